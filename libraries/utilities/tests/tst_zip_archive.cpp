@@ -199,6 +199,10 @@ private slots:
     void unzipDoesNotFollowLinksOut();
     void unzipNothing_data();
     void unzipNothing();
+    void unzipKeepsWithinItsLimits_data();
+    void unzipKeepsWithinItsLimits();
+    void extractFileKeepsWithinItsLimit_data();
+    void extractFileKeepsWithinItsLimit();
     void compressBuffer_data();
     void compressBuffer();
 
@@ -752,6 +756,135 @@ void TestZipArchive::unzipNothing()
     QVERIFY(Zip::Unzip(utf8(archive), utf8(target), std::string()).empty());
     QCOMPARE(errors.lines(), QStringList());
     QVERIFY(!QFileInfo::exists(station.filePath(QStringLiteral("dest/a"))));
+}
+
+void TestZipArchive::unzipKeepsWithinItsLimits_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<qlonglong>("largestEntry");
+    QTest::addColumn<qlonglong>("largestTotal");
+    //! Empty when the archive is extracted.
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("extracted");
+
+    const qlonglong mib = 1024 * 1024;
+    const qlonglong entryDefault = ZipExtractionLimits::c_defaultLargestEntry;
+    const qlonglong totalDefault = ZipExtractionLimits::c_defaultLargestTotal;
+    const QStringList bomb { "first.txt", "last.txt", "media/deep/zeros.bin" };
+    const QStringList three { "one/zeros.bin", "three/zeros.bin", "two/zeros.bin" };
+    QTest::newRow("entry claiming too much") << "bomb" << mib << totalDefault
+                                             << "entry 'media/deep/zeros.bin' claims 2097152 bytes, more than the "
+                                                "limit of 1048576 bytes"
+                                             << QStringList();
+    // It claims 1000 bytes: only the count while inflating stops it, after the first entry was written.
+    QTest::newRow("entry lying about its size")
+        << "lying-bomb" << mib << totalDefault
+        << "entry 'media/deep/zeros.bin' unpacks into more than the limit of 1048576 bytes" << QStringList();
+    QTest::newRow("entries claiming too much together")
+        << "three-zeros" << mib << mib << "the entries claim more than the limit of 1048576 bytes together"
+        << QStringList();
+    QTest::newRow("entries lying about their sizes")
+        << "lying-three-zeros" << mib << mib
+        << "the entries unpack into more than the limit of 1048576 bytes together, at entry 'two/zeros.bin'"
+        << QStringList();
+    QTest::newRow("lying entry within the defaults") << "lying-bomb" << entryDefault << totalDefault << QString()
+                                                     << bomb;
+    QTest::newRow("entries within their limits") << "lying-three-zeros" << mib << 2 * mib << QString() << three;
+}
+
+// Whatever the archive claims, an extraction writes no more than its limits,
+// and a refused one takes back every file and folder it made.
+void TestZipArchive::unzipKeepsWithinItsLimits()
+{
+    QFETCH(QString, fixture);
+    QFETCH(qlonglong, largestEntry);
+    QFETCH(qlonglong, largestTotal);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, extracted);
+
+    TemporaryStation station;
+    const QString archive = makeFixture(station, fixture);
+    station.writeFile(QStringLiteral("out/kept.txt"), "older");
+    const QString destination = station.filePath(QStringLiteral("out/dest/inner"));
+
+    if (!refusal.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg,
+            QRegularExpression(QStringLiteral("Zip::Unzip: archive .*%1 refused: %2$")
+                                   .arg(QRegularExpression::escape(QFileInfo(archive).fileName()),
+                                       QRegularExpression::escape(refusal))));
+    ZipExtractionLimits limits;
+    limits.largestEntry = largestEntry;
+    limits.largestTotal = largestTotal;
+    std::string error = "untouched";
+    const QStringList written = paths(Zip::Unzip(utf8(archive), utf8(destination), std::string(), limits, &error));
+
+    QStringList expected;
+    for (const QString &name : qAsConst(extracted))
+        expected << destination + QLatin1Char('/') + name;
+    QStringList sortedWritten = written;
+    sortedWritten.sort();
+    QCOMPARE(sortedWritten, expected);
+    if (refusal.isEmpty()) {
+        QCOMPARE(QString::fromStdString(error), QStringLiteral("untouched"));
+        QCOMPARE(filesBelow(destination), extracted);
+        // The true size, not the claimed one.
+        for (const QString &path : written) {
+            if (path.endsWith(QLatin1String("zeros.bin")))
+                QCOMPARE(QFileInfo(path).size(), fixture == QLatin1String("lying-bomb") ? 2 * 1024 * 1024 : 600 * 1024);
+        }
+        return;
+    }
+    QCOMPARE(QString::fromStdString(error), refusal);
+    QStringList left { QFileInfo(archive).fileName(), QStringLiteral("out/kept.txt") };
+    left.sort();
+    QCOMPARE(filesBelow(station.path()), left);
+    QVERIFY(!QFileInfo::exists(station.filePath(QStringLiteral("out/dest"))));
+}
+
+void TestZipArchive::extractFileKeepsWithinItsLimit_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<qlonglong>("largestEntry");
+    QTest::addColumn<qlonglong>("largestTotal");
+    QTest::addColumn<bool>("extracted");
+
+    const qlonglong mib = 1024 * 1024;
+    const qlonglong gib = 1024 * mib;
+    QTest::newRow("claiming too much") << "bomb" << mib << gib << false;
+    QTest::newRow("lying about its size") << "lying-bomb" << mib << gib << false;
+    QTest::newRow("the smaller bound holds") << "lying-bomb" << gib << mib << false;
+    QTest::newRow("within the limit") << "lying-bomb" << 2 * mib << 2 * mib << true;
+}
+
+void TestZipArchive::extractFileKeepsWithinItsLimit()
+{
+    QFETCH(QString, fixture);
+    QFETCH(qlonglong, largestEntry);
+    QFETCH(qlonglong, largestTotal);
+    QFETCH(bool, extracted);
+
+    TemporaryStation station;
+    Zip zip;
+    QVERIFY(zip.Open(utf8(makeFixture(station, fixture)), true));
+    const QString destination = station.writeFile(QStringLiteral("out/zeros.bin"), "older");
+    ZipExtractionLimits limits;
+    limits.largestEntry = largestEntry;
+    limits.largestTotal = largestTotal;
+
+    StandardErrorCapture errors;
+    QCOMPARE(zip.extractFile("media/deep/zeros.bin", utf8(destination), limits), extracted);
+    const QStringList lines = errors.lines();
+    if (extracted) {
+        QCOMPARE(lines, QStringList());
+        QCOMPARE(QFileInfo(destination).size(), 2 * 1024 * 1024);
+        return;
+    }
+    QCOMPARE(lines.size(), 2);
+    // libzip's ZIP_ER_INCONS: the archive is inconsistent.
+    QVERIFY2(lines.first().endsWith(QStringLiteral("Code d'erreur: 21")), qPrintable(lines.first()));
+    QCOMPARE(lines.last(), QStringLiteral("Le fichier décompressé dépasserait la taille autorisée de 1048576 octets."));
+    QCOMPARE(station.readFile(QStringLiteral("out/zeros.bin")), QByteArray("older"));
+    QCOMPARE(filesBelow(station.filePath(QStringLiteral("out"))), QStringList { QStringLiteral("zeros.bin") });
 }
 
 void TestZipArchive::compressBuffer_data()

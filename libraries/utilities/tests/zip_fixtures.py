@@ -6,12 +6,15 @@
 
 import base64
 import json
+import struct
 import sys
 import zipfile
 
 README = "".join("line %d of the readme\n" % n for n in range(1, 201)).encode()
 VALUES = bytes(range(256)) * 20
 STORED = b"hello stored world"
+KIB = 1024
+MIB = 1024 * KIB
 
 FIXTURES = {
     "deflated": [
@@ -48,10 +51,48 @@ FIXTURES = {
         ("big.bin", bytes(64 * 1024 * 1024 + 1), zipfile.ZIP_DEFLATED),
         ("data.txt", STORED, zipfile.ZIP_STORED),
     ],
+    # Two mebibytes of zeros deflate into about two kilobytes.
+    "bomb": [
+        ("first.txt", STORED, zipfile.ZIP_STORED),
+        ("media/deep/zeros.bin", bytes(2 * MIB), zipfile.ZIP_DEFLATED),
+        ("last.txt", STORED, zipfile.ZIP_STORED),
+    ],
+    "three-zeros": [
+        ("one/zeros.bin", bytes(600 * KIB), zipfile.ZIP_DEFLATED),
+        ("two/zeros.bin", bytes(600 * KIB), zipfile.ZIP_DEFLATED),
+        ("three/zeros.bin", bytes(600 * KIB), zipfile.ZIP_DEFLATED),
+    ],
+}
+
+# Fixtures made from another one whose headers, local and central, claim
+# other uncompressed sizes for some entries: {kind: (source kind, {entry name: claimed size})}.
+LYING = {
+    "lying-bomb": ("bomb", {"media/deep/zeros.bin": 1000}),
+    "lying-three-zeros": ("three-zeros", {"one/zeros.bin": 10, "two/zeros.bin": 10, "three/zeros.bin": 10}),
 }
 
 
+def claim_sizes(path, claims):
+    """Rewrites the uncompressed size fields of the entries named in claims."""
+    data = bytearray(open(path, "rb").read())
+    # (signature, offset of the name length, offset of the name, offset of the uncompressed size)
+    for signature, length_at, name_at, size_at in ((b"PK\x03\x04", 26, 30, 22), (b"PK\x01\x02", 28, 46, 24)):
+        at = data.find(signature)
+        while at >= 0:
+            length = struct.unpack_from("<H", data, at + length_at)[0]
+            name = bytes(data[at + name_at:at + name_at + length]).decode()
+            if name in claims:
+                struct.pack_into("<I", data, at + size_at, claims[name])
+            at = data.find(signature, at + 4)
+    open(path, "wb").write(data)
+
+
 def make(kind, path):
+    if kind in LYING:
+        source, claims = LYING[kind]
+        make(source, path)
+        claim_sizes(path, claims)
+        return
     with zipfile.ZipFile(path, "w") as archive:
         for name, content, method in FIXTURES[kind]:
             info = zipfile.ZipInfo(name, date_time=(2020, 1, 2, 3, 4, 6))

@@ -4,8 +4,9 @@
 // folder outside, and the sequencer opens it as it loads a sequence.
 //
 // No entry may be written outside the folder it is unpacked to, through a
-// name or through the link, and the opening writes nothing outside the
-// sequence's working directory.
+// name or through the link, no file may stay there unreported (an archive
+// refused for unpacking beyond its bounds leaves nothing), and the opening
+// writes nothing outside the sequence's working directory.
 
 #include "fuzz_sequence_open.h"
 #include "fuzz_target.h"
@@ -13,7 +14,9 @@
 #include <zip_archive.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,15 +45,31 @@ void readWithZip(const QByteArray &input, const QString &scratch)
     const QString archive = scratch + QStringLiteral("/archive.zip");
     StationFuzz::writeInput(archive, input);
 
+    // Small bounds, so that inputs of a few kilobytes reach the refusal of
+    // an archive that unpacks into more.
+    ZipExtractionLimits limits;
+    limits.largestEntry = 1 << 20;
+    limits.largestTotal = 2 << 20;
     const std::vector<std::string> written
-        = Zip::Unzip(archive.toStdString(), destination.toStdString(), std::string());
+        = Zip::Unzip(archive.toStdString(), destination.toStdString(), std::string(), limits);
 
     StationFuzz::requireEmpty(outside);
     StationFuzz::requireConfined(scratch, { destination, outside, archive });
+    QSet<QString> reported;
     for (const std::string &path : written) {
         if (!StationFuzz::isAtOrBelow(QFileInfo(QString::fromStdString(path)).canonicalFilePath(),
                 QFileInfo(destination).canonicalFilePath())) {
             std::fprintf(stderr, "unpacked outside its folder: %s\n", path.c_str());
+            std::abort();
+        }
+        reported.insert(QDir::cleanPath(QString::fromStdString(path)));
+    }
+    // Every file there was reported: a refused archive leaves none behind.
+    QDirIterator files(destination, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = QDir::cleanPath(files.next());
+        if (!reported.contains(path)) {
+            std::fprintf(stderr, "unpacked but not reported: %s\n", qPrintable(path));
             std::abort();
         }
     }

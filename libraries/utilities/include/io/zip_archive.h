@@ -18,6 +18,31 @@ class ZipStoredWriter;
  */
 
 /*!
+ * How many bytes one extraction (Zip::Unzip(), Zip::extractFile()) may
+ * write, counted as the entries inflate, not taken from the sizes an
+ * archive claims: an archive from outside may lie about them, and a few
+ * kilobytes of deflate unpack into megabytes, many entries sharing the
+ * same data into gigabytes.
+ *
+ * The defaults lie far above what the station's own archives hold: the
+ * sequence archives (definitions, pictures, videos, PDF pages), the
+ * configuration updates, backups and profiles, whose entries are stored
+ * and so take no more room unpacked than in the archive.
+ */
+struct ZipExtractionLimits
+{
+    //! 512 MiB, far above any one picture, video or document of a sequence.
+    static constexpr long long c_defaultLargestEntry = 512LL * 1024 * 1024;
+    //! 1 GiB, far above a whole sequence with its media.
+    static constexpr long long c_defaultLargestTotal = 1024LL * 1024 * 1024;
+
+    //! The most bytes one entry may unpack into.
+    long long largestEntry = c_defaultLargestEntry;
+    //! The most bytes all the entries of one call may unpack into together.
+    long long largestTotal = c_defaultLargestTotal;
+};
+
+/*!
  * A zip archive handle that holds at most one archive at a time, either
  * being written or being read.
  *
@@ -33,7 +58,8 @@ class ZipStoredWriter;
  * GetFile() or extractFile(), then Close(). Stored and deflated entries are
  * read and their CRC is checked; entries of other compression methods are
  * refused as unreadable, so that a small archive never unpacks into more
- * than deflate allows (about a thousand times its size). Entries are found by their whole name,
+ * than deflate allows (about a thousand times its size), and extractions
+ * stop at ZipExtractionLimits. Entries are found by their whole name,
  * path included, with ASCII letters compared without regard to case; the
  * first match in archive order wins.
  *
@@ -119,9 +145,14 @@ public:
      * False, with a line on the standard error stream, when nothing is being
      * read, the entry is missing, the folder cannot be made or the entry
      * cannot be read or written; the number in the extraction failure line
-     * is libzip's error code.
+     * is libzip's error code. The entry may unpack into no more than the
+     * smaller of the two bounds of \a limits, by the size it claims and by
+     * the bytes it inflates into: a larger one is refused (error code
+     * ZIP_ER_INCONS, and a second line that names the bound) and the
+     * destination is left as it was.
      */
-    bool extractFile(const std::string &entryName, const std::string &destinationPath);
+    bool extractFile(const std::string &entryName, const std::string &destinationPath,
+        const ZipExtractionLimits &limits = ZipExtractionLimits());
 
     /*!
      * Extracts every file entry of the archive file \a archivePath below
@@ -133,9 +164,19 @@ public:
      * that fail are skipped without a message. The list is empty when the
      * archive does not open, has no entries, or the destination is empty.
      * \a extra is not used.
+     *
+     * The archive as a whole is refused, with an empty list, a warning in
+     * the log and the reason in \a error (when given), when an entry would
+     * unpack into more than \a limits.largestEntry bytes or all of them
+     * together into more than \a limits.largestTotal: first by the sizes
+     * the archive claims, before anything is written, then by the bytes
+     * actually inflated. What the call had written by then is removed: the
+     * files (an older file it had replaced included) and the folders it
+     * made, the destination too when it made it.
      */
-    static std::vector<std::string> Unzip(
-        const std::string &archivePath, const std::string &destinationDirectory, const std::string &extra);
+    static std::vector<std::string> Unzip(const std::string &archivePath, const std::string &destinationDirectory,
+        const std::string &extra, const ZipExtractionLimits &limits = ZipExtractionLimits(),
+        std::string *error = nullptr);
 
     /*!
      * Compresses \a size bytes at \a data into a raw deflate stream (no

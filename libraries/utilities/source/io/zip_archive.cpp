@@ -1,6 +1,7 @@
 #include "zip_archive.h"
 
 #include "d_utilities_files.h"
+#include "d_utilities_log.h"
 
 #include "zip_reader.h"
 #include "zip_stored_writer.h"
@@ -52,22 +53,74 @@ enum class WriteResult {
     Written,
     CannotOpen,
     Failed,
+    TooLarge,
+};
+
+/*
+ * The bytes one extraction may still write. Every chunk is counted as it is inflated: the sizes an archive
+ * claims are only a first check, since nothing makes an entry inflate into the size it claims.
+ */
+class ExtractionBudget
+{
+public:
+    explicit ExtractionBudget(const ZipExtractionLimits &limits)
+        : m_limits(limits)
+    {
+    }
+
+    void startEntry() { m_entry = 0; }
+    //! Counts \a size more bytes of the current entry; false, for good, once a bound is passed.
+    bool take(qint64 size)
+    {
+        if (m_exceeded)
+            return false;
+        m_entryExceeded = size > m_limits.largestEntry - m_entry;
+        m_exceeded = m_entryExceeded || size > m_limits.largestTotal - m_total;
+        if (!m_exceeded) {
+            m_entry += size;
+            m_total += size;
+        }
+        return !m_exceeded;
+    }
+    bool exceeded() const { return m_exceeded; }
+    //! Which bound the entry \a name passed, for the log.
+    std::string exceededText(const std::string &name) const
+    {
+        return m_entryExceeded ? "entry '" + name + "' unpacks into more than the limit of "
+                + std::to_string(m_limits.largestEntry) + " bytes"
+                               : "the entries unpack into more than the limit of "
+                + std::to_string(m_limits.largestTotal) + " bytes together, at entry '" + name + "'";
+    }
+
+private:
+    const ZipExtractionLimits m_limits;
+    long long m_entry = 0;
+    long long m_total = 0;
+    bool m_entryExceeded = false;
+    bool m_exceeded = false;
 };
 
 // The entry goes to a temporary file that replaces the destination only once it was read whole and its CRC
 // matched, so a failure never leaves a partial file behind.
-WriteResult writeEntry(const ZipReader &reader, long long index, const QString &path, int *errorCode)
+WriteResult writeEntry(
+    const ZipReader &reader, long long index, const QString &path, ExtractionBudget &budget, int *errorCode)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *errorCode = ZIP_ER_OPEN;
         return WriteResult::CannotOpen;
     }
-    const auto writeChunk = [&file](const char *data, qint64 size) { return file.write(data, size) == size; };
+    budget.startEntry();
+    const auto writeChunk
+        = [&file, &budget](const char *data, qint64 size) { return budget.take(size) && file.write(data, size) == size; };
     if (!reader.read(index, writeChunk, errorCode)) {
+        file.cancelWriting();
+        if (budget.exceeded()) {
+            *errorCode = ZIP_ER_INCONS;
+            return WriteResult::TooLarge;
+        }
         if (*errorCode == ZIP_ER_OK)
             *errorCode = ZIP_ER_WRITE;
-        file.cancelWriting();
         return WriteResult::Failed;
     }
     if (!commitSaveFile(file)) {
@@ -76,6 +129,78 @@ WriteResult writeEntry(const ZipReader &reader, long long index, const QString &
     }
     return WriteResult::Written;
 }
+
+std::string bytesText(long long count)
+{
+    return std::to_string(count) + " bytes";
+}
+
+/*
+ * Why the sizes the entries of \a reader claim already pass \a limits, or empty. Directory entries hold
+ * nothing; an entry that claims no size is left to the count while inflating.
+ */
+std::string claimedSizeRefusal(const ZipReader &reader, const ZipExtractionLimits &limits)
+{
+    long long total = 0;
+    std::string name;
+    for (long long index = 0; index < reader.entryCount(); ++index) {
+        const long long size = reader.claimedSize(index);
+        if (size <= 0 || reader.isDirectory(index))
+            continue;
+        reader.entryName(index, name);
+        if (size > limits.largestEntry)
+            return "entry '" + name + "' claims " + bytesText(size) + ", more than the limit of "
+                + bytesText(limits.largestEntry);
+        total = size > LLONG_MAX - total ? LLONG_MAX : total + size;
+        if (total > limits.largestTotal)
+            return "the entries claim more than the limit of " + bytesText(limits.largestTotal) + " together";
+    }
+    return {};
+}
+
+/*
+ * What one extraction made: its files and the folders it created, so that a refused extraction can take them
+ * all back.
+ */
+class ExtractedTree
+{
+public:
+    //! Makes \a folder and the folders above it that are missing, noting those it made.
+    bool makeFolder(const QString &folder)
+    {
+        QStringList missing;
+        for (QString path = QDir::cleanPath(folder); !path.isEmpty() && !QFileInfo::exists(path);) {
+            missing << path;
+            const QString parent = QFileInfo(path).absolutePath();
+            if (parent == path)
+                break;
+            path = parent;
+        }
+        const bool made = QDir().mkpath(folder);
+        for (const QString &path : qAsConst(missing)) {
+            if (QFileInfo(path).isDir())
+                m_folders << path;
+        }
+        return made;
+    }
+    void addFile(const QString &path) { m_files << path; }
+
+    //! Removes the files, then the folders made, the deepest first, as long as they are empty.
+    void remove() const
+    {
+        for (const QString &path : m_files)
+            QFile::remove(path);
+        QStringList folders = m_folders;
+        std::sort(folders.begin(), folders.end(),
+            [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        for (const QString &folder : qAsConst(folders))
+            QDir().rmdir(folder);
+    }
+
+private:
+    QStringList m_files;
+    QStringList m_folders;
+};
 
 QString absoluteCleanPath(const QString &path)
 {
@@ -91,7 +216,7 @@ bool isInside(const QString &path, const QString &folder)
  * Where the entry \a name of an untrusted archive lands below \a root, with its folder made; empty when it would
  * land anywhere else: an absolute name, a ".." component, or a link already inside root that leads elsewhere.
  */
-QString prepareConfinedPath(const QString &root, const QString &name)
+QString prepareConfinedPath(const QString &root, const QString &name, ExtractedTree &tree)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/'))
         || name.split(QLatin1Char('/')).contains(QLatin1String("..")))
@@ -99,7 +224,7 @@ QString prepareConfinedPath(const QString &root, const QString &name)
     const QString path = root + QLatin1Char('/') + name;
     const QString cleanRoot = absoluteCleanPath(root);
     const QFileInfo target(absoluteCleanPath(path));
-    if (!isInside(target.filePath(), cleanRoot) || !QDir().mkpath(cleanRoot))
+    if (!isInside(target.filePath(), cleanRoot) || !tree.makeFolder(cleanRoot))
         return {};
 
     // Only folders that exist can be links; the deepest one on the way must really lie inside root, or the
@@ -112,7 +237,7 @@ QString prepareConfinedPath(const QString &root, const QString &name)
     if (realRoot.isEmpty() || (realExisting != realRoot && !isInside(realExisting, realRoot)))
         return {};
     // The save file would write through a link to wherever it points.
-    if (!QDir().mkpath(target.absolutePath()) || target.isSymLink())
+    if (!tree.makeFolder(target.absolutePath()) || target.isSymLink())
         return {};
     return path;
 }
@@ -222,7 +347,7 @@ bool Zip::GetFile(const std::string &entryName, std::string &content)
     return true;
 }
 
-bool Zip::extractFile(const std::string &entryName, const std::string &destinationPath)
+bool Zip::extractFile(const std::string &entryName, const std::string &destinationPath, const ZipExtractionLimits &limits)
 {
     if (!isReading()) {
         printError("Archive ZIP non valide.");
@@ -246,19 +371,29 @@ bool Zip::extractFile(const std::string &entryName, const std::string &destinati
         }
     }
 
+    // One entry: the smaller bound holds for it.
+    const long long largest = std::min(limits.largestEntry, limits.largestTotal);
+    const ZipExtractionLimits entryLimits { largest, largest };
+    ExtractionBudget budget(entryLimits);
     int errorCode = 0;
-    const WriteResult result = writeEntry(*m_reader, index, fromUtf8(destinationPath), &errorCode);
+    WriteResult result = WriteResult::TooLarge;
+    if (m_reader->claimedSize(index) > largest)
+        errorCode = ZIP_ER_INCONS;
+    else
+        result = writeEntry(*m_reader, index, fromUtf8(destinationPath), budget, &errorCode);
     if (result == WriteResult::Written)
         return true;
     printError("Échec de l'extraction du fichier '" + entryName + "' vers '" + destinationPath
         + "'. Code d'erreur: " + std::to_string(errorCode));
     if (result == WriteResult::CannotOpen)
         printError("Impossible d'ouvrir le fichier de destination en écriture. Vérifiez les permissions.");
+    if (result == WriteResult::TooLarge)
+        printError("Le fichier décompressé dépasserait la taille autorisée de " + std::to_string(largest) + " octets.");
     return false;
 }
 
-std::vector<std::string> Zip::Unzip(
-    const std::string &archivePath, const std::string &destinationDirectory, const std::string &extra)
+std::vector<std::string> Zip::Unzip(const std::string &archivePath, const std::string &destinationDirectory,
+    const std::string &extra, const ZipExtractionLimits &limits, std::string *error)
 {
     Q_UNUSED(extra)
     std::vector<std::string> written;
@@ -270,16 +405,41 @@ std::vector<std::string> Zip::Unzip(
     if (!reader.openFile(fromUtf8(archivePath)) || reader.entryCount() <= 0 || !reader.entryName(0, name))
         return written;
 
+    std::string refusal = claimedSizeRefusal(reader, limits);
     const QString destination = fromUtf8(destinationDirectory);
+    ExtractedTree tree;
+    ExtractionBudget budget(limits);
     const long long count = reader.entryCount();
-    for (long long index = 0; index < count; ++index) {
+    for (long long index = 0; index < count && refusal.empty(); ++index) {
         if (!reader.entryName(index, name) || reader.isDirectory(index))
             continue;
-        const QString path = prepareConfinedPath(destination, fromUtf8(name));
+        const QString path = prepareConfinedPath(destination, fromUtf8(name), tree);
+        if (path.isEmpty())
+            continue;
         int errorCode = 0;
-        if (!path.isEmpty() && writeEntry(reader, index, path, &errorCode) == WriteResult::Written)
+        switch (writeEntry(reader, index, path, budget, &errorCode)) {
+        case WriteResult::Written:
+            tree.addFile(path);
             written.push_back(destinationDirectory + '/' + name);
+            break;
+        case WriteResult::TooLarge:
+            refusal = budget.exceededText(name);
+            break;
+        case WriteResult::CannotOpen:
+        case WriteResult::Failed:
+            break;
+        }
     }
+    if (refusal.empty())
+        return written;
+
+    // Half an archive is no archive: nothing of it stays.
+    tree.remove();
+    written.clear();
+    (D_STATIC_LOG(warning)).noquote() << "Zip::Unzip: archive" << fromUtf8(archivePath) << "refused:"
+                                      << fromUtf8(refusal);
+    if (error)
+        *error = refusal;
     return written;
 }
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <vector>
 
 #include <zip.h>
@@ -75,6 +76,20 @@ bool ZipReader::isDirectory(long long index) const
     zip_uint32_t attributes = 0;
     return m_archive && zip_file_get_external_attributes(m_archive, zip_uint64_t(index), 0, &system, &attributes) == 0
         && (attributes & c_dosDirectoryAttribute) != 0;
+}
+
+long long ZipReader::claimedSize(long long index) const
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!m_archive || zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0) {
+        if (m_archive)
+            zip_error_clear(m_archive);
+        return -1;
+    }
+    if (!(stat.valid & ZIP_STAT_SIZE))
+        return -1;
+    return stat.size > zip_uint64_t(LLONG_MAX) ? LLONG_MAX : (long long)(stat.size);
 }
 
 bool ZipReader::checkReadable(long long index, int *errorCode) const

@@ -32,6 +32,12 @@ public:
     bool entryName(long long index, std::string &name) const;
     //! Whether entry \a index is a directory: a name ending with "/" or the MS-DOS directory attribute.
     bool isDirectory(long long index) const;
+    /*!
+     * The uncompressed size entry \a index claims in the central directory,
+     * or -1 when it claims none. Only a claim: read() hands out whatever the
+     * entry really inflates into.
+     */
+    long long claimedSize(long long index) const;
 
     /*!
      * Hands the whole content of entry \a index to \a sink. False when the
