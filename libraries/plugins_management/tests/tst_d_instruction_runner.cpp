@@ -421,7 +421,11 @@ void TestDInstructionRunner::refusedInstructionReportsAnError()
     bench.component.run([&] { bench.caller->errorResult = handled; });
     const qulonglong id = bench.send(200, true, withErrorCallback);
     bench.acknowledge(bench.instructionMessage(), 0);
-    QCOMPARE(capture.count(QStringLiteral("ERROR: Receive an instruction acknowledge with null orderId")), 1);
+    // The log names what was refused, by whom.
+    QCOMPARE(capture.count(QStringLiteral("WARNING: Instruction \"%1\" refused by %2 (instruction %3): "
+                                          "acknowledged without an order")
+                               .arg(C_command, bench.peer.id().toString(), QString::number(id))),
+             1);
 
     const QVariantList expected { id, QVariant::fromValue(IMessenger::CeGeneralError),
                                   QVariantMap { { QStringLiteral("destinationId"), bench.peer.id() },

@@ -154,8 +154,13 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
     if (orderId == 0) {
         // The destination refused the instruction (not connected, unknown
         // command, failed order): no reply will come, so the caller learns it
-        // here or never.
-        D_LOG(critical) << "ERROR: Receive an instruction acknowledge with null orderId";
+        // here or never. The log names what was refused and by whom: an
+        // element asked for a command it does not have, such as the identity
+        // query put to every element, refuses it in just this way.
+        (D_LOG(critical)).noquote() << QStringLiteral("WARNING: Instruction \"%1\" refused by %2 (instruction %3): "
+                                                      "acknowledged without an order")
+                                           .arg(record->commandName(), record->destinationId().toString(),
+                                                QString::number(record->instructionId()));
         if (!reportError(record, IMessenger::CeGeneralError,
                          { { QStringLiteral("destinationId"), record->destinationId() },
                            { QStringLiteral("commandName"), record->commandName() },
