@@ -43,19 +43,41 @@ const QList<QPair<QString, QString>> &defaultPathParameters()
     return parameters;
 }
 
-QMap<QString, QString> relativePathTable(int rows)
+/*
+ * The folder of a role's built-in alias, relative to the internal storage, from the start-up setting \a key.
+ * The alias is an internal folder: a setting outside the internal storage, or naming the storage itself, cannot
+ * be it, and would make the whole storage the role's folder (mirrored to a share, emptied by a flush). Such a
+ * setting is refused, with a log line when \a report, and the role keeps its default folder.
+ */
+QString roleRelativePath(const QString &key, bool report)
+{
+    const QString relative = PreConfiguration::getRelativeToInternalPath(key);
+    const QString configured = PreConfiguration::getData(key).toString();
+    if (!relative.isEmpty() || configured.isEmpty())
+        return relative;
+    const QString fallback = PreConfiguration::getDefaultRelativeToInternalPath(key);
+    if (report)
+        D_STATIC_LOG(critical) << "ERROR: The folder" << configured << "of" << key
+                               << "is not a folder of the internal storage"
+                               << PreConfiguration::getInternalStorageDirectoryPath() << "; the default folder"
+                               << fallback << "is used instead";
+    return fallback;
+}
+
+QMap<QString, QString> relativePathTable(int rows, bool report)
 {
     QMap<QString, QString> table;
     const QList<QPair<QString, QString>> &parameters = defaultPathParameters();
     for (int i = 0; i < rows && i < parameters.size(); ++i)
-        table.insert(parameters.at(i).first, PreConfiguration::getRelativeToInternalPath(parameters.at(i).second));
+        table.insert(parameters.at(i).first, roleRelativePath(parameters.at(i).second, report));
     return table;
 }
 
-// The fallback leaves "certificates" out: it falls back to its own name.
+// The fallback leaves "certificates" out: it falls back to its own name. The
+// load table has reported any refused setting already.
 const QMap<QString, QString> &fallbackRelativePaths()
 {
-    static const QMap<QString, QString> table = relativePathTable(7);
+    static const QMap<QString, QString> table = relativePathTable(7, false);
     return table;
 }
 
@@ -187,7 +209,7 @@ void Directories::loadSettings(QJsonValue &configuration)
     m_networkStorages.clear();
     m_removableStorages.clear();
 
-    const QMap<QString, QString> defaultPaths = relativePathTable(defaultPathParameters().size());
+    const QMap<QString, QString> defaultPaths = relativePathTable(defaultPathParameters().size(), true);
     for (const QVariant &alias : c_defaultAliases) {
         QVariantMap map = alias.toMap();
         const QString id = map.value(QStringLiteral("id")).toString();

@@ -68,6 +68,8 @@ private slots:
     void duplicateAndUnknownAliases();
     void roleOfAMissingFolderReadsLocally();
     void certificatesFallBackToTheirOwnName();
+    void roleFolderOutsideTheInternalStorageKeepsItsDefault_data();
+    void roleFolderOutsideTheInternalStorageKeepsItsDefault();
     void builtInAliasesCannotBeDeleted();
     void removableStorageAddsTheUsbAlias();
     void interfaceSeenByTheUserInterface();
@@ -94,6 +96,8 @@ void TestDirectories::init()
 
 void TestDirectories::cleanup()
 {
+    // Some cases change the start-up settings.
+    QVERIFY(SysconfigTest::useStorageRoots(m_root.path()));
     m_shares.reset();
     m_sync.reset();
 }
@@ -321,6 +325,75 @@ void TestDirectories::certificatesFallBackToTheirOwnName()
     QCOMPARE(directories->getLocalFolderPathByRole(QStringLiteral("nothing")),
         PreConfiguration::getInternalStorageDirectoryPath() + QStringLiteral("/nothing"));
     QVERIFY(log.contains(QStringLiteral("WARNING: No internal folder found for role:")));
+}
+
+void TestDirectories::roleFolderOutsideTheInternalStorageKeepsItsDefault_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("aliasName");
+    //! Below the data storage root; "internal_storage" is the internal storage.
+    QTest::addColumn<QString>("configured");
+    //! The folder of the role's alias; empty when the setting is refused.
+    QTest::addColumn<QString>("relative");
+
+    QTest::newRow("results outside") << "databaseReportsDirPath"
+                                     << "results"
+                                     << "RAW_RESULTS"
+                                     << "elsewhere/database" << QString();
+    QTest::newRow("results beside, sharing the storage's name") << "databaseReportsDirPath"
+                                                                << "results"
+                                                                << "RAW_RESULTS"
+                                                                << "internal_storage_old/database" << QString();
+    QTest::newRow("results on the storage itself") << "databaseReportsDirPath"
+                                                   << "results"
+                                                   << "RAW_RESULTS"
+                                                   << "internal_storage" << QString();
+    QTest::newRow("results in the storage") << "databaseReportsDirPath"
+                                            << "results"
+                                            << "RAW_RESULTS"
+                                            << "internal_storage/runs/database"
+                                            << "runs/database";
+    QTest::newRow("templates outside") << "templatesDirPath"
+                                       << "templates"
+                                       << "TEMPLATES"
+                                       << "elsewhere/templates" << QString();
+}
+
+// A built-in alias is an internal folder: a start-up setting that names a
+// folder outside the internal storage cannot be it, and must not turn the
+// whole storage into the role's folder either. It is refused with a word in
+// the log, and the role keeps its default folder.
+void TestDirectories::roleFolderOutsideTheInternalStorageKeepsItsDefault()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, role);
+    QFETCH(QString, aliasName);
+    QFETCH(QString, configured);
+    QFETCH(QString, relative);
+
+    const QString internal = PreConfiguration::getInternalStorageDirectoryPath();
+    QCOMPARE(internal, m_root.filePath(QStringLiteral("internal_storage")));
+    const QString defaultRelative = PreConfiguration::getDefaultRelativeToInternalPath(key);
+    QVERIFY(!defaultRelative.isEmpty());
+    QVERIFY(PreConfiguration::updateData(key, m_root.filePath(configured)));
+
+    StationTest::LogCapture log;
+    const auto directories = makeDirectories();
+
+    const QString expected = relative.isEmpty() ? defaultRelative : relative;
+    bool found = false;
+    QCOMPARE(directories->getFolderByName(aliasName, found)->path(), expected);
+    QVERIFY(found);
+    const QString folder = internal + QLatin1Char('/') + expected;
+    QCOMPARE(directories->directoriesPaths()->getPath(role, DDirectoriesPaths::C_pathTypeSave), folder);
+    QCOMPARE(directories->directoriesPaths()->getPath(role, DDirectoriesPaths::C_pathTypeLoad), folder);
+    QCOMPARE(log.count(QStringLiteral("is not a folder of the internal storage")), relative.isEmpty() ? 1 : 0);
+    if (relative.isEmpty()) {
+        QVERIFY(log.contains(m_root.filePath(configured)));
+        QVERIFY(log.contains(key));
+        QVERIFY(!QFileInfo::exists(m_root.filePath(configured)) || configured == QLatin1String("internal_storage"));
+    }
 }
 
 void TestDirectories::builtInAliasesCannotBeDeleted()

@@ -265,6 +265,20 @@ void TestPreConfiguration::pathsRelativeToInternalStorage()
         QStringLiteral("reports/database"));
     QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("templatesDirPath")), QString());
     QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("absent")), QString());
+    // Folder names compare whole; the storage itself is no folder of it.
+    const QString internal = PreConfiguration::getInternalStorageDirectoryPath();
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("mediaDirPath"), QString(internal + QStringLiteral("_old/media"))));
+    QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("mediaDirPath")), QString());
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("mediaDirPath"), internal));
+    QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("mediaDirPath")), QString());
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("mediaDirPath"), QString(internal + QStringLiteral("/a/media"))));
+    QCOMPARE(PreConfiguration::getRelativeToInternalPath(QStringLiteral("mediaDirPath")), QStringLiteral("a/media"));
+
+    QCOMPARE(PreConfiguration::getDefaultRelativeToInternalPath(QStringLiteral("databaseReportsDirPath")),
+        QStringLiteral("reports/database"));
+    QCOMPARE(PreConfiguration::getDefaultRelativeToInternalPath(QStringLiteral("certificatesDirPath")),
+        QStringLiteral(".config/certificates"));
+    QCOMPARE(PreConfiguration::getDefaultRelativeToInternalPath(QStringLiteral("configDirPath")), QString());
 }
 
 void TestPreConfiguration::userHomeOfRoot()

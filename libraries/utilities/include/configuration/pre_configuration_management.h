@@ -85,8 +85,14 @@ public:
     static QString getToolsBackupsDirectoryPath();
     //! usbKeyMountPath on a development computer that sets it, else {root}/removable_storage, never created here.
     static QString getRemovableStorageDirectoryPath();
-    //! The path under \a key relative to the internal storage, or empty when it lies outside it.
+    /*!
+     * The path under \a key relative to the internal storage, or empty when
+     * it lies outside it or is the internal storage itself. Folder names
+     * compare whole: a sibling such as "internal_storage_old" is outside.
+     */
     static QString getRelativeToInternalPath(const QString &key);
+    //! Where the folder under \a key lies in the internal storage by default ("reports/database" …), empty for other keys.
+    static QString getDefaultRelativeToInternalPath(const QString &key);
     //! The home directory, "/home/root" when it is "/".
     static QString getUserHomePath();
 

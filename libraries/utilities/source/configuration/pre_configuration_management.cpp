@@ -26,6 +26,23 @@ QString joined(const QString &directory, const QString &name)
     return directory + QLatin1Char('/') + name;
 }
 
+// The storage folders that lie in the internal storage by default, and where.
+const QMap<QString, QString> &internalFolderDefaults()
+{
+    static const QMap<QString, QString> defaults {
+        { QStringLiteral("certificatesDirPath"), QStringLiteral(".config/certificates") },
+        { QStringLiteral("databaseReportsDirPath"), QStringLiteral("reports/database") },
+        { QStringLiteral("mediaDirPath"), QStringLiteral("media") },
+        { QStringLiteral("pdfReportsDirPath"), QStringLiteral("reports/pdf") },
+        { QStringLiteral("profilesDirPath"), QStringLiteral("profiles") },
+        { QStringLiteral("scriptsDirPath"), QStringLiteral("scripts") },
+        { QStringLiteral("sequencesDirPath"), QStringLiteral("sequences") },
+        { QStringLiteral("templatesDirPath"), QStringLiteral("templates") },
+        { QStringLiteral("toolBackupsDirPath"), QStringLiteral("toolBackups") },
+    };
+    return defaults;
+}
+
 // A JSON string, or an array holding strings only, as a list.
 bool toStringList(const QJsonValue &value, QStringList *list)
 {
@@ -111,14 +128,12 @@ bool PreConfiguration::init(QCoreApplication *application)
     values.insert(QStringLiteral("appDirPath"), appDir);
     values.insert(QStringLiteral("appFilename"), QCoreApplication::applicationName());
     values.insert(QStringLiteral("backupConfigFilename"), QStringLiteral("config.cfg"));
-    values.insert(QStringLiteral("certificatesDirPath"), joined(internal, QStringLiteral(".config/certificates")));
     values.insert(QStringLiteral("configDirPaths"),
         QStringList { joined(internal, QStringLiteral(".config")),
             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation),
             QStandardPaths::writableLocation(QStandardPaths::ConfigLocation) });
     values.insert(QStringLiteral("configFilename"), QStringLiteral("config_system.json"));
     values.insert(QStringLiteral("configUpdateFilename"), QStringLiteral("config_update.json"));
-    values.insert(QStringLiteral("databaseReportsDirPath"), joined(internal, QStringLiteral("reports/database")));
     values.insert(QStringLiteral("editorConfigFilename"), QStringLiteral("config.json"));
     values.insert(QStringLiteral("elementsFilename"), QStringLiteral("elements.json"));
     values.insert(QStringLiteral("internalGpioBasePath"), QStringLiteral("/sys/class/gpio"));
@@ -127,15 +142,11 @@ bool PreConfiguration::init(QCoreApplication *application)
         QVariantMap {
             { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
             { QStringLiteral("maxLogFileSize"), 5242880 } });
-    values.insert(QStringLiteral("mediaDirPath"), joined(internal, QStringLiteral("media")));
-    values.insert(QStringLiteral("pdfReportsDirPath"), joined(internal, QStringLiteral("reports/pdf")));
     values.insert(QStringLiteral("pluginsPaths"), QStringList { QStringLiteral("/usr/lib"), appDir });
-    values.insert(QStringLiteral("profilesDirPath"), joined(internal, QStringLiteral("profiles")));
-    values.insert(QStringLiteral("scriptsDirPath"), joined(internal, QStringLiteral("scripts")));
-    values.insert(QStringLiteral("sequencesDirPath"), joined(internal, QStringLiteral("sequences")));
-    values.insert(QStringLiteral("templatesDirPath"), joined(internal, QStringLiteral("templates")));
-    values.insert(QStringLiteral("toolBackupsDirPath"), joined(internal, QStringLiteral("toolBackups")));
     values.insert(QStringLiteral("windowRect"), QRect(0, 0, 1920, 1080));
+    const QMap<QString, QString> &folders = internalFolderDefaults();
+    for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder)
+        values.insert(folder.key(), joined(internal, folder.value()));
     m_instance.m_values = values;
     m_instance.m_values.insert(QStringLiteral("windowVisibilityMode"), 4);
 
@@ -354,12 +365,18 @@ QString PreConfiguration::getRelativeToInternalPath(const QString &key)
 {
     const QString path = getData(key).toString();
     const QString internal = getInternalStorageDirectoryPath();
-    if (!path.startsWith(internal))
+    // Whole names: "internal_storage_old" is no folder of "internal_storage".
+    if (path != internal && !path.startsWith(internal + QLatin1Char('/')))
         return QString();
     QString relative = path.mid(internal.size());
     if (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
     return relative;
+}
+
+QString PreConfiguration::getDefaultRelativeToInternalPath(const QString &key)
+{
+    return internalFolderDefaults().value(key);
 }
 
 QString PreConfiguration::getUserHomePath()
