@@ -302,9 +302,13 @@ int eventRows(QSqlDatabase &database)
  * query polled every millisecond takes SQLite's shared lock, and a writer
  * that meets it at its commit sleeps in SQLite's busy handler for one
  * millisecond or more, which the figure would count as the station's. So
- * the database is queried only after a commit has ended: the file change
- * counter of its header moved (read without a lock) and the rollback
- * journal is gone.
+ * the database is queried only once a commit has ended, when the file
+ * change counter of its header (read without a lock) has moved, and the
+ * reader gives way at once to a writer that holds the file (no busy time,
+ * see the connection's options): a refused count is tried again at the
+ * next look. The next transaction of the station may already be under way
+ * (its journal there): the committed rows are read all the same, rather
+ * than counted after that transaction's commit too.
  */
 class CommittedEvents
 {
@@ -312,7 +316,6 @@ public:
     CommittedEvents(QSqlDatabase &database, const QString &path)
         : m_database(database)
         , m_file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
-        , m_journal(QFile::encodeName(path + QStringLiteral("-journal")))
     {
         m_counter = counter();
     }
@@ -324,16 +327,20 @@ public:
     CommittedEvents(const CommittedEvents &) = delete;
     CommittedEvents &operator=(const CommittedEvents &) = delete;
 
+    //! The committed event rows; -1 while a writer holds the file.
     int count() { return eventRows(m_database); }
 
     //! Whether a commit ended since the last look and the events now number more than \a rows.
     bool above(int rows)
     {
         const quint32 now = counter();
-        if (now == m_counter || ::access(m_journal.constData(), F_OK) == 0)
+        if (now == m_counter)
+            return false;
+        const int events = count();
+        if (events < 0)
             return false;
         m_counter = now;
-        return count() > rows;
+        return events > rows;
     }
 
 private:
@@ -347,7 +354,6 @@ private:
 
     QSqlDatabase &m_database;
     int m_file;
-    QByteArray m_journal;
     quint32 m_counter = 0;
 };
 
@@ -394,13 +400,18 @@ Row resultsToRows(HeadlessStation &station, const QString &rowName, const QStrin
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-reader"));
         database.setDatabaseName(path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
         if (path.isEmpty() || !database.open()) {
             row.note = QStringLiteral("results database not found");
         } else {
             CommittedEvents events(database, path);
             for (int i = 0; i < tightenings; ++i) {
-                const int rows = events.count();
+                // A count refused while the station commits (the file locked)
+                // reads -1, and any commit after it would pass for this
+                // result's row.
+                int rows = -1;
+                if (!spinUntil([&] { return (rows = events.count()) >= 0; }, StationTest::c_eventuallyMs, 1))
+                    break;
                 QElapsedTimer timer;
                 if (!produce(i, timer))
                     break;

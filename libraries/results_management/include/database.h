@@ -13,6 +13,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 class QSqlQuery;
 
 /*!
@@ -121,6 +123,20 @@ public:
     bool rollback();
 
     /*!
+     * Runs \a statements, the work of one record, in one transaction on
+     * the open connection: the statements that would each commit on their
+     * own (update(), insert(), exec() with a transaction) join it instead,
+     * so the record costs one commit and is kept whole or not at all. When
+     * \a statements answers false, or one of its statements fails, the
+     * whole is rolled back and the result is false; the last error is that
+     * of the first statement that failed. Reopening the connection from within
+     * keeps it as it is. A group run from within a group joins it.
+     */
+    bool inOneTransaction(const std::function<bool()> &statements);
+    //! Whether a group of inOneTransaction() is running.
+    bool isInGroup() const { return m_groupDepth > 0; }
+
+    /*!
      * Prepares \a statement on \a query, binds each entry of \a bindings to
      * the placeholder ":" + its name, and executes it, within a transaction
      * of its own when \a useTransaction is true (rolled back on failure).
@@ -166,9 +182,14 @@ private:
     bool runTransactionStep(bool (QSqlDatabase::*step)(), bool clearsError);
     bool openExisting(QSqlDatabase &connection);
     bool runIntegrityCheck(QSqlDatabase &connection);
+    //! Within a group, marks it failed and keeps the first failure's text.
+    void noteGroupFailure();
 
     QString m_connectionName;
     QString m_databasePath;
     QString m_lastError;
     QTimer m_closeTimer;
+    int m_groupDepth = 0;
+    bool m_groupFailed = false;
+    QString m_groupError;
 };

@@ -67,6 +67,9 @@ bool Database::fail(const QString &message)
 
 bool Database::open(bool foreignKeys, OpenMode mode)
 {
+    // Opening an open connection again would end the group's transaction.
+    if (m_groupDepth > 0 && isOpen())
+        return true;
     if (m_closeTimer.isActive()) {
         m_closeTimer.stop();
         return true;
@@ -222,6 +225,49 @@ bool Database::rollback()
     return runTransactionStep(&QSqlDatabase::rollback, false);
 }
 
+bool Database::inOneTransaction(const std::function<bool()> &statements)
+{
+    if (m_groupDepth > 0) {
+        ++m_groupDepth;
+        const bool done = statements();
+        --m_groupDepth;
+        m_groupFailed = m_groupFailed || !done;
+        return done;
+    }
+    if (!sqlDatabase(false).isOpen()) {
+        m_lastError = QStringLiteral("Database not opened.");
+        return false;
+    }
+    if (!transaction())
+        return false;
+    m_groupDepth = 1;
+    m_groupFailed = false;
+    m_groupError.clear();
+    const bool done = statements() && !m_groupFailed;
+    m_groupDepth = 0;
+    m_groupFailed = false;
+    if (done && commit())
+        return true;
+    // A commit that failed (the file busy, the disk full) leaves the
+    // transaction open in SQLite: it ends here with nothing of it kept. The
+    // error told is the first failure, not what the work did after it.
+    const QString error = m_groupError.isEmpty() ? m_lastError : m_groupError;
+    m_groupError.clear();
+    rollback();
+    if (!error.isEmpty())
+        m_lastError = error;
+    return false;
+}
+
+void Database::noteGroupFailure()
+{
+    if (m_groupDepth == 0)
+        return;
+    if (!m_groupFailed)
+        m_groupError = m_lastError;
+    m_groupFailed = true;
+}
+
 bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVariantMap &bindings,
                          bool useTransaction, QVariant *lastInsertId)
 {
@@ -229,8 +275,12 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
     m_lastError.clear();
     if (!connection.isOpen()) {
         m_lastError = QStringLiteral("Database not opened.");
+        noteGroupFailure();
         return false;
     }
+    // Within a group the statement is part of the group's transaction.
+    if (m_groupDepth > 0)
+        useTransaction = false;
     if (useTransaction && !transaction())
         return false;
 
@@ -244,8 +294,10 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
         executed = query.exec();
     }
     m_lastError.clear();
-    if (!executed)
+    if (!executed) {
         m_lastError = query.lastError().text();
+        noteGroupFailure();
+    }
     if (lastInsertId)
         *lastInsertId = query.lastInsertId();
 

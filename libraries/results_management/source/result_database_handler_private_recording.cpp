@@ -313,18 +313,30 @@ bool ResultDatabaseHandlerPrivate::endAction(const QString &actionId, int stepEx
     values.insert(RDD::StepActions::abstract, text(abstract));
     values.insert(RDD::StepActions::status, ResultsDatabaseStatus::toString(statuses.action));
 
-    // Actions of non-sequential steps were planned with rank 0: they take
-    // the rank in which they end.
-    const RDD::StepActions::Row planned
-        = getStepAction(actionId, stepExecOrder, { RDD::StepActions::Column::ExecOrder });
-    if (planned.value(RDD::StepActions::Column::ExecOrder).toInt() == 0) {
-        setActionExecutionCounter(actionExecutionCounter() + 1);
-        values.insert(RDD::StepActions::execOrder, actionExecutionCounter());
-    }
-
-    if (!updateStepAction(actionId, stepExecOrder, values))
+    // The action's new state and its event are one record: one commit keeps
+    // both or neither, so no action reads as ended without its result.
+    if (!openDatabase())
         return false;
-    return insertEvent(stepExecOrder, actionId, statuses.event, event);
+    const int counter = actionExecutionCounter();
+    const bool ended = database()->inOneTransaction([&] {
+        // Actions of non-sequential steps were planned with rank 0: they
+        // take the rank in which they end.
+        const RDD::StepActions::Row planned
+            = getStepAction(actionId, stepExecOrder, { RDD::StepActions::Column::ExecOrder });
+        if (planned.value(RDD::StepActions::Column::ExecOrder).toInt() == 0) {
+            setActionExecutionCounter(counter + 1);
+            values.insert(RDD::StepActions::execOrder, counter + 1);
+        }
+        return updateStepAction(actionId, stepExecOrder, values)
+            && insertEvent(stepExecOrder, actionId, statuses.event, event);
+    });
+    closeDatabase();
+    if (!ended) {
+        // A rank taken by a record that was not kept is free again.
+        setActionExecutionCounter(counter);
+        return setLastError(false, database()->lastError());
+    }
+    return true;
 }
 
 bool ResultDatabaseHandlerPrivate::insertEvent(

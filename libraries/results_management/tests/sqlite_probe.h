@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -60,6 +61,23 @@ public:
     {
         QSqlQuery query(QSqlDatabase::database(m_name, false));
         return query.exec(statement);
+    }
+
+    /*!
+     * SQLite's file change counter of the file at \a path (header offset
+     * 24, read without a connection): one more for every committed write
+     * transaction; 0 when unreadable.
+     */
+    static quint32 changeCounter(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(24))
+            return 0;
+        const QByteArray bytes = file.read(4);
+        if (bytes.size() != 4)
+            return 0;
+        return quint32(quint8(bytes[0])) << 24 | quint32(quint8(bytes[1])) << 16 | quint32(quint8(bytes[2])) << 8
+            | quint32(quint8(bytes[3]));
     }
 
 private:

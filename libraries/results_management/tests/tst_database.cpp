@@ -1,4 +1,5 @@
 #include "database.h"
+#include "sqlite_probe.h"
 #include "wait_helpers.h"
 
 #include "log_capture.h"
@@ -42,6 +43,8 @@ private slots:
     void insertWritesEveryRowInOneStatement();
     void insertRefusesRowsOfTheWrongLength();
     void failedStatementKeepsItsErrorAfterRollback();
+    void oneTransactionKeepsAllOrNothing_data();
+    void oneTransactionKeepsAllOrNothing();
 
     void renameFollowsTheFile();
     void failedRenameKeepsThePath();
@@ -403,6 +406,71 @@ void TestDatabase::failedStatementKeepsItsErrorAfterRollback()
     QVERIFY(database.select(QStringLiteral("t"), {QStringLiteral("a")}).isEmpty());
     QVERIFY(database.insert(QStringLiteral("t"), {{2}}, {QStringLiteral("a")}));
     QCOMPARE(database.select(QStringLiteral("t"), {QStringLiteral("a")}).size(), 1);
+}
+
+void TestDatabase::oneTransactionKeepsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QVariantList>("kept");
+
+    QTest::newRow("every statement succeeds") << "plain" << true << QVariantList { 2 };
+    QTest::newRow("the connection reopened within") << "reopen" << true << QVariantList { 2, 3 };
+    QTest::newRow("a group within") << "nested" << true << QVariantList { 2, 3 };
+    QTest::newRow("the work gives up") << "give up" << false << QVariantList {};
+    QTest::newRow("a failed statement the work ignores") << "ignore failure" << false << QVariantList {};
+    QTest::newRow("a failed statement in a group within") << "nested failure" << false << QVariantList {};
+}
+
+void TestDatabase::oneTransactionKeepsAllOrNothing()
+{
+    QFETCH(QString, work);
+    QFETCH(bool, done);
+    QFETCH(QVariantList, kept);
+
+    const QString file = path(QStringLiteral("run.sqlite"));
+    Database database(file);
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TABLE t (a INTEGER CHECK(a > 0))")));
+    const QStringList columns { QStringLiteral("a") };
+    const quint32 before = SqliteProbe::changeCounter(file);
+
+    const bool result = database.inOneTransaction([&] {
+        // Each of these would commit on its own outside a group.
+        if (!database.insert(QStringLiteral("t"), { { 1 } }, columns)
+            || !database.update(QStringLiteral("t"), { { QStringLiteral("a"), 2 } }, { { QStringLiteral("a"), 1 } }))
+            return false;
+        if (work == QLatin1String("reopen"))
+            return database.open(true, Database::OpenOrCreate) && database.insert(QStringLiteral("t"), { { 3 } }, columns);
+        if (work == QLatin1String("nested"))
+            return database.inOneTransaction([&] { return database.insert(QStringLiteral("t"), { { 3 } }, columns); });
+        if (work == QLatin1String("ignore failure")) {
+            database.insert(QStringLiteral("t"), { { -1 } }, columns);
+            database.insert(QStringLiteral("t"), { { 4 } }, columns);
+        }
+        if (work == QLatin1String("nested failure"))
+            database.inOneTransaction([&] {
+                database.insert(QStringLiteral("t"), { { -1 } }, columns);
+                return true;
+            });
+        return work != QLatin1String("give up");
+    });
+
+    QCOMPARE(result, done);
+    QVERIFY(!database.isInGroup());
+    // The failure is told, even when the work ran on after it.
+    if (work.contains(QLatin1String("failure")))
+        QVERIFY2(database.lastError().contains(QStringLiteral("CHECK constraint failed")),
+            qPrintable(database.lastError()));
+    QVariantList values;
+    for (const QVariantMap &row : database.select(QStringLiteral("t"), columns))
+        values.append(row.value(QStringLiteral("a")).toInt());
+    QCOMPARE(values, kept);
+    // The whole group is one commit, or none.
+    QCOMPARE(SqliteProbe::changeCounter(file) - before, done ? 1u : 0u);
+    // No transaction is left open: the next statement commits on its own.
+    QVERIFY(database.insert(QStringLiteral("t"), { { 5 } }, columns));
+    QCOMPARE(SqliteProbe::changeCounter(file) - before, done ? 2u : 1u);
 }
 
 void TestDatabase::renameFollowsTheFile()

@@ -80,6 +80,7 @@ private slots:
     void endActionMapsResultCodes();
     void endActionKeepsRetriesOnlyWhenSomeAreLeft();
     void nonSequentialActionsTakeTheRankInWhichTheyEnd();
+    void endActionKeepsTheActionAndItsEventTogether();
     void skipAllActionsWritesEventsInChunks();
     void skipAllActionsRefusesInvalidOrderAndIgnoresUnknownIds();
     void endStepStoresTheOutcome();
@@ -411,6 +412,39 @@ void TestResultRecording::nonSequentialActionsTakeTheRankInWhichTheyEnd()
     QVERIFY(m_handler->beginStep(QStringLiteral("S2")));
     QVERIFY(m_handler->endAction(QStringLiteral("V"), 2, operatorEvent, 0, QString()));
     QCOMPARE(value(QStringLiteral("SELECT exec_order FROM steps_actions WHERE action_id = 'V'")).toInt(), 1);
+}
+
+void TestResultRecording::endActionKeepsTheActionAndItsEventTogether()
+{
+    startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("P"), QStringLiteral("Q") }),
+        QStringLiteral("non-sequential")) });
+    QVERIFY(m_handler->beginStep(QStringLiteral("S1")));
+    settle();
+    // The file takes no more events, as a full disk or a broken file would refuse them.
+    QVERIFY(SqliteProbe(m_path).exec(QStringLiteral(
+        "CREATE TRIGGER refuse_events BEFORE INSERT ON events BEGIN SELECT RAISE(ABORT, 'events refused'); END")));
+
+    QVERIFY(!m_handler->endAction(QStringLiteral("P"), 2, operatorEvent, 0, QStringLiteral("12.5 N.m")));
+    QVERIFY2(m_handler->lastError().text().contains(QStringLiteral("events refused")),
+        qPrintable(m_handler->lastError().text()));
+    // The action does not read as ended without its result, nor holds a rank.
+    QCOMPARE(rows(QStringLiteral("SELECT action_id, status, exec_order FROM steps_actions ORDER BY rowid")),
+        (QList<QVariantList> { { QStringLiteral("P"), QStringLiteral("PENDING"), 0 },
+            { QStringLiteral("Q"), QStringLiteral("PENDING"), 0 } }));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM steps_actions WHERE abstract = '12.5 N.m'")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM events")).toInt(), 0);
+
+    settle();
+    QVERIFY(SqliteProbe(m_path).exec(QStringLiteral("DROP TRIGGER refuse_events")));
+    const quint32 before = SqliteProbe::changeCounter(m_path);
+    QVERIFY(m_handler->endAction(QStringLiteral("Q"), 2, operatorEvent, 0, QStringLiteral("13.0 N.m")));
+    // The action's state and its event went into the file in one commit.
+    QCOMPARE(SqliteProbe::changeCounter(m_path) - before, 1u);
+    QCOMPARE(rows(QStringLiteral("SELECT action_id, status, exec_order FROM steps_actions ORDER BY rowid")),
+        (QList<QVariantList> { { QStringLiteral("P"), QStringLiteral("PENDING"), 0 },
+            { QStringLiteral("Q"), QStringLiteral("DONE"), 1 } }));
+    QCOMPARE(rows(QStringLiteral("SELECT action_id, status FROM events")),
+        (QList<QVariantList> { { QStringLiteral("Q"), QStringLiteral("OK") } }));
 }
 
 void TestResultRecording::skipAllActionsWritesEventsInChunks()
