@@ -29,8 +29,12 @@ ModbusAnswer answerOf(const QModbusReply &reply)
         answer.values = reply.result().values().toList();
     } else {
         answer.error = reply.errorString();
-        if (reply.error() == QModbusDevice::ProtocolError)
-            answer.exceptionCode = reply.rawResult().exceptionCode();
+        // The exception code is the first data byte of an exception answer.
+        // Not through QModbusPdu::exceptionCode(): that inline reads the
+        // function code Qt stored sign-extended, outside its enumeration.
+        const QByteArray data = reply.rawResult().data();
+        if (reply.error() == QModbusDevice::ProtocolError && !data.isEmpty())
+            answer.exceptionCode = quint8(data.at(0));
     }
     return answer;
 }

@@ -183,7 +183,8 @@ void TestHttpForwarding::forwarding_data()
         << QList<QByteArray>{"GET /getSequencefile?sequenceName=A%26B%20C HTTP/1.1"} << QByteArray() << QString()
         << stock;
 
-    const QByteArray archive("PK\x03\x04 archive\r\n\0bytes", 22);
+    static const char archiveBytes[] = "PK\x03\x04 archive\r\n\0bytes";
+    const QByteArray archive(archiveBytes, sizeof(archiveBytes) - 1);
     QTest::newRow("upload to the station")
         << Station << false
         << QVariantMap{{"command", "uploadSequence"}, {"parameters", QVariantMap{{"file", archive}, {"fileName", "s.seq"}}}}

@@ -30,7 +30,8 @@ namespace {
 
 const QString c_sequenceId = QStringLiteral("SEQ4");
 const QString c_sequenceName = QStringLiteral("door");
-const QByteArray c_report = QByteArray("%PDF-1.4\n\x00\xff\r\n%%EOF\n", 17);
+const char c_reportBytes[] = "%PDF-1.4\n\x00\xff\r\n%%EOF\n";
+const QByteArray c_report(c_reportBytes, sizeof(c_reportBytes) - 1);
 
 const QByteArray c_accepted = jsonReply(QByteArray());
 const QByteArray c_notAvailable =

@@ -64,7 +64,7 @@ public:
     void post(void (DReportWorker::*slot)(Args...), std::decay_t<Args>... arguments)
     {
         QMetaObject::invokeMethod(
-            worker, [this, slot, arguments...] { (worker->*slot)(arguments...); }, Qt::QueuedConnection);
+            worker, [target = worker, slot, arguments...] { (target->*slot)(arguments...); }, Qt::QueuedConnection);
     }
 
     //! Waits until \a count events were recorded; the events then.

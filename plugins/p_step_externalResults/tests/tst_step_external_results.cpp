@@ -33,7 +33,9 @@ namespace {
 const QUuid c_pluginId(QStringLiteral("{4f8c312c-c58e-4a42-9a9b-41061af482a0}"));
 const QString c_update = QStringLiteral("updateSequenceParameters");
 const QString c_stepReturn = QStringLiteral("stepReturn");
-const QByteArray c_report9 = QByteArray("%PDF-1.4\n\x00\x01\xff\r\nversion 9\n%%EOF\n", 33);
+// A report with a NUL and bytes above 127 in it, which must arrive unchanged.
+const char c_report9Bytes[] = "%PDF-1.4\n\x00\x01\xff\r\nversion 9\n%%EOF\n";
+const QByteArray c_report9(c_report9Bytes, sizeof(c_report9Bytes) - 1);
 const QByteArray c_report10 = QByteArrayLiteral("%PDF-1.4\nversion 10\n%%EOF\n");
 
 bool writeFile(const QString &path, const QByteArray &content = QByteArray())
