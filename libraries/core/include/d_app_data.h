@@ -204,7 +204,8 @@ public:
     Q_ENUM(EnSequenceStepType)
 
     //! The function mode of the application; each main page asks for its own.
-    enum EnApplicationFunctionMode {
+    //! Based on int: QML hands modes over as numbers, which may lie outside the list.
+    enum EnApplicationFunctionMode : int {
         CeAfmNone = 0,
         CeAfmWelcome,
         CeAfmConfiguration,

@@ -19,7 +19,8 @@ class ResultsServerTestAccess;
 struct SequenceFileInfos;
 
 //! The error codes of the station's HTTP API, each with its text (errorText()).
-enum EnApiErrorCode {
+//! Based on int, so that a code outside the table is still a valid value.
+enum EnApiErrorCode : int {
     CeApiFileNotFound = 1,
     CeApiInternalError = 2,
     CeApiInvalidSequenceInformation = 3,

@@ -38,7 +38,8 @@ class ServiceData : public QObject
     Q_PROPERTY(QString qmlComponent READ getQmlComponent CONSTANT)
 
 public:
-    enum ServiceType {
+    //! Based on int, so that a type outside the list is still a valid value.
+    enum ServiceType : int {
         Server = 0, //!< the station listens for its peers
         Client = 1, //!< the station connects to a peer
     };
