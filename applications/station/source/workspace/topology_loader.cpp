@@ -280,21 +280,22 @@ bool TopologyLoader::buildLinksBelow(const QSharedPointer<Element> &element, Lin
     walk.onPath.insert(element.data());
     for (auto it = element->linkedElements.begin(); it != element->linkedElements.end(); ++it) {
         const QUuid lowerId = it.key();
-        if (!it.value() && d.elements.contains(lowerId))
-            it.value() = d.elements.value(lowerId);
-        const QSharedPointer<Element> lower = it.value();
+        const QSharedPointer<Element> lower = it.value() ? it.value() : d.elements.value(lowerId);
         if (!lower) {
             D_LOG(critical) << "ERROR: Failure to get link" << lowerId << "of element" << element->name;
             return false;
         }
         // The element file comes from outside: a link back up the chain
         // would walk for ever, and an element shared by several uppers is
-        // walked below once, not once per path that reaches it.
+        // walked below once, not once per path that reaches it. Such a link
+        // stays unresolved: resolved, its shared pointer would close a
+        // cycle that keeps the elements alive after the workspace let go.
         if (walk.onPath.contains(lower.data())) {
             D_LOG(critical) << "ERROR: Link" << lowerId << "of element" << element->name
                             << "leads back to an element above it";
             return false;
         }
+        it.value() = lower;
         if (!walk.done.contains(lower.data()) && !buildLinksBelow(lower, walk))
             return false;
         if (lower->plgId == Workspace::c_endPluginId)
