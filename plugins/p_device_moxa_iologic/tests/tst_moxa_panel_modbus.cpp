@@ -99,6 +99,24 @@ private:
     QList<Request> writes() const { return Request::decoded(m_peer.requests(), { 6, 15 }); }
     //! Whether the module saw a read of the coil \a address after its last write.
     bool readAfterLastWrite(int address) const { return Request::readAfterLastWrite(m_peer.requests(), 1, address); }
+    /*!
+     * Whether the request right after the module's last write reads the
+     * coil \a address back. The panel's own refresh also reads every
+     * channel in turn, whenever nothing is pending, but its sweep starts
+     * with the first row, a discrete input: only a read-back of the write
+     * comes first.
+     */
+    bool readBackFollowsLastWrite(int address) const
+    {
+        const QList<Request> all = Request::decoded(m_peer.requests(), { 1, 2, 3, 4, 5, 6, 15, 16 });
+        int lastWrite = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            if (QList<int> { 5, 6, 15, 16 }.contains(all.at(i).function))
+                lastWrite = i;
+        }
+        return lastWrite >= 0 && lastWrite + 1 < all.size() && all.at(lastWrite + 1).function == 1
+            && all.at(lastWrite + 1).address == address;
+    }
 
     ModbusTcpPeer m_peer { c_tableSize };
     ModbusTcpPeer m_barePeer { c_tableSize };
@@ -274,8 +292,8 @@ void TestMoxaPanelModbus::aRefusedWriteLeavesTheBoxAsRead()
     QVERIFY(!switchShown(c_do2Row));
     QTRY_VERIFY(writes().contains(Request { 15, c_do2Status, 1 }));
     QTRY_VERIFY(!backend()->hasPendingTreatments());
-    // No read-back follows a refused write.
-    QVERIFY(!readAfterLastWrite(c_do2Status));
+    // No read-back follows a refused write (the refresh may read it later).
+    QVERIFY(!readBackFollowsLastWrite(c_do2Status));
     QVERIFY(!m_peer.coil(c_do2Status));
     QVERIFY(!switchShown(c_do2Row));
 }
