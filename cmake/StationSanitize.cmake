@@ -38,3 +38,13 @@ if(STATION_SANITIZE)
         cmake_language(EVAL CODE "${call})")
     endfunction()
 endif()
+
+# station_sanitize_as_child(<target>): in the sanitized build, the program
+# <target>, which tests start as a child process, takes whole allocation
+# stacks and keeps its exit status through its leak check (see
+# tests/support/sanitizers/child_process_defaults.cpp). Nothing otherwise.
+function(station_sanitize_as_child target)
+    if(STATION_SANITIZE)
+        target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support/sanitizers/child_process_defaults.cpp")
+    endif()
+endfunction()

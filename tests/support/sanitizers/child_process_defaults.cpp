@@ -1,5 +1,6 @@
-// Built into stationapp (and the test programs that stand in for it) in the
-// sanitized build only (scripts/sanitize-tests).
+// Built into the programs that tests start as child processes (stationapp
+// and the test programs that stand in for it) in the sanitized build only
+// (scripts/sanitize-tests, station_sanitize_as_child()).
 //
 // The program is started by tests as a child process, whose reports no
 // test run of its own can take again: its leak reports carry whole
