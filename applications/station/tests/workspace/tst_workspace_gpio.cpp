@@ -379,8 +379,12 @@ private Q_SLOTS:
         setRelations({relation(3, "SEQ3")});
         m_configuration->setSequenceIoLaunch(true);
         // Twice before the tool can have acknowledged the first, once after.
+        // The count is taken before the first: the first one's instruction
+        // may reach the bus before the second call is made.
+        const int before = WorkspaceTests::instructionsTo(m_bench, m_tool, c_listenToAll).size();
         m_workspace->setGpioListener(true);
-        QVERIFY(startListening());
+        m_workspace->setGpioListener(true);
+        QVERIFY(WorkspaceTests::waitForInstructions(m_bench, m_tool, c_listenToAll, before + 1));
         m_workspace->setGpioListener(true);
         QVERIFY(busSettled());
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 1);
