@@ -5,6 +5,7 @@
 // another station: the real API server with its "checkStatus" and
 // "getResultfile" routes on a loopback port.
 
+#include <closed_tcp_port.h>
 #include <d_results_file_info.h>
 #include <http_api_bench.h>
 #include <log_capture.h>
@@ -452,7 +453,11 @@ void TestStepExternalResults::stationStatusWithoutReport()
 
 void TestStepExternalResults::deadStationIsAskedTenTimesMore()
 {
-    // Nobody listens on the configured port.
+    // Nobody listens on the configured port, and nobody can for the whole
+    // minute of retries: it is held bound, without listening.
+    const StationTest::ClosedTcpPort closed;
+    QVERIFY(closed.port());
+    QVERIFY(m_services.configurePlainServer(closed.port()));
     LogCapture log;
     QVERIFY(start(stepMap({ { "resultLocationType", "socket" }, { "targetIp", "127.0.0.1" } })));
     QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished"), 2, 60000));
