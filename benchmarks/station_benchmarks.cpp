@@ -50,9 +50,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -297,64 +300,149 @@ int eventRows(QSqlDatabase &database)
     return query.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && query.next() ? query.value(0).toInt() : -1;
 }
 
+//! CLOCK_MONOTONIC in nanoseconds, the clock QElapsedTimer reads on Linux.
+qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 /*
- * Sees a run's new event rows without standing in its writer's way. A
- * query polled every millisecond takes SQLite's shared lock, and a writer
- * that meets it at its commit sleeps in SQLite's busy handler for one
- * millisecond or more, which the figure would count as the station's. So
- * the database is queried only once a commit has ended, when the file
- * change counter of its header (read without a lock) has moved, and the
- * reader gives way at once to a writer that holds the file (no busy time,
- * see the connection's options): a refused count is tried again at the
- * next look. The next transaction of the station may already be under way
- * (its journal there): the committed rows are read all the same, rather
- * than counted after that transaction's commit too.
+ * Sees a run's new event rows when their commit ends, from a thread of its
+ * own. The benchmark's main thread also runs the station's sequencer, which
+ * is busy right after each result; a look from there came one to two
+ * milliseconds after the commit, and the figure counted that as the
+ * station's.
+ *
+ * It does not stand in the writer's way either. A query polled all the time
+ * takes SQLite's shared lock, and a writer that meets it at its commit
+ * sleeps in SQLite's busy handler for a millisecond or more. So the database
+ * is queried only once the file change counter of its header (read without
+ * a lock) has moved, and the reader gives way at once to a writer that holds
+ * the file (no busy time, see the connection's options): a refused count is
+ * tried again at the next look.
  */
 class CommittedEvents
 {
 public:
-    CommittedEvents(QSqlDatabase &database, const QString &path)
-        : m_database(database)
-        , m_file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    explicit CommittedEvents(const QString &path)
+        : m_path(path)
+        , m_thread([this] { watch(); })
     {
-        m_counter = counter();
     }
     ~CommittedEvents()
     {
-        if (m_file >= 0)
-            ::close(m_file);
+        m_stop = true;
+        m_thread.join();
     }
     CommittedEvents(const CommittedEvents &) = delete;
     CommittedEvents &operator=(const CommittedEvents &) = delete;
 
-    //! The committed event rows; -1 while a writer holds the file.
-    int count() { return eventRows(m_database); }
-
-    //! Whether a commit ended since the last look and the events now number more than \a rows.
-    bool above(int rows)
+    //! The committed event rows, read as soon as no writer holds the file; -1 if that took \a timeoutMs.
+    int count(int timeoutMs)
     {
-        const quint32 now = counter();
-        if (now == m_counter)
-            return false;
-        const int events = count();
-        if (events < 0)
-            return false;
-        m_counter = now;
-        return events > rows;
+        m_counted = -1;
+        m_request = Count;
+        if (!waitUntilIdle(timeoutMs))
+            return -1;
+        return m_counted;
+    }
+
+    /*
+     * Waits until a commit ends that leaves more than \a rows event rows,
+     * and returns the milliseconds from \a timer's start to that moment;
+     * -1 after \a timeoutMs.
+     */
+    double msUntilAbove(int rows, const QElapsedTimer &timer, int timeoutMs)
+    {
+        m_rows = rows;
+        m_seenNs = -1;
+        m_request = Above;
+        if (!waitUntilIdle(timeoutMs))
+            return -1;
+        // The timer's clock and the watcher's are one: set the timer's
+        // reading now back by the time since the watcher saw the row.
+        return double(timer.nsecsElapsed() - (monotonicNs() - m_seenNs)) / 1e6;
     }
 
 private:
-    quint32 counter() const
+    enum Request { Idle, Count, Above };
+
+    bool waitUntilIdle(int timeoutMs)
+    {
+        // The station's main-thread work goes on meanwhile: events are
+        // handled as they come (a test wait that sleeps between its looks
+        // would hold the sequencer up).
+        const bool done = spinUntil([this] { return m_request == Idle; }, timeoutMs, 1);
+        m_request = Idle;
+        return done;
+    }
+
+    quint32 headerCounter(int file) const
     {
         unsigned char bytes[4] = {};
-        if (m_file < 0 || ::pread(m_file, bytes, sizeof bytes, 24) != ssize_t(sizeof bytes))
+        if (file < 0 || ::pread(file, bytes, sizeof bytes, 24) != ssize_t(sizeof bytes))
             return 0;
         return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
     }
 
-    QSqlDatabase &m_database;
-    int m_file;
-    quint32 m_counter = 0;
+    void watch()
+    {
+        // A connection is used on the thread that made it only.
+        const QString name = QStringLiteral("bench-reader-%1").arg(quintptr(this));
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            database.setDatabaseName(m_path);
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
+            const int file = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+            const bool opened = database.open();
+            quint32 counter = headerCounter(file);
+            while (!m_stop) {
+                const Request request = m_request;
+                if (request == Count && opened) {
+                    const int events = eventRows(database);
+                    if (events >= 0) {
+                        counter = headerCounter(file);
+                        m_counted = events;
+                        m_request = Idle;
+                    }
+                } else if (request == Above && opened) {
+                    // The counter moves while the commit writes the file; a
+                    // count that gets through after it was made once that
+                    // commit had let go of the file, so the moment just
+                    // before the count is when the row was there at the
+                    // latest. Whether the commit held the row, the count
+                    // says; one that another commit overtook is not taken.
+                    const quint32 now = headerCounter(file);
+                    if (now != counter) {
+                        const qint64 beforeNs = monotonicNs();
+                        const int events = eventRows(database);
+                        if (events >= 0 && headerCounter(file) == now) {
+                            counter = now;
+                            if (events > m_rows) {
+                                m_seenNs = beforeNs;
+                                m_request = Idle;
+                            }
+                        }
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+            }
+            database.close();
+            if (file >= 0)
+                ::close(file);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    const QString m_path;
+    std::atomic<bool> m_stop { false };
+    std::atomic<Request> m_request { Idle };
+    std::atomic<int> m_rows { 0 };
+    std::atomic<int> m_counted { -1 };
+    std::atomic<qint64> m_seenNs { -1 };
+    std::thread m_thread;
 };
 
 //! The results database of the run that \a pattern names, once the run made it; empty if it never came.
@@ -397,35 +485,26 @@ Row resultsToRows(HeadlessStation &station, const QString &rowName, const QStrin
         return row;
     }
     const QString path = waitForRunDatabase(station, serial + QLatin1Char('_') + id + QStringLiteral("_*.sqlite"));
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-reader"));
-        database.setDatabaseName(path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-        if (path.isEmpty() || !database.open()) {
-            row.note = QStringLiteral("results database not found");
-        } else {
-            CommittedEvents events(database, path);
-            for (int i = 0; i < tightenings; ++i) {
-                // A count refused while the station commits (the file locked)
-                // reads -1, and any commit after it would pass for this
-                // result's row.
-                int rows = -1;
-                if (!spinUntil([&] { return (rows = events.count()) >= 0; }, StationTest::c_eventuallyMs, 1))
-                    break;
-                QElapsedTimer timer;
-                if (!produce(i, timer))
-                    break;
-                if (!spinUntil([&] { return events.above(rows); }, StationTest::c_eventuallyMs, 1))
-                    break;
-                row.milliseconds.append(elapsedMs(timer));
-            }
-            database.close();
-            // A tightening that never reached the database must not pass for a shorter sample.
-            if (row.milliseconds.size() < tightenings)
-                row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(tightenings);
+    if (path.isEmpty()) {
+        row.note = QStringLiteral("results database not found");
+    } else {
+        CommittedEvents events(path);
+        for (int i = 0; i < tightenings; ++i) {
+            const int rows = events.count(StationTest::c_eventuallyMs);
+            if (rows < 0)
+                break;
+            QElapsedTimer timer;
+            if (!produce(i, timer))
+                break;
+            const double ms = events.msUntilAbove(rows, timer, StationTest::c_eventuallyMs);
+            if (ms < 0)
+                break;
+            row.milliseconds.append(ms);
         }
+        // A tightening that never reached the database must not pass for a shorter sample.
+        if (row.milliseconds.size() < tightenings)
+            row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(tightenings);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-reader"));
     if (sequencer->currentSequence())
         sequencer->abort();
     station.destroySequencer(sequencer);
