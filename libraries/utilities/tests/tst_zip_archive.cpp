@@ -201,6 +201,8 @@ private slots:
     void unzipNothing();
     void unzipKeepsWithinItsLimits_data();
     void unzipKeepsWithinItsLimits();
+    void unzipTakenBackPutsBackWhatItReplaced_data();
+    void unzipTakenBackPutsBackWhatItReplaced();
     void extractFileKeepsWithinItsLimit_data();
     void extractFileKeepsWithinItsLimit();
     void compressBuffer_data();
@@ -839,6 +841,51 @@ void TestZipArchive::unzipKeepsWithinItsLimits()
     left.sort();
     QCOMPARE(filesBelow(station.path()), left);
     QVERIFY(!QFileInfo::exists(station.filePath(QStringLiteral("out/dest"))));
+}
+
+void TestZipArchive::unzipTakenBackPutsBackWhatItReplaced_data()
+{
+    QTest::addColumn<qlonglong>("largestEntry");
+    QTest::addColumn<bool>("extracted");
+    // The lying entry comes last: both text files are written over before it is refused.
+    QTest::newRow("refused after writing over") << qlonglong(1024 * 1024) << false;
+    QTest::newRow("extracted over") << qlonglong(ZipExtractionLimits::c_defaultLargestEntry) << true;
+}
+
+// An archive taken back leaves the files it wrote over as they were, and an
+// extraction that stands leaves nothing of them behind.
+void TestZipArchive::unzipTakenBackPutsBackWhatItReplaced()
+{
+    QFETCH(qlonglong, largestEntry);
+    QFETCH(bool, extracted);
+
+    TemporaryStation station;
+    const QString archive = makeFixture(station, QStringLiteral("lying-bomb"));
+    station.writeFile(QStringLiteral("dest/first.txt"), "older first");
+    station.writeFile(QStringLiteral("dest/mine.txt"), "not in the archive");
+    const QString destination = station.filePath(QStringLiteral("dest"));
+    // Python refuses to read the lying entry: the first one is read from the honest archive it was made from.
+    const QByteArray fromArchive = entryContent(inspect(makeFixture(station, QStringLiteral("bomb")))
+                                                    .value(QLatin1String("entries"))
+                                                    .toArray()
+                                                    .at(0)
+                                                    .toObject());
+    QVERIFY(!fromArchive.isEmpty());
+
+    if (!extracted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Zip::Unzip: archive .* refused: ")));
+    ZipExtractionLimits limits;
+    limits.largestEntry = largestEntry;
+    const QStringList written = paths(Zip::Unzip(utf8(archive), utf8(destination), std::string(), limits));
+
+    QCOMPARE(written.isEmpty(), !extracted);
+    QCOMPARE(station.readFile(QStringLiteral("dest/first.txt")),
+        extracted ? fromArchive : QByteArray("older first"));
+    QCOMPARE(station.readFile(QStringLiteral("dest/mine.txt")), QByteArray("not in the archive"));
+    const QStringList expected = extracted
+        ? QStringList { "first.txt", "last.txt", "media/deep/zeros.bin", "mine.txt" }
+        : QStringList { "first.txt", "mine.txt" };
+    QCOMPARE(filesBelow(destination), expected);
 }
 
 void TestZipArchive::extractFileKeepsWithinItsLimit_data()

@@ -9,14 +9,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <iostream>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -185,11 +188,44 @@ public:
     }
     void addFile(const QString &path) { m_files << path; }
 
-    //! Removes the files, then the folders made, the deepest first, as long as they are empty.
+    /*
+     * Keeps the file that \a path names now beside it, so that remove() can
+     * put it back: an archive taken back must not take the older file with
+     * it. A file this tree wrote itself, or a path naming nothing, needs no
+     * keeping. False when the file could not be kept.
+     */
+    bool keepOlder(const QString &path)
+    {
+        if (m_files.contains(path) || m_older.contains(path) || !QFileInfo(path).isFile())
+            return true;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString kept = QStringLiteral("%1.unzip-older-%2").arg(path).arg(attempt);
+            if (QFileInfo::exists(kept))
+                continue;
+            // A second name for the same file costs nothing; a copy serves where links do not.
+            if (::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0
+                && !QFile::copy(path, kept))
+                return false;
+            m_older.insert(path, kept);
+            return true;
+        }
+        return false;
+    }
+
+    //! Removes the files, puts back the older ones, then removes the folders made, the deepest first, if empty.
     void remove() const
     {
-        for (const QString &path : m_files)
-            QFile::remove(path);
+        for (const QString &path : m_files) {
+            if (!m_older.contains(path))
+                QFile::remove(path);
+        }
+        for (auto it = m_older.cbegin(); it != m_older.cend(); ++it) {
+            // Over the archive's file in one step; the same file under both names stays where it was.
+            if (::rename(QFile::encodeName(it.value()).constData(), QFile::encodeName(it.key()).constData()) != 0)
+                D_STATIC_LOG(critical) << "ERROR: Zip::Unzip: cannot put back" << it.key() << "from" << it.value();
+            else if (QFileInfo::exists(it.value()))
+                QFile::remove(it.value());
+        }
         QStringList folders = m_folders;
         std::sort(folders.begin(), folders.end(),
             [](const QString &a, const QString &b) { return a.size() > b.size(); });
@@ -197,9 +233,19 @@ public:
             QDir().rmdir(folder);
     }
 
+    //! Drops the older files kept: the extraction stands.
+    void dropOlder()
+    {
+        for (const QString &kept : qAsConst(m_older))
+            QFile::remove(kept);
+        m_older.clear();
+    }
+
 private:
     QStringList m_files;
     QStringList m_folders;
+    //! The older file of each path written over, under the name it is kept by.
+    QHash<QString, QString> m_older;
 };
 
 QString absoluteCleanPath(const QString &path)
@@ -416,6 +462,10 @@ std::vector<std::string> Zip::Unzip(const std::string &archivePath, const std::s
         const QString path = prepareConfinedPath(destination, fromUtf8(name), tree);
         if (path.isEmpty())
             continue;
+        if (!tree.keepOlder(path)) {
+            refusal = "the file '" + name + "' already there could not be kept";
+            break;
+        }
         int errorCode = 0;
         switch (writeEntry(reader, index, path, budget, &errorCode)) {
         case WriteResult::Written:
@@ -430,10 +480,12 @@ std::vector<std::string> Zip::Unzip(const std::string &archivePath, const std::s
             break;
         }
     }
-    if (refusal.empty())
+    if (refusal.empty()) {
+        tree.dropOlder();
         return written;
+    }
 
-    // Half an archive is no archive: nothing of it stays.
+    // Half an archive is no archive: nothing of it stays, and what it wrote over is back.
     tree.remove();
     written.clear();
     (D_STATIC_LOG(warning)).noquote() << "Zip::Unzip: archive" << fromUtf8(archivePath) << "refused:"
