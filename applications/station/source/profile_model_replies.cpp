@@ -3,6 +3,7 @@
 #include "profile_model.h"
 
 #include <configuration/pre_configuration_management.h>
+#include <json/json_tools.h>
 #include <logging/d_utilities_log.h>
 
 #include <QJsonDocument>
@@ -71,7 +72,7 @@ void ProfileModel::processGetElementsCommand(const QVariantMap &results)
     const QString header = results.value(QStringLiteral("headers")).toMap().value(QStringLiteral("X-Config")).toString();
     if (!header.isEmpty()) {
         QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(header.toUtf8(), &error);
+        const QJsonDocument document = JsonTools::parseDocument(header.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
             const QString reason = error.error != QJsonParseError::NoError ? error.errorString()
                                                                            : QStringLiteral("not a JSON object");

@@ -2,6 +2,7 @@
 
 #include "d_ssl_errors.h"
 #include "d_utilities_log.h"
+#include "json_tools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -395,7 +396,8 @@ QVariantMap DHttpClientPrivate::parseJsonBody(const QByteArray &body, bool *ok)
     if (body.isEmpty())
         return {};
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    // A server is a peer: a member named twice is refused (see JsonTools::parseDocument()).
+    const QJsonDocument document = JsonTools::parseDocument(body, &error);
     if (error.error != QJsonParseError::NoError)
         return {};
     if (ok)

@@ -64,6 +64,10 @@ void TestHttpResponseDecoding::decodesByContentType_data()
                                          << QVariantMap{{"array", QVariantList{true}}};
     QTest::newRow("broken JSON") << 200 << HeaderList{{"Content-Type", "application/json"}}
                                  << QByteArray(R"({"status": )") << fileMap(R"({"status": )", "application/json");
+    // Qt's parser would keep the last value and lose the first one's memory.
+    QTest::newRow("member named twice") << 200 << HeaderList{{"Content-Type", "application/json"}}
+                                        << QByteArray(R"({"status": "OK", "status": "NOK"})")
+                                        << fileMap(R"({"status": "OK", "status": "NOK"})", "application/json");
     QTest::newRow("octet-stream is not parsed") << 200 << HeaderList{{"Content-Type", "application/octet-stream"}}
                                                 << QByteArray(R"({"status": "OK"})")
                                                 << fileMap(R"({"status": "OK"})", "application/octet-stream");

@@ -91,6 +91,7 @@ private slots:
     void elementsAnswer_data();
     void elementsAnswer();
     void configHeaderKeepsOnlyPrinters();
+    void configHeaderThatIsNotAnObjectStoresNothing_data();
     void configHeaderThatIsNotAnObjectStoresNothing();
     void keepAliveTouchesOnlyTheConnection();
     void unansweredAttemptEndsRed();
@@ -510,12 +511,21 @@ void TestProfileModel::configHeaderKeepsOnlyPrinters()
     QCOMPARE(update.keys(), QStringList { "printers" });
 }
 
+void TestProfileModel::configHeaderThatIsNotAnObjectStoresNothing_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::newRow("array") << "[1, 2]";
+    // The server is a peer: Qt's parser would lose the first value's memory.
+    QTest::newRow("member named twice") << R"({"printers": {}, "printers": {"label": "Zebra"}})";
+}
+
 void TestProfileModel::configHeaderThatIsNotAnObjectStoresNothing()
 {
+    QFETCH(QString, header);
     const auto profile = savedRemoteProfile();
     StationTest::LogCapture log;
     profile->rcvCommandResults({ { "commandName", "getElements" }, { "file", elementsFile("2024-05-02T10:00:10") },
-        { "headers", QVariantMap { { "X-Config", "[1, 2]" } } } });
+        { "headers", QVariantMap { { "X-Config", header } } } });
     QVERIFY(log.contains("[ProfileModel] Failed to parse X-Config header:"));
     QVERIFY(profile->getConfigFilePath().isEmpty());
     QVERIFY(profile->isElementsLoaded());
