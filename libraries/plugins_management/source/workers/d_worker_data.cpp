@@ -9,6 +9,9 @@
 #include "d_utilities.h"
 
 #include <QDateTime>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -198,8 +201,6 @@ bool DWorkerData::connectOrder(DLocalOrder *order)
         errorCode |= 0x1;
     if (!connect(order, &DLocalOrder::sigCommunicationDone, this, &DWorkerData::sltCommunicationDone, type))
         errorCode |= 0x2;
-    if (!connect(this, &DWorkerData::sigSetAsyncResults, order, &DLocalOrder::sltSetAsyncResults, type))
-        errorCode |= 0x100;
     if (errorCode)
         D_LOG(critical) << "ERROR: Failure to make worker data connections with local order , errorCode =" << Qt::hex
                         << errorCode;
@@ -273,7 +274,44 @@ void DWorkerData::deliverResults(quint64 orderId, const QVariantMap &results)
     if (order && !order->isRunning() && !order->isSubscription())
         answerOrder(orderId, results);
     else
-        emit sigSetAsyncResults(orderId, results);
+        queueAnswer(orderId, results);
+}
+
+void DWorkerData::answerRun(quint64 orderId, const QVariantMap &results)
+{
+    if (m_insideRun || m_answering || m_queuedAnswers.load() > 0 || QThread::currentThread() != thread()) {
+        queueAnswer(orderId, results);
+        return;
+    }
+    const bool outer = std::exchange(m_answering, true);
+    takeAnswer(orderId, results);
+    m_answering = outer;
+}
+
+void DWorkerData::queueAnswer(quint64 orderId, const QVariantMap &results)
+{
+    ++m_queuedAnswers;
+    QMetaObject::invokeMethod(
+        this,
+        [this, orderId, results] {
+            --m_queuedAnswers;
+            takeAnswer(orderId, results);
+        },
+        Qt::QueuedConnection);
+}
+
+void DWorkerData::takeAnswer(quint64 orderId, const QVariantMap &results)
+{
+    // Held here: the end of the run may take the order out of the table.
+    const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
+    if (!order || !order->takeAsyncResults(results))
+        return;
+    // A result set of the order still waits for its turn: this one comes after it.
+    if (order->hasReportsPending()) {
+        order->reportTakenResults();
+        return;
+    }
+    finishOrder(orderId, order->doneOk(), false);
 }
 
 void DWorkerData::sltAddToQueue(qulonglong orderId)
@@ -357,7 +395,9 @@ void DWorkerData::sltRunOrder()
     setStatus(ILocalWorker::CePsOrderRunning);
     if (order->commandName() == c_connect)
         m_queuedConnectOrderId = orderId;
+    const bool outer = std::exchange(m_insideRun, true);
     order->run();
+    m_insideRun = outer;
 }
 
 void DWorkerData::sltResultsSet(qulonglong orderId, bool doneOk)
