@@ -182,10 +182,12 @@ void DAbstractWorker::sltStartOrder(qulonglong orderId, const QString &commandNa
 void DAbstractWorker::startOrderFromDestination(qulonglong orderId, const QString &commandName,
                                                 const QVariantMap &parameters, int timeout)
 {
-    sltStartOrder(orderId, commandName, parameters, timeout);
+    if (!hasData())
+        return;
     // Reached from the event loop: a free worker runs the order in this turn, not in the next one.
-    if (hasData())
-        m_data->runWaitingOrder();
+    const bool outer = m_data->setRunOnArrival(true);
+    sltStartOrder(orderId, commandName, parameters, timeout);
+    m_data->setRunOnArrival(outer);
 }
 
 void DAbstractWorker::sltStopOrder(qulonglong orderId)

@@ -318,6 +318,11 @@ void DWorkerData::sltAddToQueue(qulonglong orderId)
 {
     if (!m_orders.contains(orderId))
         return;
+    // Nothing to wait for: the order would be taken at the queue's next turn.
+    if (std::exchange(m_runOnArrival, false) && m_queue->isEmpty() && isFree()) {
+        runOrder(orderId);
+        return;
+    }
     m_queue->addToQueue(orderId);
     m_orderTimer->start(orderId);
 }
@@ -374,15 +379,25 @@ void DWorkerData::removeOrder(quint64 orderId)
     m_tracker.remove(orderId);
 }
 
+bool DWorkerData::isFree() const
+{
+    return m_status == ILocalWorker::CePsStarted || m_status == ILocalWorker::CePsConnected
+        || m_status == ILocalWorker::CePsReady;
+}
+
 void DWorkerData::sltRunOrder()
 {
-    if (m_status != ILocalWorker::CePsStarted && m_status != ILocalWorker::CePsConnected
-        && m_status != ILocalWorker::CePsReady)
+    if (!isFree())
         return;
     quint64 orderId = 0;
     if (!m_queue->takeFromQueue(orderId))
         return;
     m_orderTimer->stop(orderId);
+    runOrder(orderId);
+}
+
+void DWorkerData::runOrder(quint64 orderId)
+{
     // Held here as well: the run may end the order's life in the table.
     const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
     if (!order) {

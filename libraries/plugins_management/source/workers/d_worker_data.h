@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <utility>
 
 class DIdQueue;
 class DLocalOrder;
@@ -77,8 +78,12 @@ public:
     void answerRun(quint64 orderId, const QVariantMap &results);
     //! The same through the worker thread's event loop, in the order given; callable from any thread.
     void queueAnswer(quint64 orderId, const QVariantMap &results);
-    //! Runs the next queued order now, when the worker is free to; the queue's own call then finds it gone.
-    void runWaitingOrder() { sltRunOrder(); }
+    /*!
+     * While set, an order that arrives at a free worker with nothing queued
+     * runs at once instead of waiting for the queue's next turn; for orders
+     * reached through the event loop. Returns the former setting.
+     */
+    bool setRunOnArrival(bool runOnArrival) { return std::exchange(m_runOnArrival, runOnArrival); }
     void keepAliveEvent(int event, const QString &name, const QVariantMap &parameters, int interval);
 
     //! Replaces the clock of the error limiter; an empty one restores the system clock.
@@ -108,6 +113,10 @@ private:
     //! A fresh id that names no order of the table.
     quint64 unusedOrderId() const;
     bool connectOrder(DLocalOrder *order);
+    //! Whether the status lets the next order run.
+    bool isFree() const;
+    //! Runs the order \a orderId of the table, taken from the queue or never queued.
+    void runOrder(quint64 orderId);
     //! The order \a orderId takes the answer when its run awaits one, and the run ends.
     void takeAnswer(quint64 orderId, const QVariantMap &results);
     void finishOrder(quint64 orderId, bool doneOk, bool stopping);
@@ -153,6 +162,8 @@ private:
     SecondsClock m_clock;
     //! A worker function runs: what it answers at once is queued, the run is not over yet.
     bool m_insideRun = false;
+    //! See setRunOnArrival().
+    bool m_runOnArrival = false;
     //! An answer is being taken: one that comes meanwhile waits its turn.
     bool m_answering = false;
     //! Answers queued and not taken yet; a later one read on the worker's thread queues behind them.
