@@ -25,6 +25,7 @@ DLocalOrder::DLocalOrder(quint64 orderId, const QString &commandName, const QVar
     , m_orderId(orderId)
     , m_commandName(commandName)
     , m_parameters(parameters)
+    , m_subscription(parameters.value(QStringLiteral("subscription")).toBool())
     , m_retries(c_retries)
     , m_timeout(timeout == 0 ? c_defaultTimeout : timeout)
     , m_function(function)
@@ -113,11 +114,6 @@ int DLocalOrder::recurrentInterval() const
 bool DLocalOrder::isRecurrent() const
 {
     return m_parameters.value(c_recurrent).toBool();
-}
-
-bool DLocalOrder::isSubscription() const
-{
-    return m_parameters.value(QStringLiteral("subscription")).toBool();
 }
 
 bool DLocalOrder::takeRetry()

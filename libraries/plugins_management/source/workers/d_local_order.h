@@ -60,7 +60,7 @@ public:
     //! The pause in ms before a recurrent order runs again; -1 when it is not recurrent or names none.
     int recurrentInterval() const;
     bool isRecurrent() const;
-    bool isSubscription() const;
+    bool isSubscription() const { return m_subscription; }
 
     //! Uses one of the retries left; false when none is left.
     bool takeRetry();
@@ -95,6 +95,8 @@ private:
     QList<QVariantMap> m_reportedResults;
     bool m_doneOk = false;
     bool m_stopRequested = false;
+    //! "subscription" of the parameters, which nothing changes; read at every step of a run.
+    bool m_subscription;
     int m_retries;
     int m_timeout;
     DWorkerFunction m_function;

@@ -199,7 +199,9 @@ bool DWorkerData::connectOrder(DLocalOrder *order)
     int errorCode = 0;
     if (!connect(order, &DLocalOrder::sigResultsSet, this, &DWorkerData::sltResultsSet, type))
         errorCode |= 0x1;
-    if (!connect(order, &DLocalOrder::sigCommunicationDone, this, &DWorkerData::sltCommunicationDone, type))
+    // Only a subscription tells that its exchange is set up.
+    if (order->isSubscription()
+        && !connect(order, &DLocalOrder::sigCommunicationDone, this, &DWorkerData::sltCommunicationDone, type))
         errorCode |= 0x2;
     if (errorCode)
         D_LOG(critical) << "ERROR: Failure to make worker data connections with local order , errorCode =" << Qt::hex
