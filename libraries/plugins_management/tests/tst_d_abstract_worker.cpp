@@ -220,6 +220,7 @@ private slots:
     void takesItsConnectionParameters();
     void handsReceivedBytesToTheRunningOrder_data();
     void handsReceivedBytesToTheRunningOrder();
+    void takesAReadAnswerAfterTheLateOnesGivenBefore();
 
     // Lifetime
     void goesQuietlyWithOrdersInFlight();
@@ -1206,6 +1207,27 @@ void TestDAbstractWorker::handsReceivedBytesToTheRunningOrder()
     QVERIFY(m_log->waitFor(c_done));
     QCOMPARE(lastOf(c_answer, request), answer);
     QCOMPARE(lastOf(c_done, request), c_doneOk);
+}
+
+void TestDAbstractWorker::takesAReadAnswerAfterTheLateOnesGivenBefore()
+{
+    m_worker->echoReceivedData = true;
+    QTcpServer server;
+    QTcpSocket *peer = connectToServer(server);
+    QVERIFY(peer);
+    const quint64 id = start(QStringLiteral("subscribe"), { { "subscription", true } });
+    QVERIFY(m_log->waitFor(c_ran));
+    const int answered = m_log->count(c_answer);
+    peer->write("frame");
+    QVERIFY(peer->waitForBytesWritten(1000));
+
+    // A late answer is given, then a frame is read in the same turn: the frame's answer comes second.
+    m_worker->setAsyncResults(id, { { "event", 1 } });
+    QVERIFY(m_worker->socket()->waitForReadyRead(1000));
+    QVERIFY(m_log->waitFor(c_answer, answered + 2));
+    const QList<QVariantList> answers = m_log->emissions(c_answer).mid(answered);
+    QCOMPARE(answers.at(0).at(1).toMap(), QVariantMap({ { "event", 1 } }));
+    QCOMPARE(answers.at(1).at(1).toMap(), QVariantMap({ { "bytes", QByteArray("frame") } }));
 }
 
 void TestDAbstractWorker::goesQuietlyWithOrdersInFlight()

@@ -186,6 +186,9 @@ bool DWorkerModbus::sendRequest(quint64 orderId, int frameLength, QVariantMap &o
     discardReceivedBytes();
     m_outOfStep = false;
     const qint64 written = m_socket->write(reinterpret_cast<const char *>(m_request.data()), frameLength);
+    // Out now, not at the socket's next turn of the event loop: the reply is awaited at once.
+    if (written > 0)
+        m_socket->flush();
     if (written > 0) {
         setAsyncResult(orderId, out);
         return true;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QMultiMap>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QUuid>
@@ -233,6 +234,8 @@ private:
     QMap<qulonglong, QVariantMap> m_pendingMessages;
     InitCallback m_initCallback;
     QMultiMap<QString, CommandHandler> m_commandHandlers;
+    //! The owners of handlers whose destruction is watched, one connection each.
+    QSet<const QObject *> m_handlerOwners;
     QMap<QString, InstructionHandler> m_instructionHandlers;
     QMap<QString, QString> m_stopCommandNames;
     QMap<qulonglong, ReplyAckCallback> m_replyAckCallbacks;

@@ -2,6 +2,7 @@
 
 #include "i_instruction.h"
 #include "d_object.h"
+#include "d_one_shot_timeout.h"
 #include "d_timer.h"
 #include "pluginframework_global.h"
 
@@ -54,6 +55,9 @@ public:
     //! The finish timer's interval: 1.6 reply time-outs, truncated.
     int finishTimeout() const;
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 signals:
     void sigInstructionFailed(qulonglong instructionId) override;
     void sigInstructionSent(qulonglong instructionId, qulonglong orderId) override;
@@ -82,7 +86,8 @@ private:
     bool m_stopRequested = false;
     bool m_finished = false;
     QSharedPointer<DMessenger> m_messenger;
-    //! Made by the stop only: most instructions end without one.
-    DTimer *m_finishTimer = nullptr;
-    DTimer m_replyTimer;
+    //! Started by the stop: a stopped instruction ends at the latest when it runs out.
+    DOneShotTimeout m_finishTimer;
+    //! Armed while the order runs: a worker that never reports is reported on the bus.
+    DOneShotTimeout m_replyTimer;
 };

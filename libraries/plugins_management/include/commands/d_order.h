@@ -2,6 +2,7 @@
 
 #include "d_abstract_command.h"
 #include "d_object.h"
+#include "d_one_shot_timeout.h"
 #include "d_timer.h"
 #include "i_messenger.h"
 #include "pluginframework_global.h"
@@ -112,6 +113,9 @@ signals:
 public slots:
     void sltCommandFinished(bool doneOk);
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private slots:
     void sltReplyTimeoutOccurred();
 
@@ -139,7 +143,8 @@ private:
     QSharedPointer<ICommand> m_command;
     int m_keepAliveInterval = 0;
     QSharedPointer<DMessenger> m_messenger;
-    DTimer m_replyTimer;
+    //! The keep-alive: single-shot, 0.8 of the sender's reply time-out.
+    DOneShotTimeout m_replyTimer;
     QVariantMap m_results;
     DKeepAliveCallback m_keepAliveCallback;
     bool m_stopped = false;

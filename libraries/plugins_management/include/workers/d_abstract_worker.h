@@ -207,6 +207,12 @@ protected:
     DTimer *m_connectionTimer = nullptr;
 
 private:
+    friend class DLocalDestination;
+
+    //! An order the local destination started, reached through the event loop: a free worker runs it at once.
+    void startOrderFromDestination(qulonglong orderId, const QString &commandName, const QVariantMap &parameters,
+                                   int timeout);
+
     bool hasData() const;
     //! Hands each whole frame held to analyseReceivedData() and its answer to the order that runs.
     void takeWholeFrames();

@@ -19,8 +19,10 @@ class ILocalWorker;
  * the end, keyed by order id. The worker's statuses become the plug-in's
  * connection state.
  *
- * The destination makes no thread: it lives on its plug-in's thread, and
- * every connection to the worker is queued.
+ * The destination makes no thread: it lives on its plug-in's thread. What
+ * it asks of the worker is queued, so startOrder() returns before the worker
+ * sees the order; what the worker reports on the destination's thread is
+ * handed on at once, in the order the worker reported it.
  */
 class PLUGINFRAMEWORK_EXPORT DLocalDestination : public DObject
 {

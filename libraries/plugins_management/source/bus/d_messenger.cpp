@@ -236,8 +236,15 @@ bool DMessenger::declareCommand(const QString &code, const CommandHandler &handl
     // Handlers belong to short-lived owners (orders): drop them as their
     // owner goes, so that the table holds live owners only and none is
     // called after its owner was destroyed.
-    if (QObject *owner = handler.owner())
-        connect(owner, &QObject::destroyed, this, &DMessenger::dropHandlersOfDestroyedOwners, Qt::UniqueConnection);
+    // An order declares several codes: its destruction is watched once.
+    QObject *owner = handler.owner();
+    if (owner && !m_handlerOwners.contains(owner)) {
+        m_handlerOwners.insert(owner);
+        connect(owner, &QObject::destroyed, this, [this](QObject *gone) {
+            m_handlerOwners.remove(gone);
+            dropHandlersOfDestroyedOwners();
+        });
+    }
     return true;
 }
 

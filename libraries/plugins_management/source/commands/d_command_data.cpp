@@ -46,7 +46,6 @@ DCommandData::DCommandData(const QString &commandName, const QString &stopComman
     , m_commandName(commandName)
     , m_stopCommandName(stopCommandName)
     , m_parameters(parameters)
-    , m_instructionsToSend(QStringLiteral("InstrToSend"), this)
 {
     if (m_parameters.contains(c_pluginParametersKey)) {
         m_pluginParameters = m_parameters.value(c_pluginParametersKey).value<QVariantMap *>();
@@ -54,7 +53,6 @@ DCommandData::DCommandData(const QString &commandName, const QString &stopComman
     }
     declareParameter(CeReturn, QStringLiteral("doneOk"), QStringLiteral("bool"),
                      QStringLiteral("Return TRUE if success, FALSE otherwise"), QVariant());
-    connect(&m_instructionsToSend, &DIdQueue::sigQueueNotEmpty, this, &DCommandData::sltSendInstruction);
 }
 
 DCommandData::~DCommandData()
@@ -221,20 +219,37 @@ QVariantMap DCommandData::pluginSection(const QString &key) const
     return m_pluginParameters ? m_pluginParameters->value(key).toMap() : QVariantMap();
 }
 
+namespace {
+
+//! Finds \a name in \a map, then in its "parameters" section, with one search each: every command reads its
+//! parameters for every instruction it runs.
+bool findParameter(const QVariantMap &map, const QString &name, QVariant *value)
+{
+    const auto found = map.constFind(name);
+    if (found != map.constEnd()) {
+        *value = found.value();
+        return true;
+    }
+    const auto section = map.constFind(c_parametersKey);
+    if (section == map.constEnd())
+        return false;
+    const QVariantMap nested = section->toMap();
+    const auto inSection = nested.constFind(name);
+    if (inSection == nested.constEnd())
+        return false;
+    *value = inSection.value();
+    return true;
+}
+
+} // namespace
+
 QVariant DCommandData::getParameterValue(const QString &name, const QVariant &defaultValue) const
 {
-    if (m_parameters.contains(name))
-        return m_parameters.value(name);
-    const QVariantMap nested = m_parameters.value(c_parametersKey).toMap();
-    if (nested.contains(name))
-        return nested.value(name);
-    if (m_pluginParameters) {
-        if (m_pluginParameters->contains(name))
-            return m_pluginParameters->value(name);
-        const QVariantMap section = pluginSection(c_parametersKey);
-        if (section.contains(name))
-            return section.value(name);
-    }
+    QVariant value;
+    if (findParameter(m_parameters, name, &value))
+        return value;
+    if (m_pluginParameters && findParameter(*m_pluginParameters, name, &value))
+        return value;
     // A declaration without default wins over the caller's default: the
     // command said that it has none.
     const auto declared = m_declaredParameters.constFind(name);
@@ -493,7 +508,10 @@ quint64 DCommandData::commandAddinstructionToSend(const QSharedPointer<IInstruct
     m_instructions.insert(id, instruction);
     m_replyCallbacks.insert(id, replyCallback);
     // Executes the instruction at once when the queue was empty.
-    m_instructionsToSend.addToQueue(id);
+    const bool wasEmpty = m_instructionsToSend.isEmpty();
+    m_instructionsToSend.append(id);
+    if (wasEmpty)
+        sltSendInstruction();
     return id;
 }
 
@@ -501,11 +519,7 @@ void DCommandData::sltSendInstruction()
 {
     if (m_instructionsToSend.isEmpty())
         return;
-    quint64 id = 0;
-    if (!m_instructionsToSend.takeFromQueue(id)) {
-        D_LOG(critical) << "ERROR: Failure to get the next instructionId to send for the command" << m_commandName;
-        return;
-    }
+    const quint64 id = m_instructionsToSend.takeFirst();
     const QSharedPointer<IInstruction> instruction = m_instructions.value(id);
     if (!instruction) {
         D_LOG(critical) << "ERROR: Failure to get the instruction pointer of the command" << m_commandName;
@@ -517,7 +531,8 @@ void DCommandData::sltSendInstruction()
 void DCommandData::instructionSent(quint64 instructionId, quint64 orderId)
 {
     m_sentInstructions.insert(orderId, instructionId);
-    m_instructionsToSend.checkQuantity();
+    if (!m_instructionsToSend.isEmpty())
+        sltSendInstruction();
 }
 
 void DCommandData::replyReceived(quint64 instructionId, const QVariantMap &replyData)
@@ -549,7 +564,7 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
 
 bool DCommandData::commandInstructionFinished(quint64 instructionId)
 {
-    m_instructionsToSend.removeFromQueue(instructionId);
+    m_instructionsToSend.removeAll(instructionId);
     const QSharedPointer<IInstruction> instruction = m_instructions.take(instructionId);
     if (!instruction) {
         D_LOG(critical) << "DCommandData::commandInstructionFinished: Instruction is null for id" << instructionId;
@@ -579,17 +594,15 @@ bool DCommandData::stopTheInstruction(quint64 instructionId)
     // Not acknowledged yet. Still queued, it is kept from being sent; sent
     // already, it stops its order once the acknowledgement names it, else a
     // recurrent order would run on at its element for good.
-    const bool executed = !m_instructionsToSend.contains(instructionId);
-    const bool removed = m_instructionsToSend.removeFromQueue(instructionId);
-    if (!removed)
-        D_LOG(critical) << "ERROR: instruction doesn't exist in instructions sent map. instructionId =" << instructionId;
+    // Taking an id out of the queue never fails: it is not queued afterwards, whether it was or not.
+    const bool executed = m_instructionsToSend.removeAll(instructionId) == 0;
     if (executed && !m_endedInstructions.contains(instructionId)) {
         if (const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId)) {
             m_stoppedUnacknowledged.insert(instructionId);
             instruction->stopTheInstruction();
         }
     }
-    return removed;
+    return true;
 }
 
 bool DCommandData::updateResults(quint64 id, const QVariantMap &values)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "d_abstract_command.h"
-#include "d_id_queue.h"
 #include "d_object.h"
 #include "d_type_code.h"
 
 #include <QJsonArray>
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -166,7 +166,9 @@ private:
     QSet<quint64> m_stoppedUnacknowledged;
     //! Instructions that reported their end; those ended undone stay in m_instructions.
     QSet<quint64> m_endedInstructions;
-    DIdQueue m_instructionsToSend;
+    //! The ids of instructions added and not executed yet, first in, first out; the first added to an empty
+    //! queue is executed at once, the next when the one before was sent. A plain list: every clone has one.
+    QList<quint64> m_instructionsToSend;
     //! A sub-instruction ended undone: the command's end reports "doneOk" false.
     bool m_endedUndone = false;
     int m_state = CeLoaded;

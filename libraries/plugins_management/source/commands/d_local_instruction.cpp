@@ -42,7 +42,8 @@ DLocalInstruction::DLocalInstruction(quint64 instructionId, quint64 parentOrderI
     , m_parameters(parameters)
     , m_timeout(timeout)
     , m_messenger(messenger)
-    , m_replyTimer(QStringLiteral("DLocalInstruction::m_replyTimer"), this)
+    , m_finishTimer(DInstruction::finishTimeoutFor(timeout))
+    , m_replyTimer(timeout)
 {
     if (!parentCommand) {
         D_LOG(critical) << "ERROR: Failure to get the pointer of the parent command" << m_commandName;
@@ -73,10 +74,6 @@ DLocalInstruction::DLocalInstruction(quint64 instructionId, quint64 parentOrderI
             D_LOG(critical) << "ERROR: Failure to connect instruction object" << m_destination << "to" << this
                             << ", errorCode =" << Qt::hex << errorCode;
     }
-
-    m_replyTimer.setInterval(m_timeout);
-    m_replyTimer.setSingleShot(true);
-    connect(&m_replyTimer, &QTimer::timeout, this, &DLocalInstruction::replyTimeoutOccurred);
 }
 
 int DLocalInstruction::finishTimeout() const
@@ -122,7 +119,7 @@ void DLocalInstruction::executeTheInstruction()
     // A worker that never reports would leave the command waiting in
     // silence; the reply time-out at least puts that on the bus.
     if (m_orderId != 0 && m_timeout > 0)
-        m_replyTimer.start();
+        m_replyTimer.start(this);
     emit sigInstructionSent(m_instructionId, m_orderId);
     // Without a destination nothing runs, and with no order id the command
     // cannot even stop it: left waiting, the command would never end.
@@ -137,13 +134,7 @@ void DLocalInstruction::stopTheInstruction()
     m_stopRequested = true;
     if (m_destination)
         m_destination->stopOrder(m_orderId);
-    if (!m_finishTimer) {
-        m_finishTimer = new DTimer(QStringLiteral("DLocalInstruction::m_finishTimer"), this);
-        m_finishTimer->setInterval(finishTimeout());
-        m_finishTimer->setSingleShot(true);
-        connect(m_finishTimer, &QTimer::timeout, this, &DLocalInstruction::finishTimeoutOccurred);
-    }
-    m_finishTimer->start();
+    m_finishTimer.start(this);
 }
 
 QString DLocalInstruction::commandName() const
@@ -166,7 +157,7 @@ void DLocalInstruction::localOrderReplied(qulonglong orderId, QVariantMap replyD
     if (orderId != m_orderId)
         return;
     if (m_replyTimer.isActive())
-        m_replyTimer.start();
+        m_replyTimer.start(this);
     emit sigReplyReceived(m_instructionId, replyData);
 }
 
@@ -175,6 +166,16 @@ void DLocalInstruction::localOrderFinished(qulonglong orderId, bool doneOk)
     if (orderId != m_orderId)
         return;
     finish(doneOk);
+}
+
+void DLocalInstruction::timerEvent(QTimerEvent *event)
+{
+    if (m_finishTimer.takeTimeout(event))
+        finishTimeoutOccurred();
+    else if (m_replyTimer.takeTimeout(event))
+        replyTimeoutOccurred();
+    else
+        DObject::timerEvent(event);
 }
 
 void DLocalInstruction::finishTimeoutOccurred()
@@ -188,8 +189,7 @@ void DLocalInstruction::finish(bool doneOk)
     if (m_finished)
         return;
     m_finished = true;
-    if (m_finishTimer)
-        m_finishTimer->stop();
+    m_finishTimer.stop();
     emit sigInstructionFinished(m_instructionId, doneOk);
 }
 

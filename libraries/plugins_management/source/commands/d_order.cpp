@@ -92,7 +92,9 @@ DOrder::DOrder(quint64 orderId, quint64 msgId, const QUuid &src, const QSharedPo
     , m_command(command)
     , m_keepAliveInterval(static_cast<int>(replyTimeout * 0.8))
     , m_messenger(messenger)
-    , m_replyTimer(QStringLiteral("DOrder::m_replyTimer"), this)
+    // A coarse timer may fire 5 % early: a step's "running" would then come
+    // some 360 ms before the 0.8 of its sender's time-out that it stands for.
+    , m_replyTimer(m_keepAliveInterval, Qt::PreciseTimer)
 {
     if (!m_command) {
         D_LOG(critical) << "ERROR: No command given";
@@ -110,13 +112,6 @@ DOrder::DOrder(quint64 orderId, quint64 msgId, const QUuid &src, const QSharedPo
     // would wake every live order of the instance for each of them.
     for (const QString &code : specialCommandCodes())
         m_messenger->declareCommand(code, DMessenger::CommandHandler(this, &DOrder::runSpecialCommand));
-
-    m_replyTimer.setInterval(m_keepAliveInterval);
-    m_replyTimer.setSingleShot(true);
-    // A coarse timer may fire 5 % early: a step's "running" would then come
-    // some 360 ms before the 0.8 of its sender's time-out that it stands for.
-    m_replyTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_replyTimer, &QTimer::timeout, this, &DOrder::sltReplyTimeoutOccurred);
 }
 
 // The messenger drops the special-command handlers of an order once it is
@@ -243,7 +238,7 @@ void DOrder::startKeepAliveTimer()
     // expiring; a zero interval would send a keep-alive at every turn of the
     // event loop, for as long as a recurrent order runs.
     if (m_keepAliveInterval > 0)
-        m_replyTimer.start(m_keepAliveInterval);
+        m_replyTimer.start(this);
 }
 
 void DOrder::sendTheHeldResults()
@@ -400,6 +395,14 @@ void DOrder::runSpecialCommand(const QUuid &src, const QString &code, const QVar
 {
     if (m_command)
         emit sigRunSpecialCommand(src, code, data);
+}
+
+void DOrder::timerEvent(QTimerEvent *event)
+{
+    if (m_replyTimer.takeTimeout(event))
+        sltReplyTimeoutOccurred();
+    else
+        DObject::timerEvent(event);
 }
 
 void DOrder::sltReplyTimeoutOccurred()

@@ -158,7 +158,7 @@ void DAbstractWorker::setAsyncResult(qulonglong orderId, QVariantMap &out)
 void DAbstractWorker::setAsyncResults(qulonglong orderId, const QVariantMap &results)
 {
     if (hasData())
-        emit m_data->sigSetAsyncResults(orderId, results);
+        m_data->queueAnswer(orderId, results);
 }
 
 void DAbstractWorker::setFailureClock(const std::function<qint64()> &clock)
@@ -177,6 +177,17 @@ void DAbstractWorker::sltStartOrder(qulonglong orderId, const QString &commandNa
         return;
     }
     m_data->addOrder(orderId, commandName, parameters, timeout);
+}
+
+void DAbstractWorker::startOrderFromDestination(qulonglong orderId, const QString &commandName,
+                                                const QVariantMap &parameters, int timeout)
+{
+    if (!hasData())
+        return;
+    // Reached from the event loop: a free worker runs the order in this turn, not in the next one.
+    const bool outer = m_data->setRunOnArrival(true);
+    sltStartOrder(orderId, commandName, parameters, timeout);
+    m_data->setRunOnArrival(outer);
 }
 
 void DAbstractWorker::sltStopOrder(qulonglong orderId)
@@ -354,8 +365,8 @@ void DAbstractWorker::takeWholeFrames()
             return;
         case DFrameBuffer::Frame:
             m_refusingBytes = false;
-            // Delivered to the order that runs now: each order's results are queued to it in this order.
-            emit m_data->sigSetAsyncResults(m_data->currentOrderId(), analyseReceivedData(bytes));
+            // Delivered to the order that runs now, in arrival order.
+            m_data->answerRun(m_data->currentOrderId(), analyseReceivedData(bytes));
             break;
         case DFrameBuffer::Garbage:
         case DFrameBuffer::Oversized:

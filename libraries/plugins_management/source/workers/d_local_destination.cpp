@@ -24,23 +24,36 @@ DLocalDestination::DLocalDestination(ILocalWorker *worker, QObject *parent)
         return;
     }
 
-    // Queued even on one thread: a start returns before the worker sees it,
-    // and the worker's reports arrive in the order it sent them.
-    const Qt::ConnectionType type = Qt::QueuedConnection;
+    // A start is queued even on one thread: it returns before the worker
+    // sees it, so nothing the worker reports reaches an instruction that
+    // does not know its order id yet. The worker's reports are taken on its
+    // own turn when both share a thread (queued otherwise), in the order it
+    // sent them: each is handed on in the same turn, not one turn later.
+    const Qt::ConnectionType toWorker = Qt::QueuedConnection;
+    const Qt::ConnectionType fromWorker = Qt::AutoConnection;
     int errorCode = 0;
-    if (!connect(abstractWorker, &DAbstractWorker::sigStatusChanged, this, &DLocalDestination::sltStatusChanged, type))
+    if (!connect(abstractWorker, &DAbstractWorker::sigStatusChanged, this, &DLocalDestination::sltStatusChanged,
+                 fromWorker))
         errorCode |= 0x1;
-    if (!connect(abstractWorker, &DAbstractWorker::sigOrderRunning, this, &DLocalDestination::sltOrderRunning, type))
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderRunning, this, &DLocalDestination::sltOrderRunning,
+                 fromWorker))
         errorCode |= 0x2;
-    if (!connect(abstractWorker, &DAbstractWorker::sigOrderDone, this, &DLocalDestination::sltOrderStopped, type))
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderDone, this, &DLocalDestination::sltOrderStopped, fromWorker))
         errorCode |= 0x4;
-    if (!connect(abstractWorker, &DAbstractWorker::sigOrderAnswer, this, &DLocalDestination::sltAnswerReceived, type))
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderAnswer, this, &DLocalDestination::sltAnswerReceived,
+                 fromWorker))
         errorCode |= 0x8;
-    if (!connect(abstractWorker, &DAbstractWorker::sigOrderError, this, &DLocalDestination::sltOrderError, type))
+    if (!connect(abstractWorker, &DAbstractWorker::sigOrderError, this, &DLocalDestination::sltOrderError, fromWorker))
         errorCode |= 0x10;
-    if (!connect(this, &DLocalDestination::sigStartOrder, abstractWorker, &DAbstractWorker::sltStartOrder, type))
+    // Reached through the event loop, a free worker runs the order in the same turn.
+    if (!connect(this, &DLocalDestination::sigStartOrder, abstractWorker,
+                 [abstractWorker](qulonglong orderId, const QString &commandName, const QVariantMap &parameters,
+                                  int timeout) {
+                     abstractWorker->startOrderFromDestination(orderId, commandName, parameters, timeout);
+                 },
+                 toWorker))
         errorCode |= 0x100;
-    if (!connect(this, &DLocalDestination::sigStopOrder, abstractWorker, &DAbstractWorker::sltStopOrder, type))
+    if (!connect(this, &DLocalDestination::sigStopOrder, abstractWorker, &DAbstractWorker::sltStopOrder, toWorker))
         errorCode |= 0x200;
     if (errorCode)
         D_LOG(critical) << "ERROR: Failure to make local destination connections , errorCode =" << Qt::hex

@@ -25,13 +25,12 @@ DLocalOrder::DLocalOrder(quint64 orderId, const QString &commandName, const QVar
     , m_orderId(orderId)
     , m_commandName(commandName)
     , m_parameters(parameters)
+    , m_subscription(parameters.value(QStringLiteral("subscription")).toBool())
     , m_retries(c_retries)
     , m_timeout(timeout == 0 ? c_defaultTimeout : timeout)
     , m_function(function)
-    , m_timer(QStringLiteral("DLocalOrder::m_timer"), this)
+    , m_timer(m_timeout)
 {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &DLocalOrder::sltRunningTimeoutOccurred);
 }
 
 void DLocalOrder::run()
@@ -41,7 +40,7 @@ void DLocalOrder::run()
         setResults(false);
         return;
     }
-    m_timer.start(m_timeout);
+    m_timer.start(this);
     const bool ok = m_function(m_orderId, m_parameters, m_results);
     if (m_results.value(c_asyncResult).toBool()) {
         m_doneOk = ok;
@@ -62,14 +61,28 @@ void DLocalOrder::sltSetAsyncResults(qulonglong orderId, QVariantMap results)
 {
     if (orderId != m_orderId)
         return;
+    if (takeAsyncResults(results))
+        setResults(m_doneOk);
+}
+
+bool DLocalOrder::takeAsyncResults(const QVariantMap &results)
+{
     // Too late, or not awaited: the run was already reported.
     if (!m_timer.isActive() && !isSubscription())
-        return;
+        return false;
     m_timer.stop();
     // The set tells how the exchange went; the map it replaces only said that an answer would follow.
-    const bool doneOk = results.value(c_doneOk, true).toBool();
+    m_doneOk = results.value(c_doneOk, true).toBool();
     m_results = results;
-    setResults(doneOk);
+    return true;
+}
+
+void DLocalOrder::timerEvent(QTimerEvent *event)
+{
+    if (m_timer.takeTimeout(event))
+        sltRunningTimeoutOccurred();
+    else
+        DObject::timerEvent(event);
 }
 
 void DLocalOrder::sltRunningTimeoutOccurred()
@@ -101,11 +114,6 @@ int DLocalOrder::recurrentInterval() const
 bool DLocalOrder::isRecurrent() const
 {
     return m_parameters.value(c_recurrent).toBool();
-}
-
-bool DLocalOrder::isSubscription() const
-{
-    return m_parameters.value(QStringLiteral("subscription")).toBool();
 }
 
 bool DLocalOrder::takeRetry()

@@ -2,6 +2,7 @@
 
 #include "d_abstract_worker.h"
 #include "d_object.h"
+#include "d_one_shot_timeout.h"
 #include "d_timer.h"
 
 #include <QList>
@@ -45,11 +46,21 @@ public:
     bool isRunning() const { return m_timer.isActive(); }
     //! The queue has ended the run under way: neither its running time-out nor a late answer reports it again.
     void endRun() { m_timer.stop(); }
+    /*!
+     * Takes the late answer \a results of the run under way without
+     * reporting it: true when an answer was awaited, its flag then in
+     * doneOk(). The caller ends the run itself.
+     */
+    bool takeAsyncResults(const QVariantMap &results);
+    //! Whether a result set reported with sigResultsSet() has not been taken yet.
+    bool hasReportsPending() const { return !m_reportedResults.isEmpty(); }
+    //! Reports the answer taken with takeAsyncResults() with sigResultsSet(), behind those pending.
+    void reportTakenResults() { setResults(m_doneOk); }
 
     //! The pause in ms before a recurrent order runs again; -1 when it is not recurrent or names none.
     int recurrentInterval() const;
     bool isRecurrent() const;
-    bool isSubscription() const;
+    bool isSubscription() const { return m_subscription; }
 
     //! Uses one of the retries left; false when none is left.
     bool takeRetry();
@@ -67,6 +78,9 @@ signals:
     //! A subscription's function returned: its exchange is set up, no running time-out applies.
     void sigCommunicationDone(qulonglong orderId);
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private slots:
     void sltRunningTimeoutOccurred();
 
@@ -81,8 +95,11 @@ private:
     QList<QVariantMap> m_reportedResults;
     bool m_doneOk = false;
     bool m_stopRequested = false;
+    //! "subscription" of the parameters, which nothing changes; read at every step of a run.
+    bool m_subscription;
     int m_retries;
     int m_timeout;
     DWorkerFunction m_function;
-    DTimer m_timer;
+    //! The running time-out of a run under way.
+    DOneShotTimeout m_timer;
 };

@@ -9,6 +9,9 @@
 #include "d_utilities.h"
 
 #include <QDateTime>
+#include <QThread>
+
+#include <utility>
 
 namespace {
 
@@ -196,10 +199,10 @@ bool DWorkerData::connectOrder(DLocalOrder *order)
     int errorCode = 0;
     if (!connect(order, &DLocalOrder::sigResultsSet, this, &DWorkerData::sltResultsSet, type))
         errorCode |= 0x1;
-    if (!connect(order, &DLocalOrder::sigCommunicationDone, this, &DWorkerData::sltCommunicationDone, type))
+    // Only a subscription tells that its exchange is set up.
+    if (order->isSubscription()
+        && !connect(order, &DLocalOrder::sigCommunicationDone, this, &DWorkerData::sltCommunicationDone, type))
         errorCode |= 0x2;
-    if (!connect(this, &DWorkerData::sigSetAsyncResults, order, &DLocalOrder::sltSetAsyncResults, type))
-        errorCode |= 0x100;
     if (errorCode)
         D_LOG(critical) << "ERROR: Failure to make worker data connections with local order , errorCode =" << Qt::hex
                         << errorCode;
@@ -273,13 +276,55 @@ void DWorkerData::deliverResults(quint64 orderId, const QVariantMap &results)
     if (order && !order->isRunning() && !order->isSubscription())
         answerOrder(orderId, results);
     else
-        emit sigSetAsyncResults(orderId, results);
+        queueAnswer(orderId, results);
+}
+
+void DWorkerData::answerRun(quint64 orderId, const QVariantMap &results)
+{
+    if (m_insideRun || m_answering || m_queuedAnswers.load() > 0 || QThread::currentThread() != thread()) {
+        queueAnswer(orderId, results);
+        return;
+    }
+    const bool outer = std::exchange(m_answering, true);
+    takeAnswer(orderId, results);
+    m_answering = outer;
+}
+
+void DWorkerData::queueAnswer(quint64 orderId, const QVariantMap &results)
+{
+    ++m_queuedAnswers;
+    QMetaObject::invokeMethod(
+        this,
+        [this, orderId, results] {
+            --m_queuedAnswers;
+            takeAnswer(orderId, results);
+        },
+        Qt::QueuedConnection);
+}
+
+void DWorkerData::takeAnswer(quint64 orderId, const QVariantMap &results)
+{
+    // Held here: the end of the run may take the order out of the table.
+    const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
+    if (!order || !order->takeAsyncResults(results))
+        return;
+    // A result set of the order still waits for its turn: this one comes after it.
+    if (order->hasReportsPending()) {
+        order->reportTakenResults();
+        return;
+    }
+    finishOrder(orderId, order->doneOk(), false);
 }
 
 void DWorkerData::sltAddToQueue(qulonglong orderId)
 {
     if (!m_orders.contains(orderId))
         return;
+    // Nothing to wait for: the order would be taken at the queue's next turn.
+    if (std::exchange(m_runOnArrival, false) && m_queue->isEmpty() && isFree()) {
+        runOrder(orderId);
+        return;
+    }
     m_queue->addToQueue(orderId);
     m_orderTimer->start(orderId);
 }
@@ -336,15 +381,25 @@ void DWorkerData::removeOrder(quint64 orderId)
     m_tracker.remove(orderId);
 }
 
+bool DWorkerData::isFree() const
+{
+    return m_status == ILocalWorker::CePsStarted || m_status == ILocalWorker::CePsConnected
+        || m_status == ILocalWorker::CePsReady;
+}
+
 void DWorkerData::sltRunOrder()
 {
-    if (m_status != ILocalWorker::CePsStarted && m_status != ILocalWorker::CePsConnected
-        && m_status != ILocalWorker::CePsReady)
+    if (!isFree())
         return;
     quint64 orderId = 0;
     if (!m_queue->takeFromQueue(orderId))
         return;
     m_orderTimer->stop(orderId);
+    runOrder(orderId);
+}
+
+void DWorkerData::runOrder(quint64 orderId)
+{
     // Held here as well: the run may end the order's life in the table.
     const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
     if (!order) {
@@ -357,7 +412,9 @@ void DWorkerData::sltRunOrder()
     setStatus(ILocalWorker::CePsOrderRunning);
     if (order->commandName() == c_connect)
         m_queuedConnectOrderId = orderId;
+    const bool outer = std::exchange(m_insideRun, true);
     order->run();
+    m_insideRun = outer;
 }
 
 void DWorkerData::sltResultsSet(qulonglong orderId, bool doneOk)

@@ -9,7 +9,9 @@
 #include <QMap>
 #include <QSharedPointer>
 
+#include <atomic>
 #include <functional>
+#include <utility>
 
 class DIdQueue;
 class DLocalOrder;
@@ -28,7 +30,9 @@ class DResponseTimer;
  * order and the keep-alive order have their own ends.
  *
  * Every connection the private data makes is queued, so all of it runs on
- * the worker's thread, one event at a time.
+ * the worker's thread, one event at a time. An answer the worker reads
+ * itself is the exception: taken on the worker's own turn, it ends its run
+ * at once rather than through two more turns of the event loop.
  */
 class DWorkerData : public DObject
 {
@@ -65,13 +69,27 @@ public:
     QVariantMap currentOrderParameters() const;
     //! Hands \a results to the order \a orderId: to its run under way, else straight to its requester.
     void deliverResults(quint64 orderId, const QVariantMap &results);
+    /*!
+     * The answer \a results of the run under way of the order \a orderId,
+     * read by the worker itself. On the worker's thread, outside a run of a
+     * worker function and with no answer queued before it, the order takes
+     * it and its run ends at once; otherwise it is queued behind the others.
+     */
+    void answerRun(quint64 orderId, const QVariantMap &results);
+    //! The same through the worker thread's event loop, in the order given; callable from any thread.
+    void queueAnswer(quint64 orderId, const QVariantMap &results);
+    /*!
+     * While set, an order that arrives at a free worker with nothing queued
+     * runs at once instead of waiting for the queue's next turn; for orders
+     * reached through the event loop. Returns the former setting.
+     */
+    bool setRunOnArrival(bool runOnArrival) { return std::exchange(m_runOnArrival, runOnArrival); }
     void keepAliveEvent(int event, const QString &name, const QVariantMap &parameters, int interval);
 
     //! Replaces the clock of the error limiter; an empty one restores the system clock.
     void setFailureClock(const SecondsClock &clock);
 
 signals:
-    void sigSetAsyncResults(qulonglong orderId, QVariantMap results);
     void sigKeepAliveResult(qulonglong orderId, bool doneOk);
 
 private slots:
@@ -95,6 +113,12 @@ private:
     //! A fresh id that names no order of the table.
     quint64 unusedOrderId() const;
     bool connectOrder(DLocalOrder *order);
+    //! Whether the status lets the next order run.
+    bool isFree() const;
+    //! Runs the order \a orderId of the table, taken from the queue or never queued.
+    void runOrder(quint64 orderId);
+    //! The order \a orderId takes the answer when its run awaits one, and the run ends.
+    void takeAnswer(quint64 orderId, const QVariantMap &results);
     void finishOrder(quint64 orderId, bool doneOk, bool stopping);
     void keepAliveRunFailed(const QSharedPointer<DLocalOrder> &order);
     void connectionLost();
@@ -136,4 +160,12 @@ private:
     QList<FailureRecord> m_failureTimes;
     int m_failureCount = 0;
     SecondsClock m_clock;
+    //! A worker function runs: what it answers at once is queued, the run is not over yet.
+    bool m_insideRun = false;
+    //! See setRunOnArrival().
+    bool m_runOnArrival = false;
+    //! An answer is being taken: one that comes meanwhile waits its turn.
+    bool m_answering = false;
+    //! Answers queued and not taken yet; a later one read on the worker's thread queues behind them.
+    std::atomic<int> m_queuedAnswers { 0 };
 };

@@ -2,6 +2,8 @@
 
 #include "d_object.h"
 
+#include <QStringBuilder>
+
 namespace {
 const QString c_classPart = QStringLiteral("DTimer");
 }
@@ -90,7 +92,11 @@ void DTimer::pSltUpdateObjectName(const QString &parentObjectName)
 
 void DTimer::composeObjectName()
 {
-    const QString name = DObject::formatObjectName(m_parentName, c_classPart, QString::number(m_id));
+    // The class part holds no separator, so the name is the parts joined:
+    // a response timer renames its timers at every start and stop.
+    const QString name = m_parentName.isEmpty()
+        ? QString(c_classPart % QLatin1Char('-') % QString::number(m_id))
+        : QString(m_parentName % QLatin1Char('_') % c_classPart % QLatin1Char('-') % QString::number(m_id));
     if (name != objectName())
         setObjectName(name);
 }

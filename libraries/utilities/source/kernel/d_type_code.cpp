@@ -3,6 +3,7 @@
 #include "d_utilities_conversions.h"
 #include "d_utilities_log.h"
 
+#include <QHash>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -273,7 +274,14 @@ DTypeCode &DTypeCode::operator=(const DTypeCode &other)
 
 DTypeCode::_enTypeCode DTypeCode::codeOf(const QString &tag)
 {
-    return _enTypeCode(c_valMap.value(tag, CeTcUdef));
+    // Every declaration of every command clone looks its tag up: hashed, not searched in the sorted table.
+    static const QHash<QString, int> tags = [] {
+        QHash<QString, int> hashed;
+        for (auto it = c_valMap.cbegin(); it != c_valMap.cend(); ++it)
+            hashed.insert(it.key(), it.value());
+        return hashed;
+    }();
+    return _enTypeCode(tags.value(tag, CeTcUdef));
 }
 
 void DTypeCode::set(const QString &tag)
