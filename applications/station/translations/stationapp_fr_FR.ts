@@ -780,7 +780,7 @@
         <translation>Communication</translation>
     </message>
     <message id="ConfigurationPage_Directories">
-        <source>Folders</source>
+        <source>Directories</source>
         <translation>Dossiers</translation>
     </message>
     <message id="ConfigurationPage_Download_backup_from_tool">
@@ -1241,7 +1241,7 @@
     </message>
     <message id="DAppData_Photo_Input">
         <source>Photo input</source>
-        <translation>Photo</translation>
+        <translation>Prise de photo</translation>
     </message>
     <message id="DAppData_Picking">
         <source>Picking</source>

@@ -115,7 +115,7 @@ QVariantList PageModels::configurationTabs(const PageModelInputs &inputs) const
         //% "Workplace"
         entry(DAppData::C_configurationScreenNameWorkplace, QT_TRID_NOOP("ConfigurationPage_Workplace"),
             QStringLiteral("icon-th-large"), workplace, true),
-        //% "Folders"
+        //% "Directories"
         entry(DAppData::C_configurationScreenNameDirectories, QT_TRID_NOOP("ConfigurationPage_Directories"),
             QStringLiteral("icon-folder-empty"), configuration && production, true),
         //% "Users"
