@@ -128,7 +128,7 @@
         <translation>Apprendre</translation>
     </message>
     <message id="AnalogInputStepParameters_Teach_bondaries">
-        <source>Teach boundaries</source>
+        <source>Teach bondaries</source>
         <translation>Apprendre les limites</translation>
     </message>
     <message id="AnalogInputStepParameters_Unit">

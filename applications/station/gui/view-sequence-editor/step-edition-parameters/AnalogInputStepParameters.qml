@@ -416,7 +416,7 @@ ItemStepParametersBase {
 
             UiLabel {
                 objectName: "teachTitle"
-                //% "Teach boundaries"
+                //% "Teach bondaries"
                 text: qsTrId("AnalogInputStepParameters_Teach_bondaries")
             }
 
