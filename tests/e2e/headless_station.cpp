@@ -147,8 +147,13 @@ bool HeadlessStation::start()
     // The guidance elements not connected yet, by name.
     const auto guidanceDown = [&] {
         QStringList down;
-        for (const ChainIds &guidanceIds : qAsConst(m_guidanceIds)) {
+        for (int chain = 0; chain < m_guidanceIds.size(); ++chain) {
+            const ChainIds &guidanceIds = m_guidanceIds.at(chain);
+            // A driver that is its own device (the board's GPIO) has no device element.
+            const bool ownDevice = m_guidance.at(chain).chain.device.pluginId.isNull();
             for (const QUuid &objectId : { guidanceIds.driver, guidanceIds.device, guidanceIds.tool }) {
+                if (ownDevice && objectId == guidanceIds.device)
+                    continue;
                 const pDElement element = manager->getElement(objectId);
                 if (!element || !element->isConnected())
                     down.append(element ? element->objectName() : objectId.toString());
