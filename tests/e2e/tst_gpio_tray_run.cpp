@@ -179,10 +179,11 @@ void TestGpioTrayRun::theWrongBitKeepsTheScrewdriverLocked()
     QVERIFY(commands.waitFor(QStringLiteral("SequenceEnded"), 1, StationTest::c_eventuallyMs));
     QCOMPARE(commands.last(QStringLiteral("SequenceEnded")).value("doneOk"), QVariant(true));
 
-    const QStringList parts = m_sequence.split(QLatin1Char('_'));
-    const QString database = QDir(m_station->bench().resultsSavePath())
-        .filePath(QStringLiteral("%1_%2_%3_%4_O.sqlite").arg(c_serial, parts.value(0), parts.value(1), parts.value(2)));
-    QVERIFY2(StationTest::waitUntil([&] { return QFileInfo::exists(database); }), qPrintable(database));
+    QString database;
+    QVERIFY(StationTest::waitUntil([&] {
+        database = StationTest::findRunDatabase({ m_station->bench().resultsSavePath() }, c_serial, m_sequence);
+        return database.endsWith(QLatin1String("_O.sqlite"));
+    }));
     const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
     QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 1);

@@ -576,13 +576,9 @@ void TestDBarcodeReader::scannerPluggedInWhileTheReaderRuns()
     QCOMPARE(bench.log.count(c_connected), 0);
 
     // The operator plugs the scanner in: udev's link names the scanner's line.
-    StationTest::FakeUsbTree::Device scanner;
-    scanner.linkName = QStringLiteral("usb-Velmar_Scanner_S9-if00");
-    scanner.node = bench.line.slaveName();
-    scanner.busPath = QStringLiteral("3-1");
-    scanner.vendorId = QStringLiteral("0c2e");
-    scanner.productId = QStringLiteral("0400");
-    scanner.serialNumber = QStringLiteral("S9");
+    const StationTest::FakeUsbTree::Device scanner = StationTest::FakeUsbTree::device(
+        QStringLiteral("usb-Velmar_Scanner_S9-if00"), bench.line.slaveName(), QStringLiteral("3-1"),
+        QStringLiteral("0c2e"), QStringLiteral("0400"), QStringLiteral("S9"));
     QVERIFY(!tree.plug(scanner).isEmpty());
     QVERIFY(bench.waitOpened());
     QVERIFY(bench.log.linesContaining(c_connected).constFirst().text.contains(bench.line.slaveName()));

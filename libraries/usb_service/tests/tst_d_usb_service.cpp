@@ -785,24 +785,9 @@ void TestDUsbService::onlyTheListenerStopsListening()
 namespace {
 
 // Devices of the fake tree: their nodes are character devices of this machine that nobody opens here.
-FakeUsbTree::Device treeDevice(const QString &linkName, const QString &node, const QString &busPath,
-                               const QString &vendorId, const QString &productId, const QString &serialNumber,
-                               const QString &folder = QStringLiteral("serial"))
-{
-    FakeUsbTree::Device device;
-    device.folder = folder;
-    device.linkName = linkName;
-    device.node = node;
-    device.busPath = busPath;
-    device.vendorId = vendorId;
-    device.productId = productId;
-    device.serialNumber = serialNumber;
-    return device;
-}
-
-const FakeUsbTree::Device c_pluggedScanner = treeDevice("usb-Velmar_Scanner_PS42-if00", "/dev/null", "3-1", "0c2e",
+const FakeUsbTree::Device c_pluggedScanner = FakeUsbTree::device("usb-Velmar_Scanner_PS42-if00", "/dev/null", "3-1", "0c2e",
                                                         "0400", "PS42");
-const FakeUsbTree::Device c_pluggedAdapter = treeDevice("usb-FTDI_FT232R_A5014B7C-if00-port0", "/dev/zero", "3-2",
+const FakeUsbTree::Device c_pluggedAdapter = FakeUsbTree::device("usb-FTDI_FT232R_A5014B7C-if00-port0", "/dev/zero", "3-2",
                                                         "0403", "6001", "A5014B7C");
 
 // The register record of \a device plugged into \a tree, as the watcher reads it.
@@ -1065,7 +1050,7 @@ void TestDUsbService::tellsWhenSoundComesAndGoes()
     QVERIFY(service && service->watchDevices(tree.rootPath()));
     QVERIFY(!service->isSoundAvailable());
     QSignalSpy sound(service, &DUsbService::sigUpdateSoundStatus);
-    const FakeUsbTree::Device card = treeDevice("usb-Headset_H1-00", "/dev/full", "3-3", "0d8c", "0014", "H1", "snd");
+    const FakeUsbTree::Device card = FakeUsbTree::device("usb-Headset_H1-00", "/dev/full", "3-3", "0d8c", "0014", "H1", "snd");
     QVERIFY(!tree.plug(card).isEmpty());
     QVERIFY(StationTest::waitUntil([&] { return sound.count() == 1; }));
     QCOMPARE(sound.first().first(), QVariant(true));

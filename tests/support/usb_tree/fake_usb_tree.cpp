@@ -35,6 +35,21 @@ QString deviceFolder(const FakeUsbTree::Device &device)
 
 FakeUsbTree::FakeUsbTree() = default;
 
+FakeUsbTree::Device FakeUsbTree::device(const QString &linkName, const QString &node, const QString &busPath,
+                                        const QString &vendorId, const QString &productId,
+                                        const QString &serialNumber, const QString &folder)
+{
+    Device made;
+    made.folder = folder;
+    made.linkName = linkName;
+    made.node = node;
+    made.busPath = busPath;
+    made.vendorId = vendorId;
+    made.productId = productId;
+    made.serialNumber = serialNumber;
+    return made;
+}
+
 QString FakeUsbTree::plug(const Device &device)
 {
     const QDir root(m_root.path());

@@ -32,6 +32,11 @@ public:
         QString serialNumber; //!< none written when null
     };
 
+    //! A device linked as \a linkName in the by-id folder \a folder, its node \a node.
+    static Device device(const QString &linkName, const QString &node, const QString &busPath, const QString &vendorId,
+                         const QString &productId, const QString &serialNumber,
+                         const QString &folder = QStringLiteral("serial"));
+
     FakeUsbTree();
 
     bool isValid() const { return m_root.isValid(); }

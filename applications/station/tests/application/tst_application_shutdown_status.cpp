@@ -20,6 +20,7 @@
 #include <memory>
 
 using ApplicationTest::ApplicationStation;
+using ApplicationTest::runUntilTheApplicationQuits;
 using StationApplication::ShutdownSequence;
 using StationTest::ScriptedMqttBroker;
 
@@ -35,16 +36,6 @@ int shutdownStatusIndex(const ScriptedMqttBroker &broker)
             return index;
     }
     return -1;
-}
-
-// Runs the event loop until the application ends it; 99 when it does not within the bound.
-int runUntilTheApplicationQuits()
-{
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    bound.start(StationTest::c_eventuallyMs);
-    return QCoreApplication::exec();
 }
 
 } // namespace

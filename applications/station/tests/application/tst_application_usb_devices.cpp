@@ -31,19 +31,6 @@ namespace {
 const QString c_connected = QStringLiteral("Barcode reader connected to");
 const QString c_disconnected = QStringLiteral("Barcode reader is disconnected");
 
-FakeUsbTree::Device treeDevice(const QString &linkName, const QString &node, const QString &busPath,
-    const QString &vendorId, const QString &productId, const QString &serialNumber)
-{
-    FakeUsbTree::Device device;
-    device.linkName = linkName;
-    device.node = node;
-    device.busPath = busPath;
-    device.vendorId = vendorId;
-    device.productId = productId;
-    device.serialNumber = serialNumber;
-    return device;
-}
-
 } // namespace
 
 class TestApplicationUsbDevices : public QObject
@@ -96,7 +83,7 @@ void TestApplicationUsbDevices::scannerPluggedInWhileTheStationRuns()
     StationTest::PseudoTerminal line;
     QVERIFY(line.isValid());
     const FakeUsbTree::Device scanner
-        = treeDevice("usb-Velmar_Scanner_S9-if00", line.slaveName(), "3-1", "0c2e", "0400", "S9");
+        = FakeUsbTree::device("usb-Velmar_Scanner_S9-if00", line.slaveName(), "3-1", "0c2e", "0400", "S9");
     QVERIFY(!m_tree->plug(scanner).isEmpty());
     QVERIFY(waitUntil([&] { return m_log->count(c_connected) == 1; }));
     QVERIFY(m_log->linesContaining(c_connected).constFirst().text.contains(line.slaveName()));
@@ -119,7 +106,7 @@ void TestApplicationUsbDevices::detectorTakesTheUnitPluggedIn()
     QVERIFY(detector->enabled());
     QSignalSpy plugged(detector, &BeUsbDeviceDetector::sigRcvLastConnectedUsb);
     // An adapter that was there before is not the one the operator plugs in.
-    const FakeUsbTree::Device before = treeDevice("usb-FTDI_FT232R_B0000001-if00-port0", "/dev/full", "3-3", "0403",
+    const FakeUsbTree::Device before = FakeUsbTree::device("usb-FTDI_FT232R_B0000001-if00-port0", "/dev/full", "3-3", "0403",
         "6001", "B0000001");
     QVERIFY(!m_tree->plug(before).isEmpty());
 
@@ -127,8 +114,8 @@ void TestApplicationUsbDevices::detectorTakesTheUnitPluggedIn()
     QVERIFY(detector->isListening());
     QVERIFY(!detector->isIdle() && !detector->isSet());
     // A unit of another product leaves the form waiting.
-    QVERIFY(!m_tree->plug(treeDevice("usb-Velmar_Scanner_S9-if00", "/dev/null", "3-1", "0c2e", "0400", "S9")).isEmpty());
-    const FakeUsbTree::Device adapter = treeDevice("usb-FTDI_FT232R_A5014B7C-if00-port0", "/dev/zero", "3-2", "0403",
+    QVERIFY(!m_tree->plug(FakeUsbTree::device("usb-Velmar_Scanner_S9-if00", "/dev/null", "3-1", "0c2e", "0400", "S9")).isEmpty());
+    const FakeUsbTree::Device adapter = FakeUsbTree::device("usb-FTDI_FT232R_A5014B7C-if00-port0", "/dev/zero", "3-2", "0403",
         "6001", "A5014B7C");
     QVERIFY(!m_tree->plug(adapter).isEmpty());
     QVERIFY(plugged.wait(StationTest::c_eventuallyMs));
