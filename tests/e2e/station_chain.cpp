@@ -250,11 +250,15 @@ QString saveVisionSequence(const QString &sequencesPath, const QString &template
 
 QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
-    const QMap<QString, QUuid> &toolPlugins)
+    const QMap<QString, QUuid> &toolPlugins, const QStringList &toolBackups)
 {
     Sequence sequence;
     if (!startValidatedSequence(sequence, sequencesPath, templatesPath, id, name))
         return QString();
+    for (const QString &backup : toolBackups) {
+        if (sequence.addBackupFile(backup).isEmpty())
+            return QString();
+    }
 
     Graph graph(1000);
     QMap<std::string, NodeInfo *> nodes;

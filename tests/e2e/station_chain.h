@@ -145,10 +145,12 @@ struct SequenceStep
  * validated sequence \a id / \a name: link in → each of \a steps in turn
  * → link out, with the run report template, copied into \a templatesPath.
  * \a stepPlugins gives the step plug-in of each step type, \a toolPlugins
- * the plug-in of each tool name. Its base name, empty on failure.
+ * the plug-in of each tool name. The files \a toolBackups travel in the
+ * sequence as its tool backups, as the editor adds them (a name's blanks
+ * become "_"). Its base name, empty on failure.
  */
 QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
-    const QMap<QString, QUuid> &toolPlugins);
+    const QMap<QString, QUuid> &toolPlugins, const QStringList &toolBackups = {});
 
 } // namespace StationTest
