@@ -101,6 +101,7 @@ private slots:
     void newRunRefusesAnExistingFile();
     void statementsAfterTheSchemaRunWithoutForeignKeys();
     void eventQueryListsExecutedActionsInLocalTime();
+    void eventQueryKeepsTheRecordingOrderWithinASecond();
 
     // Opening and closing.
     void validateDatabaseChecksAndClosesAtOnce();
@@ -326,6 +327,38 @@ void TestResultDatabaseHandler::eventQueryListsExecutedActionsInLocalTime()
         }
         // Stored in UTC, shown in local time (UTC+5:30 here).
         QCOMPARE(rows, (QStringList{QStringLiteral("A2||Tightening"), QStringLiteral("A1|2026-03-01 15:30:05|Tightening")}));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestResultDatabaseHandler::eventQueryKeepsTheRecordingOrderWithinASecond()
+{
+    // A NOK, its retry and the next screw, recorded within one second: the
+    // times alone do not tell them apart, and the screw tightened first has
+    // the action id that sorts last.
+    const QString file = createRecordedRun();
+    execOnFile(file, {QStringLiteral("DELETE FROM events"),
+                      QStringLiteral("INSERT INTO events (id, step_exec_order, action_id, datetime, status, "
+                                     "screw_in_place, user_id, kestrin_name, json_data) VALUES "
+                                     "(1, 1, 'A2', '2026-03-01 10:00:05', 'NOK', 0, 'op', 'ST1', '{\"t\":1}'), "
+                                     "(2, 1, 'A2', '2026-03-01 10:00:05', 'OK', 1, 'op', 'ST1', '{\"t\":2}'), "
+                                     "(3, 1, 'A1', '2026-03-01 10:00:05', 'OK', 1, 'op', 'ST1', '{\"t\":3}')")});
+
+    QFile resource(QStringLiteral(":/libresultsmanagementdb/queries/data/join_events_data.sql"));
+    QVERIFY(resource.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString statement = QString::fromUtf8(resource.readAll()).simplified();
+    const QString name = QStringLiteral("event-order");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        QStringList rows;
+        while (query.next())
+            rows << query.value(QStringLiteral("event_json_data")).toString();
+        QCOMPARE(rows, (QStringList{QStringLiteral("{\"t\":1}"), QStringLiteral("{\"t\":2}"), QStringLiteral("{\"t\":3}")}));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
