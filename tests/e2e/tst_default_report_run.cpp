@@ -186,6 +186,10 @@ void TestDefaultReportRun::runYieldsItsReport()
                                          || QFileInfo(pdf).size() > 0; }));
     QCOMPARE(log.count(QStringLiteral("Sequencer_Failure_to_build_PDF_report")), 0);
     m_station->destroySequencer(sequencer);
+    // The report the run's end names to the plant (MQTT, the HTTP API) is the file made.
+    const QVariantMap end = m_station->bench().resultsManagerCommands().last(QStringLiteral("SequenceEnded"));
+    QCOMPARE(end.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(QFileInfo(end.value(QStringLiteral("reportFilename")).toString()).fileName(), QFileInfo(pdf).fileName());
 
     const QString text = pdfText(pdf);
     for (const QString &expected : QStringList {

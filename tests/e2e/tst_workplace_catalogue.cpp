@@ -343,7 +343,7 @@ void TestWorkplaceCatalogue::controllerAndScrewdriverComeFromTheCatalogue()
     m_editing->saveSettings();
     const QJsonObject elements = readJson(elementsPath).value(QStringLiteral("elements")).toObject();
     const QJsonObject controller = elementOf(elements, openProtocolDevice);
-    QCOMPARE(controller.value(QStringLiteral("reference")).toString(), QStringLiteral("OP controller jobs"));
+    QCOMPARE(controller.value(QStringLiteral("reference")).toString(), QStringLiteral("Controller (jobs)"));
     QCOMPARE(controller.value(QStringLiteral("opType")).toString(), QStringLiteral("job"));
     QCOMPARE(controller.value(QStringLiteral("links")).toArray().at(0).toObject().value(QStringLiteral("objId")).toString(),
         elementOf(elements, openProtocolDriver).value(QStringLiteral("objId")).toString());

@@ -82,6 +82,15 @@ QString tableLine(const QString &table, QString (*columnName)(Column))
     return table + QLatin1Char(':') + names.join(QLatin1Char(','));
 }
 
+
+// The report's event query as the results library runs it: its resource, simplified.
+QString eventStatement()
+{
+    QFile resource(QStringLiteral(":/libresultsmanagementdb/queries/data/join_events_data.sql"));
+    return resource.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(resource.readAll()).simplified()
+                                                                : QString();
+}
+
 } // namespace
 
 class TestResultDatabaseHandler : public QObject
@@ -295,9 +304,8 @@ void TestResultDatabaseHandler::eventQueryListsExecutedActionsInLocalTime()
     // B1 has an event but is still planned: it stays out. A2 ends without an event.
     execOnFile(file, {QStringLiteral("DELETE FROM events WHERE id = 2")});
 
-    QFile resource(QStringLiteral(":/libresultsmanagementdb/queries/data/join_events_data.sql"));
-    QVERIFY(resource.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString statement = QString::fromUtf8(resource.readAll()).simplified();
+    const QString statement = eventStatement();
+    QVERIFY(!statement.isEmpty());
 
     const QString name = QStringLiteral("event-query");
     {
@@ -345,9 +353,8 @@ void TestResultDatabaseHandler::eventQueryKeepsTheRecordingOrderWithinASecond()
                                      "(2, 1, 'A2', '2026-03-01 10:00:05', 'OK', 1, 'op', 'ST1', '{\"t\":2}'), "
                                      "(3, 1, 'A1', '2026-03-01 10:00:05', 'OK', 1, 'op', 'ST1', '{\"t\":3}')")});
 
-    QFile resource(QStringLiteral(":/libresultsmanagementdb/queries/data/join_events_data.sql"));
-    QVERIFY(resource.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString statement = QString::fromUtf8(resource.readAll()).simplified();
+    const QString statement = eventStatement();
+    QVERIFY(!statement.isEmpty());
     const QString name = QStringLiteral("event-order");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
