@@ -97,6 +97,7 @@ const QStringList PreConfiguration::c_availableParameters = {
     QStringLiteral("sequencesDirPath"),
     QStringLiteral("templatesDirPath"),
     QStringLiteral("toolBackupsDirPath"),
+    QStringLiteral("usbDeviceTreePath"),
     QStringLiteral("usbKeyMountPath"),
     QStringLiteral("windowRect"),
     QStringLiteral("windowVisibilityMode"),
@@ -143,6 +144,8 @@ bool PreConfiguration::init(QCoreApplication *application)
             { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
             { QStringLiteral("maxLogFileSize"), 5242880 } });
     values.insert(QStringLiteral("pluginsPaths"), QStringList { QStringLiteral("/usr/lib"), appDir });
+    // Where the USB devices plugged in are seen: "dev/<kind>/by-id" and "sys" below it.
+    values.insert(QStringLiteral("usbDeviceTreePath"), QStringLiteral("/"));
     values.insert(QStringLiteral("windowRect"), QRect(0, 0, 1920, 1080));
     const QMap<QString, QString> &folders = internalFolderDefaults();
     for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder)
