@@ -177,6 +177,13 @@ function(station_add_quick_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
 endfunction()
 
+# station_test_uses_texts(<test target>)
+# The test reads the station's built texts (StationTest::installStationTexts,
+# station_texts.h): they are built before it.
+function(station_test_uses_texts target)
+    add_dependencies(${target} station_translations)
+endfunction()
+
 # station_add_test_translation(<test target> TS <file.ts> QM <name>)
 # Compiles the id-based translation source <file.ts> into <name>.qm in a
 # folder of the test's own, whose path the test gets as
