@@ -8,6 +8,7 @@
 #include "keyboard_management.h"
 #include "languages_management.h"
 #include "pre_configuration_management.h"
+#include "station_installation.h"
 #include "ui_automation_channel.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ StartupOptions parseStartupArguments(const QStringList &arguments, const QString
 
 QString defaultTraceConfigPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("config_logs.json"));
+    return QFileInfo(StationInstallation::dataFilePath(QStringLiteral("config_logs.json"))).absoluteFilePath();
 }
 
 void runDisplayInit()
@@ -158,8 +159,11 @@ int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
         return -1;
     }
 
-    const int languagesResult = LanguagesManagement::loadAvailableLanguages(
-        &engine, PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    // Beside the program in the build tree, in the data folder once installed.
+    const QString languagesFile = StationInstallation::dataFilePath(
+        QStringLiteral("languages.json"), PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    const int languagesResult
+        = LanguagesManagement::loadAvailableLanguages(&engine, QFileInfo(languagesFile).absolutePath());
     if (languagesResult != 0)
         return languagesResult;
 
