@@ -44,7 +44,7 @@ using StationTest::MosquittoSubscriber;
 using StationTest::OpenProtocolController;
 using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::SequenceStep;
 using StationTest::waitUntil;
 namespace QuendoStation = StationTest::QuendoStation;
