@@ -77,6 +77,7 @@ int runStationProgram(int argc, char *argv[])
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &application, &quitOnSignal);
 
     checkOpenSslCompatibility();
+    reportMissingCommands();
     if (options.logPrinters)
         listPrintersOnTraces();
     if (options.logNetworkInterfaces)
