@@ -2,6 +2,9 @@
 # Installs what is missing, builds everything and starts the station on its
 # built-in default configuration. Arguments are passed to the program.
 # `./run.sh bench` runs the benchmarks instead and prints their table.
+# Without a display the program runs on a virtual screen of 1920x1080
+# (scripts/with-virtual-screen); Ctrl+C and SIGTERM reach the program first,
+# which ends cleanly.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -18,7 +21,7 @@ if [ ! -x "$program" ]; then
     exit 0
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    exec xvfb-run -a "$program" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    exec ./scripts/with-virtual-screen "$program" "$@"
 fi
 exec "$program" "$@"
