@@ -2,8 +2,11 @@
 
 #include "application.h"
 #include "glyph.h"
+#include "station_shipped_data.h"
 
+#include "d_be_configuration.h"
 #include "d_traces_manager.h"
+#include "d_usb_service.h"
 #include "default_admin_provisioning.h"
 #include "d_utilities_log.h"
 #include "keyboard_management.h"
@@ -104,6 +107,25 @@ void recordDefaultAdministrator(const DefaultAdminProvisioning &provisioning)
     }
 }
 
+// What the station reads from its configuration directory and lacks, from
+// the data shipped beside the program: before the application object, which
+// reads the USB register as it is made.
+void installShippedConfigurationData(const StationShippedData &shipped)
+{
+    shipped.installCatalogue(PreConfiguration::productsDatabaseFilePath(), PreConfiguration::productIconesDirectoryPath());
+    const QString configurationDirectory = PreConfiguration::getData(QStringLiteral("configDirPath")).toString();
+    if (!configurationDirectory.isEmpty())
+        shipped.installUsbRegister(DUsbService::stationRegisterPath(configurationDirectory));
+}
+
+// A station without any report template gets the default one, so that its
+// runs yield their reports: once the configuration knows the templates folder.
+void installShippedTemplate(const StationShippedData &shipped)
+{
+    if (const DBeConfiguration *configuration = DBeConfiguration::getInstance())
+        shipped.installDefaultTemplate(configuration->templatesDirectoryPath());
+}
+
 } // namespace
 
 StartupOptions parseStartupArguments(const QStringList &arguments, const QString &defaultTraceConfigPath)
@@ -161,10 +183,14 @@ int startApplication(QApplication &application, QQmlApplicationEngine &engine)
 
     QString guiName;
     if (prepared) {
+        const StationShippedData shipped;
+        installShippedConfigurationData(shipped);
         const DefaultAdminProvisioning defaultAdministrator = provisionDefaultAdministrator();
         s_application = new Application(&application, engine);
-        if (s_application)
+        if (s_application) {
             recordDefaultAdministrator(defaultAdministrator);
+            installShippedTemplate(shipped);
+        }
         if (s_application && applicationCreatedHook())
             applicationCreatedHook()(s_application);
         if (s_application) {

@@ -242,7 +242,8 @@ void TestPreConfiguration::updateDataTakesOnlyAllowedKeys()
 
     QVERIFY(PreConfiguration::updateData(QStringLiteral("configDirPath"), QStringLiteral("/c")));
     QCOMPARE(PreConfiguration::configurationFilePath(), QStringLiteral("/c/config_system.json"));
-    QCOMPARE(PreConfiguration::c_availableParameters.size(), 25);
+    QCOMPARE(PreConfiguration::c_availableParameters.size(), 26);
+    QCOMPARE(PreConfiguration::getData(QStringLiteral("usbDeviceTreePath")), QVariant(QStringLiteral("/")));
 }
 
 void TestPreConfiguration::removableStorage()

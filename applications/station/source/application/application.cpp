@@ -278,8 +278,11 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
 
     // The USB device register, through which the barcode reader and the
     // serial driver find their ports; it needs the plug-in manager's bus.
-    DUsbService::initService(
+    // Devices plugged in while the station runs join it as they come.
+    const QPointer<DUsbService> usbService = DUsbService::initService(
         DUsbService::stationRegisterPath(configuration->configurationDirectoryPath()), application);
+    if (usbService && !usbService->deviceWatcher())
+        usbService->watchDevices(PreConfiguration::getData(QStringLiteral("usbDeviceTreePath")).toString());
 
     // System services and the sequencer, when the configuration has its document.
     if (const QSharedPointer<QJsonObject> document = configuration->mainConfiguration()) {
