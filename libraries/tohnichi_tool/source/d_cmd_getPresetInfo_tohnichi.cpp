@@ -45,8 +45,10 @@ bool DCmdGetPresetInfo::receivePreset(quint64 instructionId, const QVariantMap &
         return false;
     QVariantMap shown;
     if (!limits.isEmpty()) {
-        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toInt() / 100.0);
-        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toInt() / 100.0);
+        // The limits are in the wrench's own unit, which the judgement compares
+        // its torque with as they stand: they are shown as they stand too.
+        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toDouble());
+        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toDouble());
         shown.insert(qtTrId("GetPresetInfo_Angle_min"), limits.value(QStringLiteral("angleMin")).toInt());
         shown.insert(qtTrId("GetPresetInfo_Angle_max"), limits.value(QStringLiteral("angleMax")).toInt());
     }
