@@ -136,6 +136,7 @@ void DResultsManager::cmdInitialize(const QUuid &, const QString &, const QVaria
 // Progress that bus observers follow; the database has nothing to keep of it.
 void DResultsManager::cmdSequenceStarted(const QUuid &, const QString &, const QVariantMap &) {}
 void DResultsManager::cmdSequenceEnded(const QUuid &, const QString &, const QVariantMap &) {}
+void DResultsManager::cmdRunOutputsReady(const QUuid &, const QString &, const QVariantMap &) {}
 void DResultsManager::cmdStepResumed(const QUuid &, const QString &, const QVariantMap &) {}
 void DResultsManager::cmdStepStopped(const QUuid &, const QString &, const QVariantMap &) {}
 

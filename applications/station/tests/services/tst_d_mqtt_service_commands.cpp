@@ -438,6 +438,8 @@ void TestDMqttServiceCommands::startWithStepLevelShapesTheNextRun()
     observe("EndAction", { { "actionId", "a1" }, { "status", 2 }, { "doneOk", true } });
     observe("EndStep", { { "stepId", "s1" }, { "doneOk", true } });
     observe("SequenceEnded", { { "doneOk", true } });
+    // The run's data goes once its files are made.
+    observe("RunOutputsReady", { { "databaseFilename", "P-1_J_O.sqlite" }, { "reportFilename", "P-1_J_O.pdf" } });
     QVERIFY(StationTest::waitUntil([&] { return m_service->feedbackLevel() == DMqttService::CeFblAction; }));
 
     // The first run after the next start publishes its actions again.
