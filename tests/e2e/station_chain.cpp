@@ -20,6 +20,26 @@
 namespace StationTest {
 
 const QUuid c_tighteningStepPluginId(QStringLiteral("{5643e712-6ad6-4976-ac38-7077b29f601b}"));
+const QUuid c_stanleyNutrunnerPluginId(QStringLiteral("{0adfefe7-43ce-4db0-9dd0-e7d692116a2d}"));
+
+ToolChain stanleyNutrunnerChain(quint16 port, const QString &toolName, OpenProtocolDevice device, const QString &suffix)
+{
+    static const QUuid openProtocolDriver(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
+    static const QUuid stanleyDevice(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
+    static const QUuid genericDevice(QStringLiteral("{e3fdc89c-463e-4cf8-a94e-032112d0daa1}"));
+    const bool stanley = device == OpenProtocolDevice::Stanley;
+    return { { openProtocolDriver, QStringLiteral("OP") + suffix,
+                 { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), port } } },
+        { stanley ? stanleyDevice : genericDevice,
+            (stanley ? QStringLiteral("Stanley") : QStringLiteral("Controller")) + suffix, {} },
+        { c_stanleyNutrunnerPluginId, toolName,
+            { { QStringLiteral("parameters"),
+                QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("NR-0007") },
+                    { QStringLiteral("validityDate"), QStringLiteral("2099-01-31") } } } } },
+        { QStringLiteral("plgn_driver_open_protocol"),
+            stanley ? QStringLiteral("plgn_device_stanley") : QStringLiteral("plgn_device_open_protocol"),
+            QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") } };
+}
 
 namespace {
 
@@ -141,19 +161,26 @@ TighteningActionData *addTighteningAction(NodeInfo &step, const QString &stepTyp
     return action;
 }
 
+QString &runReportTemplateSource()
+{
+    static QString source = defaultRunReportTemplate();
+    return source;
+}
+
 //! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
 bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
     const QString &id, const QString &name)
 {
-    // The report template travels inside the sequence, as the editor packs it.
-    const QString templateName = QStringLiteral("run_report.lrxml");
-    const QString templateSource
-        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
     QDir().mkpath(templatesPath);
     QDir().mkpath(sequencesPath);
-    QFile::remove(QDir(templatesPath).filePath(templateName));
-    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-        return false;
+    // The report template travels inside the sequence, as the editor packs it.
+    const QString templateSource = runReportTemplateSource();
+    const QString templateName = QFileInfo(templateSource).fileName();
+    if (!templateSource.isEmpty()) {
+        QFile::remove(QDir(templatesPath).filePath(templateName));
+        if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
+            return false;
+    }
 
     sequence.newProject(sequencesPath);
     if (!sequence.setId(id) || !sequence.setLabel(name))
@@ -165,6 +192,16 @@ bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, co
 }
 
 } // namespace
+
+void useRunReportTemplate(const QString &sourcePath)
+{
+    runReportTemplateSource() = sourcePath;
+}
+
+QString defaultRunReportTemplate()
+{
+    return QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml");
+}
 
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId)

@@ -66,6 +66,31 @@ struct TighteningAction
 
 //! The tightening step plug-in that sequences on the chain's tool run.
 extern const QUuid c_tighteningStepPluginId;
+//! The STANLEY nutrunner tool's plug-in.
+extern const QUuid c_stanleyNutrunnerPluginId;
+
+//! The Open Protocol controller devices a nutrunner may sit on.
+enum class OpenProtocolDevice { Stanley, Generic };
+
+/*!
+ * The STANLEY nutrunner \a toolName on \a device (the STANLEY device or
+ * the generic Open Protocol one) on the Open Protocol driver, the
+ * controller on 127.0.0.1:\a port. Several chains in one station take
+ * \a suffix for the names of their driver and device.
+ */
+ToolChain stanleyNutrunnerChain(quint16 port, const QString &toolName,
+    OpenProtocolDevice device = OpenProtocolDevice::Stanley, const QString &suffix = QStringLiteral("1"));
+
+/*!
+ * The report template the sequences saved from now on take into their
+ * archive, copied from \a sourcePath; by default the results library's
+ * test template, which prints the station, the run's status and each
+ * action. An empty path saves sequences without a report template, whose
+ * runs make no PDF.
+ */
+void useRunReportTemplate(const QString &sourcePath);
+//! The template the results library's tests print runs with.
+QString defaultRunReportTemplate();
 
 /*!
  * Writes, whole or not at all, the element file \a path: the workspace's
