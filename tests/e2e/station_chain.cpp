@@ -161,10 +161,16 @@ TighteningActionData *addTighteningAction(NodeInfo &step, const QString &stepTyp
     return action;
 }
 
-QString &runReportTemplateSource()
+QString &reportTemplateSource()
 {
-    static QString source = defaultRunReportTemplate();
+    static QString source;
     return source;
+}
+
+bool &withoutReportTemplate()
+{
+    static bool without = false;
+    return without;
 }
 
 //! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
@@ -174,12 +180,18 @@ bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, co
     QDir().mkpath(templatesPath);
     QDir().mkpath(sequencesPath);
     // The report template travels inside the sequence, as the editor packs it.
-    const QString templateSource = runReportTemplateSource();
-    const QString templateName = QFileInfo(templateSource).fileName();
-    if (!templateSource.isEmpty()) {
-        QFile::remove(QDir(templatesPath).filePath(templateName));
-        if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-            return false;
+    QString templateName;
+    if (!withoutReportTemplate()) {
+        const QString templateSource = reportTemplateSource().isEmpty()
+            ? QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml")
+            : reportTemplateSource();
+        templateName = QFileInfo(templateSource).fileName();
+        const QString target = QDir(templatesPath).filePath(templateName);
+        if (QFileInfo(templateSource).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+            QFile::remove(target);
+            if (!QFile::copy(templateSource, target))
+                return false;
+        }
     }
 
     sequence.newProject(sequencesPath);
@@ -187,21 +199,12 @@ bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, co
         return false;
     sequence.incrementMajorVersion();
     sequence.setStatus(QStringLiteral("V"));
-    sequence.setReportTemplate(templateName);
+    if (!templateName.isEmpty())
+        sequence.setReportTemplate(templateName);
     return true;
 }
 
 } // namespace
-
-void useRunReportTemplate(const QString &sourcePath)
-{
-    runReportTemplateSource() = sourcePath;
-}
-
-QString defaultRunReportTemplate()
-{
-    return QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml");
-}
 
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId)
@@ -267,6 +270,16 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
 
 } // namespace
 
+void setReportTemplateSource(const QString &sourcePath)
+{
+    reportTemplateSource() = sourcePath;
+}
+
+void setWithoutReportTemplate(bool without)
+{
+    withoutReportTemplate() = without;
+}
+
 QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,
     const QList<GuidanceTool> &guidance)
@@ -287,11 +300,15 @@ QString saveVisionSequence(const QString &sequencesPath, const QString &template
 
 QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
-    const QMap<QString, QUuid> &toolPlugins)
+    const QMap<QString, QUuid> &toolPlugins, const QStringList &toolBackups)
 {
     Sequence sequence;
     if (!startValidatedSequence(sequence, sequencesPath, templatesPath, id, name))
         return QString();
+    for (const QString &backup : toolBackups) {
+        if (sequence.addBackupFile(backup).isEmpty())
+            return QString();
+    }
 
     Graph graph(1000);
     QMap<std::string, NodeInfo *> nodes;

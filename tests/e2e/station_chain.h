@@ -82,17 +82,6 @@ ToolChain stanleyNutrunnerChain(quint16 port, const QString &toolName,
     OpenProtocolDevice device = OpenProtocolDevice::Stanley, const QString &suffix = QStringLiteral("1"));
 
 /*!
- * The report template the sequences saved from now on take into their
- * archive, copied from \a sourcePath; by default the results library's
- * test template, which prints the station, the run's status and each
- * action. An empty path saves sequences without a report template, whose
- * runs make no PDF.
- */
-void useRunReportTemplate(const QString &sourcePath);
-//! The template the results library's tests print runs with.
-QString defaultRunReportTemplate();
-
-/*!
  * Writes, whole or not at all, the element file \a path: the workspace's
  * root over the tool \a ids.tool on the device \a ids.device on the driver
  * \a ids.driver, each with its settings of \a chain.
@@ -108,6 +97,19 @@ bool writeChainElementsFile(const QString &path, const ChainIds &ids, const Tool
  */
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
+
+/*!
+ * The report template file the sequences saved from now on name and carry,
+ * under its own file name; an empty \a sourcePath goes back to the run
+ * report template of the results tests.
+ */
+void setReportTemplateSource(const QString &sourcePath);
+/*!
+ * With \a without, the sequences saved from now on name and carry no
+ * report template at all, so that their runs make no PDF report; false
+ * goes back to the template of setReportTemplateSource().
+ */
+void setWithoutReportTemplate(bool without);
 
 //! A tool beside the step's main tool that guides the operator, in the step's role \a role ("positioning", "bitSocket"), on its own device and driver.
 struct GuidanceTool
@@ -170,10 +172,12 @@ struct SequenceStep
  * validated sequence \a id / \a name: link in → each of \a steps in turn
  * → link out, with the run report template, copied into \a templatesPath.
  * \a stepPlugins gives the step plug-in of each step type, \a toolPlugins
- * the plug-in of each tool name. Its base name, empty on failure.
+ * the plug-in of each tool name. The files \a toolBackups travel in the
+ * sequence as its tool backups, as the editor adds them (a name's blanks
+ * become "_"). Its base name, empty on failure.
  */
 QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
-    const QMap<QString, QUuid> &toolPlugins);
+    const QMap<QString, QUuid> &toolPlugins, const QStringList &toolBackups = {});
 
 } // namespace StationTest

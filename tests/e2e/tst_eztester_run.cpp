@@ -66,7 +66,7 @@ private:
 void TestEzTesterRun::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     // The element file lists a driver's parameters as entries by id.
     const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
@@ -100,7 +100,7 @@ void TestEzTesterRun::cleanupTestCase()
     if (m_sequencer)
         m_station->destroySequencer(m_sequencer);
     m_station.reset();
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestEzTesterRun::freedOn(uint program) const

@@ -75,7 +75,7 @@ private:
 void TestHytorcRun::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_device_hytorc"),
         QStringLiteral("plgn_tool_hytorc"), QStringLiteral("plgn_step_tightening") }));
@@ -115,7 +115,7 @@ void TestHytorcRun::initTestCase()
 
 void TestHytorcRun::cleanupTestCase()
 {
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
     m_station.reset();
 }
 

@@ -65,7 +65,7 @@ private:
 void TestNorbarRun::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_device_haitor"),
         QStringLiteral("plgn_tool_norbar"), QStringLiteral("plgn_step_tightening") }));
@@ -104,7 +104,7 @@ void TestNorbarRun::initTestCase()
 void TestNorbarRun::cleanupTestCase()
 {
     m_station.reset();
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
 }
 
 QString TestNorbarRun::runDatabase(const QString &sequence) const

@@ -51,7 +51,7 @@ private:
 void TestNutrunnerRun::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     QVERIFY(m_controller.start());
     // The controller holds the jobs 1, 5 and 7 and the parameter sets 1, 4 and 5.
     m_controller.script(30, { OpenProtocolController::frame(31, "03010507") });
@@ -77,7 +77,7 @@ void TestNutrunnerRun::initTestCase()
 void TestNutrunnerRun::cleanupTestCase()
 {
     m_station.reset();
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
 }
 
 void TestNutrunnerRun::aPushedResultReachesEveryOutput()

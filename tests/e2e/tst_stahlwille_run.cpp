@@ -82,7 +82,7 @@ void TestStahlwilleRun::initTestCase()
     // One connection query must be enough however slow the machine.
     DStahlwilleTiming::setCheckIntervalMs(StationTest::c_eventuallyMs);
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_device_stahlwille"),
         QStringLiteral("plgn_tool_stahlwille"), QStringLiteral("plgn_step_tightening") }));
@@ -115,7 +115,7 @@ void TestStahlwilleRun::initTestCase()
 
 void TestStahlwilleRun::cleanupTestCase()
 {
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
     m_station.reset();
     DStahlwilleTiming::restoreDefaults();
 }

@@ -45,7 +45,7 @@ using StationTest::MosquittoSubscriber;
 using StationTest::OpenProtocolController;
 using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::SequenceStep;
 using StationTest::waitUntil;
 namespace QuendoStation = StationTest::QuendoStation;
@@ -438,25 +438,10 @@ struct Station
     int requestsSeen = 0;
 };
 
-/*!
- * What the run's database holds once \a done says so, read at most every
- * half second: each look is a python3 process.
- */
+//! What the run's database holds once \a done says so.
 QJsonObject waitForRecords(const std::function<QString()> &database, const std::function<bool(const QJsonObject &)> &done)
 {
-    QJsonObject contents;
-    QElapsedTimer sinceLastLook;
-    waitUntil(
-        [&] {
-            if (sinceLastLook.isValid() && sinceLastLook.elapsed() < 500)
-                return false;
-            sinceLastLook.start();
-            const QString path = database();
-            contents = path.isEmpty() ? QJsonObject() : StationTest::inspectRunDatabase(path);
-            return done(contents);
-        },
-        2 * StationTest::c_eventuallyMs);
-    return contents;
+    return StationTest::waitForRunRecords(database, done, 2 * StationTest::c_eventuallyMs);
 }
 
 QString payloadText(const MosquittoSubscriber::Message &message)
@@ -502,14 +487,14 @@ private:
 void TestStationProcess::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     QVERIFY2(m_broker.start(), qPrintable(m_broker.errorString()));
 }
 
 void TestStationProcess::cleanupTestCase()
 {
     m_broker.stop();
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestStationProcess::launchThroughTheWindow(Station &station, const QString &sequenceId, const QString &serial)
@@ -848,9 +833,9 @@ void TestStationProcess::aRunWithoutReportNamesNone()
     Station station(QStringLiteral("ST-08"));
     QVERIFY(station.prepare(m_broker.port(), 0));
     // A sequence without report template: its runs make no PDF.
-    StationTest::useRunReportTemplate(QString());
+    StationTest::setWithoutReportTemplate(true);
     const QString baseName = station.saveSequence(QStringLiteral("E2E8"), { 1 }, false);
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setWithoutReportTemplate(false);
     QVERIFY(!baseName.isEmpty());
     const QString serial = QStringLiteral("E2E-P-0801");
     MosquittoSubscriber events(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));

@@ -49,7 +49,7 @@ private:
 void TestTohnichiFhRun::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     // The element file lists a driver's parameters as entries by id.
     const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
@@ -76,7 +76,7 @@ void TestTohnichiFhRun::initTestCase()
 void TestTohnichiFhRun::cleanupTestCase()
 {
     m_station.reset();
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestTohnichiFhRun::freed() const

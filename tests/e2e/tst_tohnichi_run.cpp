@@ -62,7 +62,7 @@ private:
 void TestTohnichiRun::initTestCase()
 {
     // The report shows each result's values, as a plant's template does.
-    StationTest::useRunReportTemplate(StationTest::valuesReportTemplate());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     // The element file lists a driver's parameters as entries by id.
     const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
@@ -97,7 +97,7 @@ void TestTohnichiRun::cleanupTestCase()
     if (m_sequencer)
         m_station->destroySequencer(m_sequencer);
     m_station.reset();
-    StationTest::useRunReportTemplate(StationTest::defaultRunReportTemplate());
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestTohnichiRun::freedOn(uint program) const

@@ -47,9 +47,13 @@ bool DCmdGetPresetInfo::receivePreset(quint64 instructionId, const QVariantMap &
     if (!limits.isEmpty()) {
         // The limits are in the wrench's own unit, which the judgement compares
         // its torque with as they stand: they are shown as they stand too.
+        //% "Min. torque"
         shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toDouble());
+        //% "Max. torque"
         shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toDouble());
+        //% "Min. angle"
         shown.insert(qtTrId("GetPresetInfo_Angle_min"), limits.value(QStringLiteral("angleMin")).toInt());
+        //% "Max. angle"
         shown.insert(qtTrId("GetPresetInfo_Angle_max"), limits.value(QStringLiteral("angleMax")).toInt());
     }
     return commandUpdateResult(c_presetData, shown);

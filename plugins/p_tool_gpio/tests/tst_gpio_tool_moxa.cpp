@@ -13,7 +13,7 @@ using GpioToolTest::links;
 using GpioToolTest::orderFinished;
 using GpioToolTest::toolChannel;
 using StationTest::DeviceBench;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {

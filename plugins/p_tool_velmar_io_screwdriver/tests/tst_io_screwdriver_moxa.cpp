@@ -10,7 +10,7 @@
 
 using namespace IoScrewdriverTest;
 using StationTest::DeviceBench;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {
