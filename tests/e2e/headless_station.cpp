@@ -333,6 +333,16 @@ void HeadlessStation::followActionInfos(Sequencer &sequencer)
     }
 }
 
+QString HeadlessStation::closedRunDatabase(const QString &serial, const QString &sequence)
+{
+    QString database;
+    const bool closed = waitUntil([&] {
+        database = findRunDatabase({ m_bench.resultsSavePath() }, serial, sequence);
+        return database.endsWith(QLatin1String("_O.sqlite"));
+    });
+    return closed ? database : QString();
+}
+
 QString HeadlessStation::csvOf(const QString &database)
 {
     return QDir(m_bench.resultsSavePath()).filePath(QFileInfo(database).completeBaseName() + QStringLiteral(".csv"));

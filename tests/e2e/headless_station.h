@@ -165,6 +165,12 @@ public:
      */
     QStringList actionInfos() const { return m_actionInfos; }
 
+    /*!
+     * The results database of the run of \a sequence for \a serial once it
+     * is closed done ("…_O.sqlite") among the databases saved; empty when it
+     * is not so named in time.
+     */
+    QString closedRunDatabase(const QString &serial, const QString &sequence);
     //! The CSV file the run of the results database \a database gets at its end, beside the databases saved.
     QString csvOf(const QString &database);
     //! The PDF report the run of the results database \a database gets at its end.

@@ -68,12 +68,8 @@ void TestEzTesterRun::initTestCase()
     // The report shows each result's values, as a plant's template does.
     StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
-    // The element file lists a driver's parameters as entries by id.
-    const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
-    const QVariantList driverParameters { QVariantMap { { "id", "usbPath" }, { "value", usbPath } } };
     const StationTest::ToolChain chain {
-        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"),
-            { { "parameters", driverParameters } } },
+        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"), m_link.elementSettings() },
         // The tester's presets, in whole torque units, live on the device.
         { c_ezTesterDevicePlugin, QStringLiteral("EZD1"),
             { { "presets",

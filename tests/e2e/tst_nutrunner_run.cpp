@@ -101,11 +101,8 @@ void TestNutrunnerRun::aPushedResultReachesEveryOutput()
     QCOMPARE(m_station->bench().resultsManagerCommands().last(QStringLiteral("SequenceEnded")).value("doneOk"),
         QVariant(true));
 
-    QString database;
-    QVERIFY(StationTest::waitUntil([&] {
-        database = StationTest::findRunDatabase({ m_station->bench().resultsSavePath() }, c_partSerial, m_sequence);
-        return database.endsWith(QLatin1String("_O.sqlite"));
-    }));
+    const QString database = m_station->closedRunDatabase(c_partSerial, m_sequence);
+    QVERIFY(!database.isEmpty());
     const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 1);

@@ -51,12 +51,8 @@ void TestTohnichiFhRun::initTestCase()
     // The report shows each result's values, as a plant's template does.
     StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
-    // The element file lists a driver's parameters as entries by id.
-    const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
-    const QVariantList driverParameters { QVariantMap { { "id", "usbPath" }, { "value", usbPath } } };
     const StationTest::ToolChain chain {
-        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"),
-            { { "parameters", driverParameters } } },
+        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"), m_link.elementSettings() },
         { c_mfhPlugin, QStringLiteral("MFH1"), {} },
         { c_fhToolPlugin, QStringLiteral("FH1"),
             { { "parameters",
@@ -105,11 +101,8 @@ void TestTohnichiFhRun::aClickAtTheBreakPointReachesEveryOutput()
     QCOMPARE(m_station->bench().resultsManagerCommands().last(QStringLiteral("SequenceEnded")).value("doneOk"),
         QVariant(true));
 
-    QString database;
-    QVERIFY(StationTest::waitUntil([&] {
-        database = StationTest::findRunDatabase({ m_station->bench().resultsSavePath() }, c_serial, m_sequence);
-        return database.endsWith(QLatin1String("_O.sqlite"));
-    }));
+    const QString database = m_station->closedRunDatabase(c_serial, m_sequence);
+    QVERIFY(!database.isEmpty());
     const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(contents.value(QStringLiteral("events")).toArray().size(), 1);

@@ -64,12 +64,8 @@ void TestTohnichiRun::initTestCase()
     // The report shows each result's values, as a plant's template does.
     StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
-    // The element file lists a driver's parameters as entries by id.
-    const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
-    const QVariantList driverParameters { QVariantMap { { "id", "usbPath" }, { "value", usbPath } } };
     const StationTest::ToolChain chain {
-        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"),
-            { { "parameters", driverParameters } } },
+        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"), m_link.elementSettings() },
         { c_mfdPlugin, QStringLiteral("MFD1"),
             // The element file keeps the presets in a section of their own.
             { { "presets",
