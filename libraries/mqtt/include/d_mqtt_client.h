@@ -92,8 +92,15 @@ public:
 
     void connectToHost();
     void disconnectFromHost();
-    //! Publishes with QoS 0, 1 or 2; errorOccurred() when not ready or refused.
-    void publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    /*!
+     * Publishes with QoS 0, 1 or 2; errorOccurred() when not ready or
+     * refused. The answer is the publication's token, which published()
+     * carries once the broker has the message (QoS 1, 2: its
+     * acknowledgement; QoS 0: sent). A publication refused, or whose
+     * connection drops before that, is never told published: a sender that
+     * must not lose it sends it again once connected().
+     */
+    quint64 publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
     void subscribe(const QString &topic, int qos);
     void unsubscribe(const QString &topic);
 
@@ -115,6 +122,8 @@ Q_SIGNALS:
     void connectionStateChanged(DMqttClient::EnConnectionState state);
     void messageReceived(QString topic, QByteArray payload);
     void errorOccurred(QString errorMessage);
+    //! The publication of \a token is done: the broker has it.
+    void published(quint64 token);
 
 private:
     void storeState(EnConnectionState state);

@@ -22,6 +22,8 @@ public:
     DMqttWorker *m_worker = nullptr;
     mutable QMutex m_mutex;
     DMqttClient::EnConnectionState m_connectionState = DMqttClient::CeDisconnected;
+    //! The token of the last publication; tokens start at 1.
+    std::atomic<quint64> m_lastToken { 0 };
 };
 
 namespace {
@@ -47,6 +49,7 @@ DMqttClient::DMqttClient(QObject *parent)
         Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::messageReceived, this, &DMqttClient::messageReceived, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::errorOccurred, this, &DMqttClient::errorOccurred, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::published, this, &DMqttClient::published, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::stateChanged, this, &DMqttClient::storeState, Qt::QueuedConnection);
 
     d->m_thread.setObjectName(QStringLiteral("MqttWorkerThread"));
@@ -133,11 +136,13 @@ void DMqttClient::disconnectFromHost()
     QMetaObject::invokeMethod(d->m_worker, &DMqttWorker::doDisconnect, Qt::QueuedConnection);
 }
 
-void DMqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
+quint64 DMqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
     DMqttWorker *worker = d->m_worker;
+    const quint64 token = ++d->m_lastToken;
     QMetaObject::invokeMethod(
-        worker, [=] { worker->doPublish(topic, payload, qos, retain); }, Qt::QueuedConnection);
+        worker, [=] { worker->doPublish(topic, payload, qos, retain, token); }, Qt::QueuedConnection);
+    return token;
 }
 
 void DMqttClient::subscribe(const QString &topic, int qos)

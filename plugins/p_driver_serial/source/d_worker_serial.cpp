@@ -424,16 +424,17 @@ void DWorkerSerial::onReceptionTimeout()
 void DWorkerSerial::analyseFrame(const QByteArray &frame)
 {
     if (m_awaitingKeepAliveAnswer) {
-        m_awaitingKeepAliveAnswer = false;
         if (m_keepAliveResponseFrame.isEmpty()) {
             // Without an answer of its own, whatever the device sends shows that it is there; it is data all
             // the same.
+            m_awaitingKeepAliveAnswer = false;
             m_missedKeepAlives = 0;
             startKeepAliveTimer(configuredKeepAliveInterval());
             dispatchFrame(frame);
             return;
         }
         if (frame.contains(m_keepAliveResponseFrame)) {
+            m_awaitingKeepAliveAnswer = false;
             if (!m_keepAliveAckFrame.isEmpty() && m_serialPort) {
                 const qint64 written = m_serialPort->write(m_keepAliveAckFrame);
                 if (written != m_keepAliveAckFrame.size())
@@ -444,8 +445,10 @@ void DWorkerSerial::analyseFrame(const QByteArray &frame)
             startKeepAliveTimer(configuredKeepAliveInterval());
             return;
         }
-        if (!countMiss())
-            startKeepAliveTimer(keepAliveAnswerDelay);
+        // A result the device sends while its answer is awaited is a result:
+        // it goes to its listeners, and the answer is still awaited, its wait
+        // running on, so a device that never answers is still found out.
+        dispatchFrame(frame);
         return;
     }
     m_missedKeepAlives = 0;

@@ -52,7 +52,12 @@ bool MosquittoBroker::writeConfiguration()
     // who cannot read the test's folder.
     if (::geteuid() == 0)
         out << "user root\n";
-    out << "persistence false\n"
+    if (m_persistent)
+        out << "persistence true\n"
+            << "persistence_location " << QDir(m_dir.path()).absolutePath() << "/\n";
+    else
+        out << "persistence false\n";
+    out
         // Standard error is not buffered: the "running" line comes at once.
         << "log_dest stderr\n"
         << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
@@ -150,14 +155,27 @@ void MosquittoBroker::stop()
 MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, int qos, QObject *parent)
     : QObject(parent)
 {
+    start(port, topic, qos, {});
+}
+
+MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, const QString &clientId, QObject *parent)
+    : QObject(parent)
+{
+    start(port, topic, 1, { QStringLiteral("-c"), QStringLiteral("-i"), clientId });
+}
+
+void MosquittoSubscriber::start(quint16 port, const QString &topic, int qos, const QStringList &options)
+{
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_process, &QProcess::readyRead, this, &MosquittoSubscriber::readOutput);
     // mosquitto_sub flushes its messages but not its debug lines, which
     // tell when the subscription holds: line-buffer its output.
     m_process.start(QStringLiteral("stdbuf"),
-        { QStringLiteral("-oL"), QStringLiteral("mosquitto_sub"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
-            QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"), topic, QStringLiteral("-q"),
-            QString::number(qos), QStringLiteral("-d"), QStringLiteral("-F"), QString::fromLatin1(c_messageFormat) });
+        QStringList { QStringLiteral("-oL"), QStringLiteral("mosquitto_sub"), QStringLiteral("-h"),
+            QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"), topic,
+            QStringLiteral("-q"), QString::number(qos), QStringLiteral("-d"), QStringLiteral("-F"),
+            QString::fromLatin1(c_messageFormat) }
+            + options);
 }
 
 MosquittoSubscriber::~MosquittoSubscriber()

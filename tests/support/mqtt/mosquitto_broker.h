@@ -41,6 +41,13 @@ public:
     //! Adds the TLS listener at the next start().
     void setTls(const Tls &tls) { m_tls = tls; }
     /*!
+     * From the next start() on, the broker keeps its sessions and the
+     * messages queued for them in its folder when it stops, and takes them
+     * up again when it starts: a durable subscriber misses nothing of
+     * what was published while it was away, across a broker restart too.
+     */
+    void setPersistent(bool persistent) { m_persistent = persistent; }
+    /*!
      * From the next start() on, clients of the plain listener must log in:
      * \a userName with \a password is one account (written with
      * mosquitto_passwd). False with errorString() when that failed.
@@ -67,6 +74,7 @@ private:
     QProcess m_process;
     QByteArray m_log;
     Tls m_tls;
+    bool m_persistent = false;
     QString m_passwordFile;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
@@ -91,6 +99,12 @@ public:
     };
 
     MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr);
+    /*!
+     * A durable subscriber: the client \a clientId without clean session,
+     * whose messages the broker keeps while it is away and hands over when
+     * mosquitto_sub connects again (it reconnects by itself).
+     */
+    MosquittoSubscriber(quint16 port, const QString &topic, const QString &clientId, QObject *parent = nullptr);
     ~MosquittoSubscriber() override;
 
     //! Waits until the subscription is acknowledged; false when the client ended or time ran out.
@@ -105,6 +119,7 @@ Q_SIGNALS:
 
 private:
     void readOutput();
+    void start(quint16 port, const QString &topic, int qos, const QStringList &options);
 
     QProcess m_process;
     QByteArray m_pending;

@@ -1,5 +1,6 @@
 #include "application_p.h"
 #include "profiles.h"
+#include "run_outputs_recovery.h"
 
 #include "be_hardware_mismatch.h"
 #include "os_user.h"
@@ -347,6 +348,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // Remote starts reach the sequencer made above, with or without a workspace.
     if (sequencer)
         application->sequencerAvailable();
+    // Once the event loop runs, the results manager answers.
+    if (sequencer && !editorOnly)
+        QTimer::singleShot(0, application, &Application::finishOutputsOfClosedRuns);
 
     // The screens' view of the station.
     GuiEngine *guiEngine = GuiEngine::s_instance;

@@ -551,6 +551,11 @@ private Q_SLOTS:
     void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
     void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath);
     void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
+    /*!
+     * Makes the CSV files and PDF reports that closed runs lack: a station
+     * stopped between a run's end and its outputs left them so.
+     */
+    void finishOutputsOfClosedRuns();
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
 

@@ -45,6 +45,7 @@ class Sequencer;
 class Workspace;
 
 namespace StationApplication {
+class RunOutputsRecovery;
 class ShutdownSequence;
 class StorageCheck;
 }
@@ -151,6 +152,8 @@ public:
     void sendLoggedUserToMqtt();
     // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
     bool pdfGenerationInProgress = false;
+    //! The outputs of the runs a stopped station closed without them, made at start.
+    std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
     // Remote commands: the barcode reader (a child of the Application) and
     // the maintenance capture flags.
     QPointer<DBarcodeReader> barcodeReader;

@@ -155,6 +155,7 @@ void BeServiceBase::loadConfiguration()
 {
     loadMetadata();
     m_serviceEnabled = true;
+    m_storedSettingsUnread = false;
     m_customizeService = false;
     m_allowSelfSigned = false;
     m_p12FileName.clear();
@@ -178,6 +179,9 @@ void BeServiceBase::loadConfiguration()
             const QJsonObject json = document.object();
             if (json.contains(QStringLiteral("enabled")))
                 m_serviceEnabled = json.value(QStringLiteral("enabled")).toBool(true);
+            if (m_readStoredSettings)
+                m_serviceEnabled = true;
+            m_storedSettingsUnread = !m_serviceEnabled;
             if (m_serviceEnabled) {
                 if (json.contains(QStringLiteral("customizeService")))
                     m_customizeService = json.value(QStringLiteral("customizeService")).toBool(false);
@@ -219,7 +223,17 @@ void BeServiceBase::loadConfiguration()
 
 void BeServiceBase::saveConfiguration()
 {
+    // Written over the file as it stands: what the page does not write (the
+    // settings of a disabled service, its accepted senders, keys of other
+    // versions) stays as it was.
     QJsonObject json;
+    QFile stored(m_configFilePath);
+    if (!m_configFilePath.isEmpty() && stored.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(stored.readAll());
+        if (document.isObject())
+            json = document.object();
+        stored.close();
+    }
     json.insert(QStringLiteral("enabled"), m_serviceEnabled);
     if (m_serviceEnabled) {
         json.insert(QStringLiteral("customizeService"), m_customizeService);
@@ -231,6 +245,10 @@ void BeServiceBase::saveConfiguration()
             if (packageApplies(m_tlsMode)) {
                 json.insert(QStringLiteral("p12FilePath"), m_p12FileName);
                 json.insert(QStringLiteral("p12Password"), m_storedP12Password.scrambled(m_p12Password));
+            } else {
+                // A mode without a package keeps no package password behind.
+                json.remove(QStringLiteral("p12FilePath"));
+                json.remove(QStringLiteral("p12Password"));
             }
             if (m_tlsMode != NoTls)
                 json.insert(QStringLiteral("allowSelfSigned"), m_allowSelfSigned);
@@ -287,6 +305,15 @@ void BeServiceBase::setValue(T &member, const T &value, void (BeServiceBase::*ch
 
 void BeServiceBase::setServiceEnabled(bool enabled)
 {
+    if (enabled && !m_serviceEnabled && m_storedSettingsUnread) {
+        // Disabled, the service showed its initial values; its settings
+        // stayed in its file, and enabled again it takes them back.
+        m_readStoredSettings = true;
+        loadConfiguration();
+        m_readStoredSettings = false;
+        notifyConfigurationChanged();
+        return;
+    }
     setValue(m_serviceEnabled, enabled, &BeServiceBase::serviceEnabledChanged);
 }
 

@@ -190,6 +190,10 @@ private:
     // Its text in the file, kept while the password is unchanged.
     StoredPassword m_storedP12Password;
     bool m_serviceEnabled = true;
+    //! The file said disabled, so its settings were not read.
+    bool m_storedSettingsUnread = false;
+    //! A load that reads the settings of a file that says disabled.
+    bool m_readStoredSettings = false;
     QByteArray m_configDigest;
     int m_tlsMode = 0;
     OLM_DCertificateData *m_serverCertificates = nullptr;

@@ -16,11 +16,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QUuid>
 
 #include <utility>
 
@@ -136,7 +138,8 @@ QString DMqttServicePrivate::buildTopic(const QString &suffix) const
     return m_rootTopic + QLatin1Char('/') + m_serialNumber + QLatin1Char('/') + suffix;
 }
 
-QJsonObject DMqttServicePrivate::buildHeader(const QString &messageType, const QString &correlationId)
+QJsonObject DMqttServicePrivate::buildHeader(
+    const QString &messageType, const QString &correlationId, const QString &messageId)
 {
     QJsonObject header {
         { QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
@@ -145,16 +148,18 @@ QJsonObject DMqttServicePrivate::buildHeader(const QString &messageType, const Q
     };
     if (!correlationId.isEmpty())
         header.insert(QStringLiteral("correlation_id"), correlationId);
+    if (!messageId.isEmpty())
+        header.insert(QStringLiteral("message_id"), messageId);
     return header;
 }
 
 QByteArray DMqttServicePrivate::buildMessage(
-    const QString &messageType, const QJsonObject &payload, const QString &correlationId)
+    const QString &messageType, const QJsonObject &payload, const QString &correlationId, const QString &messageId)
 {
     // A JSON object keeps its members sorted by key, so the compact text
     // lists them in ascending order at every level.
     const QJsonObject message {
-        { QStringLiteral("header"), buildHeader(messageType, correlationId) },
+        { QStringLiteral("header"), buildHeader(messageType, correlationId, messageId) },
         { QStringLiteral("payload"), payload },
     };
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
@@ -162,7 +167,44 @@ QByteArray DMqttServicePrivate::buildMessage(
 
 void DMqttServicePrivate::publish(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload)
 {
-    publishMessage(topicSuffix, messageType, payload, true);
+    publishProductionMessage(topicSuffix, messageType, payload);
+}
+
+void DMqttServicePrivate::publishProductionMessage(
+    const QString &topicSuffix, const QString &messageType, const QJsonObject &payload)
+{
+    const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_outbox.append(buildTopic(topicSuffix), buildMessage(messageType, payload, QString(), messageId), 1, true);
+    sendOutbox();
+}
+
+void DMqttServicePrivate::sendOutbox()
+{
+    if (!m_client->isReady())
+        return;
+    for (const DMqttOutbox::Entry &entry : m_outbox.pending()) {
+        if (m_outboxSent.contains(entry.id))
+            continue;
+        const quint64 token = m_client->publish(entry.topic, entry.payload, entry.qos, entry.retain);
+        m_outboxInFlight.insert(token, entry.id);
+        m_outboxSent.insert(entry.id);
+    }
+}
+
+void DMqttServicePrivate::onPublished(quint64 token)
+{
+    const auto found = m_outboxInFlight.find(token);
+    if (found == m_outboxInFlight.end())
+        return;
+    m_outbox.remove(found.value());
+    m_outboxSent.remove(found.value());
+    m_outboxInFlight.erase(found);
+}
+
+void DMqttServicePrivate::forgetOutboxSends()
+{
+    m_outboxInFlight.clear();
+    m_outboxSent.clear();
 }
 
 void DMqttServicePrivate::publishMessage(
@@ -258,6 +300,9 @@ void DMqttServicePrivate::onConnected()
     m_systemStatus = computeSystemStatus();
     publishSystemStatus();
     flushOfflineBuffer();
+    // What the broker had not acknowledged on the last connection goes again, in order.
+    forgetOutboxSends();
+    sendOutbox();
 }
 
 DMqttService::EnFeedbackLevel DMqttServicePrivate::parseFeedbackLevel(const QString &text)
@@ -364,6 +409,8 @@ DMqttService::DMqttService(QObject *parent)
     d->m_client = new DMqttClient(this);
     d->m_busObserver = new DBusObserver(c_resultsManagerId, this);
     connect(d->m_client, &DMqttClient::connected, this, [this] { d->onConnected(); });
+    connect(d->m_client, &DMqttClient::disconnected, this, [this] { d->forgetOutboxSends(); });
+    connect(d->m_client, &DMqttClient::published, this, [this](quint64 token) { d->onPublished(token); });
     connect(d->m_client, &DMqttClient::messageReceived, this,
         [this](const QString &topic, const QByteArray &payload) { d->handleIncomingMessage(topic, payload); });
     connect(d->m_client, &DMqttClient::errorOccurred, this, &DMqttService::errorOccurred);
@@ -449,6 +496,9 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_stationName = stationName;
     d->m_productionEvents.setDirectories(directories);
     d->m_commandGate.setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
+    // Beside the client's file: the station's own, surviving its restarts.
+    if (!d->m_outbox.isOnDisk())
+        d->m_outbox.open(QFileInfo(configFilePath).absolutePath() + QStringLiteral("/mqtt_outbox.sqlite"));
 
     d->m_client->setConnectionConfig(serverAddress, quint16(port), clientId, userName, password);
     d->m_client->setKeepAlive(keepAlive);
@@ -537,9 +587,7 @@ void DMqttService::sendCommandResponse(
 void DMqttService::onBusCommandObserved(const QUuid &src, const QString &code, const QVariantMap &data)
 {
     Q_UNUSED(src)
-    // Reports seen while the broker is out of reach are not kept: the run
-    // is published from its next report on.
-    if (!d->m_client->isReady())
-        return;
+    // Also while the broker is out of reach: the production messages wait
+    // in the outbox for the next connection.
     d->m_productionEvents.handleCommand(code, data);
 }
