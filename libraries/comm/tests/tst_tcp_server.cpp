@@ -10,7 +10,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTranslator>
+
+#include <atomic>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -122,6 +125,7 @@ private slots:
     void refusedSettings();
 
     void acceptingResumesAfterRunningOutOfDescriptors();
+    void acceptingResumesOnTheThreadTheServerMovedTo();
 
     void testBinding_data();
     void testBinding();
@@ -318,6 +322,8 @@ void TestTcpServer::refusedSettings_data()
     QTest::newRow("no handshake connection") << "maxHandshake0" << "Max handshake connections must be positive";
     QTest::newRow("negative handshake connections")
         << "maxHandshake-1" << "Max handshake connections must be positive";
+    QTest::newRow("negative replacement age")
+        << "replacement-1" << "Handshake replacement age cannot be negative";
 }
 
 void TestTcpServer::refusedSettings()
@@ -338,6 +344,8 @@ void TestTcpServer::refusedSettings()
         server.setMaxHandshakeConnections(-1);
     else if (setting == QLatin1String("nullSsl"))
         server.setSslConfiguration(QSslConfiguration());
+    else if (setting == QLatin1String("replacement-1"))
+        server.setHandshakeReplacementAge(-1);
     else
         server.setHandshakeTimeout(0);
 
@@ -348,6 +356,8 @@ void TestTcpServer::refusedSettings()
     QCOMPARE(DTcpServer::c_defaultHandshakeTimeoutMs, 30000);
     QCOMPARE(server.maxHandshakeConnections(), 30);
     QCOMPARE(DTcpServer::c_defaultMaxHandshakeConnections, 30);
+    QCOMPARE(server.handshakeReplacementAge(), DTcpServer::c_defaultHandshakeReplacementAgeMs);
+    QCOMPARE(DTcpServer::c_defaultHandshakeReplacementAgeMs, 500);
     if (setting == QLatin1String("nullSsl"))
         QCOMPARE(log.count(QStringLiteral("DTcpServer: Cannot set null SSL configuration")), 1);
 
@@ -425,6 +435,64 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
         QCOMPARE(errors.count(), 1);
     }
     QVERIFY(server.isListening());
+}
+
+void TestTcpServer::acceptingResumesOnTheThreadTheServerMovedTo()
+{
+    // As the station's servers live: made on one thread, then moved with
+    // their owner to a thread of its own, where they listen and accept.
+    QThread worker;
+    auto *owner = new QObject;
+    auto *server = new DTcpServer(owner);
+    std::atomic<int> errors { 0 };
+    std::atomic<int> answered { 0 };
+    connect(server, &DTcpServer::errorOccurred, server, [&] { ++errors; }, Qt::DirectConnection);
+    connect(server, &DTcpServer::newConnection, server, [&, server] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            socket->write("back\n");
+            ++answered;
+        }
+    });
+    owner->moveToThread(&worker);
+    connect(&worker, &QThread::finished, owner, &QObject::deleteLater);
+    worker.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(server, [&] {
+        if (server->listen(QHostAddress::LocalHost, 0))
+            port = server->serverPort();
+    }, Qt::BlockingQueuedConnection);
+    QVERIFY(port != 0);
+
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QVERIFY(client >= 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    {
+        DescriptorExhaustion exhaustion;
+        QVERIFY(exhaustion.isExhausted());
+        const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        QVERIFY(connected == 0 || errno == EINPROGRESS);
+        QVERIFY(StationTest::waitUntil([&] { return errors >= 1; }));
+        QCOMPARE(answered.load(), 0);
+    }
+
+    // The pause after the error ends on the server's own thread, and the
+    // connection that waited in the backlog is served.
+    QByteArray received;
+    QVERIFY(StationTest::waitUntil([&] {
+        char buffer[16];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            received.append(buffer, int(n));
+        return received.endsWith('\n');
+    }));
+    QCOMPARE(received, QByteArray("back\n"));
+    QCOMPARE(answered.load(), 1);
+    ::close(client);
+    worker.quit();
+    QVERIFY(worker.wait(StationTest::c_eventuallyMs));
 }
 
 void TestTcpServer::testBinding_data()
