@@ -28,7 +28,7 @@
  * requestTimeoutMs=120000        ; how long a whole request may take, from its connection to its reply
  * maxApiConnections=32           ; connections the HTTP API serves at a time
  * handshakeTimeoutMs=10000       ; how long a TLS handshake of the HTTP API may take
- * handshakeReplacementAgeMs=500  ; from when a handshake gives its place to a waiting connection
+ * handshakeReplacementAgeMs=250  ; from when a handshake gives its place to a waiting connection
  * maxModbusConnections=16        ; clients the status registers serve at a time
  * modbusIdleTimeoutMs=60000      ; how long a client of the registers may send no request
  * modbusMaxUnsentBytes=65536     ; answers a client of the registers may leave unread
@@ -80,7 +80,8 @@ public:
     static constexpr int c_defaultRequestTimeoutMs = 120000;
     static constexpr int c_defaultMaxApiConnections = 32;
     static constexpr int c_defaultHandshakeTimeoutMs = 10000;
-    static constexpr int c_defaultHandshakeReplacementAgeMs = 500;
+    //! A real handshake is over in a few milliseconds; a silent peer gives way soon.
+    static constexpr int c_defaultHandshakeReplacementAgeMs = 250;
     static constexpr int c_defaultMaxModbusConnections = 16;
     static constexpr int c_defaultModbusIdleTimeoutMs = 60000;
     static constexpr qint64 c_defaultModbusMaxUnsentBytes = 64 * 1024;
@@ -88,7 +89,7 @@ public:
     //! The request line and header lines together, with their separator.
     static constexpr int c_maxHeaderBlockSize = 64 * 1024;
     //! How long a connection keeps its place for sure at a connection limit.
-    static constexpr int c_replacementAgeMs = 1000;
+    static constexpr int c_replacementAgeMs = 500;
 
     InformationServerSettings() = default;
 

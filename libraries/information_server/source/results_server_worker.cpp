@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString c_serverService = QStringLiteral("api_server");
@@ -81,6 +83,12 @@ DHttpClient *ResultsServer::createApiClient()
         return nullptr;
     }
     client->setParent(this);
+    static bool told = false;
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_clientService, m_clientOverridePath),
+        QStringLiteral("The API client"));
+    if (!warning.isEmpty() && !std::exchange(told, true))
+        D_LOG(warning) << "[ResultsServer]" << qUtf8Printable(warning);
     return client;
 }
 
@@ -93,6 +101,11 @@ void ResultsServer::sltStartServer()
         return;
     }
     connect(m_server, &DTcpServer::newConnection, this, &ResultsServer::sltHandleNewConnection, Qt::UniqueConnection);
+    // Said while it lasts, at every start: who else than its rightful peers can use the API.
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_serverService), QStringLiteral("The API server"));
+    if (!warning.isEmpty())
+        D_LOG(warning) << "[ResultsServer]" << qUtf8Printable(warning);
     emit sigServerReady();
 }
 
@@ -261,7 +274,12 @@ void ResultsServer::watchConnection(QTcpSocket *socket)
 
 void ResultsServer::reportRefusal(const QTcpSocket *socket, const QString &what)
 {
-    const QString source = socket ? QStringLiteral("HTTP %1").arg(socket->peerAddress().toString())
-                                  : QStringLiteral("HTTP");
+    QHostAddress peer = socket ? socket->peerAddress() : QHostAddress();
+    // An IPv4 peer of the server that listens on both families, as it is written elsewhere.
+    bool isIpv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+    if (isIpv4)
+        peer = QHostAddress(ipv4);
+    const QString source = socket ? QStringLiteral("HTTP %1").arg(peer.toString()) : QStringLiteral("HTTP");
     securityLogBounded(c_securityLevel, c_refusalEvent, source, what);
 }

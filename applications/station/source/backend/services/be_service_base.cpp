@@ -54,9 +54,25 @@ BeServiceBase::BeServiceBase(const QString &configFileName, const QString &certi
     if (m_certificateManager) {
         connect(m_certificateManager.data(), &DCertificateManager::certificatesChanged, this,
             &BeServiceBase::certificatesChanged);
+        connect(m_certificateManager.data(), &DCertificateManager::modeChanged, this,
+            &BeServiceBase::securityNoticeChanged);
     } else {
         D_LOG(critical) << "BeServiceBase: Failed to get DCertificateManager instance";
     }
+    for (auto changed : { &BeServiceBase::serviceEnabledChanged, &BeServiceBase::tlsModeChanged,
+             &BeServiceBase::customizeServiceChanged })
+        connect(this, changed, this, &BeServiceBase::securityNoticeChanged);
+}
+
+int BeServiceBase::securityNotice() const
+{
+    if (!m_serviceEnabled)
+        return NoNotice;
+    if (m_tlsMode == NoTls)
+        return PlainNotice;
+    if (!m_customizeService && (!m_certificateManager || m_certificateManager->isDefaultMode()))
+        return BuiltInMaterialNotice;
+    return NoNotice;
 }
 
 BeServiceBase::~BeServiceBase()

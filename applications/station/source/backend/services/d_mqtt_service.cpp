@@ -6,6 +6,7 @@
 #include "d_app_data.h"
 #include "d_bus_observer.h"
 #include "d_certificate_manager.h"
+#include "d_connection_manager.h"
 #include "d_mqtt_client.h"
 #include "d_password_crypto.h"
 #include "d_system_variables.h"
@@ -512,6 +513,14 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_client->setLastWillAndTestament(d->buildTopic(c_systemStatusSuffix),
         DMqttServicePrivate::buildMessage(c_systemStatusType, d->buildLwtPayload(), QString()), 1, true);
     d->m_client->connectToHost();
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_serviceName, configFilePath), QStringLiteral("The MQTT client"));
+    if (!warning.isEmpty())
+        D_LOG(warning) << "DMqttService:" << qUtf8Printable(warning);
+    // "sender_id" is the publisher's own word: the broker alone knows who published.
+    D_LOG(info) << "DMqttService: INFO: the sender of a command is what its publisher writes; only the broker's own"
+                   " access control on" << qUtf8Printable(d->buildCommandTopic())
+                << "(user names, client certificates, ACLs) tells who may send commands";
     return true;
 }
 
