@@ -203,8 +203,12 @@ void DTcpServerPrivate::onSslErrors(const QList<QSslError> &errors)
         names.append(sslErrorName(error.error()));
     }
     // A peer whose certificate is refused is someone trying to get in.
-    securityLogBounded(c_securityLevel, QStringLiteral("TLS_PEER_REFUSED"),
-                       QStringLiteral("TLS %1").arg(socket->peerAddress().toString()),
+    QHostAddress peer = socket->peerAddress();
+    bool isIpv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+    if (isIpv4)
+        peer = QHostAddress(ipv4);
+    securityLogBounded(c_securityLevel, QStringLiteral("TLS_PEER_REFUSED"), QStringLiteral("TLS %1").arg(peer.toString()),
                        QStringLiteral("TLS handshake refused on port %1: %2")
                            .arg(QString::number(serverPort()), names.join(QStringLiteral(", "))));
     dropHandshake(socket);
