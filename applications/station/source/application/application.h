@@ -249,6 +249,13 @@ public:
     DTraceDisplayModel *logMessagesModel() const;
     //! The message bar's lines, oldest first.
     QVariantList logMessages() const;
+    /*!
+     * Forgets the screens that failed to load and are no longer in use, so
+     * that the next request loads them afresh: one that failed for lack of
+     * a resource (the process out of descriptors) loads once the resource
+     * is back, rather than failing again from the engine's cache.
+     */
+    Q_INVOKABLE void forgetFailedScreens();
     bool modelUpdated() const { return true; }
     DSystemVariables *systemVariables() const;
     //! The hardware mismatch queue, made first with the application and fed by every workspace it builds.

@@ -24,6 +24,7 @@
 #include <QHostInfo>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QWindow>
 
@@ -343,6 +344,11 @@ void ApplicationPrivate::flushLogMessages()
         logMessages->reset(changes.resetEntries);
     logMessages->apply(changes.removedFromShown, changes.appended);
     Q_EMIT q->logMessagesChanged();
+}
+
+void Application::forgetFailedScreens()
+{
+    d->engine.trimComponentCache();
 }
 
 DTraceDisplayModel *Application::logMessagesModel() const
