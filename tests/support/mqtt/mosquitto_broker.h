@@ -46,6 +46,18 @@ public:
      * mosquitto_passwd). False with errorString() when that failed.
      */
     bool addUser(const QString &userName, const QString &password);
+    /*!
+     * From the next start() on, the plain listener's clients may reach only
+     * the topics \a rules allow: the lines of a mosquitto "acl_file"
+     * ("user mes-01", "topic write plant/+/COMMAND", …).
+     */
+    void setAccessRules(const QString &rules) { m_accessRules = rules; }
+    /*!
+     * How many QoS 1 messages the broker keeps for a client that has not
+     * taken them yet, from the next start() on (mosquitto's own bound,
+     * 1000, unless set; 0: no bound). A flood beyond it is dropped.
+     */
+    void setMaxQueuedMessages(int count) { m_maxQueuedMessages = count; }
 
     //! Starts the broker and waits until it listens; false with errorString() otherwise.
     bool start();
@@ -68,6 +80,8 @@ private:
     QByteArray m_log;
     Tls m_tls;
     QString m_passwordFile;
+    QString m_accessRules;
+    int m_maxQueuedMessages = -1;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     QString m_error;
@@ -90,7 +104,9 @@ public:
         bool retained = false;
     };
 
-    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr);
+    //! \a options go to mosquitto_sub before its own (a user name and password: "-u", "-P").
+    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr,
+        const QStringList &options = {});
     ~MosquittoSubscriber() override;
 
     //! Waits until the subscription is acknowledged; false when the client ended or time ran out.
