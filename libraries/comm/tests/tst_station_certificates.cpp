@@ -3,6 +3,7 @@
 // exchange between a server on the station's package and a client on the
 // client's, where a client of other material is refused.
 #include "d_station_certificates.h"
+#include "tls_test_server.h"
 
 #include <wait_helpers.h>
 
@@ -11,7 +12,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStandardPaths>
-#include <QTcpServer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,32 +44,6 @@ QSslConfiguration configuration(const Identity &identity, const QSslCertificate 
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     return tls;
 }
-
-//! A TLS server that asks for a client certificate and counts the clients it let in.
-class MutualTlsServer : public QTcpServer
-{
-public:
-    explicit MutualTlsServer(const QSslConfiguration &tls)
-        : m_tls(tls)
-    {
-    }
-    int encrypted = 0;
-    int refused = 0;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        socket->setSslConfiguration(m_tls);
-        socket->setSocketDescriptor(descriptor);
-        connect(socket, &QSslSocket::encrypted, this, [this] { ++encrypted; });
-        connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this, [this] { ++refused; });
-        socket->startServerEncryption();
-    }
-
-private:
-    QSslConfiguration m_tls;
-};
 
 } // namespace
 
@@ -170,13 +145,14 @@ void TestStationCertificates::stationAndClientTrustEachOtherOnly()
     Identity client;
     QVERIFY(import(m_material.stationPackage(QStringLiteral("s")), QStringLiteral("s"), &station));
     QVERIFY(import(m_material.clientPackage(QStringLiteral("c")), QStringLiteral("c"), &client));
-    MutualTlsServer server(configuration(station, m_material.caCertificate()));
+    StationTest::TlsTestServer server(configuration(station, m_material.caCertificate()));
+    QSignalSpy refused(&server, &StationTest::TlsTestServer::handshakeFailed);
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
 
     QSslSocket ours;
     ours.setSslConfiguration(configuration(client, m_material.caCertificate()));
     ours.connectToHostEncrypted(QStringLiteral("localhost"), server.serverPort());
-    QVERIFY(StationTest::waitUntil([&] { return ours.isEncrypted() && server.encrypted == 1; }));
+    QVERIFY(StationTest::waitUntil([&] { return ours.isEncrypted() && server.encryptedSockets().size() == 1; }));
 
     // A client of other material, the same station name and all, gets nowhere.
     DStationCertificates other;
@@ -187,8 +163,8 @@ void TestStationCertificates::stationAndClientTrustEachOtherOnly()
     QSslConfiguration tls = configuration(stranger, m_material.caCertificate());
     theirs.setSslConfiguration(tls);
     theirs.connectToHostEncrypted(QStringLiteral("localhost"), server.serverPort());
-    QVERIFY(StationTest::waitUntil([&] { return server.refused == 1 || theirs.state() == QAbstractSocket::UnconnectedState; }));
-    QCOMPARE(server.encrypted, 1);
+    QVERIFY(StationTest::waitUntil([&] { return !refused.isEmpty() || theirs.state() == QAbstractSocket::UnconnectedState; }));
+    QCOMPARE(server.encryptedSockets().size(), 1);
 }
 
 void TestStationCertificates::aBadAddressIsRefused()

@@ -95,6 +95,20 @@ private:
     QList<int> m_filler;
 };
 
+//! The first line the raw socket \a client receives; what came when none did in time.
+QByteArray receiveLine(int client)
+{
+    QByteArray received;
+    StationTest::waitUntil([&] {
+        char buffer[16];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            received.append(buffer, int(n));
+        return received.endsWith('\n');
+    });
+    return received;
+}
+
 //! A port nobody listens on right now: one the system gave and took back.
 quint16 freePort()
 {
@@ -415,15 +429,7 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
     QVERIFY(newConnections.count() >= 1);
 
     socket->write("back\n");
-    QByteArray received;
-    QVERIFY(StationTest::waitUntil([&] {
-        char buffer[16];
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0)
-            received.append(buffer, int(n));
-        return received.endsWith('\n');
-    }));
-    QCOMPARE(received, QByteArray("back\n"));
+    QCOMPARE(receiveLine(client), QByteArray("back\n"));
     ::close(client);
 
     // And later connections are accepted as before, with no error and no pause.
@@ -463,34 +469,34 @@ void TestTcpServer::acceptingResumesOnTheThreadTheServerMovedTo()
     }, Qt::BlockingQueuedConnection);
     QVERIFY(port != 0);
 
-    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    QVERIFY(client >= 0);
+    // Both clients' descriptors are made while there are still some to make.
+    const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int second = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QVERIFY(first >= 0 && second >= 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto connectClient = [&](int client) {
+        const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        return connected == 0 || errno == EINPROGRESS;
+    };
     {
         DescriptorExhaustion exhaustion;
         QVERIFY(exhaustion.isExhausted());
-        const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        QVERIFY(connected == 0 || errno == EINPROGRESS);
+        QVERIFY(connectClient(first));
         QVERIFY(StationTest::waitUntil([&] { return errors >= 1; }));
-        QCOMPARE(answered.load(), 0);
+        // This one comes while accepting pauses after the error: only the pause's end serves it.
+        QVERIFY(connectClient(second));
     }
 
     // The pause after the error ends on the server's own thread, and the
-    // connection that waited in the backlog is served.
-    QByteArray received;
-    QVERIFY(StationTest::waitUntil([&] {
-        char buffer[16];
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0)
-            received.append(buffer, int(n));
-        return received.endsWith('\n');
-    }));
-    QCOMPARE(received, QByteArray("back\n"));
-    QCOMPARE(answered.load(), 1);
-    ::close(client);
+    // connections that waited in the backlog are served.
+    QCOMPARE(receiveLine(second), QByteArray("back\n"));
+    QCOMPARE(receiveLine(first), QByteArray("back\n"));
+    QCOMPARE(answered.load(), 2);
+    ::close(first);
+    ::close(second);
     worker.quit();
     QVERIFY(worker.wait(StationTest::c_eventuallyMs));
 }

@@ -81,6 +81,16 @@ struct HandshakeWatch
     }
 };
 
+//! Whether every peer of \a peers has connected, or gone already.
+bool allConnectedOrGone(const std::vector<std::unique_ptr<QTcpSocket>> &peers)
+{
+    return StationTest::waitUntil([&] {
+        return std::all_of(peers.cbegin(), peers.cend(), [](const auto &peer) {
+            return peer->state() == QAbstractSocket::ConnectedState || peer->state() == QAbstractSocket::UnconnectedState;
+        });
+    });
+}
+
 } // namespace
 
 class TestTcpServerTls : public QObject
@@ -556,11 +566,7 @@ void TestTcpServerTls::floodOfSilentPeersDoesNotShutOutAClient()
         silent.back()->connectToHost(QHostAddress::LocalHost, server->serverPort());
     }
     // All of them are queued ahead of the client before it connects.
-    QVERIFY(StationTest::waitUntil([&] {
-        return std::all_of(silent.cbegin(), silent.cend(), [](const auto &peer) {
-            return peer->state() == QAbstractSocket::ConnectedState || peer->state() == QAbstractSocket::UnconnectedState;
-        });
-    }));
+    QVERIFY(allConnectedOrGone(silent));
     std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
 
     QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
@@ -601,11 +607,7 @@ void TestTcpServerTls::silentPeersGiveTheirPlacesToAClient()
         silent.emplace_back(new QTcpSocket);
         silent.back()->connectToHost(QHostAddress::LocalHost, server->serverPort());
     }
-    QVERIFY(StationTest::waitUntil([&] {
-        return std::all_of(silent.cbegin(), silent.cend(), [](const auto &peer) {
-            return peer->state() == QAbstractSocket::ConnectedState || peer->state() == QAbstractSocket::UnconnectedState;
-        });
-    }));
+    QVERIFY(allConnectedOrGone(silent));
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));

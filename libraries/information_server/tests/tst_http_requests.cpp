@@ -133,18 +133,9 @@ void TestHttpRequests::cleanup()
 
 std::unique_ptr<RecordingServer> TestHttpRequests::startWithShortIdleTime(quint16 *port)
 {
-    const InformationServerSettings previous = InformationServerSettings::station();
-    InformationServerSettings limits = previous;
+    InformationServerSettings limits = InformationServerSettings::station();
     limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
-    *port = HttpApiTest::freePort();
-    if (!*port || !m_bench.configurePlainServer(*port))
-        return nullptr;
-    InformationServerSettings::overrideStation(limits);
-    auto server = std::make_unique<RecordingServer>(QVariantMap{}, false);
-    InformationServerSettings::overrideStation(previous);
-    QSignalSpy ready(server.get(), &ResultsServer::sigServerReady);
-    server->sltStartServer();
-    return ready.count() == 1 ? std::move(server) : nullptr;
+    return startWithLimits(limits, port);
 }
 
 std::unique_ptr<RecordingServer> TestHttpRequests::startWithLimits(const InformationServerSettings &limits,
