@@ -147,8 +147,13 @@ bool HeadlessStation::start()
     // The guidance elements not connected yet, by name.
     const auto guidanceDown = [&] {
         QStringList down;
-        for (const ChainIds &guidanceIds : qAsConst(m_guidanceIds)) {
+        for (int chain = 0; chain < m_guidanceIds.size(); ++chain) {
+            const ChainIds &guidanceIds = m_guidanceIds.at(chain);
+            // A driver that is its own device (the board's GPIO) has no device element.
+            const bool ownDevice = m_guidance.at(chain).chain.device.pluginId.isNull();
             for (const QUuid &objectId : { guidanceIds.driver, guidanceIds.device, guidanceIds.tool }) {
+                if (ownDevice && objectId == guidanceIds.device)
+                    continue;
                 const pDElement element = manager->getElement(objectId);
                 if (!element || !element->isConnected())
                     down.append(element ? element->objectName() : objectId.toString());
@@ -261,14 +266,14 @@ QString HeadlessStation::saveGuidedTighteningSequence(
         actions, m_toolName, m_toolPluginId, guidance);
 }
 
-QString HeadlessStation::saveStepsSequence(
-    const QString &id, const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins)
+QString HeadlessStation::saveStepsSequence(const QString &id, const QString &name, const QList<SequenceStep> &steps,
+    const QMap<QString, QUuid> &stepPlugins, const QStringList &toolBackups)
 {
     QMap<QString, QUuid> toolPlugins { { m_toolName, m_toolPluginId } };
     for (const GuidanceTool &tool : qAsConst(m_guidance))
         toolPlugins.insert(tool.chain.tool.name, tool.chain.tool.pluginId);
     return StationTest::saveStepsSequence(
-        m_bench.sequencesPath(), m_bench.templatesPath(), id, name, steps, stepPlugins, toolPlugins);
+        m_bench.sequencesPath(), m_bench.templatesPath(), id, name, steps, stepPlugins, toolPlugins, toolBackups);
 }
 
 QSharedPointer<Sequencer> HeadlessStation::createSequencer()
@@ -287,7 +292,9 @@ bool HeadlessStation::launch(
     sequencer.sltRequestSequenceLaunch(id, QString::number(version), name, serial, QString(),
         SequenceLaunchValidation::CeStart, QStringLiteral("e2e"));
     if (!waitUntil([&] { return !valid.isEmpty() || !invalid.isEmpty(); }, c_eventuallyMs) || valid.isEmpty()) {
-        qWarning() << "HeadlessStation: the launch of" << id << "was refused";
+        const SequenceLaunchValidation refusal
+            = invalid.isEmpty() ? SequenceLaunchValidation() : invalid.first().at(1).value<SequenceLaunchValidation>();
+        qWarning() << "HeadlessStation: the launch of" << id << "was refused:" << refusal.errorMessage();
         return false;
     }
     const SequenceLaunchValidation validation = valid.first().at(1).value<SequenceLaunchValidation>();

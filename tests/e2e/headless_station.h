@@ -140,11 +140,11 @@ public:
      * Saves, through the station's sequence API, the sequence \a id /
      * \a name of \a steps in turn, each on the chain's tool it names (the
      * main one or a guidance one), their plug-ins given by \a stepPlugins
-     * (step type → plug-in id); with the run report template. Its base
-     * name, empty on failure.
+     * (step type → plug-in id); with the run report template and the tool
+     * backup files \a toolBackups. Its base name, empty on failure.
      */
     QString saveStepsSequence(const QString &id, const QString &name, const QList<SequenceStep> &steps,
-        const QMap<QString, QUuid> &stepPlugins);
+        const QMap<QString, QUuid> &stepPlugins, const QStringList &toolBackups = {});
 
     //! A new sequencer that listed the sequences folder.
     QSharedPointer<Sequencer> createSequencer();

@@ -84,6 +84,13 @@ bool writeChainElementsFile(const QString &path, const ChainIds &ids, const Tool
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
 
+/*!
+ * The report template file the sequences saved from now on name and carry,
+ * under its own file name; an empty \a sourcePath goes back to the run
+ * report template of the results tests.
+ */
+void setReportTemplateSource(const QString &sourcePath);
+
 //! A tool beside the step's main tool that guides the operator, in the step's role \a role ("positioning", "bitSocket"), on its own device and driver.
 struct GuidanceTool
 {
@@ -145,10 +152,12 @@ struct SequenceStep
  * validated sequence \a id / \a name: link in → each of \a steps in turn
  * → link out, with the run report template, copied into \a templatesPath.
  * \a stepPlugins gives the step plug-in of each step type, \a toolPlugins
- * the plug-in of each tool name. Its base name, empty on failure.
+ * the plug-in of each tool name. The files \a toolBackups travel in the
+ * sequence as its tool backups, as the editor adds them (a name's blanks
+ * become "_"). Its base name, empty on failure.
  */
 QString saveStepsSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<SequenceStep> &steps, const QMap<QString, QUuid> &stepPlugins,
-    const QMap<QString, QUuid> &toolPlugins);
+    const QMap<QString, QUuid> &toolPlugins, const QStringList &toolBackups = {});
 
 } // namespace StationTest

@@ -3,6 +3,8 @@
 #include "pseudo_terminal.h"
 
 #include <bus_relay.h>
+#include <d_usb_device_watcher.h>
+#include <fake_usb_tree.h>
 #include <scripted_peer.h>
 
 #include <d_messenger.h>
@@ -174,6 +176,7 @@ private slots:
     void subscriptionWithoutDeviceLeavesPortClosed();
     void portOfTheDeviceUnderDevIsOpened();
     void scannerFoundThroughTheUsbDeviceService();
+    void scannerPluggedInWhileTheReaderRuns();
 };
 
 void TestDBarcodeReader::identityAndDefaults()
@@ -549,6 +552,50 @@ void TestDBarcodeReader::scannerFoundThroughTheUsbDeviceService()
     QCOMPARE(bench.received.size(), 3);
     QCOMPARE(bench.received.last().code, QStringLiteral("setText"));
     QCOMPARE(bench.log.count(c_disconnected), 0);
+}
+
+void TestDBarcodeReader::scannerPluggedInWhileTheReaderRuns()
+{
+    ReaderBench bench(false);
+    StationTest::FakeUsbTree tree;
+    QTemporaryDir configuration;
+    QVERIFY(tree.isValid() && configuration.isValid());
+    // The register lists a serial adapter alone: the scanner is not there yet.
+    const QString registerPath = configuration.filePath(QStringLiteral("usb-register.csv"));
+    QFile registerFile(registerPath);
+    QVERIFY(registerFile.open(QIODevice::WriteOnly));
+    registerFile.write("\"1-1.2\",\"0403\",\"6001\",\"A1\",\"tty\",\"/dev/ttyUSB9\"\n");
+    registerFile.close();
+    QObject owner;
+    const QPointer<DUsbService> service = DUsbService::initService(registerPath, &owner);
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+
+    bench.start();
+    bench.configure();
+    QVERIFY(waitUntil([&] { return service->pendingSubscriptions().size() == 1; }));
+    QCOMPARE(bench.log.count(c_connected), 0);
+
+    // The operator plugs the scanner in: udev's link names the scanner's line.
+    const StationTest::FakeUsbTree::Device scanner = StationTest::FakeUsbTree::device(
+        QStringLiteral("usb-Velmar_Scanner_S9-if00"), bench.line.slaveName(), QStringLiteral("3-1"),
+        QStringLiteral("0c2e"), QStringLiteral("0400"), QStringLiteral("S9"));
+    QVERIFY(!tree.plug(scanner).isEmpty());
+    QVERIFY(bench.waitOpened());
+    QVERIFY(bench.log.linesContaining(c_connected).constFirst().text.contains(bench.line.slaveName()));
+    QVERIFY(bench.line.write("AB1234\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 1);
+    QCOMPARE(bench.received.first().code, QStringLiteral("setLogin"));
+
+    // Unplugged: the port closes; plugged in again: it opens again and reads.
+    QVERIFY(tree.unplug(scanner));
+    QVERIFY(waitUntil([&] { return bench.log.count(c_disconnected) == 1; }));
+    QVERIFY(!tree.plug(scanner).isEmpty());
+    QVERIFY(bench.waitOpened(2));
+    QVERIFY(bench.line.write("%START\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 2);
+    QCOMPARE(bench.received.last().code, QStringLiteral("startCommand"));
 }
 
 QTEST_GUILESS_MAIN(TestDBarcodeReader)

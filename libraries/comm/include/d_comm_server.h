@@ -6,9 +6,10 @@
 #include <QString>
 
 /*!
- * The server counterpart of DCommClient: the states and signals a service
- * server would offer. No transport implements it yet, and the connection
- * manager creates none.
+ * The server counterpart of DCommClient: a service's server, started and
+ * stopped by its owner, reporting its state and its failures.
+ * DCommServerHttpAdapter serves HTTP; the connection manager makes one for
+ * a service of the server role (DConnectionManager::createServer()).
  */
 class COMMLIB_EXPORT DCommServer : public QObject
 {

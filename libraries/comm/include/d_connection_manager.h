@@ -148,9 +148,24 @@ public:
      */
     DCommClient *createClient(const QVariantMap &configuration);
 
-    //! Checks the service's file; there is no server transport yet, so always null.
+    /*!
+     * A server for the service of the server role \a serviceName, from its
+     * configuration file used as it stands (apart from its scrambled
+     * "p12Password", which is unscrambled), as createServer(const QVariantMap &).
+     */
     DCommServer *createServer(const QString &serviceName);
-    //! Checks \a configuration; there is no server transport yet, so always null.
+    /*!
+     * A server from the creation map \a configuration: "serviceName"
+     * (required; a service of the server role), "port" (or "serverPort";
+     * the service's default port when neither is given),
+     * and "tlsMode", "customizeService", "certificatesPath", "p12FilePath",
+     * "p12Password" (in clear) for its TLS. A DCommServerHttpAdapter, not
+     * started, that listens on every address at that port, with the server
+     * role's TLS configuration when tlsMode is not 0; client certificates
+     * are verified against the service's CA list. The caller owns it. Null,
+     * with a critical line, when the map is refused or its TLS configuration
+     * cannot be built.
+     */
     DCommServer *createServer(const QVariantMap &configuration);
 
     /*!

@@ -3,11 +3,12 @@
 #include "d_certificate_manager.h"
 #include "d_comm_client_tcp_adapter.h"
 #include "d_comm_client_udp_adapter.h"
-#include "d_comm_server.h"
+#include "d_comm_server_http_adapter.h"
 #include "d_http_client.h"
 #include "d_tcp_server.h"
 #include "d_utilities_log.h"
 
+#include <QHostAddress>
 #include <QSslConfiguration>
 
 #include <memory>
@@ -124,9 +125,40 @@ DCommClient *DConnectionManagerPrivate::createClientInternal(const QVariantMap &
 
 DCommServer *DConnectionManagerPrivate::createServerInternal(const QVariantMap &configuration) const
 {
-    // No server transport implements DCommServer yet: a valid map gives no server either.
-    admitCreationMap(configuration, "createServerInternal");
-    return nullptr;
+    if (!admitCreationMap(configuration, "createServerInternal"))
+        return nullptr;
+    const QString serviceName = configuration.value(QStringLiteral("serviceName")).toString();
+    const QJsonObject metadata = metadataOf(serviceName);
+    if (metadata.value(QStringLiteral("role")).toString() != QLatin1String("server")) {
+        D_LOG(critical) << "DConnectionManager::createServerInternal:" << serviceName << "is no server service";
+        return nullptr;
+    }
+
+    // The service's server speaks HTTP on every address of the station, on
+    // the service's own port unless the map names one.
+    const bool portGiven
+        = configuration.contains(QStringLiteral("port")) || configuration.contains(QStringLiteral("serverPort"));
+    const quint16 port = portGiven
+        ? remotePort(configuration)
+        : quint16(metadata.value(QStringLiteral("default")).toObject().value(QStringLiteral("port")).toInt());
+    auto server = std::make_unique<DCommServerHttpAdapter>();
+    server->setListenAddress(QHostAddress::Any, port);
+    if (configuration.value(QStringLiteral("tlsMode"), 0).toInt() > 0) {
+        if (!certificateManager) {
+            D_LOG(critical) << "DConnectionManager::createServerInternal: no DCertificateManager";
+            return nullptr;
+        }
+        QVariantMap tlsConfiguration = configuration;
+        if (!metadata.value(QStringLiteral("defaultCertificatesSupport")).toBool(false))
+            tlsConfiguration.insert(QStringLiteral("customizeService"), true);
+        const QSslConfiguration sslConfiguration
+            = serviceSslConfiguration(DCertificateManager::ServerRole, tlsConfiguration, "createServerInternal");
+        if (sslConfiguration.isNull())
+            return nullptr;
+        // Client certificates are verified against the service's CA list and nothing is waived.
+        server->setSslConfiguration(sslConfiguration);
+    }
+    return server.release();
 }
 
 QVariantMap DConnectionManagerPrivate::enabledServiceConfiguration(const QString &serviceName,

@@ -1,7 +1,9 @@
 #include "d_certificate_manager.h"
 #include "d_comm_client_tcp_adapter.h"
 #include "d_comm_client_udp_adapter.h"
+#include "d_comm_server_http_adapter.h"
 #include "d_connection_manager.h"
+#include "d_http_server.h"
 #include "d_http_client.h"
 #include "d_password_crypto.h"
 #include "d_tcp_client.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSslKey>
@@ -135,7 +138,10 @@ private slots:
     void reconnection_data();
     void reconnection();
     void failedTlsConfigurationLeavesNothingBehind();
-    void serversAreCheckedButNotMade();
+    void serversAreCheckedBeforeTheyAreMade();
+    void serverServesHttpUntilItStops();
+    void serverFromTheServiceFileAsksForStationClients();
+    void serverOnATakenPortStaysStopped();
 
     void httpClientForDisabledServiceIsNotMade();
     void httpClientEndpoint();
@@ -547,12 +553,9 @@ void TestConnectionManagerCreation::failedTlsConfigurationLeavesNothingBehind()
              m_certificates->client().certificate());
 }
 
-void TestConnectionManagerCreation::serversAreCheckedButNotMade()
+void TestConnectionManagerCreation::serversAreCheckedBeforeTheyAreMade()
 {
     LogCapture log;
-    QVERIFY(!m_manager->createServer(QVariantMap{{"serviceName", "api_server"}}));
-    QCOMPARE(log.count(QStringLiteral("DConnectionManager")), 0);
-
     QVERIFY(!m_manager->createServer(QVariantMap{}));
     QCOMPARE(log.count(QStringLiteral("DConnectionManager::createServer: Configuration map is empty")), 1);
     QVERIFY(!m_manager->createServer(QVariantMap{{"port", 1}}));
@@ -563,11 +566,139 @@ void TestConnectionManagerCreation::serversAreCheckedButNotMade()
     QCOMPARE(log.count(QStringLiteral("DConnectionManager::createServer: Service name is empty")), 1);
     QVERIFY(!m_manager->createServer(QStringLiteral("api_server")));
     QCOMPARE(log.count(QStringLiteral("DConnectionManager::createServer: Failed to load configuration for")), 1);
+    // A client service has no server.
+    QVERIFY(!m_manager->createServer(QVariantMap{{"serviceName", "api_client"}}));
+    QCOMPARE(log.count(QStringLiteral("is no server service")), 1);
 
-    writeServiceFile(QStringLiteral("api_server"), {{"customizeService", false}});
+    // The server service's map makes a server, not started, on the port it names.
     log.clear();
-    QVERIFY(!m_manager->createServer(QStringLiteral("api_server")));
+    std::unique_ptr<DCommServer> server(m_manager->createServer(QVariantMap{{"serviceName", "api_server"}, {"port", 8123}}));
+    QVERIFY(server);
     QCOMPARE(log.count(QStringLiteral("DConnectionManager")), 0);
+    QVERIFY(!server->parent());
+    QCOMPARE(server->state(), DCommServer::Stopped);
+    auto *http = qobject_cast<DCommServerHttpAdapter *>(server.get());
+    QVERIFY(http);
+    QCOMPARE(http->listenAddress(), QHostAddress(QHostAddress::Any));
+    QCOMPARE(http->listenPort(), quint16(8123));
+    QVERIFY(http->sslConfiguration().isNull());
+}
+
+namespace {
+
+struct CurlResult
+{
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// curl, while this thread's event loop serves the request.
+CurlResult curl(const QStringList &arguments)
+{
+    CurlResult result;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (program.isEmpty())
+        return result;
+    QProcess process;
+    QSignalSpy finished(&process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished));
+    process.start(program, QStringList{QStringLiteral("-sS"), QStringLiteral("--max-time"), QStringLiteral("20")} + arguments);
+    if (!process.waitForStarted(StationTest::c_eventuallyMs)
+        || !(finished.count() > 0 || finished.wait(StationTest::c_eventuallyMs)))
+        return result;
+    result.exitCode = process.exitCode();
+    result.output = process.readAllStandardOutput();
+    return result;
+}
+
+void registerPing(DCommServerHttpAdapter &server)
+{
+    server.httpServer()->registerRoute(QStringLiteral("GET"), QStringLiteral("/ping"),
+                                       [](const QString &, const QString &, const QVariantMap &, const QByteArray &) {
+                                           return QVariantMap{{"answer", "pong"}};
+                                       });
+}
+
+} // namespace
+
+void TestConnectionManagerCreation::serverServesHttpUntilItStops()
+{
+    std::unique_ptr<DCommServer> made(
+        m_manager->createServer(QVariantMap{{"serviceName", "api_server"}, {"port", 0}, {"tlsMode", 0}}));
+    auto *server = qobject_cast<DCommServerHttpAdapter *>(made.get());
+    QVERIFY(server);
+    registerPing(*server);
+    QSignalSpy states(server, &DCommServer::stateChanged);
+    QSignalSpy ready(server, &DCommServer::serverReady);
+    QSignalSpy stopped(server, &DCommServer::stopped);
+
+    server->startServer();
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(server->state(), DCommServer::Listening);
+    QVERIFY(server->serverPort() != 0);
+    const QString url = QStringLiteral("http://127.0.0.1:%1/ping").arg(server->serverPort());
+    const CurlResult answer = curl({url});
+    QCOMPARE(answer.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(answer.output).object().value("answer").toString(), QStringLiteral("pong"));
+
+    const quint16 port = server->serverPort();
+    server->stopServer();
+    QCOMPARE(stopped.count(), 1);
+    QCOMPARE(server->state(), DCommServer::Stopped);
+    QCOMPARE(server->serverPort(), quint16(0));
+    QVERIFY(curl({QStringLiteral("http://127.0.0.1:%1/ping").arg(port)}).exitCode != 0);
+    QCOMPARE(states.count(), 2);
+    QCOMPARE(states.at(0).at(0).value<DCommServer::State>(), DCommServer::Listening);
+    QCOMPARE(states.at(1).at(0).value<DCommServer::State>(), DCommServer::Stopped);
+
+    // Stopping again tells it again, without a change of state.
+    server->stopServer();
+    QCOMPARE(stopped.count(), 2);
+    QCOMPARE(states.count(), 2);
+}
+
+void TestConnectionManagerCreation::serverFromTheServiceFileAsksForStationClients()
+{
+    // The station's own material, mutual TLS: the file used as it stands.
+    writeServiceFile(QStringLiteral("api_server"), {{"customizeService", false}, {"tlsMode", 2}, {"port", 0}});
+    std::unique_ptr<DCommServer> made(m_manager->createServer(QStringLiteral("api_server")));
+    auto *server = qobject_cast<DCommServerHttpAdapter *>(made.get());
+    QVERIFY(server);
+    QVERIFY(!server->sslConfiguration().isNull());
+    registerPing(*server);
+    server->startServer();
+    QCOMPARE(server->state(), DCommServer::Listening);
+
+    const QString url = QStringLiteral("https://127.0.0.1:%1/ping").arg(server->serverPort());
+    const TlsIdentity client = m_certificates->client();
+    const CurlResult answer = curl({QStringLiteral("--cacert"), m_certificates->caCertificatePath(),
+                                    QStringLiteral("--cert"), client.certificatePath, QStringLiteral("--key"),
+                                    client.keyPath, url});
+    QCOMPARE(answer.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(answer.output).object().value("answer").toString(), QStringLiteral("pong"));
+
+    // A client without a certificate of the station's CA is turned away.
+    const TlsIdentity foreign = m_certificates->foreignClient();
+    QVERIFY(curl({QStringLiteral("--cacert"), m_certificates->caCertificatePath(), url}).exitCode != 0);
+    QVERIFY(curl({QStringLiteral("--cacert"), m_certificates->caCertificatePath(), QStringLiteral("--cert"),
+                  foreign.certificatePath, QStringLiteral("--key"), foreign.keyPath, url})
+                .exitCode
+            != 0);
+}
+
+void TestConnectionManagerCreation::serverOnATakenPortStaysStopped()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    std::unique_ptr<DCommServer> server(m_manager->createServer(
+        QVariantMap{{"serviceName", "api_server"}, {"port", holder.serverPort()}, {"tlsMode", 0}}));
+    QVERIFY(server);
+    QSignalSpy errors(server.get(), &DCommServer::errorOccurred);
+    QSignalSpy ready(server.get(), &DCommServer::serverReady);
+    server->startServer();
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().first().toString(), QStringLiteral("Failed to start server"));
+    QCOMPARE(ready.count(), 0);
+    QCOMPARE(server->state(), DCommServer::Stopped);
 }
 
 // --- HTTP clients

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 
 class DMessenger;
+class DUsbDeviceWatcher;
 class QIODevice;
 
 /*!
@@ -26,6 +27,13 @@ class QIODevice;
  * bus path, vendor id, product id, serial number, then optionally the
  * subsystem and the device nodes. It is read once, when the service is made.
  *
+ * Once watchDevices() is called, the USB devices plugged in while the station
+ * runs join the register, ahead of the file's devices, and leave it when they
+ * are removed (DUsbDeviceWatcher). A device that arrives is handed to the
+ * subscriptions it matches that had none yet ("usbConnect"), and its usbPath
+ * text answers the last-connected listener; the subscribers of a device that
+ * leaves are told ("usbDisconnect") and wait for it to come back.
+ *
  * Clients reach the service only over the bus, at serviceId():
  *
  * | instruction | parameters | reply |
@@ -33,7 +41,7 @@ class QIODevice;
  * | "subscribe" | "hintList" (QList<DUsbDevice>) or "hint" (DUsbDevice); "reserve" (bool); "orderId" | "cmd_success" 1 or 0, "usbDev" |
  * | "unsubscribe" | "usbDev" | "cmd_success" (bool) |
  * | "list" | | "usbList" (QList<DUsbDevice>) |
- * | "listenLastUsbConnected" | "productId" (optional) | none |
+ * | "listenLastUsbConnected" | "productId" (optional) | {"usbDev": usbPath text} once a device of that product arrives |
  * | "stopListening" | | none |
  *
  * A reserving subscription takes the device away from its earlier
@@ -133,8 +141,20 @@ public:
     //! Whether at least one of \a hints matches; an empty list matches nothing.
     static bool isHintMatching(const DUsbDevice &device, const QList<DUsbDevice> &hints);
 
-    //! Whether the register held a device of the "sound" subsystem.
+    //! Whether the register holds a device of the "sound" subsystem.
     bool isSoundAvailable() const;
+
+    /*!
+     * Watches the USB devices plugged in under the device tree \a rootPath
+     * ("/" on a station): those present now join the register at once,
+     * later ones as they come and go. A service whose register file could
+     * not be read gets its bus endpoint here, its register then holding the
+     * detected devices alone. Called once; returns whether the devices can
+     * be watched.
+     */
+    bool watchDevices(const QString &rootPath = QStringLiteral("/"));
+    //! The watcher of watchDevices(); null before.
+    DUsbDeviceWatcher *deviceWatcher() const { return m_watcher; }
 
     //! \name State, as the instructions left it
     //! @{
@@ -154,12 +174,20 @@ public:
     //! @}
 
 signals:
-    //! Meant for a change of sound availability; the register is read once, so it does not change.
+    //! Sound availability changed: a sound device was plugged in, or the last one removed.
     void sigUpdateSoundStatus(bool status);
 
 private:
     bool openEndpoint();
     void readRegister(QIODevice &file);
+    //! A detected device joins the register and is handed to the clients waiting for it.
+    void addDevice(const DUsbDevice &device);
+    //! A detected device leaves the register; its subscribers are told and wait for it again.
+    void removeDevice(const DUsbDevice &device);
+    //! Files \a client as waiting for a device, in place of an earlier wait of the same client for the same hints.
+    void addPending(const ClientRegister &client);
+    //! Answers the last-connected listener with \a device when it asked for its product.
+    void answerLastUsbListener(const DUsbDevice &device);
 
     QSharedPointer<DMessenger> m_messenger;
     QList<DUsbDevice> m_devices;
@@ -169,4 +197,7 @@ private:
     QList<ClientRegister> m_pendingSubscriptions;
     QString m_registerFilePath;
     ClientRegister m_lastUsbListener;
+    //! The detected devices lead the register: m_devices' first m_detectedCount entries.
+    int m_detectedCount = 0;
+    DUsbDeviceWatcher *m_watcher = nullptr;
 };

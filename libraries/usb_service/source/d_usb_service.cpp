@@ -1,4 +1,5 @@
 #include "d_usb_service.h"
+#include "d_usb_device_watcher.h"
 
 #include <d_messenger.h>
 #include <d_utilities_log.h>
@@ -20,6 +21,9 @@ namespace {
 Q_GLOBAL_STATIC(QPointer<DUsbService>, g_usbSrvcInstance)
 
 constexpr char permanentDisconnectCode[] = "usbPermanentDisconnect";
+constexpr char connectCode[] = "usbConnect";
+constexpr char disconnectCode[] = "usbDisconnect";
+constexpr char soundSubsystem[] = "sound";
 constexpr char successKey[] = "cmd_success";
 constexpr char orderIdKey[] = "orderId";
 constexpr char reserveKey[] = "reserve";
@@ -194,7 +198,7 @@ void DUsbService::readRegister(QIODevice &file)
             break;
         }
         m_devices.append(device);
-        if (device.subsystem == QLatin1String("sound"))
+        if (device.subsystem == QLatin1String(soundSubsystem))
             m_soundDevices.append(device);
     }
 }
@@ -237,7 +241,7 @@ bool DUsbService::subscribe(quint64 orderId, const QUuid &source, const QString 
             m_subscriptions[matched].append(client);
         }
     } else {
-        m_pendingSubscriptions.append(client);
+        addPending(client);
     }
 
     if (m_messenger.isNull()) {
@@ -399,4 +403,123 @@ bool DUsbService::isHintMatching(const DUsbDevice &device, const QList<DUsbDevic
 bool DUsbService::isSoundAvailable() const
 {
     return !m_soundDevices.isEmpty();
+}
+
+bool DUsbService::watchDevices(const QString &rootPath)
+{
+    if (m_watcher) {
+        D_LOG(critical) << "ERROR: USB Service: devices are watched already under" << m_watcher->rootPath();
+        return false;
+    }
+    // Without a register file the service answers nobody; with detection
+    // it still has the devices plugged in to offer.
+    if (m_messenger.isNull() && !openEndpoint())
+        return false;
+
+    m_watcher = new DUsbDeviceWatcher(rootPath, this);
+    connect(m_watcher, &DUsbDeviceWatcher::deviceArrived, this, &DUsbService::addDevice);
+    connect(m_watcher, &DUsbDeviceWatcher::deviceLeft, this, &DUsbService::removeDevice);
+    const bool watching = m_watcher->start();
+    const QList<DUsbDevice> present = m_watcher->devices();
+    for (const DUsbDevice &device : present)
+        addDevice(device);
+    return watching;
+}
+
+void DUsbService::addDevice(const DUsbDevice &device)
+{
+    if (m_devices.mid(0, m_detectedCount).contains(device))
+        return;
+    m_devices.insert(m_detectedCount++, device);
+    if (device.subsystem == QLatin1String(soundSubsystem)) {
+        m_soundDevices.append(device);
+        if (m_soundDevices.size() == 1)
+            emit sigUpdateSoundStatus(true);
+    }
+
+    // A reserved device that comes back is its holder's alone.
+    const auto reservation = m_reservations.constFind(device);
+    const bool reserved = reservation != m_reservations.cend();
+    const auto takes = [&](const ClientRegister &client) {
+        return isHintMatching(device, client.hints) && (!reserved || client.clientId == reservation->clientId);
+    };
+
+    QList<ClientRegister> served;
+    for (auto pending = m_pendingSubscriptions.begin(); pending != m_pendingSubscriptions.end();) {
+        if (takes(*pending)) {
+            served.append(*pending);
+            pending = m_pendingSubscriptions.erase(pending);
+        } else {
+            ++pending;
+        }
+    }
+    // A subscription answered with a register line that names no device node
+    // (a kind of device the station knows) waits for a device it can open.
+    for (auto subscription = m_subscriptions.begin(); subscription != m_subscriptions.end();) {
+        if (!subscription.key().devicePaths.isEmpty() || subscription.key() == device) {
+            ++subscription;
+            continue;
+        }
+        QList<ClientRegister> &clients = subscription.value();
+        for (auto client = clients.begin(); client != clients.end();) {
+            if (takes(*client)) {
+                served.append(*client);
+                client = clients.erase(client);
+            } else {
+                ++client;
+            }
+        }
+        subscription = clients.isEmpty() ? m_subscriptions.erase(subscription) : std::next(subscription);
+    }
+
+    if (!served.isEmpty()) {
+        m_subscriptions[device].append(served);
+        sendNotification(QLatin1String(connectCode), served, device);
+    }
+    answerLastUsbListener(device);
+}
+
+void DUsbService::removeDevice(const DUsbDevice &device)
+{
+    const int index = m_devices.mid(0, m_detectedCount).indexOf(device);
+    if (index < 0)
+        return;
+    m_devices.removeAt(index);
+    --m_detectedCount;
+    if (m_soundDevices.removeOne(device) && m_soundDevices.isEmpty())
+        emit sigUpdateSoundStatus(false);
+
+    // The subscribers wait for the device to come back; a reservation stays
+    // with its holder until it unsubscribes.
+    const QList<ClientRegister> clients = m_subscriptions.take(device);
+    sendNotification(QLatin1String(disconnectCode), clients, device);
+    for (const ClientRegister &client : clients)
+        addPending(client);
+}
+
+void DUsbService::addPending(const ClientRegister &client)
+{
+    // A client that asks again for what it waits for (a driver connecting
+    // again and again to an absent adapter) waits once, under its newest
+    // order. A wait without hints can never be served and stays as it came.
+    const auto earlier = client.hints.isEmpty() ? m_pendingSubscriptions.end() : std::find_if(m_pendingSubscriptions.begin(), m_pendingSubscriptions.end(),
+                                      [&client](const ClientRegister &pending) {
+                                          return pending.clientId == client.clientId && pending.hints == client.hints;
+                                      });
+    if (earlier != m_pendingSubscriptions.end())
+        m_pendingSubscriptions.erase(earlier);
+    m_pendingSubscriptions.append(client);
+}
+
+void DUsbService::answerLastUsbListener(const DUsbDevice &device)
+{
+    if (m_lastUsbListener.clientId.isNull() || m_messenger.isNull())
+        return;
+    if (!m_lastUsbListener.productId.isEmpty() && m_lastUsbListener.productId != device.productId)
+        return;
+    // The listener's order ends with this reply: it listens for one device.
+    const ClientRegister listener = m_lastUsbListener;
+    m_lastUsbListener = ClientRegister();
+    m_messenger->sendAnOrderReply(listener.clientId, listener.orderId,
+                                  { { QLatin1String(DUsbDeviceKeys::usbDev), device.toUsbPath() } });
 }

@@ -1,6 +1,8 @@
+#include <d_usb_device_watcher.h>
 #include <d_usb_service.h>
 
 #include <bus_relay.h>
+#include <fake_usb_tree.h>
 #include <i_messenger.h>
 #include <log_capture.h>
 #include <scripted_peer.h>
@@ -15,6 +17,7 @@
 #include <memory>
 
 using StationTest::BusMessage;
+using StationTest::FakeUsbTree;
 using StationTest::ScriptedPeer;
 
 namespace {
@@ -113,6 +116,23 @@ public:
     }
 
     QList<BusMessage> commands() const { return peer.received(IMessenger::Command); }
+    //! The Commands \a code received, in order.
+    QList<BusMessage> commands(const QString &code) const
+    {
+        QList<BusMessage> found;
+        for (const BusMessage &message : commands()) {
+            if (message.body.value("code").toString() == code)
+                found.append(message);
+        }
+        return found;
+    }
+    //! Waits for the \a count-th Command \a code and gives its data; empty when it did not come.
+    QVariantMap waitForCommand(const QString &code, int count = 1) const
+    {
+        if (!StationTest::waitUntil([&] { return commands(code).size() >= count; }))
+            return {};
+        return commands(code).at(count - 1).body.value("data").toMap();
+    }
     int replyCount() const { return peer.received(IMessenger::Reply).size(); }
 
     ScriptedPeer peer;
@@ -186,6 +206,19 @@ private slots:
     void keepsOneLastConnectedListener();
     void onlyTheListenerStopsListening();
 
+    void watchedDevicesLeadTheRegister();
+    void readsOnlyUsbDevicesThatHaveANode_data();
+    void readsOnlyUsbDevicesThatHaveANode();
+    void seesAFolderMadeAfterItStarted();
+    void aDevicePluggedInServesItsWaitingSubscriber();
+    void aDeviceRemovedTellsItsSubscribersWhoWaitAgain();
+    void aReservedDeviceComesBackToItsHolder();
+    void aKindOfDeviceGivesWayToTheDevicePluggedIn();
+    void aClientWaitsOnceForWhatItAsksAgain();
+    void answersTheLastConnectedListenerOnce();
+    void tellsWhenSoundComesAndGoes();
+    void watchingWithoutARegisterFileOpensTheEndpoint();
+
 private:
     //! Writes \a contents as the register and makes a service on it.
     DUsbService *makeService(const QByteArray &contents);
@@ -199,6 +232,7 @@ void TestDUsbService::initTestCase()
 {
     qRegisterMetaType<IMessenger::EnMessageType>("IMessenger::EnMessageType");
     qRegisterMetaType<IMessenger::EnErrorCode>("IMessenger::EnErrorCode");
+    DUsbDevice::registerMetaTypes();
 }
 
 void TestDUsbService::init()
@@ -746,6 +780,301 @@ void TestDUsbService::onlyTheListenerStopsListening()
     QVERIFY(listener.order("stopListening") != 0);
     QVERIFY(service->lastUsbListener() == DUsbService::ClientRegister());
     QVERIFY(service->lastUsbListener().productId.isNull());
+}
+
+namespace {
+
+// Devices of the fake tree: their nodes are character devices of this machine that nobody opens here.
+const FakeUsbTree::Device c_pluggedScanner = FakeUsbTree::device("usb-Velmar_Scanner_PS42-if00", "/dev/null", "3-1", "0c2e",
+                                                        "0400", "PS42");
+const FakeUsbTree::Device c_pluggedAdapter = FakeUsbTree::device("usb-FTDI_FT232R_A5014B7C-if00-port0", "/dev/zero", "3-2",
+                                                        "0403", "6001", "A5014B7C");
+
+// The register record of \a device plugged into \a tree, as the watcher reads it.
+DUsbDevice recordOf(const FakeUsbTree &tree, const FakeUsbTree::Device &device, const QString &subsystem = "tty")
+{
+    return record(device.busPath, device.vendorId, device.productId,
+                  device.serialNumber.isNull() ? QStringLiteral("") : device.serialNumber, subsystem,
+                  { device.node,
+                    QDir(tree.rootPath()).filePath(QStringLiteral("dev/%1/by-id/%2").arg(device.folder, device.linkName)) });
+}
+
+} // namespace
+
+void TestDUsbService::watchedDevicesLeadTheRegister()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    DUsbService *service = makeService(c_register);
+    QVERIFY(service);
+    QVERIFY(service->watchDevices(tree.rootPath()));
+
+    // Present at start: first in the register, and a subscription finds it before the file's scanner.
+    const DUsbDevice scanner = recordOf(tree, c_pluggedScanner);
+    QCOMPARE(service->devices(), (QList<DUsbDevice>{ scanner, c_adapter, c_scanner, c_soundCard }));
+    UsbClient client;
+    const QVariantMap reply = client.ask("subscribe", subscription({ hint("tty", "0400") }));
+    QCOMPARE(reply.value("cmd_success").toInt(), 1);
+    QCOMPARE(reply.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), scanner);
+    QCOMPARE(reply.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>().portPath(), QStringLiteral("/dev/null"));
+
+    // Plugged in later: it leads the devices plugged in before it, and the list shows it.
+    QSignalSpy arrivals(service->deviceWatcher(), &DUsbDeviceWatcher::deviceArrived);
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    QVERIFY(arrivals.wait());
+    const QList<DUsbDevice> listed = client.ask("list").value(DUsbDeviceKeys::usbList).value<QList<DUsbDevice>>();
+    QCOMPARE(listed, (QList<DUsbDevice>{ scanner, recordOf(tree, c_pluggedAdapter), c_adapter, c_scanner, c_soundCard }));
+    QVERIFY(!service->watchDevices(tree.rootPath()));
+}
+
+void TestDUsbService::readsOnlyUsbDevicesThatHaveANode_data()
+{
+    QTest::addColumn<QString>("spoil");
+    QTest::newRow("a link that names nothing") << "dangling";
+    QTest::newRow("a node of no USB device") << "no usb";
+    QTest::newRow("a link to a plain file") << "plain file";
+}
+
+void TestDUsbService::readsOnlyUsbDevicesThatHaveANode()
+{
+    QFETCH(QString, spoil);
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    const QString link = tree.plug(c_pluggedAdapter);
+    QVERIFY(!link.isEmpty());
+    const QDir root(tree.rootPath());
+    QVERIFY(QFile::remove(link));
+    if (spoil == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(root.filePath("dev/ttyUSB7"), link));
+    } else if (spoil == QLatin1String("no usb")) {
+        // An on-board port: its entry leads to no USB device up to the top of the tree.
+        QVERIFY(root.mkpath("sys/devices/platform/serial8250/tty/ttyS0"));
+        QVERIFY(QFile::remove(root.filePath("sys/dev/char/1:5")));
+        QVERIFY(QFile::link("../../devices/platform/serial8250/tty/ttyS0", root.filePath("sys/dev/char/1:5")));
+        QVERIFY(QFile::link("/dev/zero", link));
+    } else {
+        QFile file(root.filePath("dev/notes"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QFile::link(file.fileName(), link));
+    }
+    DUsbDeviceWatcher watcher(tree.rootPath());
+    QVERIFY(watcher.start());
+    QVERIFY(watcher.devices().isEmpty());
+}
+
+void TestDUsbService::seesAFolderMadeAfterItStarted()
+{
+    // Before the first serial device udev has made no "serial" folder.
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(QDir(tree.rootPath()).mkpath("dev"));
+    DUsbDeviceWatcher watcher(tree.rootPath());
+    QVERIFY(watcher.start());
+    QSignalSpy arrivals(&watcher, &DUsbDeviceWatcher::deviceArrived);
+    QSignalSpy departures(&watcher, &DUsbDeviceWatcher::deviceLeft);
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    QVERIFY(StationTest::waitUntil([&] { return arrivals.count() == 1; }));
+    QCOMPARE(arrivals.first().first().value<DUsbDevice>(), recordOf(tree, c_pluggedAdapter));
+
+    // And its removal, with the folder itself, as udev does for the last one.
+    QVERIFY(tree.unplug(c_pluggedAdapter));
+    QVERIFY(QDir(QDir(tree.rootPath()).filePath("dev/serial")).removeRecursively());
+    QVERIFY(StationTest::waitUntil([&] { return departures.count() == 1; }));
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    QVERIFY(StationTest::waitUntil([&] { return arrivals.count() == 2; }));
+    QCOMPARE(watcher.devices(), QList<DUsbDevice>{ recordOf(tree, c_pluggedAdapter) });
+}
+
+void TestDUsbService::aDevicePluggedInServesItsWaitingSubscriber()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    DUsbService *service = makeService(c_register);
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    UsbClient driver;
+    UsbClient other;
+    // The driver's configured adapter, as its usbPath names it.
+    const DUsbDevice wanted = DUsbDevice::fromUsbPath("A5014B7C;tty;0403;6001");
+    QCOMPARE(driver.ask("subscribe", { { "hint", QVariant::fromValue(wanted) }, { "orderId", 77 } })
+                 .value("cmd_success")
+                 .toInt(),
+             0);
+    QCOMPARE(other.ask("subscribe", subscription({ hint("tty", "1701") })).value("cmd_success").toInt(), 0);
+
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    const QVariantMap connected = driver.waitForCommand("usbConnect");
+    QCOMPARE(connected.value("cmd_success"), QVariant(true));
+    QCOMPARE(connected.value("orderId").toULongLong(), 77ull);
+    const DUsbDevice adapter = recordOf(tree, c_pluggedAdapter);
+    QCOMPARE(connected.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), adapter);
+    QCOMPARE(clientIds(service->subscribers(adapter)), QList<QUuid>{ driver.id() });
+    QCOMPARE(clientIds(service->pendingSubscriptions()), QList<QUuid>{ other.id() });
+    // Only the subscriber it matched hears of it.
+    QVERIFY(other.ask("list").contains(DUsbDeviceKeys::usbList));
+    QVERIFY(other.commands().isEmpty());
+}
+
+void TestDUsbService::aDeviceRemovedTellsItsSubscribersWhoWaitAgain()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    DUsbService *service = makeService(c_register);
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    const DUsbDevice scanner = recordOf(tree, c_pluggedScanner);
+    UsbClient reader;
+    QCOMPARE(reader.ask("subscribe", subscription({ hint("tty", "0400") })).value(DUsbDeviceKeys::usbDev)
+                 .value<DUsbDevice>(),
+             scanner);
+
+    QVERIFY(tree.unplug(c_pluggedScanner));
+    const QVariantMap removed = reader.waitForCommand("usbDisconnect");
+    QCOMPARE(removed.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), scanner);
+    QVERIFY(!service->devices().contains(scanner));
+    QVERIFY(service->subscribers(scanner).isEmpty());
+    QCOMPARE(clientIds(service->pendingSubscriptions()), QList<QUuid>{ reader.id() });
+
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    const QVariantMap back = reader.waitForCommand("usbConnect");
+    QCOMPARE(back.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), scanner);
+    QCOMPARE(clientIds(service->subscribers(scanner)), QList<QUuid>{ reader.id() });
+    QVERIFY(service->pendingSubscriptions().isEmpty());
+    // Its order is the one the subscription named.
+    QCOMPARE(back.value("orderId"), removed.value("orderId"));
+}
+
+void TestDUsbService::aReservedDeviceComesBackToItsHolder()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    DUsbService *service = makeService("\"1-1.2\",\"0403\",\"6001\",\"A1\",\"tty\",\"/dev/ttyUSB0\"\n");
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    const DUsbDevice scanner = recordOf(tree, c_pluggedScanner);
+    UsbClient holder;
+    UsbClient other;
+    QCOMPARE(holder.ask("subscribe", subscription({ hint("tty", "0400") }, true)).value("cmd_success").toInt(), 1);
+
+    QVERIFY(tree.unplug(c_pluggedScanner));
+    QVERIFY(!holder.waitForCommand("usbDisconnect").isEmpty());
+    // While it is away another client asks for it, and waits.
+    QCOMPARE(other.ask("subscribe", subscription({ hint("tty", "0400") })).value("cmd_success").toInt(), 0);
+
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    QVERIFY(!holder.waitForCommand("usbConnect").isEmpty());
+    QCOMPARE(clientIds(service->subscribers(scanner)), QList<QUuid>{ holder.id() });
+    QCOMPARE(service->reservationHolder(scanner).clientId, holder.id());
+    QVERIFY(other.ask("list").contains(DUsbDeviceKeys::usbList));
+    QVERIFY(other.commands().isEmpty());
+    QCOMPARE(clientIds(service->pendingSubscriptions()), QList<QUuid>{ other.id() });
+}
+
+void TestDUsbService::aKindOfDeviceGivesWayToTheDevicePluggedIn()
+{
+    // A register line without device node names a kind of device the station knows, not one it can open.
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    DUsbService *service = makeService("\"\",\"0c2e\",\"0400\",\"\",\"tty\"\n");
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    UsbClient reader;
+    const QVariantMap reply = reader.ask("subscribe", subscription({ hint("tty", "0400") }));
+    QCOMPARE(reply.value("cmd_success").toInt(), 1);
+    const DUsbDevice kind = reply.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>();
+    QVERIFY(kind.devicePaths.isEmpty());
+
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    const QVariantMap connected = reader.waitForCommand("usbConnect");
+    QCOMPARE(connected.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), recordOf(tree, c_pluggedScanner));
+    QVERIFY(service->subscribers(kind).isEmpty());
+    QCOMPARE(clientIds(service->subscribers(recordOf(tree, c_pluggedScanner))), QList<QUuid>{ reader.id() });
+}
+
+void TestDUsbService::aClientWaitsOnceForWhatItAsksAgain()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    DUsbService *service = makeService(c_register);
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    UsbClient driver;
+    const DUsbDevice wanted = DUsbDevice::fromUsbPath("A5014B7C;tty;0403;6001");
+    for (int attempt = 1; attempt <= 3; ++attempt)
+        driver.ask("subscribe", { { "hint", QVariant::fromValue(wanted) }, { "orderId", 100 + attempt } });
+    QCOMPARE(service->pendingSubscriptions().size(), 1);
+    QCOMPARE(service->pendingSubscriptions().first().orderId, 103ull);
+
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    QCOMPARE(driver.waitForCommand("usbConnect").value("orderId").toULongLong(), 103ull);
+    QVERIFY(driver.ask("list").contains(DUsbDeviceKeys::usbList));
+    QCOMPARE(driver.commands("usbConnect").size(), 1);
+}
+
+void TestDUsbService::answersTheLastConnectedListenerOnce()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    DUsbService *service = makeService(c_register);
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    QSignalSpy arrivals(service->deviceWatcher(), &DUsbDeviceWatcher::deviceArrived);
+    UsbClient detector;
+    const qulonglong order = detector.order("listenLastUsbConnected", { { "productId", "6001" } });
+    QVERIFY(order != 0);
+
+    // A device of another product does not answer it.
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    QVERIFY(arrivals.wait());
+    QVERIFY(detector.ask("list").contains(DUsbDeviceKeys::usbList));
+    QCOMPARE(detector.replyCount(), 1);
+
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    const QVariantMap reply = detector.replyOf(order);
+    QCOMPARE(reply, (QVariantMap{ { DUsbDeviceKeys::usbDev, QStringLiteral("A5014B7C;tty;0403;6001") } }));
+    QVERIFY(service->lastUsbListener() == DUsbService::ClientRegister());
+
+    // It listened for one device: the next one answers nobody.
+    QSignalSpy departures(service->deviceWatcher(), &DUsbDeviceWatcher::deviceLeft);
+    QVERIFY(tree.unplug(c_pluggedAdapter));
+    QVERIFY(departures.wait());
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    QVERIFY(StationTest::waitUntil([&] { return arrivals.count() == 3; }));
+    QVERIFY(detector.ask("list").contains(DUsbDeviceKeys::usbList));
+    QCOMPARE(detector.replyCount(), 3);
+}
+
+void TestDUsbService::tellsWhenSoundComesAndGoes()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    DUsbService *service = makeService("\"1-1.2\",\"0403\",\"6001\",\"A1\",\"tty\",\"/dev/ttyUSB0\"\n");
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    QVERIFY(!service->isSoundAvailable());
+    QSignalSpy sound(service, &DUsbService::sigUpdateSoundStatus);
+    const FakeUsbTree::Device card = FakeUsbTree::device("usb-Headset_H1-00", "/dev/full", "3-3", "0d8c", "0014", "H1", "snd");
+    QVERIFY(!tree.plug(card).isEmpty());
+    QVERIFY(StationTest::waitUntil([&] { return sound.count() == 1; }));
+    QCOMPARE(sound.first().first(), QVariant(true));
+    QVERIFY(service->isSoundAvailable());
+    QCOMPARE(service->devices().first().subsystem, QStringLiteral("sound"));
+
+    QVERIFY(tree.unplug(card));
+    QVERIFY(StationTest::waitUntil([&] { return sound.count() == 2; }));
+    QCOMPARE(sound.last().first(), QVariant(false));
+    QVERIFY(!service->isSoundAvailable());
+}
+
+void TestDUsbService::watchingWithoutARegisterFileOpensTheEndpoint()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    QVERIFY(!tree.plug(c_pluggedAdapter).isEmpty());
+    DUsbService service(m_dir->filePath(QStringLiteral("no-register.csv")));
+    QVERIFY(!service.hasEndpoint());
+    QVERIFY(service.watchDevices(tree.rootPath()));
+    QVERIFY(service.hasEndpoint());
+    UsbClient client;
+    QCOMPARE(client.ask("list").value(DUsbDeviceKeys::usbList).value<QList<DUsbDevice>>(),
+             QList<DUsbDevice>{ recordOf(tree, c_pluggedAdapter) });
 }
 
 void TestDUsbService::stationRegisterPath_data()

@@ -3,6 +3,7 @@
 #include <d_usb_device.h>
 #include <d_usb_service.h>
 #include <environment_guard.h>
+#include <fake_usb_tree.h>
 #include <log_capture.h>
 #include <manager_bench.h>
 #include <plugin_files.h>
@@ -58,6 +59,7 @@ private slots:
     void aMalformedUsbPathSendsNothing();
     void aReservationElsewhereEndsTheConnectOrder();
     void aForgedNotificationIsIgnored();
+    void anAdapterPluggedInWhileTheStationRuns();
     void aBluetoothElementTellsTheControllersState_data();
     void aBluetoothElementTellsTheControllersState();
 
@@ -466,6 +468,41 @@ void TestPDriverSerial::aForgedNotificationIsIgnored()
     QCOMPARE(m_device.slaveDescriptors(), 2);
     for (const QVariantMap &reply : repliesOf(connect))
         QVERIFY(!reply.contains(QStringLiteral("orderFinished")));
+}
+
+void TestPDriverSerial::anAdapterPluggedInWhileTheStationRuns()
+{
+    StationTest::FakeUsbTree tree;
+    StationTest::PseudoTerminal adapter;
+    QVERIFY(tree.isValid() && adapter.isValid());
+    QVERIFY(m_service->watchDevices(tree.rootPath()));
+    QVERIFY(createDriver(QStringLiteral("ADP7;tty;0403;6001")));
+
+    // Not plugged in yet: the connection fails.
+    const qint64 first = ackOf(send(QStringLiteral("connect"), QVariantMap()));
+    QVERIFY(first > 0);
+    QCOMPARE(waitForReply(quint64(first), c_connected).value(c_connected), QVariant(false));
+
+    // Plugged in, it is the driver's at its next connection.
+    const StationTest::FakeUsbTree::Device device = StationTest::FakeUsbTree::device(
+        QStringLiteral("usb-FTDI_FT232R_ADP7-if00-port0"), adapter.slaveName(), QStringLiteral("3-2"),
+        QStringLiteral("0403"), QStringLiteral("6001"), QStringLiteral("ADP7"));
+    QVERIFY(!tree.plug(device).isEmpty());
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<DUsbDevice> devices = m_service->devices();
+        return !devices.isEmpty() && devices.first().serialNumber == QLatin1String("ADP7");
+    }));
+    const quint64 connect = connectDriver();
+    QVERIFY(connect);
+    QTRY_COMPARE(adapter.slaveDescriptors(), 2);
+
+    // Removed, the service takes the link down: the connection's order ends and the port is closed.
+    QVERIFY(tree.unplug(device));
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<QVariantMap> replies = repliesOf(connect);
+        return !replies.isEmpty() && replies.last().contains(QStringLiteral("orderFinished"));
+    }));
+    QTRY_COMPARE(adapter.slaveDescriptors(), 1);
 }
 
 void TestPDriverSerial::aBluetoothElementTellsTheControllersState_data()

@@ -1,6 +1,7 @@
 #include "p_tool_velmar_olvan_gpio.h"
 
 #include "be_maintenance_plugin.h"
+#include "d_cmd_getAlarmStatus.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listenEvents.h"
 #include "d_cmd_maintenance_status.h"
@@ -49,6 +50,8 @@ void PToolVelmarBitSocketTrayGpio::initPluginCommands()
     declareInstructionCommand(new DCmdSetBit(this));
     declareInstructionCommand(new DCmdListenEvents(this));
     declareInstructionCommand(new DCmdMaintenanceStatus(this));
+    // What the tightening step asks right after it selects a socket.
+    declareInstructionCommand(new DCmdGetAlarmStatus(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
 }
 

@@ -78,6 +78,10 @@ private slots:
     void replyFormsOfALevel();
     void stoppingTheListeningStopsBothInputs();
 
+    void alarmStatusAsksEachWiredInputOnce_data();
+    void alarmStatusAsksEachWiredInputOnce();
+    void alarmStatusWithNeitherInputFails();
+
     void maintenanceWithNoPinLinked();
     void maintenanceWaitsForEveryLinkedPin();
     void maintenanceIgnoresUnreadableReplies_data();
@@ -240,6 +244,63 @@ void TestOlvanGpioInputs::stoppingTheListeningStopsBothInputs()
     const QSet<qulonglong> stopped = stopAndCollect(listening, 2);
     QCOMPARE(stopped, QSet<qulonglong>(listening.orders.begin(), listening.orders.end()));
     QVERIFY(listening.exchange->replies.last().contains("orderFinished"));
+}
+
+void TestOlvanGpioInputs::alarmStatusAsksEachWiredInputOnce_data()
+{
+    QTest::addColumn<QString>("tray");
+    QTest::addColumn<QVariantMap>("answers");
+    QTest::addColumn<QVariant>("ready");
+    QTest::newRow("both wired, the right socket")
+        << "both" << QVariantMap { { "DI0", 1 }, { "DI1", 0 } } << QVariant(true);
+    QTest::newRow("both wired, the wrong socket")
+        << "both" << QVariantMap { { "DI0", 0 }, { "DI1", 1 } } << QVariant(false);
+    // Without its available wire the tray counts as available.
+    QTest::newRow("the alarm alone, quiet") << "alarm" << QVariantMap { { "DI1", 0 } } << QVariant(true);
+    QTest::newRow("the alarm alone, raised") << "alarm" << QVariantMap { { "DI1", 1 } } << QVariant(false);
+    QTest::newRow("an answer without a level")
+        << "alarm" << QVariantMap { { "DI1", QVariant() } } << QVariant();
+}
+
+void TestOlvanGpioInputs::alarmStatusAsksEachWiredInputOnce()
+{
+    QFETCH(QString, tray);
+    QFETCH(QVariantMap, answers);
+    QFETCH(QVariant, ready);
+    const QUuid tool = tray == QLatin1String("both") ? m_both : m_alarmOnly;
+    QVERIFY(m_bench.joinBus(tool));
+    m_bench.clearSent();
+    LogCapture log;
+    const auto status = m_bench.send("getAlarmStatus", {});
+    QVERIFY(m_bench.waitForSent(answers.size()));
+    QStringList asked;
+    for (const Sent &sent : m_bench.sent()) {
+        QCOMPARE(sent.name, QStringLiteral("getValue"));
+        const QString channel = sent.parameters.value("channel").toString();
+        asked.append(channel);
+        const QVariant level = answers.value(channel);
+        m_bench.answer(sent, level.isValid() ? QVariantMap { { "value", level } } : QVariantMap { { "values", 1 } });
+    }
+    QCOMPARE(asked, answers.keys());
+    if (ready.isValid()) {
+        QVERIFY(waitUntil([&] { return status->ended(); }));
+        QCOMPARE(readyOf(*status), QVariantList { ready });
+    } else {
+        QVERIFY(waitUntil([&] { return log.contains("ERROR: reply does not contain value"); }));
+        QVERIFY(readyOf(*status).isEmpty());
+    }
+    QVERIFY(m_bench.noOpenOrder(tool));
+}
+
+void TestOlvanGpioInputs::alarmStatusWithNeitherInputFails()
+{
+    LogCapture log;
+    QVERIFY(m_bench.joinBus(m_neither));
+    const auto status = m_bench.send("getAlarmStatus", {});
+    QVERIFY(waitUntil([&] { return status->ended(); }));
+    QVERIFY(readyOf(*status).isEmpty());
+    QVERIFY(log.contains("ERROR: neither toolAvailable nor toolUnavailable is linked to a device channel"));
+    QVERIFY(m_bench.sent().isEmpty());
 }
 
 void TestOlvanGpioInputs::maintenanceWithNoPinLinked()

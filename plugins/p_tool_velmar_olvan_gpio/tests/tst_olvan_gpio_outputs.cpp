@@ -95,7 +95,7 @@ void TestOlvanGpioOutputs::identity()
         toolType = tool->getProperty("toolType");
         typeName = tool->getProperty("typeName");
     }, Qt::BlockingQueuedConnection);
-    QCOMPARE(names, (QStringList { "init", "maintenanceStatus", "setBit", "startListening" }));
+    QCOMPARE(names, (QStringList { "getAlarmStatus", "init", "maintenanceStatus", "setBit", "startListening" }));
     QCOMPARE(toolType, QVariant(5));
     QCOMPARE(typeName, QVariant("bitSocket"));
     QCOMPARE(QString::fromLatin1(tool->pluginSubTypeName()), QStringLiteral("bitSocket"));

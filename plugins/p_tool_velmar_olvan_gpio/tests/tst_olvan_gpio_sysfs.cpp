@@ -45,6 +45,8 @@ private slots:
 
     void setBitAndInitReachTheOutputFiles();
     void readinessFollowsTheInputFiles();
+    void alarmStatusIsReadOnce_data();
+    void alarmStatusIsReadOnce();
     void theMonitorShowsEveryPin();
 };
 
@@ -114,6 +116,32 @@ void TestOlvanGpioSysfs::readinessFollowsTheInputFiles()
     QVERIFY(readyIs(false));
     stop(*listening);
     QVERIFY(waitUntil([&] { return GpioToolTest::orderFinished(*listening); }));
+}
+
+void TestOlvanGpioSysfs::alarmStatusIsReadOnce_data()
+{
+    QTest::addColumn<QByteArray>("available");
+    QTest::addColumn<QByteArray>("alarm");
+    QTest::addColumn<bool>("ready");
+    QTest::newRow("the selected socket taken") << QByteArray("1") << QByteArray("0") << true;
+    QTest::newRow("no socket taken") << QByteArray("0") << QByteArray("0") << false;
+    QTest::newRow("the wrong socket taken") << QByteArray("0") << QByteArray("1") << false;
+    QTest::newRow("available, and the alarm") << QByteArray("1") << QByteArray("1") << false;
+}
+
+void TestOlvanGpioSysfs::alarmStatusIsReadOnce()
+{
+    QFETCH(QByteArray, available);
+    QFETCH(QByteArray, alarm);
+    QFETCH(bool, ready);
+    QVERIFY(setInput("toolAvailable", available));
+    QVERIFY(setInput("toolUnavailable", alarm));
+    // One answer, and the command is over: what the tightening step asks right after "setBit".
+    const auto status = send("getAlarmStatus", {});
+    QVERIFY(waitUntil([&] { return status->ended(); }));
+    QVERIFY(status->errors.isEmpty());
+    QCOMPARE(status->replies.size(), 1);
+    QCOMPARE(status->replies.first().value("ready"), QVariant(ready));
 }
 
 void TestOlvanGpioSysfs::theMonitorShowsEveryPin()

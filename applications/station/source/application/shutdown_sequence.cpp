@@ -89,6 +89,42 @@ void ShutdownSequence::quit(int closingMode)
         d.mqttService->onShutdown();
 
     d.closingMode = closingMode;
+    // The plant learns of the shutdown before the station's tools and
+    // services go; a broker that does not answer holds it one second.
+    if (m_statusWait || (d.mqttService && d.mqttService->isShutdownStatusPending())) {
+        waitForStatusPublish();
+        return;
+    }
+    stopNextService();
+}
+
+void ShutdownSequence::waitForStatusPublish()
+{
+    if (m_statusWait)
+        return;
+    m_statusWait.reset(new QTimer);
+    m_statusWait->setSingleShot(true);
+    m_statusWait->setTimerType(Qt::PreciseTimer);
+    QObject::connect(m_statusWait.data(), &QTimer::timeout, [this] { statusPublishSettled(false); });
+    QObject::connect(d.mqttService.get(), &DMqttService::sigShutdownStatusSettled, m_statusWait.data(),
+        [this] { statusPublishSettled(true); });
+    m_statusWait->start(c_statusPublishWaitMs);
+}
+
+void ShutdownSequence::statusPublishSettled(bool delivered)
+{
+    if (!m_statusWait)
+        return;
+    if (!delivered)
+        D_LOG(warning) << "WARNING: [APP] The broker did not take the SHUTTING_DOWN status within"
+                       << c_statusPublishWaitMs << "ms; shutting down without it";
+    // Deleted from the event loop: this may run inside the timer's own signal.
+    QTimer *wait = m_statusWait.take();
+    wait->stop();
+    QObject::disconnect(wait, nullptr, nullptr, nullptr);
+    if (d.mqttService)
+        QObject::disconnect(d.mqttService.get(), nullptr, wait, nullptr);
+    wait->deleteLater();
     stopNextService();
 }
 

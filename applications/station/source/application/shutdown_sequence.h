@@ -13,9 +13,11 @@ namespace StationApplication {
 
 /*!
  * How the application ends the program: the closing mode and its security
- * events, the registered services asked to stop one after the other (each
- * within the close timer's 250 ms), then the final clean-up under a
- * watchdog that ends a hung process with c_watchdogExitStatus.
+ * events, the "SHUTTING_DOWN" status published to the plant (the shutdown
+ * waits for the broker to have it, at most c_statusPublishWaitMs), the
+ * registered services asked to stop one after the other (each within the
+ * close timer's 250 ms), then the final clean-up under a watchdog that ends
+ * a hung process with c_watchdogExitStatus.
  *
  * Held by the application's private object; everything runs on the main
  * thread.
@@ -27,6 +29,8 @@ public:
     static constexpr int c_defaultWatchdogIntervalMs = 20000;
     //! The exit status of a process ended by the watchdog.
     static constexpr int c_watchdogExitStatus = 3;
+    //! How long the shutdown waits for the broker to have the "SHUTTING_DOWN" status.
+    static constexpr int c_statusPublishWaitMs = 1000;
     //! How long each registered service has to report its stop.
     static constexpr int c_serviceStopTimeoutMs = 250;
     //! The second quit of the event loop, after the clean-up.
@@ -62,7 +66,13 @@ public:
     bool busy() const;
 
 private:
+    //! Goes on with stopNextService() once the status is out, or at the latest after c_statusPublishWaitMs.
+    void waitForStatusPublish();
+    void statusPublishSettled(bool delivered);
+
     ApplicationPrivate &d;
+    //! The bound of the wait for the "SHUTTING_DOWN" status; without a parent, as the watchdog.
+    QScopedPointer<QTimer> m_statusWait;
     //! Without a parent: the timer clean-up must not reach it.
     QScopedPointer<QTimer> m_watchdog;
 };

@@ -1,5 +1,8 @@
 #include "be_usb_device_detector.h"
 
+#include <d_instruction_runner.h>
+#include <d_messenger.h>
+#include <d_usb_service.h>
 #include <models/q_object_list_model.h>
 
 #include <QQmlEngine>
@@ -49,7 +52,37 @@ void BeUsbDeviceDetector::reset()
 
 void BeUsbDeviceDetector::startUsbListening(const QString &productId)
 {
-    Q_UNUSED(productId)
+    DInstructionRunner *runner = m_endpoint.runner();
+    if (isListening() || !runner)
+        return;
+    QVariantMap parameters;
+    if (!productId.isEmpty())
+        parameters.insert(QStringLiteral("productId"), productId);
+    // The service answers once a unit arrives, however long the operator takes.
+    m_listenId = runner->sendAnInstruction(DUsbService::serviceId(), QStringLiteral("listenLastUsbConnected"),
+        parameters, DReplyCallback(this, &BeUsbDeviceDetector::replyListening), -1, DErrorCallback());
+    emit statusChanged();
 }
 
-void BeUsbDeviceDetector::stopUsbListening() { }
+void BeUsbDeviceDetector::stopUsbListening()
+{
+    if (!isListening())
+        return;
+    m_listenId = 0;
+    // The service answers nothing to it: no runner waits for a reply.
+    if (const QSharedPointer<DMessenger> messenger = m_endpoint.messenger())
+        messenger->sendAnInstruction(DUsbService::serviceId(), QStringLiteral("stopListening"), QVariantMap(),
+            DMessenger::DefaultReplyTimeout);
+    emit statusChanged();
+}
+
+bool BeUsbDeviceDetector::replyListening(qulonglong instructionId, const QVariantMap &reply)
+{
+    if (instructionId != m_listenId || reply.contains(QStringLiteral("cmd_success")))
+        return true;
+    m_listenId = 0;
+    const QString usbPath = reply.value(QString::fromLatin1(DUsbDeviceKeys::usbDev)).toString();
+    setUsbPath(usbPath);
+    emit sigRcvLastConnectedUsb(usbPath);
+    return true;
+}

@@ -7,16 +7,20 @@
 #include <QUuid>
 
 /*!
- * The station's one USB device detector, which the USB device form of the
- * workplace editor uses to hold the identification of the chosen unit (the
- * serial number of the configured unit, or empty text).
+ * The station's one USB device detector, through which the USB device form
+ * of the workplace editor takes the unit the operator plugs in, and which
+ * holds the identification of the chosen unit (the serial number of the
+ * configured unit, or a unit's usbPath text).
  *
  * It is an endpoint of its own on the plug-in bus ("BeUsbDeviceDetector",
- * id c_id), but listening for newly plugged units is switched off in this
- * station: \c enabled is false, startUsbListening() and stopUsbListening()
- * do nothing, \c isListening stays false and sigRcvLastConnectedUsb() is
- * never emitted. The status follows the path alone: idle while it is empty,
- * set otherwise.
+ * id c_id). startUsbListening() asks the USB device service for the next
+ * unit plugged in ("listenLastUsbConnected", filtered by product when one
+ * is given); while it waits the detector is listening. The service's answer
+ * names the unit by its usbPath text ("serial;subsystem;vendor;product"),
+ * which becomes the path and is emitted as sigRcvLastConnectedUsb(). A
+ * reply that holds "cmd_success" is only an acknowledgement and is
+ * ignored. stopUsbListening() ends the wait. Otherwise the status follows
+ * the path: idle while it is empty, set otherwise.
  *
  * QML reaches it through the application's property usbDeviceDetector; it
  * cannot be created from QML.
@@ -46,28 +50,34 @@ public:
     bool isListening() const { return m_listenId != 0; }
     bool isSet() const { return !isListening() && !m_usbPath.isEmpty(); }
     QString usbPath() const { return m_usbPath; }
-    bool enabled() const { return false; }
+    bool enabled() const { return true; }
 
 public slots:
     //! Holds \a usbPath as it is and tells the status, also when it did not change.
     void setUsbPath(const QString &usbPath);
     //! Empties the path and tells the status.
     void reset();
-    //! Listening is switched off in this station: nothing happens.
+    /*!
+     * Waits for the next unit plugged in, of the product \a productId when it
+     * is not empty; nothing when a wait is running already or the bus was
+     * not reached.
+     */
     void startUsbListening(const QString &productId);
-    //! Listening is switched off in this station: nothing happens.
+    //! Ends the wait; nothing while none runs.
     void stopUsbListening();
 
 signals:
     void statusChanged();
-    //! Declared for the USB device form; this station does not emit it.
+    //! The unit the operator plugged in while the detector listened, as its usbPath text.
     void sigRcvLastConnectedUsb(const QString &usbPath);
 
 private:
     BeUsbDeviceDetector();
 
+    bool replyListening(qulonglong instructionId, const QVariantMap &reply);
+
     DeviceDetectorEndpoint m_endpoint;
-    //! A pending listen instruction; never sent in this station.
+    //! The pending listen instruction; 0 while none runs.
     qulonglong m_listenId = 0;
     QString m_usbPath;
 };

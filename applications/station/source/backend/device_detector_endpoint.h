@@ -41,6 +41,8 @@ public:
 
     //! The runner, or null when the bus was not reached or the runner was deleted.
     DInstructionRunner *runner() const;
+    //! The messenger, for messages that need no answer; null when the bus was not reached.
+    QSharedPointer<DMessenger> messenger() const { return runner() ? m_messenger : QSharedPointer<DMessenger>(); }
 
 private:
     QSharedPointer<DMessenger> m_messenger;

@@ -177,16 +177,38 @@ public:
      */
     Q_INVOKABLE QString getMacFromInterface(const QString &interfaceName) const;
     Q_INVOKABLE bool getDhcpFromInterface(const QString &interfaceName) const;
-    //! Reads the interfaces and their settings from the network service again.
+    /*!
+     * Reads the interfaces and their settings from the network service
+     * again: the active connections on Ethernet and Wi-Fi devices, each
+     * read with getSettings().
+     */
     void listConnections();
     /*!
-     * Applies the pending network settings and the pending host name, then
-     * drops them. An interface whose pending settings are those it has is
-     * left alone; one that is not listed, or whose address, mask or gateway
-     * is not a dotted IPv4 address (or whose mask is not contiguous), is
-     * logged and skipped: nothing of it reaches a command. The commands
-     * share one bounded time (see setNetworkApplyBudget()), since this runs
-     * within the shutdown.
+     * Reads the settings of the interface \a connection, active on
+     * \a device, from the network service: its first IPv4 address and mask
+     * and its gateway from the device, its DHCP flag with getDhcpProps().
+     * The interface is listed from then on, with these settings; a value
+     * the service does not give is left empty.
+     */
+    void getSettings(const QString &device, const QString &connection);
+    //! Sets \a settings' DHCP flag: whether \a connection takes its IPv4 address from DHCP ("auto").
+    void getDhcpProps(const QString &connection, NetSettings &settings) const;
+    /*!
+     * Changes the interface \a interfaceName to \a dhcp, or to the static
+     * \a ip, \a mask and \a gateway (which may be empty), and brings its
+     * connection up again. True when the change went through, or when the
+     * interface has these settings already; false, logged, for an interface
+     * that is not listed, for an address, mask or gateway that is not a
+     * dotted IPv4 address (or a mask that is not contiguous), or when a
+     * command failed: nothing invalid reaches a command.
+     */
+    bool setSettings(const QString &interfaceName, const QString &ip, const QString &mask, const QString &gateway,
+        bool dhcp);
+    /*!
+     * Applies the pending network settings, each interface's with
+     * setSettings(), and the pending host name, then drops them. The
+     * commands share one bounded time (see setNetworkApplyBudget()), since
+     * this runs within the shutdown.
      */
     void applyNetworkSettings();
 

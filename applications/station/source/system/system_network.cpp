@@ -55,15 +55,27 @@ void System::listConnections()
         const QString connection = setValue(fields.at(3));
         if (device.isEmpty() || connection.isEmpty() || !c_shownDeviceTypes.contains(fields.at(1)))
             continue;
-        m_platform->interfaceDevices.insert(connection, device);
-        m_platform->interfaceSettings.insert(connection, m_platform->readConnectionSettings(device, connection));
+        getSettings(device, connection);
     }
     D_LOG(debug) << "[System] Network interfaces:" << m_platform->interfaceDevices.keys();
 }
 
-System::NetSettings SystemPlatform::readConnectionSettings(const QString &device, const QString &connection) const
+void System::getSettings(const QString &device, const QString &connection)
 {
-    System::NetSettings settings;
+    NetSettings settings;
+    m_platform->readDeviceAddresses(device, settings);
+    getDhcpProps(connection, settings);
+    m_platform->interfaceDevices.insert(connection, device);
+    m_platform->interfaceSettings.insert(connection, settings);
+}
+
+void System::getDhcpProps(const QString &connection, NetSettings &settings) const
+{
+    settings.dhcp = m_platform->readDhcpMethod(connection);
+}
+
+void SystemPlatform::readDeviceAddresses(const QString &device, System::NetSettings &settings) const
+{
     const QStringList addressLines = QString::fromUtf8(runCommand(c_nmcli,
         { QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("IP4.ADDRESS,IP4.GATEWAY"),
             QStringLiteral("device"), QStringLiteral("show"), device }))
@@ -86,16 +98,19 @@ System::NetSettings SystemPlatform::readConnectionSettings(const QString &device
         if (PlatformTextRules::isIPv4Address(gateway))
             settings.gateway = gateway;
     }
+}
 
+bool SystemPlatform::readDhcpMethod(const QString &connection) const
+{
     const QStringList methodLines = QString::fromUtf8(runCommand(c_nmcli,
         { QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("ipv4.method"), QStringLiteral("connection"),
             QStringLiteral("show"), connection }))
                                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString &line : methodLines) {
         if (terseValue(line.trimmed(), QStringLiteral("ipv4.method")) == QLatin1String("auto"))
-            settings.dhcp = true;
+            return true;
     }
-    return settings;
+    return false;
 }
 
 QStringList System::getNetworkInterfaces() const { return m_platform->interfaceDevices.keys(); }
@@ -160,8 +175,11 @@ void System::applyNetworkSettings()
 
     const QMap<QString, QVariantMap> pending = m_platform->pendingSettings;
     m_platform->pendingSettings.clear();
-    for (auto settings = pending.cbegin(); settings != pending.cend(); ++settings)
-        m_platform->applyConnectionSettings(settings.key(), settings.value());
+    for (auto settings = pending.cbegin(); settings != pending.cend(); ++settings) {
+        setSettings(settings.key(), settings->value(QStringLiteral("ip")).toString(),
+            settings->value(QStringLiteral("mask")).toString(), settings->value(QStringLiteral("gateway")).toString(),
+            settings->value(QStringLiteral("dhcp")).toBool());
+    }
 
     if (!m_platform->pendingHostname.isEmpty()) {
         const QString hostname = m_platform->pendingHostname;
@@ -170,24 +188,20 @@ void System::applyNetworkSettings()
     }
 }
 
-void SystemPlatform::applyConnectionSettings(const QString &connection, const QVariantMap &pending)
+bool System::setSettings(
+    const QString &interfaceName, const QString &ip, const QString &mask, const QString &gateway, bool dhcp)
 {
-    if (!interfaceDevices.contains(connection)) {
-        D_LOG(critical) << "ERROR: [System] Network settings of an unknown interface ignored:" << connection;
-        return;
+    if (!m_platform->interfaceDevices.contains(interfaceName)) {
+        D_LOG(critical) << "ERROR: [System] Network settings of an unknown interface ignored:" << interfaceName;
+        return false;
     }
-    const bool dhcp = pending.value(QStringLiteral("dhcp")).toBool();
-    const QString ip = pending.value(QStringLiteral("ip")).toString();
-    const QString mask = pending.value(QStringLiteral("mask")).toString();
-    const QString gateway = pending.value(QStringLiteral("gateway")).toString();
-
-    const System::NetSettings current = interfaceSettings.value(connection);
+    const NetSettings current = m_platform->interfaceSettings.value(interfaceName);
     if (dhcp == current.dhcp && (dhcp || (ip == current.ip && mask == current.mask && gateway == current.gateway))) {
-        D_LOG(debug) << "[System] Network settings of" << connection << "unchanged";
-        return;
+        D_LOG(debug) << "[System] Network settings of" << interfaceName << "unchanged";
+        return true;
     }
 
-    QStringList arguments { QStringLiteral("connection"), QStringLiteral("modify"), connection };
+    QStringList arguments { QStringLiteral("connection"), QStringLiteral("modify"), interfaceName };
     if (dhcp) {
         // The static address and gateway would stay beside the leased ones.
         arguments << QStringLiteral("ipv4.method") << QStringLiteral("auto") << QStringLiteral("ipv4.addresses")
@@ -196,19 +210,31 @@ void SystemPlatform::applyConnectionSettings(const QString &connection, const QV
         const int prefix = PlatformTextRules::prefixLengthOfMask(mask);
         if (!PlatformTextRules::isIPv4Address(ip) || prefix <= 0
             || !(gateway.isEmpty() || PlatformTextRules::isIPv4Address(gateway))) {
-            D_LOG(critical) << "ERROR: [System] Invalid network settings of" << connection << "ignored: ip" << ip
+            D_LOG(critical) << "ERROR: [System] Invalid network settings of" << interfaceName << "ignored: ip" << ip
                             << "mask" << mask << "gateway" << gateway;
-            return;
+            return false;
         }
         arguments << QStringLiteral("ipv4.method") << QStringLiteral("manual") << QStringLiteral("ipv4.addresses")
                   << ip + QLatin1Char('/') + QString::number(prefix) << QStringLiteral("ipv4.gateway") << gateway;
     }
 
     bool ok = false;
-    runCommand(c_nmcli, arguments, c_queryTimeoutMs, &ok);
+    m_platform->runCommand(c_nmcli, arguments, SystemPlatform::c_queryTimeoutMs, &ok);
     if (!ok)
-        return;
-    runCommand(c_nmcli, { QStringLiteral("connection"), QStringLiteral("up"), connection }, c_activationTimeoutMs, &ok);
-    if (ok)
-        D_LOG(info) << "INFO: [System] Network settings of" << connection << "applied";
+        return false;
+    m_platform->runCommand(c_nmcli, { QStringLiteral("connection"), QStringLiteral("up"), interfaceName },
+        SystemPlatform::c_activationTimeoutMs, &ok);
+    if (!ok)
+        return false;
+    D_LOG(info) << "INFO: [System] Network settings of" << interfaceName << "applied";
+    // A leased address is known only once the service is read again.
+    NetSettings applied = current;
+    applied.dhcp = dhcp;
+    if (!dhcp) {
+        applied.ip = ip;
+        applied.mask = mask;
+        applied.gateway = gateway;
+    }
+    m_platform->interfaceSettings.insert(interfaceName, applied);
+    return true;
 }

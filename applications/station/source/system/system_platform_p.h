@@ -50,10 +50,10 @@ public:
     QByteArray runCommand(const QString &program, const QStringList &arguments, int timeoutMs = c_queryTimeoutMs,
         bool *ok = nullptr) const;
 
-    //! One connection's current settings, read from the network service.
-    System::NetSettings readConnectionSettings(const QString &device, const QString &connection) const;
-    //! Applies \a pending (the keys of System::saveNetworkSettings()) to \a connection.
-    void applyConnectionSettings(const QString &connection, const QVariantMap &pending);
+    //! The address, mask and gateway of \a device, read from the network service into \a settings.
+    void readDeviceAddresses(const QString &device, System::NetSettings &settings) const;
+    //! Whether \a connection takes its address from DHCP, read from the network service.
+    bool readDhcpMethod(const QString &connection) const;
 
     /*!
      * Rewrites the time synchronisation file without its preferred servers,

@@ -8,6 +8,7 @@
 #include "pre_configuration_management.h"
 #include "succeeding_commands.h"
 #include "temporary_station.h"
+#include "wait_helpers.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <memory>
 
@@ -156,5 +158,15 @@ private:
     int m_apiServerPort = 0;
     bool m_valid = false;
 };
+
+//! Runs the event loop until the application ends it; 99 when it does not within \a boundMs.
+inline int runUntilTheApplicationQuits(int boundMs = StationTest::c_eventuallyMs)
+{
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    bound.start(boundMs);
+    return QCoreApplication::exec();
+}
 
 } // namespace ApplicationTest

@@ -16,20 +16,11 @@
 #include <memory>
 
 using ApplicationTest::ApplicationStation;
+using ApplicationTest::runUntilTheApplicationQuits;
 
 namespace {
 
 const QString c_cleanupLine = QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ===");
-
-// Runs the event loop until the application ends it; 99 when it does not within the bound.
-int runUntilTheApplicationQuits()
-{
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
-    bound.start(StationTest::c_eventuallyMs);
-    return QCoreApplication::exec();
-}
 
 // The messages of the lines holding \a needle.
 QStringList messagesWith(const StationTest::LogCapture &log, const QString &needle)

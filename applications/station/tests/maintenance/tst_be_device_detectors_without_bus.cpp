@@ -22,7 +22,7 @@ private slots:
     void serialDetectorStaysIdle();
     void usbDetectorHoldsThePath_data();
     void usbDetectorHoldsThePath();
-    void usbListeningIsSwitchedOff();
+    void usbListeningNeedsTheBus();
 };
 
 void TstBeDeviceDetectorsWithoutBus::madeOnAWorkerThreadLiveOnTheApplicationThread()
@@ -97,12 +97,13 @@ void TstBeDeviceDetectorsWithoutBus::usbDetectorHoldsThePath()
     QVERIFY(!detector->isSet());
 }
 
-void TstBeDeviceDetectorsWithoutBus::usbListeningIsSwitchedOff()
+void TstBeDeviceDetectorsWithoutBus::usbListeningNeedsTheBus()
 {
     BeUsbDeviceDetector *detector = BeUsbDeviceDetector::instance();
     QCOMPARE(detector->objectName(), QStringLiteral("BeUsbDeviceDetector"));
     QCOMPARE(BeUsbDeviceDetector::c_id, QUuid(QStringLiteral("{6b032f89-8e6f-4b64-aa50-68213291dcae}")));
-    QVERIFY(!detector->enabled());
+    // Listening is offered, but without the bus the service cannot be asked.
+    QVERIFY(detector->enabled());
     detector->setUsbPath(QStringLiteral("A5014B7C"));
 
     QSignalSpy status(detector, &BeUsbDeviceDetector::statusChanged);

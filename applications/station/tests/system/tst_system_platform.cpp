@@ -57,6 +57,8 @@ private slots:
     void pendingInterfaceSettingsReachTheNetworkService();
     void failedChangeDoesNotBringTheConnectionUp();
     void hungNetworkServiceCannotHoldTheEnd();
+    void oneInterfaceReadAndChanged_data();
+    void oneInterfaceReadAndChanged();
 
     void timeSynchronisationSwitch_data();
     void timeSynchronisationSwitch();
@@ -305,7 +307,8 @@ void TestSystemPlatform::interfacesFromTheNetworkService()
 
 void TestSystemPlatform::interfacesWithoutNetworkService()
 {
-    // No nmcli on the PATH at all: nothing to show, the failure logged.
+    // No nmcli on the PATH at all: nothing to show, and no error either:
+    // the start-up told once that the machine lacks it.
     QVERIFY(m_commands->add("hostnamectl"));
     QVERIFY(m_commands->install());
     const QByteArray path = qgetenv("PATH");
@@ -316,6 +319,7 @@ void TestSystemPlatform::interfacesWithoutNetworkService()
     qputenv("PATH", path);
     QCOMPARE(system.getNetworkInterfaces(), QStringList());
     QVERIFY(log.contains("nmcli"));
+    QVERIFY(!log.contains("ERROR"));
 
     // A service that answers with an error leaves the list empty too.
     QVERIFY(installFakes());
@@ -481,6 +485,68 @@ void TestSystemPlatform::hungNetworkServiceCannotHoldTheEnd()
     m_commands->clearCalls();
     system.endApplication(4);
     QCOMPARE(m_commands->calls("nmcli").size(), 2);
+}
+
+void TestSystemPlatform::oneInterfaceReadAndChanged_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<bool>("modifyFails");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("commands");
+
+    QTest::newRow("a new static address") << "192.168.10.30" << "255.255.0.0" << false << false << true << 2;
+    QTest::newRow("the address it has") << "192.168.10.20" << "255.255.255.0" << false << false << true << 0;
+    QTest::newRow("DHCP") << "" << "" << true << false << true << 2;
+    QTest::newRow("an address that is none") << "192.168.10" << "255.255.255.0" << false << false << false << 0;
+    QTest::newRow("a refused change") << "" << "" << true << true << false << 1;
+}
+
+void TestSystemPlatform::oneInterfaceReadAndChanged()
+{
+    QFETCH(QString, ip);
+    QFETCH(QString, mask);
+    QFETCH(bool, dhcp);
+    QFETCH(bool, modifyFails);
+    QFETCH(bool, changed);
+    QFETCH(int, commands);
+    QVERIFY(installFakes());
+    scriptNetworkService();
+    if (modifyFails) {
+        QVERIFY(m_commands->setOutputFor("nmcli",
+            { "connection", "modify", "LAN", "ipv4.method", "auto", "ipv4.addresses", "", "ipv4.gateway", "" },
+            "Error: failed to modify connection 'LAN'.\n", 1));
+    }
+    System system;
+
+    // One interface read on its own: the device's addresses, the connection's method.
+    system.getSettings("eth0", "LAN");
+    QCOMPARE(m_commands->calls("nmcli"), (Calls { deviceShow("eth0"), methodShow("LAN") }));
+    QCOMPARE(system.getNetworkInterfaces(), QStringList { "LAN" });
+    QCOMPARE(system.getIPFromInterface("LAN"), QStringLiteral("192.168.10.20"));
+    QCOMPARE(system.getMaskFromInterface("LAN"), QStringLiteral("255.255.255.0"));
+    QCOMPARE(system.getGatewayFromInterface("LAN"), QStringLiteral("192.168.10.1"));
+    QVERIFY(!system.getDhcpFromInterface("LAN"));
+    System::NetSettings office;
+    system.getDhcpProps("Office: 2", office);
+    QVERIFY(office.dhcp);
+    QVERIFY(office.ip.isEmpty());
+
+    // Changed at once, and known as changed: the same change again asks nothing.
+    m_commands->clearCalls();
+    LogCapture log;
+    QCOMPARE(system.setSettings("LAN", ip, mask, "192.168.10.1", dhcp), changed);
+    QCOMPARE(m_commands->calls("nmcli").size(), commands);
+    if (!changed)
+        QVERIFY(log.contains("ERROR:"));
+    if (changed) {
+        m_commands->clearCalls();
+        QVERIFY(system.setSettings("LAN", ip, mask, "192.168.10.1", dhcp));
+        QCOMPARE(m_commands->calls("nmcli"), Calls {});
+        QCOMPARE(system.getDhcpFromInterface("LAN"), dhcp);
+    }
+    QVERIFY(!system.setSettings("Office", "10.1.2.9", "255.0.0.0", "", false));
 }
 
 // Clock -----------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "d_utilities_log.h"
 #include "json_tools.h"
+#include "station_installation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -97,6 +98,7 @@ const QStringList PreConfiguration::c_availableParameters = {
     QStringLiteral("sequencesDirPath"),
     QStringLiteral("templatesDirPath"),
     QStringLiteral("toolBackupsDirPath"),
+    QStringLiteral("usbDeviceTreePath"),
     QStringLiteral("usbKeyMountPath"),
     QStringLiteral("windowRect"),
     QStringLiteral("windowVisibilityMode"),
@@ -142,7 +144,12 @@ bool PreConfiguration::init(QCoreApplication *application)
         QVariantMap {
             { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
             { QStringLiteral("maxLogFileSize"), 5242880 } });
-    values.insert(QStringLiteral("pluginsPaths"), QStringList { QStringLiteral("/usr/lib"), appDir });
+    // After the two usual places, the plug-in folders of the build tree and
+    // of the installed program: a station that loads no plug-in is of no use.
+    values.insert(QStringLiteral("pluginsPaths"),
+        QStringList { QStringLiteral("/usr/lib"), appDir } + StationInstallation::pluginDirectories(appDir));
+    // Where the USB devices plugged in are seen: "dev/<kind>/by-id" and "sys" below it.
+    values.insert(QStringLiteral("usbDeviceTreePath"), QStringLiteral("/"));
     values.insert(QStringLiteral("windowRect"), QRect(0, 0, 1920, 1080));
     const QMap<QString, QString> &folders = internalFolderDefaults();
     for (auto folder = folders.cbegin(); folder != folders.cend(); ++folder)

@@ -425,6 +425,11 @@ DMqttService::DMqttService(QObject *parent)
     connect(d->m_client, &DMqttClient::messageReceived, this,
         [this](const QString &topic, const QByteArray &payload) { d->handleIncomingMessage(topic, payload); });
     connect(d->m_client, &DMqttClient::errorOccurred, this, &DMqttService::errorOccurred);
+    // The client closes in order after waiting for the broker's acknowledgements.
+    connect(d->m_client, &DMqttClient::connectionStateChanged, this, [this](DMqttClient::EnConnectionState state) {
+        if (state == DMqttClient::CeDisconnected && std::exchange(d->m_shutdownStatusPending, false))
+            emit sigShutdownStatusSettled();
+    });
     connect(d->m_busObserver, &DBusObserver::commandObserved, this, &DMqttService::onBusCommandObserved);
 }
 
@@ -572,8 +577,14 @@ void DMqttService::onShutdown()
     if (d->m_client->isReady()) {
         d->m_systemStatus = QStringLiteral("SHUTTING_DOWN");
         d->publishSystemStatus();
+        d->m_shutdownStatusPending = true;
     }
     d->m_client->disconnectFromHost();
+}
+
+bool DMqttService::isShutdownStatusPending() const
+{
+    return d->m_shutdownStatusPending;
 }
 
 void DMqttService::sendCommandResponse(

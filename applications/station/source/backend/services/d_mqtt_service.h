@@ -110,6 +110,13 @@ public:
     //! The current feedback level (for the application and the tests).
     EnFeedbackLevel feedbackLevel() const;
 
+    /*!
+     * Whether the "SHUTTING_DOWN" status that onShutdown() published is
+     * still on its way: the client closes once the broker has acknowledged
+     * what was published last, and sigShutdownStatusSettled() tells it.
+     */
+    bool isShutdownStatusPending() const;
+
 public Q_SLOTS:
     void onFunctionModeChanged(int functionMode, bool userLogged);
     void onSequencerFunctionModeChanged(const QString &mode);
@@ -128,6 +135,8 @@ public Q_SLOTS:
 Q_SIGNALS:
     //! An error of the MQTT client, passed on unchanged.
     void errorOccurred(QString errorMessage);
+    //! The client closed after the "SHUTTING_DOWN" status: the broker has it, or the link was gone.
+    void sigShutdownStatusSettled();
 
     void commandStartSequence(QString jobId, QString jobVersion, QString jobName, QString serialNo, QString correlationId);
     void commandContinueSequence(

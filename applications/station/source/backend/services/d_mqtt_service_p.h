@@ -118,6 +118,8 @@ public:
     int m_functionMode = 0;
     QString m_sequencerFunctionMode;
     bool m_userLogged = false;
+    //! The "SHUTTING_DOWN" status is published and the client has not closed since.
+    bool m_shutdownStatusPending = false;
     DMqttService::EnFeedbackLevel m_feedbackLevel = DMqttService::CeFblAction;
     //! The level each unanswered start or continue asked for, by correlation id.
     QHash<QString, DMqttService::EnFeedbackLevel> m_pendingCommandLevels;
