@@ -105,7 +105,18 @@ bool StationProbe::waitForRecovery(const Figures &before, Figures *after, int bo
 
 bool StationProbe::answersWithinASecond(const Figures &figures)
 {
-    return figures.windowMs >= 0 && figures.windowMs < 1000 && figures.apiMs >= 0 && figures.apiMs < 1000;
+    if (figures.windowMs >= 0 && figures.windowMs < 1000 && figures.apiMs >= 0 && figures.apiMs < 1000)
+        return true;
+    qWarning().noquote() << QStringLiteral("[attack] too slow: window %1 ms, API %2 ms").arg(figures.windowMs).arg(figures.apiMs);
+    return false;
+}
+
+bool StationProbe::answeredWithinASecond(const QList<Figures> &samples)
+{
+    bool all = !samples.isEmpty();
+    for (const Figures &figures : samples)
+        all = answersWithinASecond(figures) && all;
+    return all;
 }
 
 } // namespace StationTest

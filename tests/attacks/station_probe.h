@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +51,10 @@ public:
      */
     bool waitForRecovery(const Figures &before, Figures *after, int boundMs = 20000);
 
-    //! Whether the window and the API both answered within one second.
+    //! Whether the window and the API both answered within one second; prints why not.
     static bool answersWithinASecond(const Figures &figures);
+    //! Whether there are samples and each of them answered within one second; prints those that did not.
+    static bool answeredWithinASecond(const QList<Figures> &samples);
 
 private:
     ProcessStation &m_station;
