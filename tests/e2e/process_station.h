@@ -5,9 +5,11 @@
 #include "window_driver.h"
 
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -51,6 +53,14 @@ public:
         QString sharedResultsFolder;
         //! The board's GPIO file tree; the system's when empty.
         QString gpioBasePath;
+        //! Keys over the system configuration's "informationServer" section (the limits of its ports).
+        QVariantMap informationServer;
+        //! Keys over the API server's service file (plain, on apiPort(), unless they say otherwise).
+        QVariantMap apiServer;
+        //! Keys over the MQTT client's service file, when there is a broker.
+        QVariantMap mqttClient;
+        //! A window of this size, not the whole screen, when not empty: room for long lists offscreen.
+        QSize windowSize;
     };
 
     explicit ProcessStation(const QString &executable);
@@ -58,6 +68,12 @@ public:
 
     //! Writes the station's files; false when one could not be written.
     bool prepare(const Setup &setup);
+    /*!
+     * Sets \a name to \a value in the program's environment from the next
+     * start() on: QT_QPA_PLATFORM "xcb" and DISPLAY put the window on an
+     * X server of the test's own (a screen larger than the offscreen one).
+     */
+    void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
     //! Starts the program and connects to its window; false when it did not come up.
     bool start();
     //! SIGKILL: the program ends at once, as on a power cut.
@@ -68,6 +84,8 @@ public:
     WindowDriver &window() { return m_window; }
     ProgramOutput &output() { return *m_output; }
     bool isRunning() const { return m_program && m_program->state() != QProcess::NotRunning; }
+    //! The program's process id; 0 while it does not run.
+    qint64 processId() const { return m_program ? m_program->processId() : 0; }
 
     quint16 modbusPort() const { return m_modbusPort; }
     quint16 apiPort() const { return m_apiPort; }

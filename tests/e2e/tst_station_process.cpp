@@ -13,6 +13,7 @@
 #include "quendo_controller.h"
 #include "quendo_station_files.h"
 #include "run_database.h"
+#include "syslog_receiver.h"
 #include "test_users.h"
 
 #include <barcode_decoding.h>
@@ -33,7 +34,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 
 #include <memory>
 #include <vector>
@@ -47,6 +47,7 @@ using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
 using ControllerSimulation::QuendoController;
 using StationTest::SequenceStep;
+using StationTest::SyslogReceiver;
 using StationTest::waitUntil;
 namespace QuendoStation = StationTest::QuendoStation;
 
@@ -199,36 +200,6 @@ QString firstMatching(const QStringList &files, const QString &pattern)
     }
     return QString();
 }
-
-//! The datagrams a syslog server on 127.0.0.1 received.
-class SyslogReceiver
-{
-public:
-    bool start() { return m_socket.bind(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return m_socket.localPort(); }
-    QStringList received()
-    {
-        while (m_socket.hasPendingDatagrams()) {
-            QByteArray datagram(int(m_socket.pendingDatagramSize()), '\0');
-            m_socket.readDatagram(datagram.data(), datagram.size());
-            m_received.append(QString::fromUtf8(datagram));
-        }
-        return m_received;
-    }
-    bool waitFor(const QString &text)
-    {
-        return waitUntil([&] {
-            for (const QString &line : received())
-                if (line.contains(text))
-                    return true;
-            return false;
-        });
-    }
-
-private:
-    QUdpSocket m_socket;
-    QStringList m_received;
-};
 
 /*!
  * One station of the test: its program on a folder of its own, with the

@@ -17,6 +17,9 @@ public:
     {
     }
 
+    //! On the worker's thread: queues \a payload for the client's thread, or refuses it when the queue is full.
+    void receive(const QString &topic, const QByteArray &payload);
+
     DMqttClient *m_client;
     QThread m_thread;
     DMqttWorker *m_worker = nullptr;
@@ -24,7 +27,37 @@ public:
     DMqttClient::EnConnectionState m_connectionState = DMqttClient::CeDisconnected;
     //! The token of the last publication; tokens start at 1.
     std::atomic<quint64> m_lastToken { 0 };
+    DMqttClient::OverflowResponder m_overflowResponder;
+    std::atomic<int> m_queued { 0 };
+    std::atomic<int> m_capacity { DMqttClient::c_defaultIncomingQueueCapacity };
+    std::atomic<quint64> m_refused { 0 };
 };
+
+void DMqttClientPrivate::receive(const QString &topic, const QByteArray &payload)
+{
+    if (m_queued.load() < m_capacity.load()) {
+        ++m_queued;
+        DMqttClient *client = m_client;
+        QMetaObject::invokeMethod(
+            client,
+            [this, client, topic, payload] {
+                --m_queued;
+                Q_EMIT client->messageReceived(topic, payload);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    ++m_refused;
+    DMqttClient::OverflowResponder responder;
+    {
+        QMutexLocker locker(&m_mutex);
+        responder = m_overflowResponder;
+    }
+    QString replyTopic;
+    QByteArray replyPayload;
+    if (responder && responder(topic, payload, &replyTopic, &replyPayload))
+        m_worker->doPublish(replyTopic, replyPayload, 1, false);
+}
 
 namespace {
 
@@ -47,7 +80,11 @@ DMqttClient::DMqttClient(QObject *parent)
     connect(d->m_worker, &DMqttWorker::disconnected, this, &DMqttClient::disconnected, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::connectionRefused, this, &DMqttClient::connectionRefused,
         Qt::QueuedConnection);
-    connect(d->m_worker, &DMqttWorker::messageReceived, this, &DMqttClient::messageReceived, Qt::QueuedConnection);
+    // Counted into the queue on the worker's thread, where a full queue is noticed at once.
+    DMqttClientPrivate *data = d.get();
+    connect(d->m_worker, &DMqttWorker::messageReceived, d->m_worker,
+        [data](const QString &topic, const QByteArray &payload) { data->receive(topic, payload); },
+        Qt::DirectConnection);
     connect(d->m_worker, &DMqttWorker::errorOccurred, this, &DMqttClient::errorOccurred, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::published, this, &DMqttClient::published, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::stateChanged, this, &DMqttClient::storeState, Qt::QueuedConnection);
@@ -157,6 +194,27 @@ void DMqttClient::unsubscribe(const QString &topic)
     DMqttWorker *worker = d->m_worker;
     QMetaObject::invokeMethod(
         worker, [=] { worker->doUnsubscribe(topic); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setIncomingQueueCapacity(int capacity)
+{
+    d->m_capacity.store(qMax(1, capacity));
+}
+
+int DMqttClient::incomingQueueCapacity() const
+{
+    return d->m_capacity.load();
+}
+
+void DMqttClient::setOverflowResponder(const OverflowResponder &responder)
+{
+    QMutexLocker locker(&d->m_mutex);
+    d->m_overflowResponder = responder;
+}
+
+quint64 DMqttClient::refusedMessageCount() const
+{
+    return d->m_refused.load();
 }
 
 DMqttClient::EnConnectionState DMqttClient::connectionState() const

@@ -45,6 +45,8 @@ DOpenProtocol::DOpenProtocol(QObject *parent)
     m_keepAliveTimer.setInterval(s_keepAliveInterval);
 
     connect(m_socket, &QTcpSocket::connected, this, &DOpenProtocol::onSocketConnected);
+    // A controller that floods fills its own connection, not the station's memory.
+    m_socket->setReadBufferSize(64 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &DOpenProtocol::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &DOpenProtocol::loseLink);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {

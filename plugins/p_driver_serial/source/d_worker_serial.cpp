@@ -317,6 +317,8 @@ bool DWorkerSerial::openPort(const QVariantMap &parameters)
     m_serialPort->setParity(QSerialPort::Parity(parameters.value(c_parity).toUInt()));
     m_serialPort->setStopBits(QSerialPort::StopBits(parameters.value(c_stopBits).toUInt()));
     m_serialPort->setFlowControl(QSerialPort::FlowControl(parameters.value(c_flowControl).toUInt()));
+    // What the device sends past this waits in the system's buffers while the worker is busy.
+    m_serialPort->setReadBufferSize(64 * 1024);
     connect(m_serialPort.data(), &QSerialPort::readyRead, this, &DWorkerSerial::onReadyRead);
     connect(m_serialPort.data(), &QSerialPort::errorOccurred, this,
         [this](QSerialPort::SerialPortError error) { onPortError(int(error)); });

@@ -61,13 +61,24 @@ bool MosquittoBroker::writeConfiguration()
         // Standard error is not buffered: the "running" line comes at once.
         << "log_dest stderr\n"
         << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
-        << "per_listener_settings true\n"
-        << "listener " << m_port << " 127.0.0.1\n";
+        << "per_listener_settings true\n";
+    if (m_maxQueuedMessages >= 0)
+        out << "max_queued_messages " << m_maxQueuedMessages << "\n";
+    out << "listener " << m_port << " 127.0.0.1\n";
     if (m_passwordFile.isEmpty())
         out << "allow_anonymous true\n";
     else
         out << "allow_anonymous false\n"
             << "password_file " << m_passwordFile << "\n";
+    if (!m_accessRules.isEmpty()) {
+        const QString rulesPath = m_dir.filePath(QStringLiteral("acl"));
+        QFile rules(rulesPath);
+        if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate) || rules.write(m_accessRules.toUtf8()) < 0) {
+            m_error = QStringLiteral("cannot write %1").arg(rulesPath);
+            return false;
+        }
+        out << "acl_file " << rulesPath << "\n";
+    }
     if (m_tlsPort != 0) {
         out << "listener " << m_tlsPort << " 127.0.0.1\n"
             << "allow_anonymous true\n"
@@ -152,10 +163,11 @@ void MosquittoBroker::stop()
     m_log += m_process.readAll();
 }
 
-MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, int qos, QObject *parent)
+MosquittoSubscriber::MosquittoSubscriber(
+    quint16 port, const QString &topic, int qos, QObject *parent, const QStringList &options)
     : QObject(parent)
 {
-    start(port, topic, qos, {});
+    start(port, topic, qos, options);
 }
 
 MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, const QString &clientId, QObject *parent)

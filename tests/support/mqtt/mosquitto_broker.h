@@ -53,6 +53,18 @@ public:
      * mosquitto_passwd). False with errorString() when that failed.
      */
     bool addUser(const QString &userName, const QString &password);
+    /*!
+     * From the next start() on, the plain listener's clients may reach only
+     * the topics \a rules allow: the lines of a mosquitto "acl_file"
+     * ("user mes-01", "topic write plant/+/COMMAND", …).
+     */
+    void setAccessRules(const QString &rules) { m_accessRules = rules; }
+    /*!
+     * How many QoS 1 messages the broker keeps for a client that has not
+     * taken them yet, from the next start() on (mosquitto's own bound,
+     * 1000, unless set; 0: no bound). A flood beyond it is dropped.
+     */
+    void setMaxQueuedMessages(int count) { m_maxQueuedMessages = count; }
 
     //! Starts the broker and waits until it listens; false with errorString() otherwise.
     bool start();
@@ -76,6 +88,8 @@ private:
     Tls m_tls;
     bool m_persistent = false;
     QString m_passwordFile;
+    QString m_accessRules;
+    int m_maxQueuedMessages = -1;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     QString m_error;
@@ -98,13 +112,15 @@ public:
         bool retained = false;
     };
 
-    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr);
     /*!
      * A durable subscriber: the client \a clientId without clean session,
      * whose messages the broker keeps while it is away and hands over when
      * mosquitto_sub connects again (it reconnects by itself).
      */
     MosquittoSubscriber(quint16 port, const QString &topic, const QString &clientId, QObject *parent = nullptr);
+    //! \a options are given to mosquitto_sub with its own (a user name and password: "-u", "-P").
+    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr,
+        const QStringList &options = {});
     ~MosquittoSubscriber() override;
 
     //! Waits until the subscription is acknowledged; false when the client ended or time ran out.

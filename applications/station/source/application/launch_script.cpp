@@ -1,4 +1,5 @@
 #include "launch_script.h"
+#include "json_tools.h"
 
 #include <d_process_runner.h>
 #include <d_utilities_files.h>
@@ -163,7 +164,7 @@ QVariantMap LaunchScript::interpret(const QByteArray &standardOutput, const QByt
     const QString err = QString::fromUtf8(standardError);
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(out.toUtf8(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(out.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         if (out.startsWith(QLatin1String("ERROR"))) {
             // "ERROR", one separator, then the script's own message.

@@ -1,4 +1,5 @@
 #include "be_service_base.h"
+#include "json_tools.h"
 
 #include "d_be_configuration.h"
 #include "d_certificate_manager.h"
@@ -53,9 +54,25 @@ BeServiceBase::BeServiceBase(const QString &configFileName, const QString &certi
     if (m_certificateManager) {
         connect(m_certificateManager.data(), &DCertificateManager::certificatesChanged, this,
             &BeServiceBase::certificatesChanged);
+        connect(m_certificateManager.data(), &DCertificateManager::modeChanged, this,
+            &BeServiceBase::securityNoticeChanged);
     } else {
         D_LOG(critical) << "BeServiceBase: Failed to get DCertificateManager instance";
     }
+    for (auto changed : { &BeServiceBase::serviceEnabledChanged, &BeServiceBase::tlsModeChanged,
+             &BeServiceBase::customizeServiceChanged })
+        connect(this, changed, this, &BeServiceBase::securityNoticeChanged);
+}
+
+int BeServiceBase::securityNotice() const
+{
+    if (!m_serviceEnabled)
+        return NoNotice;
+    if (m_tlsMode == NoTls)
+        return PlainNotice;
+    if (!m_customizeService && (!m_certificateManager || m_certificateManager->isDefaultMode()))
+        return BuiltInMaterialNotice;
+    return NoNotice;
 }
 
 BeServiceBase::~BeServiceBase()
@@ -93,7 +110,7 @@ void BeServiceBase::loadMetadata() const
     if (!file.open(QIODevice::ReadOnly))
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject() || !document.object().contains(m_serviceName))
         return;
     const QJsonObject entry = document.object().value(m_serviceName).toObject();
@@ -171,7 +188,7 @@ void BeServiceBase::loadConfiguration()
         const QByteArray bytes = file.readAll();
         file.close();
         m_configDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        const QJsonDocument document = JsonTools::parseDocument(bytes);
         if (!document.isObject()) {
             D_LOG(critical) << "BeServiceBase: Invalid configuration file format";
             m_configDigest.clear();
@@ -244,7 +261,9 @@ void BeServiceBase::saveConfiguration()
                 json.insert(QStringLiteral("serverAddress"), m_serverAddress);
             if (packageApplies(m_tlsMode)) {
                 json.insert(QStringLiteral("p12FilePath"), m_p12FileName);
-                json.insert(QStringLiteral("p12Password"), m_storedP12Password.scrambled(m_p12Password));
+                // No password is no text at all, not a scrambled empty one.
+                json.insert(QStringLiteral("p12Password"),
+                    m_p12Password.isEmpty() ? QString() : m_storedP12Password.scrambled(m_p12Password));
             } else {
                 // A mode without a package keeps no package password behind.
                 json.remove(QStringLiteral("p12FilePath"));
@@ -352,6 +371,10 @@ void BeServiceBase::setCustomizeService(bool customize)
 
 void BeServiceBase::setP12FilePath(const QString &fileName)
 {
+    // Without its package a password opens nothing: it goes with it, from
+    // memory now and from the file at the next save.
+    if (fileName.isEmpty())
+        setValue(m_p12Password, QString(), &BeServiceBase::p12PasswordChanged);
     setValue(m_p12FileName, fileName, &BeServiceBase::p12FilePathChanged);
 }
 

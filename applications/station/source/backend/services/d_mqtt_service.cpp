@@ -6,6 +6,7 @@
 #include "d_app_data.h"
 #include "d_bus_observer.h"
 #include "d_certificate_manager.h"
+#include "d_connection_manager.h"
 #include "d_mqtt_client.h"
 #include "d_password_crypto.h"
 #include "d_system_variables.h"
@@ -37,6 +38,7 @@ const QString c_serialPlaceholder = QStringLiteral("{{HALVO_SERIAL}}");
 // The service's entry in the services metadata and its certificates folder.
 const QString c_serviceName = QStringLiteral("mqtt_client");
 const QString c_certificatesFolder = QStringLiteral("mqtt");
+constexpr int c_securityLevel = 4;
 
 QString textMember(const QJsonObject &object, const QString &key, const QString &fallback = QString())
 {
@@ -296,7 +298,15 @@ void DMqttServicePrivate::publishSystemStatusIfChanged()
 
 void DMqttServicePrivate::onConnected()
 {
-    m_client->subscribe(buildCommandTopic(), 1);
+    // The topics as they are now: the worker's thread answers with them
+    // while this one is busy.
+    const QString commandTopic = buildCommandTopic();
+    const QString responseTopic = buildResponseTopic();
+    m_client->setOverflowResponder([commandTopic, responseTopic](const QString &topic, const QByteArray &payload,
+                                       QString *replyTopic, QByteArray *reply) {
+        return answerOverflow(commandTopic, responseTopic, topic, payload, replyTopic, reply);
+    });
+    m_client->subscribe(commandTopic, 1);
     m_systemStatus = computeSystemStatus();
     publishSystemStatus();
     flushOfflineBuffer();
@@ -351,13 +361,16 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
 
     const DMqttCommandGate::Decision decision = m_commandGate.check(command);
     if (decision.verdict == DMqttCommandGate::CeDrop) {
-        D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId) << "with correlation id"
-                    << qUtf8Printable(command.correlationId) << "already received, not run again";
+        static DLogRateLimiter redeliveries;
+        int heldBack = 0;
+        if (redeliveries.allow(command.senderId, &heldBack))
+            D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId) << "with correlation id"
+                        << qUtf8Printable(command.correlationId) << "already received, not run again"
+                        << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
         return;
     }
     if (decision.verdict == DMqttCommandGate::CeRefuse) {
-        D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId)
-                    << "refused:" << qUtf8Printable(decision.reason);
+        reportRefusal(command, decision.reason);
         sendFailureResponse(command.correlationId, command.commandId, decision.reason);
         return;
     }
@@ -376,6 +389,51 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
         Q_EMIT q->commandResetSequence(
             command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
     }
+}
+
+void DMqttServicePrivate::reportRefusal(const DMqttRemoteCommand &command, const QString &reason)
+{
+    // A sender that repeats a refused command is told each time, but the
+    // logs hear of it at a bounded rate: each line costs the window time.
+    static DLogRateLimiter refusals;
+    int heldBack = 0;
+    if (refusals.allow(reason + QLatin1Char('\n') + command.senderId, &heldBack)) {
+        D_STATIC_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64)) << "of sender"
+                           << qUtf8Printable(command.senderId.left(64)) << "refused:" << qUtf8Printable(reason)
+                           << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
+    }
+    // The sender id is whatever the publisher wrote: only the broker's own
+    // access control tells who may publish on the command topic.
+    securityLogBounded(c_securityLevel, QStringLiteral("REMOTE_COMMAND_REFUSED"),
+        QStringLiteral("MQTT sender %1").arg(command.senderId),
+        QStringLiteral("MQTT command %1 refused: %2").arg(command.commandId.left(64), reason));
+}
+
+bool DMqttServicePrivate::answerOverflow(const QString &commandTopic, const QString &responseTopic,
+    const QString &topic, const QByteArray &payload, QString *replyTopic, QByteArray *reply)
+{
+    if (topic != commandTopic)
+        return false;
+    QJsonParseError error;
+    const QJsonObject document = JsonTools::parseDocument(payload, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    DMqttRemoteCommand command;
+    QJsonObject parameters;
+    if (!parseCommand(document, &command.correlationId, &command.commandId, &parameters))
+        return false;
+    command.senderId
+        = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("sender_id")).toString();
+    const QString reason = QStringLiteral("command_queue_full");
+    reportRefusal(command, reason);
+    const QJsonObject answer {
+        { QStringLiteral("command_id"), command.commandId },
+        { QStringLiteral("status"), QStringLiteral("FAILURE") },
+        { QStringLiteral("error_message"), reason },
+    };
+    *replyTopic = responseTopic;
+    *reply = buildMessage(QStringLiteral("iot/command_failure"), answer, command.correlationId);
+    return true;
 }
 
 void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, const QString &commandId)
@@ -451,7 +509,7 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
         D_LOG(warning) << "DMqttService: cannot open config file:" << qUtf8Printable(configFilePath);
         return false;
     }
-    const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject config = JsonTools::parseDocument(file.readAll()).object();
     file.close();
     if (!boolMember(config, QStringLiteral("enabled"), false))
         return false;
@@ -503,11 +561,21 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_client->setConnectionConfig(serverAddress, quint16(port), clientId, userName, password);
     d->m_client->setKeepAlive(keepAlive);
     d->m_client->setCleanSession(cleanSession);
+    d->m_client->setIncomingQueueCapacity(
+        intMember(config, QStringLiteral("commandQueueCapacity"), DMqttClient::c_defaultIncomingQueueCapacity));
     if (tlsMode >= 1)
         d->m_client->setSslConfiguration(tls);
     d->m_client->setLastWillAndTestament(d->buildTopic(c_systemStatusSuffix),
         DMqttServicePrivate::buildMessage(c_systemStatusType, d->buildLwtPayload(), QString()), 1, true);
     d->m_client->connectToHost();
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_serviceName, configFilePath), QStringLiteral("The MQTT client"));
+    if (!warning.isEmpty())
+        D_LOG(warning) << "DMqttService:" << qUtf8Printable(warning);
+    // "sender_id" is the publisher's own word: the broker alone knows who published.
+    D_LOG(info) << "DMqttService: INFO: the sender of a command is what its publisher writes; only the broker's own"
+                   " access control on" << qUtf8Printable(d->buildCommandTopic())
+                << "(user names, client certificates, ACLs) tells who may send commands";
     return true;
 }
 

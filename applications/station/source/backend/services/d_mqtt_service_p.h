@@ -5,6 +5,8 @@
 #include "d_mqtt_production_events.h"
 #include "d_mqtt_service.h"
 
+#include "logging/d_log_rate_limiter.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -99,6 +101,16 @@ public:
     static DMqttService::EnFeedbackLevel parseFeedbackLevel(const QString &text);
     void sendAcceptedResponse(const QString &correlationId, const QString &commandId);
     void sendFailureResponse(const QString &correlationId, const QString &commandId, const QString &errorMessage);
+    /*!
+     * The answer to a message that found the client's incoming queue full,
+     * on the client's worker thread: a command on \a commandTopic is refused
+     * with "command_queue_full" on \a responseTopic; anything else is
+     * dropped. Reads nothing but its arguments.
+     */
+    static bool answerOverflow(const QString &commandTopic, const QString &responseTopic, const QString &topic,
+        const QByteArray &payload, QString *replyTopic, QByteArray *reply);
+    //! A refused command: a log line and a security event of its sender, both at a bounded rate.
+    static void reportRefusal(const DMqttRemoteCommand &command, const QString &reason);
 
     DMqttService *const q;
     QPointer<DSystemVariables> m_systemVariables;
