@@ -17,9 +17,12 @@
 //   6  NetworkManager's terse output ("nmcli -t"), each line cut into
 //      fields and its addresses and masks read (PlatformTextRules);
 //   7  the trace configuration, a JSON document of "tracePrm…" keys
-//      applied to the trace settings (DTraceSettings).
+//      applied to the trace settings (DTraceSettings);
+//   8  a GPIO value file of the board, read as a level, plain and inverted
+//      (GpioDriver::DGpioFiles::levelFrom()).
 
 #include "be_config_ravik_parameters.h"
+#include "d_gpio_files.h"
 #include "d_trace_settings.h"
 #include "json_tools.h"
 #include "launch_script.h"
@@ -166,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > StationFuzz::maxFileInput)
         return 0;
     const QByteArray bytes = StationFuzz::bytes(data + 1, size - 1);
-    switch (data[0] % 8) {
+    switch (data[0] % 9) {
     case 0:
         readProfile(bytes);
         break;
@@ -188,8 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 6:
         readNetworkLines(bytes);
         break;
-    default:
+    case 7:
         applyTraceConfiguration(bytes);
+        break;
+    default:
+        // Only the number 1 is high; inverting flips every reading.
+        if (GpioDriver::DGpioFiles::levelFrom(bytes, false) == GpioDriver::DGpioFiles::levelFrom(bytes, true))
+            std::abort();
         break;
     }
     return 0;

@@ -32,6 +32,8 @@ SEEDS = {
                  b"lo:loopback:unmanaged:Wired\\: office\\\\x\n"),
     "trace": (7, b'{"tracePrmDisplayTimeLimit": 60, "tracePrmLogFileMaxSize": 1048576,'
                  b' "tracePrmLogFileMaxCount": 3, "tracePrmUdpPort": 23456}'),
+    "gpio-high": (8, b"1\n"),
+    "gpio-odd": (8, b"  +1\x00junk"),
 }
 
 
