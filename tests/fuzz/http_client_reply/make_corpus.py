@@ -3,15 +3,14 @@
 the station's peers give, as the target reads them (see its source)."""
 import os
 import struct
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from corpus_seeds import chunk, write_corpus  # noqa: E402
+
 
 STATUS = {0: 0, 200: 1, 201: 4, 204: 5, 301: 6, 304: 7, 400: 8, 401: 9, 404: 10, 413: 11, 500: 12, 503: 13}
 TYPE = {"json": 0, "json-utf8": 1, "text": 2, "octet": 3, "pdf": 4, "zip": 5, "sqlite": 6, "html": 7, "none": 8}
-
-
-def chunk(data):
-    return bytes([len(data)]) + data
 
 
 def reply(status, kind, body=b"", headers=(), custom_type=None):
@@ -66,11 +65,7 @@ SEEDS = {
 
 
 def main():
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as seed:
-            seed.write(data)
+    write_corpus(__file__, SEEDS)
 
 
 if __name__ == "__main__":

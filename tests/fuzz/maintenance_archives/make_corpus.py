@@ -3,22 +3,21 @@
 storage maintenance writes them (a descriptor, the configuration files, an
 extra folder), and the broken and hostile ones the restore must refuse."""
 import hashlib
-import io
 import json
 import os
+import sys
 import zipfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from corpus_seeds import write_corpus  # noqa: E402
+from file_corpora import zipped  # noqa: E402
+
 CONFIG = json.dumps({"workplaceName": "Station 7", "serialNumber": "SN-7"}).encode()
 ELEMENTS = b'{"elements":[]}'
 
 
 def package(entries, compression=zipfile.ZIP_DEFLATED):
-    out = io.BytesIO()
-    with zipfile.ZipFile(out, "w", compression) as archive:
-        for name, data in entries:
-            archive.writestr(name, data)
-    return out.getvalue()
+    return zipped(entries, compression)
 
 
 def descriptor(files):
@@ -43,11 +42,7 @@ SEEDS = {
 
 
 def main():
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as seed:
-            seed.write(data)
+    write_corpus(__file__, SEEDS)
 
 
 if __name__ == "__main__":

@@ -3,12 +3,10 @@
 target's source) and whole files of other kinds."""
 import os
 import struct
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def chunk(data):
-    return bytes([len(data)]) + data
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from corpus_seeds import chunk, write_corpus  # noqa: E402
 
 
 def edit(table, column, row, kind, value=b""):
@@ -34,11 +32,7 @@ SEEDS = {
 
 
 def main():
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as seed:
-            seed.write(data)
+    write_corpus(__file__, SEEDS)
 
 
 if __name__ == "__main__":

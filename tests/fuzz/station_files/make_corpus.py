@@ -3,8 +3,11 @@
 from the files and answers of the station's own tests."""
 import json
 import os
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from corpus_seeds import write_corpus  # noqa: E402
+
 
 PROFILE = {"uuid": "{2b0f3c8e-7a44-4d55-9b7e-0c4d1e2f3a4b}", "name": "S1", "ipAdress": "10.0.0.7",
            "port": 8080, "sequences": ["SEQ1_1_Name_V"], "elementsFile": "elements.json"}
@@ -38,11 +41,7 @@ SEEDS = {
 
 
 def main():
-    folder = os.path.join(HERE, "corpus")
-    os.makedirs(folder, exist_ok=True)
-    for name, (reader, data) in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as seed:
-            seed.write(bytes([reader]) + data)
+    write_corpus(__file__, {name: bytes([reader]) + data for name, (reader, data) in SEEDS.items()})
 
 
 if __name__ == "__main__":

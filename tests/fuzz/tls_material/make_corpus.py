@@ -6,13 +6,11 @@ openssl command, and broken ones."""
 import os
 import struct
 import subprocess
+import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def chunk(data):
-    return bytes([len(data)]) + data
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from corpus_seeds import chunk, write_corpus  # noqa: E402
 
 
 def edits(pairs):
@@ -36,7 +34,7 @@ def certificate_only(folder):
 def main():
     with tempfile.TemporaryDirectory() as folder:
         pem, nokey = certificate_only(folder)
-    seeds = {
+    write_corpus(__file__, {
         # The made container and CA file as they are, with the right and a wrong password.
         "made-material": bytes([0x03]) + chunk(b"fuzz") + edits([]),
         "made-wrong-password": bytes([0x03]) + chunk(b"fuzz2") + edits([]),
@@ -47,14 +45,10 @@ def main():
         # Containers of the seeds' own, without keys, and a CA file given whole.
         "certificate-only-container": bytes([0x00]) + chunk(b"fuzz") + struct.pack(">H", len(nokey)) + nokey + pem,
         "truncated-container": bytes([0x04]) + chunk(b"fuzz") + struct.pack(">H", 60) + nokey[:60] + pem[:100],
-        "not-a-container": bytes([0x00]) + chunk(b"x") + struct.pack(">H", 5) + b"hello" + b"-----BEGIN CERTIFICATE-----\n",
+        "not-a-container": bytes([0x00]) + chunk(b"x") + struct.pack(">H", 5) + b"hello"
+            + b"-----BEGIN CERTIFICATE-----\n",
         "two-ca-certificates": bytes([0x08]) + chunk(b"") + struct.pack(">H", 0) + pem + pem,
-    }
-    corpus = os.path.join(HERE, "corpus")
-    os.makedirs(corpus, exist_ok=True)
-    for name, data in seeds.items():
-        with open(os.path.join(corpus, name), "wb") as seed:
-            seed.write(data)
+    })
 
 
 if __name__ == "__main__":
