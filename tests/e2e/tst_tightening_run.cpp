@@ -28,8 +28,8 @@
 
 using StationTest::BusCommandLog;
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
-using Fault = StationTest::ModbusTcpPeer::Fault;
+using ControllerSimulation::QuendoController;
+using Fault = ControllerSimulation::ModbusTcpPeer::Fault;
 
 namespace {
 

@@ -55,7 +55,7 @@
 #include <memory>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::QuendoStation::c_devicePluginId;
 using StationTest::QuendoStation::c_driverPluginId;
 using StationTest::QuendoStation::c_toolPluginId;

@@ -7,10 +7,12 @@
 #include "d_be_configuration.h"
 #include "d_traces_manager.h"
 #include "d_usb_service.h"
+#include "default_admin_provisioning.h"
 #include "d_utilities_log.h"
 #include "keyboard_management.h"
 #include "languages_management.h"
 #include "pre_configuration_management.h"
+#include "station_installation.h"
 #include "ui_automation_channel.h"
 
 #include <QApplication>
@@ -59,6 +61,50 @@ bool prepareFirstStart(QApplication &application)
         return false;
     D_STATIC_LOG(info) << "INFO: First start: default configuration written into" << path;
     return true;
+}
+
+// Where the default administrator's name comes from, told once on the
+// console when the station made it now. The name itself is never shown.
+DefaultAdminProvisioning provisionDefaultAdministrator()
+{
+    const DefaultAdminProvisioning provisioning = DefaultAdminProvisioning::provision();
+    switch (provisioning.outcome()) {
+    case DefaultAdminProvisioning::Created:
+        D_STATIC_LOG(info) << qUtf8Printable(QStringLiteral(
+            "INFO: First start: this station made its default administrator's name and keeps it in %1, "
+            "readable by this account only. Log in with that name; change it in that file.")
+                                                 .arg(provisioning.filePath()));
+        break;
+    case DefaultAdminProvisioning::Failed:
+        D_STATIC_LOG(critical) << "ERROR: No default administrator: its name cannot be stored in"
+                               << provisioning.filePath() << "-" << provisioning.errorString();
+        break;
+    case DefaultAdminProvisioning::Provisioned:
+    case DefaultAdminProvisioning::LocalFile:
+        break;
+    }
+    return provisioning;
+}
+
+// The security log, which the application object starts, records where the
+// name came from unless the station was provisioned with it.
+void recordDefaultAdministrator(const DefaultAdminProvisioning &provisioning)
+{
+    switch (provisioning.outcome()) {
+    case DefaultAdminProvisioning::Created:
+        securityLog(4, QStringLiteral("USER_CHANGED"),
+            QStringLiteral("Default administrator name made and stored in %1").arg(provisioning.filePath()));
+        break;
+    case DefaultAdminProvisioning::LocalFile:
+        securityLog(6, QStringLiteral("APPLICATION"),
+            QStringLiteral("Default administrator name read from %1").arg(provisioning.filePath()));
+        break;
+    case DefaultAdminProvisioning::Failed:
+        securityLog(3, QStringLiteral("APPLICATION"), QStringLiteral("No default administrator name"));
+        break;
+    case DefaultAdminProvisioning::Provisioned:
+        break;
+    }
 }
 
 // What the station reads from its configuration directory and lacks, from
@@ -110,7 +156,7 @@ StartupOptions parseStartupArguments(const QStringList &arguments, const QString
 
 QString defaultTraceConfigPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("config_logs.json"));
+    return QFileInfo(StationInstallation::dataFilePath(QStringLiteral("config_logs.json"))).absoluteFilePath();
 }
 
 void runDisplayInit()
@@ -139,9 +185,12 @@ int startApplication(QApplication &application, QQmlApplicationEngine &engine)
     if (prepared) {
         const StationShippedData shipped;
         installShippedConfigurationData(shipped);
+        const DefaultAdminProvisioning defaultAdministrator = provisionDefaultAdministrator();
         s_application = new Application(&application, engine);
-        if (s_application)
+        if (s_application) {
+            recordDefaultAdministrator(defaultAdministrator);
             installShippedTemplate(shipped);
+        }
         if (s_application && applicationCreatedHook())
             applicationCreatedHook()(s_application);
         if (s_application) {
@@ -184,8 +233,11 @@ int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
         return -1;
     }
 
-    const int languagesResult = LanguagesManagement::loadAvailableLanguages(
-        &engine, PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    // Beside the program in the build tree, in the data folder once installed.
+    const QString languagesFile = StationInstallation::dataFilePath(
+        QStringLiteral("languages.json"), PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    const int languagesResult
+        = LanguagesManagement::loadAvailableLanguages(&engine, QFileInfo(languagesFile).absolutePath());
     if (languagesResult != 0)
         return languagesResult;
 

@@ -1,5 +1,7 @@
 #include "station_shipped_data.h"
 
+#include "station_installation.h"
+
 #include "io/d_utilities_files.h"
 #include "logging/d_utilities_log.h"
 
@@ -12,10 +14,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVersionNumber>
-
-#ifndef STATION_DATA_FROM_PROGRAM
-#define STATION_DATA_FROM_PROGRAM "../share/stationapp"
-#endif
 
 namespace {
 
@@ -59,7 +57,7 @@ StationShippedData::StationShippedData(const QString &directory)
 
 QString StationShippedData::directoryPath()
 {
-    return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(STATION_DATA_FROM_PROGRAM)));
+    return StationInstallation::installedDataDirectory(QCoreApplication::applicationDirPath());
 }
 
 QString StationShippedData::catalogueFilePath() const { return QDir(m_directory).filePath(c_catalogueName); }
