@@ -1,6 +1,7 @@
 #include "modbus_server_worker.h"
 
 #include "modbus_status_connection.h"
+#include "read_only_modbus_server.h"
 
 #include <d_tcp_server.h>
 #include <d_utilities_log.h>
@@ -67,39 +68,6 @@ const QHash<QString, quint16> &stepTypeCodes()
     };
     return c_stepTypeCodes;
 }
-
-/*
- * The registers carry what the station published and nothing else: any host
- * on the network reaches this port, and nothing in the station reads what a
- * client would write. Every request that writes is answered with an
- * "illegal function" exception; reads are served as usual. The station's own
- * setData() does not pass through here.
- */
-class ReadOnlyModbusTcpServer : public QModbusTcpServer
-{
-public:
-    using QModbusTcpServer::QModbusTcpServer;
-
-    //! The answer to one request of a client, as Qt's server gives it.
-    QModbusResponse answer(const QModbusRequest &request) { return processRequest(request); }
-
-protected:
-    QModbusResponse processRequest(const QModbusPdu &request) override
-    {
-        switch (request.functionCode()) {
-        case QModbusPdu::WriteSingleCoil:
-        case QModbusPdu::WriteSingleRegister:
-        case QModbusPdu::WriteMultipleCoils:
-        case QModbusPdu::WriteMultipleRegisters:
-        case QModbusPdu::WriteFileRecord:
-        case QModbusPdu::MaskWriteRegister:
-        case QModbusPdu::ReadWriteMultipleRegisters:
-            return QModbusExceptionResponse(request.functionCode(), QModbusExceptionResponse::IllegalFunction);
-        default:
-            return QModbusTcpServer::processRequest(request);
-        }
-    }
-};
 
 // The pending connections a full server keeps ready; more wait in the system's backlog.
 constexpr int c_maxWaitingConnections = 4;
@@ -177,12 +145,7 @@ void ModbusServer::sltStartServer()
         return;
     }
 
-    QModbusDataUnitMap map;
-    map.insert(QModbusDataUnit::Coils, QModbusDataUnit(QModbusDataUnit::Coils, 0, 10));
-    map.insert(QModbusDataUnit::DiscreteInputs, QModbusDataUnit(QModbusDataUnit::DiscreteInputs, 0, 10));
-    map.insert(QModbusDataUnit::InputRegisters, QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 10));
-    map.insert(QModbusDataUnit::HoldingRegisters, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 50));
-    m_modbusDevice->setMap(map);
+    m_modbusDevice->setMap(ReadOnlyModbusTcpServer::statusRegisterMap());
 
     for (int address : { CeRegSequenceRunning, CeRegLastRunResult, CeRegLastStepStatus, CeRegStepType,
                          CeRegCurrentStepIndex })
