@@ -233,6 +233,17 @@ public:
             return false;
         });
     }
+    //! The JSON record of the first line holding \a text, once one came; empty when none did.
+    QJsonObject recordOf(const QString &text)
+    {
+        if (!waitFor(text))
+            return {};
+        for (const QString &line : received()) {
+            if (line.contains(text))
+                return QJsonDocument::fromJson(line.mid(line.indexOf(QLatin1Char('{'))).trimmed().toUtf8()).object();
+        }
+        return {};
+    }
 
 private:
     QUdpSocket m_socket;
@@ -486,6 +497,7 @@ private slots:
     void productionDayThroughTheWindow();
     void killedStationContinuesTheRun();
     void threeStationsOnOneBroker();
+    void userChangesReachSyslogWithTheNewUser();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -810,6 +822,47 @@ void TestStationProcess::threeStationsOnOneBroker()
 
     for (const auto &station : stations)
         QVERIFY2(station->program.terminate(), qPrintable(station->program.output().text()));
+}
+
+// The security events of the users who come and go at the screen reach
+// the plant's syslog server, each naming the user, and the group, that it
+// leaves logged in: the user logged in, the next one in place of the
+// first, nobody after the logout.
+void TestStationProcess::userChangesReachSyslogWithTheNewUser()
+{
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+    Station station(QStringLiteral("ST-07"));
+    QVERIFY(station.prepare(0, syslog.port()));
+    QVERIFY(station.program.start());
+    StationTest::WindowDriver &window = station.program.window();
+
+    QVERIFY2(station.program.logIn(StationTest::c_operatorNumber), qPrintable(window.lastError()));
+    const QJsonObject olga = syslog.recordOf(QStringLiteral("Logged user changed to Olga"));
+    QCOMPARE(olga.value(QStringLiteral("event_type")).toString(), QStringLiteral("USER_CHANGED"));
+    QCOMPARE(olga.value(QStringLiteral("username")).toString(), QStringLiteral("Olga"));
+    QCOMPARE(olga.value(QStringLiteral("group")).toString(), QStringLiteral("g-O"));
+    QCOMPARE(olga.value(QStringLiteral("host")).toString(), station.name);
+
+    // Another user takes the station from the header's user button.
+    QVERIFY(window.click(QStringLiteral("userButton"), QStringLiteral("topHeader")));
+    QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber), qPrintable(window.lastError()));
+    const QJsonObject fabien = syslog.recordOf(QStringLiteral("Logged user changed to Fabien"));
+    QCOMPARE(fabien.value(QStringLiteral("username")).toString(), QStringLiteral("Fabien"));
+    QCOMPARE(fabien.value(QStringLiteral("group")).toString(), QStringLiteral("g-F"));
+
+    // And leaves it: the login panel's logout.
+    QVERIFY(window.click(QStringLiteral("userButton"), QStringLiteral("topHeader")));
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
+    QVERIFY2(window.click(QStringLiteral("logoutButton"), QStringLiteral("SelectUser")), qPrintable(window.lastError()));
+    const QJsonObject nobody = syslog.recordOf(QStringLiteral("Current user Fabien("));
+    QVERIFY2(!nobody.isEmpty(), qPrintable(syslog.received().join(QLatin1Char('\n'))));
+    QCOMPARE(nobody.value(QStringLiteral("message")).toString().endsWith(QLatin1String(") logout.")), true);
+    QCOMPARE(nobody.value(QStringLiteral("username")).toString(), QString());
+    QCOMPARE(nobody.value(QStringLiteral("group")).toString(), QString());
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)
