@@ -151,6 +151,14 @@ public:
     void sendLoggedUserToMqtt();
     // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
     bool pdfGenerationInProgress = false;
+    /*
+     * Template previews handed to the sequencer and not answered yet. The
+     * results thread answers them in the order asked: only the answer to
+     * the latest request, when it was handed on, reaches the screens, so
+     * that a preview never shows another template's example.
+     */
+    int previewsPending = 0;
+    bool latestPreviewHandedOn = false;
     // Remote commands: the barcode reader (a child of the Application) and
     // the maintenance capture flags.
     QPointer<DBarcodeReader> barcodeReader;

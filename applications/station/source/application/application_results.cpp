@@ -311,6 +311,8 @@ void Application::deletePdfReport(const QString &pdfFileName)
 
 void Application::generateReportExamplePreview(const QString &templateFileName)
 {
+    // Whatever comes of this request, it replaces the earlier ones.
+    d->latestPreviewHandedOn = false;
     const QString templateName = fileNamePart(templateFileName);
     if (templateName.isEmpty()) {
         D_LOG(critical) << "ERROR: invalid filename parameters";
@@ -334,11 +336,21 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
         { QStringLiteral("company_address"), configuration->companyAddress() },
         { QStringLiteral("report_footer"), configuration->reportFooter() },
     };
+    ++d->previewsPending;
+    d->latestPreviewHandedOn = true;
     d->sequencer->generateReportExamplePreview(
         media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
 }
 
 void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
 {
+    if (d->previewsPending > 0)
+        --d->previewsPending;
+    // An answer to a request that a later one replaced.
+    if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
+        D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
+        return;
+    }
+    d->latestPreviewHandedOn = false;
     Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
 }
