@@ -110,12 +110,19 @@ void ResultsServer::sltRestartServer()
     const bool listening = m_server && m_server->isListening();
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] sltRestartServer() called";
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] m_server:" << m_server << "isListening:" << listening;
-    if (!m_server || listening) {
-        D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Server already listening or null, cannot restart";
+    if (!m_server)
         return;
-    }
     // Read again: the services may have been configured on another port meanwhile.
     const quint16 port = configuredPort(c_serverService, QString());
+    if (listening) {
+        if (m_server->serverPort() == port) {
+            D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Server already listening on" << port;
+            return;
+        }
+        // A new port takes effect now; connections already accepted finish their exchange.
+        D_LOG(info) << "[ResultsServer] The API server moves from port" << m_server->serverPort() << "to" << port;
+        m_server->close();
+    }
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Calling m_server->listen()";
     if (!m_server->listen(QHostAddress::Any, port)) {
         D_LOG(critical) << "[ResultsServer] Failed to restart server on port" << port;
