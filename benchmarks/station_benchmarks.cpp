@@ -61,7 +61,7 @@
 #include <thread>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 
 namespace {
 

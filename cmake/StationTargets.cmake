@@ -14,7 +14,19 @@ function(station_add_library target)
     target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_PREFIX}_LIBRARY)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
-        SOVERSION ${PROJECT_VERSION_MAJOR})
+        SOVERSION ${PROJECT_VERSION_MAJOR}
+        INSTALL_RPATH "$ORIGIN")
+    # Installed beside the others in the station's own library folder; no
+    # development link, nothing builds against an installed station.
+    install(TARGETS ${target} LIBRARY DESTINATION "${STATION_INSTALL_LIBDIR}" NAMELINK_SKIP)
+endfunction()
+
+# station_install_program(<target>)
+# Installs a program of the station into the programs' folder, finding the
+# station's libraries from there (the run-time search path relative to it).
+function(station_install_program target)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${STATION_INSTALL_LIBS_FROM_PROGRAM}")
+    install(TARGETS ${target} RUNTIME DESTINATION "${STATION_INSTALL_BINDIR}")
 endfunction()
 
 # station_add_plugin(plgn_<name> SOURCES <files…> [LIBS <targets…>]
@@ -74,6 +86,12 @@ function(station_add_plugin target)
         set_target_properties(${target} PROPERTIES OUTPUT_NAME "${base}" SUFFIX "${suffix}")
     endif()
     set_property(GLOBAL APPEND PROPERTY STATION_PLUGIN_TARGETS ${target})
+    # The station's plug-ins are installed; those only tests load are not.
+    if(ARG_OUTPUT_DIRECTORY STREQUAL STATION_PLUGIN_OUTPUT_DIRECTORY)
+        set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${STATION_INSTALL_LIBS_FROM_PLUGINS}")
+        install(TARGETS ${target} LIBRARY DESTINATION "${STATION_INSTALL_PLUGINDIR}")
+        set_property(GLOBAL APPEND PROPERTY STATION_SHIPPED_PLUGIN_TARGETS ${target})
+    endif()
 endfunction()
 
 # station_uses_plugins(<target> <plgn_name…>)
@@ -175,6 +193,13 @@ function(station_add_quick_test name)
         COMMAND "${STATION_TEST_RUNNER}" $<TARGET_FILE:${ARG_RUNNER}>
                 -input "${CMAKE_CURRENT_SOURCE_DIR}/${name}.qml")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}")
+endfunction()
+
+# station_test_uses_texts(<test target>)
+# The test reads the station's built texts (StationTest::installStationTexts,
+# station_texts.h): they are built before it.
+function(station_test_uses_texts target)
+    add_dependencies(${target} station_translations)
 endfunction()
 
 # station_add_test_translation(<test target> TS <file.ts> QM <name>)

@@ -7,10 +7,10 @@
 
 namespace StationTest {
 
-//! Data rows "fault" (a ModbusTcpPeer::Fault) and "logged" (the driver's word for it), one per malformed reply.
+//! Data rows "fault" (a ControllerSimulation::ModbusTcpPeer::Fault) and "logged" (the driver's word for it), one per malformed reply.
 inline void addMalformedReplyRows()
 {
-    using Fault = ModbusTcpPeer::Fault;
+    using Fault = ControllerSimulation::ModbusTcpPeer::Fault;
     QTest::addColumn<int>("fault");
     QTest::addColumn<QString>("logged");
     QTest::newRow("wrong transaction id") << int(Fault::WrongTransactionId) << QStringLiteral("UNEXPECTED TRANSACTION ID");

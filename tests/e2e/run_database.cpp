@@ -1,7 +1,10 @@
 #include "run_database.h"
 
+#include <wait_helpers.h>
+
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QProcess>
 
@@ -44,6 +47,24 @@ QString findRunDatabase(const QStringList &folders, const QString &partSerial, c
             return QDir(folder).filePath(found.constFirst());
     }
     return QString();
+}
+
+QJsonObject waitForRunRecords(const std::function<QString()> &database,
+    const std::function<bool(const QJsonObject &)> &done, int timeoutMs)
+{
+    QJsonObject contents;
+    QElapsedTimer sinceLastLook;
+    waitUntil(
+        [&] {
+            if (sinceLastLook.isValid() && sinceLastLook.elapsed() < 500)
+                return false;
+            sinceLastLook.start();
+            const QString path = database();
+            contents = path.isEmpty() ? QJsonObject() : inspectRunDatabase(path);
+            return done(contents);
+        },
+        timeoutMs);
+    return contents;
 }
 
 } // namespace StationTest

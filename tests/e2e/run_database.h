@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace StationTest {
 
 /*!
@@ -30,5 +32,13 @@ QJsonObject inspectRunDatabase(const QString &path);
  * in their order; empty when there is none yet.
  */
 QString findRunDatabase(const QStringList &folders, const QString &partSerial, const QString &sequence);
+
+/*!
+ * What the run's database at \a database() holds once \a done says so,
+ * looked at at most every half second (each look is a python3 process),
+ * within \a timeoutMs; the last look's contents otherwise.
+ */
+QJsonObject waitForRunRecords(const std::function<QString()> &database,
+    const std::function<bool(const QJsonObject &)> &done, int timeoutMs);
 
 } // namespace StationTest

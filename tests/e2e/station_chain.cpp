@@ -141,19 +141,29 @@ TighteningActionData *addTighteningAction(NodeInfo &step, const QString &stepTyp
     return action;
 }
 
+QString &reportTemplateSource()
+{
+    static QString source;
+    return source;
+}
+
 //! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
 bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
     const QString &id, const QString &name)
 {
     // The report template travels inside the sequence, as the editor packs it.
-    const QString templateName = QStringLiteral("run_report.lrxml");
-    const QString templateSource
-        = QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/") + templateName;
+    const QString templateSource = reportTemplateSource().isEmpty()
+        ? QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml")
+        : reportTemplateSource();
+    const QString templateName = QFileInfo(templateSource).fileName();
     QDir().mkpath(templatesPath);
     QDir().mkpath(sequencesPath);
-    QFile::remove(QDir(templatesPath).filePath(templateName));
-    if (!QFile::copy(templateSource, QDir(templatesPath).filePath(templateName)))
-        return false;
+    const QString target = QDir(templatesPath).filePath(templateName);
+    if (QFileInfo(templateSource).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        QFile::remove(target);
+        if (!QFile::copy(templateSource, target))
+            return false;
+    }
 
     sequence.newProject(sequencesPath);
     if (!sequence.setId(id) || !sequence.setLabel(name))
@@ -229,6 +239,11 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
 }
 
 } // namespace
+
+void setReportTemplateSource(const QString &sourcePath)
+{
+    reportTemplateSource() = sourcePath;
+}
 
 QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<GuidedAction> &actions, const QString &toolName, const QUuid &toolPluginId,

@@ -84,6 +84,13 @@ bool writeChainElementsFile(const QString &path, const ChainIds &ids, const Tool
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions, const QString &toolName, const QUuid &toolPluginId);
 
+/*!
+ * The report template file the sequences saved from now on name and carry,
+ * under its own file name; an empty \a sourcePath goes back to the run
+ * report template of the results tests.
+ */
+void setReportTemplateSource(const QString &sourcePath);
+
 //! A tool beside the step's main tool that guides the operator, in the step's role \a role ("positioning", "bitSocket"), on its own device and driver.
 struct GuidanceTool
 {

@@ -16,7 +16,7 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::ScriptedDriver;
 
 namespace {

@@ -15,7 +15,7 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 
 namespace {
 

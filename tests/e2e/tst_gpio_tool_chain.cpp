@@ -10,7 +10,7 @@
 
 using StationTest::Exchange;
 using StationTest::HeadlessStation;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {

@@ -15,7 +15,7 @@
 
 using GpioTest::GpioTree;
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::SequencerBench;
 using StationTest::waitUntil;
 

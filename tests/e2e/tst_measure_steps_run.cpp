@@ -13,7 +13,7 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {

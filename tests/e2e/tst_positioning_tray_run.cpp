@@ -17,8 +17,8 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::ModbusTcpPeer;
-using StationTest::QuendoController;
+using ControllerSimulation::ModbusTcpPeer;
+using ControllerSimulation::QuendoController;
 using Request = StationTest::ModbusRequest;
 
 namespace {

@@ -14,8 +14,8 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::ModbusTcpPeer;
-using StationTest::QuendoController;
+using ControllerSimulation::ModbusTcpPeer;
+using ControllerSimulation::QuendoController;
 using StationTest::ScriptedHttpServer;
 
 namespace {

@@ -16,7 +16,7 @@
 #include <QtTest>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 
 /*
  * The screwdriver of a headless station, tool → device → driver, against
@@ -186,12 +186,12 @@ void TestQuendoScrewdriverChain::malformedReplyIsRefused()
     QFETCH(QString, logged);
     StationTest::LogCapture log;
     const int served = m_controller.peer().faultsServed();
-    m_controller.peer().setFault(StationTest::ModbusTcpPeer::Fault(fault), 3, QuendoController::c_directionRegister, -1);
+    m_controller.peer().setFault(ControllerSimulation::ModbusTcpPeer::Fault(fault), 3, QuendoController::c_directionRegister, -1);
     const QVariantMap refused = ask(QStringLiteral("getDirection"));
     QVERIFY(m_controller.peer().faultsServed() > served);
     QVERIFY(!refused.contains(QStringLiteral("direction")));
     QVERIFY2(log.contains(logged), qPrintable(logged));
-    m_controller.peer().setFault(StationTest::ModbusTcpPeer::Fault::None, 0);
+    m_controller.peer().setFault(ControllerSimulation::ModbusTcpPeer::Fault::None, 0);
     QCOMPARE(ask(QStringLiteral("getDirection")).value(QStringLiteral("direction")), QVariant(0));
 }
 

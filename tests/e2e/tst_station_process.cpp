@@ -44,7 +44,7 @@ using StationTest::MosquittoSubscriber;
 using StationTest::OpenProtocolController;
 using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::SequenceStep;
 using StationTest::waitUntil;
 namespace QuendoStation = StationTest::QuendoStation;
@@ -479,25 +479,10 @@ struct Station
     int requestsSeen = 0;
 };
 
-/*!
- * What the run's database holds once \a done says so, read at most every
- * half second: each look is a python3 process.
- */
+//! What the run's database holds once \a done says so.
 QJsonObject waitForRecords(const std::function<QString()> &database, const std::function<bool(const QJsonObject &)> &done)
 {
-    QJsonObject contents;
-    QElapsedTimer sinceLastLook;
-    waitUntil(
-        [&] {
-            if (sinceLastLook.isValid() && sinceLastLook.elapsed() < 500)
-                return false;
-            sinceLastLook.start();
-            const QString path = database();
-            contents = path.isEmpty() ? QJsonObject() : StationTest::inspectRunDatabase(path);
-            return done(contents);
-        },
-        2 * StationTest::c_eventuallyMs);
-    return contents;
+    return StationTest::waitForRunRecords(database, done, 2 * StationTest::c_eventuallyMs);
 }
 
 QString payloadText(const MosquittoSubscriber::Message &message)

@@ -2,6 +2,10 @@
 #include "malformed_replies.h"
 #include "quendo_controller.h"
 #include "run_database.h"
+#include "station_chain.h"
+#include "station_shipped_data.h"
+
+#include <configuration/d_main_configuration_lock.h>
 
 #include <d_gui_sequence.h>
 #include <d_plugins_manager.h>
@@ -11,10 +15,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,8 +28,8 @@
 
 using StationTest::BusCommandLog;
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
-using Fault = StationTest::ModbusTcpPeer::Fault;
+using ControllerSimulation::QuendoController;
+using Fault = ControllerSimulation::ModbusTcpPeer::Fault;
 
 namespace {
 
@@ -39,6 +45,46 @@ bool inOrder(const QList<QuendoController::Write> &values, const QList<QuendoCon
             ++next;
     }
     return next == expected.size();
+}
+
+//! The text of the PDF file \a path, through poppler's pdftotext, its layout kept.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!pdftotext.waitForFinished(30000)) {
+        pdftotext.kill();
+        pdftotext.waitForFinished(1000);
+        return QString();
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+//! The first page of the PDF file \a path drawn at \a dpi by poppler's pdftoppm.
+QImage firstPage(const QString &path, int dpi)
+{
+    QTemporaryDir pages;
+    QProcess pdftoppm;
+    pdftoppm.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), path,
+        pages.filePath(QStringLiteral("page")) });
+    if (!pdftoppm.waitForFinished(30000) || pdftoppm.exitCode() != 0)
+        return QImage();
+    const QStringList files = QDir(pages.path()).entryList({ QStringLiteral("page*.png") }, QDir::Files);
+    return files.isEmpty() ? QImage() : QImage(pages.filePath(files.constFirst()));
+}
+
+//! Pixels of \a image in \a area that are clearly red.
+int reddish(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            count += colour.red() > 180 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -64,6 +110,7 @@ private slots:
     void nokThenRetryIsCounted();
     void malformedRepliesAreErrors_data();
     void malformedRepliesAreErrors();
+    void reportComesFromTheShippedTemplate();
     // Last: the controller does not come back.
     void lostControllerFailsTheRun();
 
@@ -94,6 +141,8 @@ private:
     int m_requestsSeen = 0;
     QString m_twoScrews;
     QString m_retried;
+    //! A sequence on the report template the station ships.
+    QString m_gearbox;
 };
 
 void TestTighteningRun::initTestCase()
@@ -105,6 +154,15 @@ void TestTighteningRun::initTestCase()
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins());
     QVERIFY(m_station->addQuendoScrewdriver(m_controller.port(), QuendoController::deviceConfiguration()));
+
+    // While the station's templates folder holds none, it gets the shipped template, which a new sequence names.
+    const QString templates = m_station->bench().templatesPath();
+    QCOMPARE(StationShippedData().installDefaultTemplate(templates), QStringLiteral("default_report.lrxml"));
+    StationTest::setReportTemplateSource(QDir(templates).filePath(QStringLiteral("default_report.lrxml")));
+    m_gearbox = m_station->saveTighteningSequence(QStringLiteral("GEAR"), QStringLiteral("gearbox-cover"),
+        { HeadlessStation::Action { 1, 1, 5 }, HeadlessStation::Action { 2, 0, 0 } });
+    StationTest::setReportTemplateSource(QString());
+    QVERIFY(!m_gearbox.isEmpty());
 
     m_twoScrews = m_station->saveTighteningSequence(QStringLiteral("E2E1"), QStringLiteral("two-screws"),
         { HeadlessStation::Action { 1, 0, 0 }, HeadlessStation::Action { 2, 0, 0 } });
@@ -359,6 +417,94 @@ void TestTighteningRun::malformedRepliesAreErrors()
     QVERIFY(!steps.contains(QStringLiteral("OK")));
     m_controller.peer().setFault(Fault::None, 0);
     QVERIFY(m_station->reconnect());
+}
+
+/*
+ * A run whose sequence names the report template the station ships,
+ * installed into the station's templates folder as the program installs
+ * it: its PDF report holds the run's header (company, station, product,
+ * serial number, operator, status), the units, one row per result with the
+ * action's programs, the values and the verdict, and the company logo,
+ * address and footer of the configuration.
+ */
+void TestTighteningRun::reportComesFromTheShippedTemplate()
+{
+    // The company as the report-template page stores it, and its logo.
+    {
+        QWriteLocker locker(&mainConfigurationLock());
+        m_station->bench().configuration()->insert(QStringLiteral("templates"),
+            QJsonObject { { QStringLiteral("company_logo"), QStringLiteral("logo.png") },
+                { QStringLiteral("company_address"), QStringLiteral("Corvel Assembly\n12 Foundry Road") },
+                { QStringLiteral("report_footer"), QStringLiteral("Keep this report for ten years") } });
+    }
+    const auto forgetCompany = qScopeGuard([this] {
+        QWriteLocker locker(&mainConfigurationLock());
+        m_station->bench().configuration()->remove(QStringLiteral("templates"));
+    });
+    QImage logo(200, 100, QImage::Format_RGB32);
+    logo.fill(QColor(220, 30, 30));
+    const QString logoFile = QDir(m_station->bench().rootPath()).filePath(QStringLiteral("logo.png"));
+    QVERIFY(logo.save(logoFile));
+
+    // The operator logged in, and what the application hands a launch: the station, the units, the logo.
+    QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltUserNameChanged", Q_ARG(QString, QStringLiteral("Olga"))));
+    const QVariantMap launchParameters { { QStringLiteral("systemName"), QStringLiteral("ST-04") },
+        { QStringLiteral("units"),
+            QVariantList { QVariantMap { { QStringLiteral("Torque unit"), QStringLiteral("Nm") } },
+                QVariantMap { { QStringLiteral("Distance unit"), QStringLiteral("mm") } } } },
+        { QStringLiteral("company_logo"), logoFile } };
+    StationTest::LogCapture log;
+    bool found = false;
+    m_station->bench().clearCommands();
+    QVERIFY(m_sequencer->loadSequence(m_gearbox, c_serial, -1, launchParameters, false, false, found));
+    QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("SequenceStarted")));
+    QVERIFY(tightenWhenFreed(1, { 7.5, 95, false, 0 }) > 0);
+    QVERIFY(tightenWhenFreed(5, { 10.42, 180, true, 0 }) > 0);
+    QVERIFY(tightenWhenFreed(2, { 12.07, 203, true, 0 }) > 0);
+    QVERIFY(waitForRunEnd());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(true));
+
+    // The report of the run, and no failure to build it.
+    QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("PDFGenerate")));
+    const QDir reports(m_station->bench().reportsSavePath());
+    const QStringList pattern { c_serial + QStringLiteral("_GEAR_*.pdf") };
+    QVERIFY2(StationTest::waitUntil([&] { return !reports.entryList(pattern, QDir::Files).isEmpty(); },
+                 StationTest::c_eventuallyMs),
+        qPrintable(reports.entryList().join(QLatin1Char(' '))));
+    const QString pdf = reports.filePath(reports.entryList(pattern, QDir::Files).constFirst());
+    QVERIFY(StationTest::waitUntil([&] { return QFileInfo(pdf).size() > 0; }));
+    QCOMPARE(log.count(QStringLiteral("Sequencer_Failure_to_build_PDF_report")), 0);
+    // The report the run's end names to the plant (MQTT, the HTTP API) is the file made.
+    QCOMPARE(QFileInfo(runEnd().value(QStringLiteral("reportFilename")).toString()).fileName(), QFileInfo(pdf).fileName());
+
+    const QString text = pdfText(pdf);
+    for (const QString &expected : QStringList {
+             // The run's header: the company, the station, the product, the operator, the verdict.
+             QStringLiteral("Corvel Assembly"), QStringLiteral("12 Foundry Road"), QStringLiteral("Tightening report"),
+             QStringLiteral("Station: ST-04"), QStringLiteral("Status: DONE"), QStringLiteral("Serial number: ") + c_serial,
+             QStringLiteral("Product: gearbox-cover"), QStringLiteral("Sequence: gearbox-cover (GEAR, version 1)"),
+             QStringLiteral("Operator: Olga"), QStringLiteral("Line: Line 1"),
+             // The units of the run.
+             QStringLiteral("Torque unit: Nm"), QStringLiteral("Distance unit: mm"),
+             // Every result: the action's programs, the values the controller sent, the verdict.
+             QStringLiteral("Screw-1"), QStringLiteral("Screw-2"), QStringLiteral("prog: 1, retryProg: 5, retries: 1"),
+             QStringLiteral("prog: 2, retryProg: 0, retries: 0"), QStringLiteral("convertedTorque: 750"),
+             QStringLiteral("convertedTorque: 1042"), QStringLiteral("convertedTorque: 1207"),
+             QStringLiteral("targetTorque: 1200"), QStringLiteral("snugTorqueAngle: 203"), QStringLiteral("NOK"),
+             // The footer of the configuration and the page numbers.
+             QStringLiteral("Keep this report for ten years"), QStringLiteral("Page 1 / 1") })
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
+    // The results in the order they were made: the NOK, its retry, the second screw.
+    const int nok = text.indexOf(QStringLiteral("convertedTorque: 750"));
+    const int retry = text.indexOf(QStringLiteral("convertedTorque: 1042"));
+    const int second = text.indexOf(QStringLiteral("convertedTorque: 1207"));
+    QVERIFY2(nok < retry && retry < second, qPrintable(text));
+
+    // The company logo in the top-left corner of the first page.
+    const QImage page = firstPage(pdf, 50);
+    QVERIFY(!page.isNull());
+    const int mm = qRound(50 / 25.4);
+    QVERIFY(reddish(page, QRect(10 * mm, 10 * mm, 40 * mm, 22 * mm)) > 100);
 }
 
 void TestTighteningRun::lostControllerFailsTheRun()

@@ -5,10 +5,17 @@
 // on the drawing and the product lists, the tool named in the parameter
 // pane, the element file saved; then a new workspace started on that file
 // brings the chain up against the Quendo controller on 127.0.0.1.
+// Before that, the catalogue the station ships, installed into a fresh
+// configuration folder as the program installs it, with every built device,
+// tool and driver plug-in loaded: the station node lists its devices with
+// their pictures, a search and a click add the Quendo controller with its
+// driver, the device's "+" offers the one tool that fits it, and a
+// controller run by jobs comes with its operation type and its own driver.
 
 #include "headless_station.h"
 #include "products_database_file.h"
 #include "quendo_controller.h"
+#include "station_shipped_data.h"
 #include "workplace_screen_setup.h"
 #include "workplace_stand_ins.h"
 
@@ -18,6 +25,7 @@
 #include <d_plugins_manager.h>
 #include <element.h>
 #include <glyph.h>
+#include <plugin_files.h>
 #include <pre_configuration_management.h>
 #include <product_node.h>
 #include <quick_item_search.h>
@@ -47,7 +55,7 @@
 #include <memory>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::QuendoStation::c_devicePluginId;
 using StationTest::QuendoStation::c_driverPluginId;
 using StationTest::QuendoStation::c_toolPluginId;
@@ -128,6 +136,33 @@ QPair<QUuid, QJsonObject> elementOf(const QJsonObject &elements, const QUuid &pl
     return {};
 }
 
+// Every device, tool and driver plug-in the build makes for the station.
+QStringList stationPluginTargets()
+{
+    const QString folder = QFileInfo(StationTest::pluginFile(QStringLiteral("plgn_driver_modbus"))).absolutePath();
+    QStringList targets;
+    for (const auto *entry = StationTest::Detail::c_builtPluginFiles; entry->target; ++entry) {
+        const QString target = QString::fromUtf8(entry->target);
+        if (QFileInfo(QString::fromUtf8(entry->file)).absolutePath() == folder
+            && (target.startsWith(QLatin1String("plgn_device_")) || target.startsWith(QLatin1String("plgn_tool_"))
+                || target.startsWith(QLatin1String("plgn_driver_"))))
+            targets.append(target);
+    }
+    return targets;
+}
+
+//! Writes the element file \a path of a station with nothing on it yet: the root element alone.
+bool writeEmptyStation(const QString &path, const QString &name)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QJsonObject root { { QStringLiteral("objId"), Workspace::c_workspaceId.toString() },
+        { QStringLiteral("plgId"), Workspace::c_rootPluginId.toString() }, { QStringLiteral("name"), name },
+        { QStringLiteral("reference"), QString() }, { QStringLiteral("opType"), QString() },
+        { QStringLiteral("opRev"), QString() }, { QStringLiteral("links"), QJsonArray() } };
+    return writeJson(path,
+        QJsonObject { { QStringLiteral("elements"), QJsonObject { { Workspace::c_workspaceId.toString(), root } } } });
+}
+
 QStringList linkIds(const QJsonObject &element)
 {
     QStringList ids;
@@ -146,17 +181,24 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void shippedCatalogueOffersItsProducts();
     void chainBuiltInTheEditorRunsAfterRestart();
 
 private:
-    bool showPage();
+    //! Shows the page over an editor of the catalogue \a catalogue with its pictures in \a iconsFolder.
+    bool showPage(const QString &catalogue, const QString &iconsFolder);
     void closePage();
     CustomGraph *graph() const;
     //! The product node of \a type ("root", "device", "tool") drawn now, or null.
     ProductNode *node(const QString &type) const;
+    int nodeCount(const QString &type) const;
     QQuickItem *item(const QString &objectName) const;
     bool click(QQuickItem *item) const;
-    bool clickProductRow(const QString &listName);
+    //! Clicks the row \a index of the product list \a listName, then its "+".
+    bool clickProductRow(const QString &listName, int index = 0);
+    QQuickItem *productRow(const QString &listName, int index) const;
+    //! The picture of \a card once read from its file; null when it shows none.
+    QQuickItem *loadedPicture(QQuickItem *card) const;
     void typeText(const QString &text) const;
     bool unloadEditingWorkspace();
 
@@ -178,7 +220,7 @@ void TestWorkplaceEditorRun::initTestCase()
     m_controller.setPreset(3, 12.5, 90);
     QVERIFY(m_controller.start());
     m_station = std::make_unique<HeadlessStation>();
-    QVERIFY(m_station->loadPlugins());
+    QVERIFY(m_station->loadPlugins(stationPluginTargets()));
     m_glyph = WorkplaceTest::prepareWorkplaceScreens();
     QVERIFY(m_glyph);
 }
@@ -191,17 +233,14 @@ void TestWorkplaceEditorRun::cleanupTestCase()
     m_controller.stop();
 }
 
-bool TestWorkplaceEditorRun::showPage()
+bool TestWorkplaceEditorRun::showPage(const QString &catalogue, const QString &iconsFolder)
 {
-    const QString catalogue = QDir(m_catalogueFolder.path()).filePath(QStringLiteral("products_database.db"));
-    if (!writeQuendoCatalogue(catalogue))
-        return false;
     m_application = std::make_unique<WorkplaceTest::StandInApplication>();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_guiEngine = std::make_unique<GuiEngine>(m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("application"), m_application.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
-    m_topology = std::make_unique<TopologyGraph>(m_engine.get(), catalogue, m_catalogueFolder.path());
+    m_topology = std::make_unique<TopologyGraph>(m_engine.get(), catalogue, iconsFolder);
     // The application's part: drawings, additions and the redraw once the workspace built what was added.
     Workspace *workspace = m_editing.get();
     TopologyGraph *topology = m_topology.get();
@@ -237,6 +276,18 @@ CustomGraph *TestWorkplaceEditorRun::graph() const
     return found;
 }
 
+int TestWorkplaceEditorRun::nodeCount(const QString &type) const
+{
+    int count = 0;
+    if (CustomGraph *g = graph()) {
+        for (const QPointer<qan::Node> &n : g->getNodes()) {
+            auto *product = qobject_cast<ProductNode *>(n.data());
+            count += product && product->type() == type && product->getItem() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 ProductNode *TestWorkplaceEditorRun::node(const QString &type) const
 {
     CustomGraph *g = graph();
@@ -264,15 +315,27 @@ bool TestWorkplaceEditorRun::click(QQuickItem *target) const
     return true;
 }
 
-bool TestWorkplaceEditorRun::clickProductRow(const QString &listName)
+QQuickItem *TestWorkplaceEditorRun::productRow(const QString &listName, int index) const
 {
-    QQuickItem *list = nullptr;
-    if (!StationTest::waitUntil([&] {
-            list = item(listName);
-            return list && StationTest::findVisualItem(list, QStringLiteral("productRow_0"));
-        }))
+    QQuickItem *list = item(listName);
+    return list ? StationTest::findVisualItem(list, QStringLiteral("productRow_%1").arg(index)) : nullptr;
+}
+
+QQuickItem *TestWorkplaceEditorRun::loadedPicture(QQuickItem *card) const
+{
+    QQuickItem *picture = card ? StationTest::findVisualItem(card, QStringLiteral("cardPicture")) : nullptr;
+    // Image.Loading is 2, Image.Ready 1.
+    if (!picture || !StationTest::waitUntil([picture] { return picture->property("status").toInt() != 2; }))
+        return nullptr;
+    return picture->property("status").toInt() == 1 && picture->property("implicitWidth").toReal() > 0 ? picture
+                                                                                                       : nullptr;
+}
+
+bool TestWorkplaceEditorRun::clickProductRow(const QString &listName, int index)
+{
+    QQuickItem *row = nullptr;
+    if (!StationTest::waitUntil([&] { return (row = productRow(listName, index)) != nullptr; }))
         return false;
-    QQuickItem *row = StationTest::findVisualItem(list, QStringLiteral("productRow_0"));
     if (!click(row))
         return false;
     QQuickItem *add = StationTest::findVisualItem(row, QStringLiteral("addProductButton"));
@@ -307,22 +370,108 @@ bool TestWorkplaceEditorRun::unloadEditingWorkspace()
     return gone;
 }
 
+void TestWorkplaceEditorRun::shippedCatalogueOffersItsProducts()
+{
+    // The shipped catalogue, installed as the station installs it at start.
+    const QString catalogue = QDir(m_catalogueFolder.path()).filePath(QStringLiteral("shipped/products_database.db"));
+    const QString icons = QDir(m_catalogueFolder.path()).filePath(QStringLiteral("shipped/productsIcons"));
+    QVERIFY(StationShippedData().installCatalogue(catalogue, icons));
+
+    const QString elementsPath = m_station->elementsFilePath();
+    QVERIFY(writeEmptyStation(elementsPath, QStringLiteral("Catalogue station")));
+    m_editing = std::make_unique<Workspace>(nullptr, m_station->bench().configuration());
+    QVERIFY(m_editing->initialize(elementsPath));
+    QVERIFY(showPage(catalogue, icons));
+    QTRY_VERIFY_WITH_TIMEOUT(node(QStringLiteral("root")), StationTest::c_eventuallyMs);
+
+    // The station node lists the catalogue's devices, each card with its picture.
+    QVERIFY(click(node(QStringLiteral("root"))->getItem()));
+    QTRY_VERIFY_WITH_TIMEOUT(productRow(QStringLiteral("deviceProductList"), 0), StationTest::c_eventuallyMs);
+    QQuickItem *list = item(QStringLiteral("deviceProductList"));
+    QVERIFY(list->property("count").toInt() >= 15);
+    QVERIFY2(loadedPicture(productRow(QStringLiteral("deviceProductList"), 0)), "the first device card shows no picture");
+
+    // Searching the controller leaves its card alone; "+" adds it.
+    QVERIFY(click(item(QStringLiteral("productsSearchField"))));
+    typeText(QStringLiteral("QC-200"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1, StationTest::c_eventuallyMs);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = productRow(QStringLiteral("deviceProductList"), 0)), StationTest::c_eventuallyMs);
+    QCOMPARE(StationTest::findVisualItem(row, QStringLiteral("cardLine1"))->property("text").toString(),
+        QStringLiteral("Velmar QUENDO QC-200"));
+    QVERIFY(loadedPicture(row));
+    QVERIFY(clickProductRow(QStringLiteral("deviceProductList")));
+    QTRY_VERIFY_WITH_TIMEOUT(node(QStringLiteral("device")), StationTest::c_eventuallyMs);
+
+    // Drawn with the catalogue's picture and reference.
+    ProductNode *device = node(QStringLiteral("device"));
+    QCOMPARE(device->childrenName(), QStringLiteral("QUENDO QC-200"));
+    QCOMPARE(QFileInfo(device->image()).fileName(), QStringLiteral("screwdriver_controller.svg"));
+    QVERIFY(loadedPicture(device->getItem()));
+
+    // The device's "+" offers the one tool that fits it.
+    QVERIFY(click(device->getItem()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_topology->getSelectedDeviceUid(), device->uuid(), StationTest::c_eventuallyMs);
+    QQuickItem *addChild = StationTest::findVisualItem(device->getItem(), QStringLiteral("addChildButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(addChild && addChild->isVisible(), StationTest::c_eventuallyMs);
+    QVERIFY(click(addChild));
+    QTRY_VERIFY_WITH_TIMEOUT(productRow(QStringLiteral("toolProductList"), 0), StationTest::c_eventuallyMs);
+    QCOMPARE(item(QStringLiteral("toolProductList"))->property("count").toInt(), 1);
+    QVERIFY(loadedPicture(productRow(QStringLiteral("toolProductList"), 0)));
+    QVERIFY(clickProductRow(QStringLiteral("toolProductList")));
+    QTRY_VERIFY_WITH_TIMEOUT(node(QStringLiteral("tool")), StationTest::c_eventuallyMs);
+    ProductNode *tool = node(QStringLiteral("tool"));
+    QCOMPARE(QFileInfo(tool->image()).fileName(), QStringLiteral("screwdriver.svg"));
+    QVERIFY(loadedPicture(tool->getItem()));
+    // The controller takes one screwdriver: once it has it, no other.
+    QTRY_VERIFY_WITH_TIMEOUT((device = node(QStringLiteral("device"))), StationTest::c_eventuallyMs);
+    QVERIFY(click(device->getItem()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_topology->getSelectedDeviceUid(), device->uuid(), StationTest::c_eventuallyMs);
+    QVERIFY(!m_topology->canAddChildren());
+
+    // A controller run by jobs comes with its operation type and its Open Protocol driver.
+    QVERIFY(click(node(QStringLiteral("root"))->getItem()));
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("deviceProductList")), StationTest::c_eventuallyMs);
+    QVERIFY(click(item(QStringLiteral("productsSearchField"))));
+    typeText(QStringLiteral("jobs"));
+    list = item(QStringLiteral("deviceProductList"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), 1, StationTest::c_eventuallyMs);
+    QVERIFY(clickProductRow(QStringLiteral("deviceProductList")));
+    QTRY_COMPARE_WITH_TIMEOUT(nodeCount(QStringLiteral("device")), 2, StationTest::c_eventuallyMs);
+
+    // Saved with the catalogue's references, each device on its driver, the tool on its device.
+    m_editing->saveSettings();
+    const QJsonObject saved = readJson(elementsPath).value(QStringLiteral("elements")).toObject();
+    const auto [quendoId, quendo] = elementOf(saved, c_devicePluginId);
+    const auto [screwdriverId, screwdriver] = elementOf(saved, c_toolPluginId);
+    const auto [modbusId, modbus] = elementOf(saved, c_driverPluginId);
+    QCOMPARE(quendo.value(QStringLiteral("reference")).toString(), QStringLiteral("QUENDO QC-200"));
+    QCOMPARE(screwdriver.value(QStringLiteral("reference")).toString(), QStringLiteral("QUENDO QS-10"));
+    QCOMPARE(linkIds(quendo), QStringList { modbusId.toString() });
+    QCOMPARE(linkIds(screwdriver), QStringList { quendoId.toString() });
+    const auto [controllerId, controller] = elementOf(saved, QUuid(QStringLiteral("{e3fdc89c-463e-4cf8-a94e-032112d0daa1}")));
+    const auto [openProtocolId, openProtocol]
+        = elementOf(saved, QUuid(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}")));
+    QCOMPARE(controller.value(QStringLiteral("reference")).toString(), QStringLiteral("Controller (jobs)"));
+    QCOMPARE(controller.value(QStringLiteral("opType")).toString(), QStringLiteral("job"));
+    QVERIFY(!openProtocolId.isNull());
+    QCOMPARE(linkIds(controller), QStringList { openProtocolId.toString() });
+
+    closePage();
+    QVERIFY(unloadEditingWorkspace());
+}
+
 void TestWorkplaceEditorRun::chainBuiltInTheEditorRunsAfterRestart()
 {
     // A station with nothing on it yet: the root element alone.
     const QString elementsPath = m_station->elementsFilePath();
-    QDir().mkpath(QFileInfo(elementsPath).absolutePath());
-    const QJsonObject root { { QStringLiteral("objId"), Workspace::c_workspaceId.toString() },
-        { QStringLiteral("plgId"), Workspace::c_rootPluginId.toString() },
-        { QStringLiteral("name"), QStringLiteral("Editor station") }, { QStringLiteral("reference"), QString() },
-        { QStringLiteral("opType"), QString() }, { QStringLiteral("opRev"), QString() },
-        { QStringLiteral("links"), QJsonArray() } };
-    QVERIFY(writeJson(elementsPath,
-        QJsonObject { { QStringLiteral("elements"), QJsonObject { { Workspace::c_workspaceId.toString(), root } } } }));
+    QVERIFY(writeEmptyStation(elementsPath, QStringLiteral("Editor station")));
     m_editing = std::make_unique<Workspace>(nullptr, m_station->bench().configuration());
     QVERIFY(m_editing->initialize(elementsPath));
 
-    QVERIFY(showPage());
+    const QString catalogue = QDir(m_catalogueFolder.path()).filePath(QStringLiteral("products_database.db"));
+    QVERIFY(writeQuendoCatalogue(catalogue));
+    QVERIFY(showPage(catalogue, m_catalogueFolder.path()));
     QTRY_VERIFY_WITH_TIMEOUT(node(QStringLiteral("root")), StationTest::c_eventuallyMs);
 
     // The station node offers the devices that fit it; "+" on the controller adds it with its driver.

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 using StationTest::HeadlessStation;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 
 /*
  * The station's workspace keeps the Modbus → Quendo device → Quendo

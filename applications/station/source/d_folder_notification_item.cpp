@@ -129,13 +129,16 @@ void DFolderNotificationItem::updateFromStatusData(const QVariantMap &statusData
         if (statusData.contains(c_keyNextRetryMs)) {
             const int nextRetryMs = statusData.value(c_keyNextRetryMs).toInt();
             setNextRetryDelay(nextRetryMs);
+            //% "Server %1 is not answering, next try in %2 s"
             setStatusMessage(qtTrId("Folder_Server__1_not_responding__retry_in__2s")
                                  .arg(serverIp, QString::number(nextRetryMs / 1000)));
         } else {
+            //% "Connecting to server %1..."
             setStatusMessage(qtTrId("Folder_Connecting_to_server__1").arg(serverIp));
         }
     } else if (state == QLatin1String("retrying")) {
         applyCycleState(false, true);
+        //% "Server %1 answered, mounting..."
         setStatusMessage(qtTrId("Folder_Server__1_responded__mounting").arg(serverIp));
     } else if (state == QLatin1String("mounting")) {
         applyCycleState(false, true);
@@ -144,6 +147,7 @@ void DFolderNotificationItem::updateFromStatusData(const QVariantMap &statusData
             const int maxAttempts = statusData.value(c_keyMaxAttempts).toInt();
             setRetryAttempt(attempt);
             setMaxRetryAttempts(maxAttempts);
+            //% "Mounting %1 (attempt %2/%3)..."
             setStatusMessage(qtTrId("Folder_Mounting__1__attempt__2___3")
                                  .arg(m_aliasName, QString::number(attempt), QString::number(maxAttempts)));
         }
@@ -155,6 +159,7 @@ void DFolderNotificationItem::updateFromStatusData(const QVariantMap &statusData
         assign(this, m_isPermanentError, false, &DFolderNotificationItem::isPermanentErrorChanged);
         setRetryAttempt(0);
         setNextRetryDelay(0);
+        //% "Connected"
         setStatusMessage(qtTrId("Folder_Connected"));
     } else if (state == QLatin1String("failed")) {
         const QString errorMessage = statusData.value(c_keyErrorMessage).toString();

@@ -114,17 +114,20 @@ bool JsonFile::remove()
 bool JsonFile::write(const QVariant &data)
 {
     if (m_path.isEmpty()) {
+        //% "No file name given"
         fail(qtTrId("JsonFile_empty_name"));
         return false;
     }
     const QJsonDocument document = documentOf(data);
     if (document.isNull()) {
         const char *typeName = data.typeName();
+        //% "Cannot turn a value of type %1 into a JSON document"
         fail(qtTrId("JsonFile_cannot_convert___1__to_JSON_document")
                  .arg(typeName ? QString::fromLatin1(typeName) : QStringLiteral("invalid")));
         return false;
     }
     if (isEmptyDocument(document)) {
+        //% "There is no data to write"
         fail(qtTrId("JsonFile_empty_data"));
         return false;
     }
@@ -132,6 +135,7 @@ bool JsonFile::write(const QVariant &data)
     // The whole new content or the old one, never half a file.
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly)) {
+        //% "Cannot open the file %1 for writing: %2"
         fail(qtTrId("JsonFile_cannot_open_file___1__for_writing___2").arg(m_path, file.errorString()));
         return false;
     }
@@ -139,6 +143,7 @@ bool JsonFile::write(const QVariant &data)
     if (file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
         const QString reason = file.errorString();
         file.cancelWriting();
+        //% "Cannot write the file %1: %2"
         fail(qtTrId("JsonFile_cannot_write_file___1___2").arg(m_path, reason));
         return false;
     }
@@ -154,6 +159,7 @@ QVariant JsonFile::read()
     QFile file(m_path);
     // Read as bytes, so that the offset of a parse error is the offset in the file.
     if (!file.open(QIODevice::ReadOnly)) {
+        //% "Cannot open the file %1 for reading: %2"
         fail(qtTrId("JsonFile_cannot_open_file___1__for_reading___2").arg(m_path, file.errorString()));
         return QVariant();
     }
@@ -163,6 +169,7 @@ QVariant JsonFile::read()
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
+        //% "The file %1 is not valid JSON (error at offset %2)"
         fail(qtTrId("JsonFile_invalid_JSON_file___1__at_offset__2")
                  .arg(parseError.errorString(), QString::number(parseError.offset)));
         return QVariant();

@@ -1,6 +1,7 @@
 #include "process_manager.h"
 
 #include "d_utilities_log.h"
+#include "optional_commands.h"
 
 #include <QProcess>
 #include <QTextCodec>
@@ -73,7 +74,11 @@ void ProcessManager::runProcess(const QString &command, const QStringList &args)
         if (error != QProcess::FailedToStart)
             return;
         const QString errorText = process->errorString();
-        D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << errorText;
+        // A feature's command this machine lacks was told once at start.
+        if (OptionalCommands::isMissing(command))
+            D_LOG(debug) << "VERBOSE: not on this machine:" << command;
+        else
+            D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << errorText;
         process->deleteLater();
         emit processFailedToStart(command + QStringLiteral(": ") + errorText);
     });

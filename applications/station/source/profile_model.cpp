@@ -41,11 +41,15 @@ ProfileModel::ProfileModel(const QUuid &uuid)
 void ProfileModel::buildCompatibilityTexts()
 {
     m_compatibilityLabels = {
+        //% "Newer version"
         { CeNewerVersion, qtTrId("ProfileModel_EnVersionCompatibility_newerVersion") },
+        //% "Older version"
         { CeOlderVersion, qtTrId("ProfileModel_EnVersionCompatibility_olderVersion") },
     };
     m_compatibilityErrorMessages = {
+        //% "The workstation runs a newer version than this program: its sequences may not open here"
         { CeNewerVersion, qtTrId("ProfileModel_EnVersionCompatibility_newerVersion_error_message") },
+        //% "The workstation runs an older version than this program: sequences made here may not run there"
         { CeOlderVersion, qtTrId("ProfileModel_EnVersionCompatibility_olderVersion_error_message") },
     };
 }
@@ -143,7 +147,9 @@ QString ProfileModel::getCompatibleStatusErrorMessage() const
     if (m_compatibilityStatus <= CeVersionCompatible)
         return QString();
     // Rich text: the station's version text comes from the network, so it is shown, never interpreted.
-    return m_compatibilityErrorMessages.value(m_compatibilityStatus) + QStringLiteral(".<br><br>")
+    return m_compatibilityErrorMessages.value(m_compatibilityStatus)
+        + QStringLiteral(".<br><br>")
+        //% "Version of the workstation: %1<br>Version of this program: %2"
         + qtTrId("ProfileModel_EnVersionCompatibility_installed_version")
               .arg(m_versionNumber.toHtmlEscaped(), m_currentVersion.join(QLatin1Char('.')).toHtmlEscaped());
 }

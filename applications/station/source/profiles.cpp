@@ -107,6 +107,7 @@ QString Profiles::getProfileExtendedText() const
 {
     if (m_currentProfile && !m_currentProfile->isEditMode())
         return m_currentProfile->getName();
+    //% "No workstation selected"
     return qtTrId("WorkplaceProfileBar_no_workstation_selected");
 }
 
@@ -205,6 +206,7 @@ void Profiles::sltRcvHalvoCommand(const QUuid &commandId, const QVariantMap &res
     const bool ok = results.value(QStringLiteral("status"), true).toBool();
     const QString error = results.value(QStringLiteral("error")).toString();
     if (!ok && !error.isEmpty())
+        //% "The command %1 failed: %2"
         emit sigShowErrorMessage(qtTrId("Profiles_Command__1_failed__2").arg(command, error));
 
     QSharedPointer<ProfileModel> profile;
@@ -228,6 +230,7 @@ void Profiles::sltRcvHalvoCommand(const QUuid &commandId, const QVariantMap &res
         if (profile->getName().trimmed().isEmpty())
             missing.append(QStringLiteral("name"));
         const QString detail = missing.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(missing.join(QStringLiteral(", ")));
+        //% "Connected, but the workstation's configuration is incomplete%1"
         emit sigShowErrorMessage(qtTrId("Profiles_Connection_Done_But_Invalid_HALVO_Config").arg(detail));
         profile->setConnected(false);
     }

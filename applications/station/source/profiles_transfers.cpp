@@ -208,6 +208,7 @@ void Profiles::exportSelectedSequencesToFolder(
     if (exportProfile) {
         const bool exported = m_currentProfile->exportCurrentProfileToBackupFile(folder);
         m_transferStatus.insert(braced(QUuid::createUuid()),
+            //% "Export the configuration to"
             QVariantMap { { c_name, QString(qtTrId("Profiles_Export_config_to") + QStringLiteral(": ") + folder) },
                 { c_type, QStringLiteral("export") }, { c_status, exported ? statusOk() : statusNok() } });
         if (exported)

@@ -2,12 +2,17 @@
 
 #include "application.h"
 #include "glyph.h"
+#include "station_shipped_data.h"
 
+#include "d_be_configuration.h"
 #include "d_traces_manager.h"
+#include "d_usb_service.h"
+#include "default_admin_provisioning.h"
 #include "d_utilities_log.h"
 #include "keyboard_management.h"
 #include "languages_management.h"
 #include "pre_configuration_management.h"
+#include "station_installation.h"
 #include "ui_automation_channel.h"
 
 #include <QApplication>
@@ -58,6 +63,69 @@ bool prepareFirstStart(QApplication &application)
     return true;
 }
 
+// Where the default administrator's name comes from, told once on the
+// console when the station made it now. The name itself is never shown.
+DefaultAdminProvisioning provisionDefaultAdministrator()
+{
+    const DefaultAdminProvisioning provisioning = DefaultAdminProvisioning::provision();
+    switch (provisioning.outcome()) {
+    case DefaultAdminProvisioning::Created:
+        D_STATIC_LOG(info) << qUtf8Printable(QStringLiteral(
+            "INFO: First start: this station made its default administrator's name and keeps it in %1, "
+            "readable by this account only. Log in with that name; change it in that file.")
+                                                 .arg(provisioning.filePath()));
+        break;
+    case DefaultAdminProvisioning::Failed:
+        D_STATIC_LOG(critical) << "ERROR: No default administrator: its name cannot be stored in"
+                               << provisioning.filePath() << "-" << provisioning.errorString();
+        break;
+    case DefaultAdminProvisioning::Provisioned:
+    case DefaultAdminProvisioning::LocalFile:
+        break;
+    }
+    return provisioning;
+}
+
+// The security log, which the application object starts, records where the
+// name came from unless the station was provisioned with it.
+void recordDefaultAdministrator(const DefaultAdminProvisioning &provisioning)
+{
+    switch (provisioning.outcome()) {
+    case DefaultAdminProvisioning::Created:
+        securityLog(4, QStringLiteral("USER_CHANGED"),
+            QStringLiteral("Default administrator name made and stored in %1").arg(provisioning.filePath()));
+        break;
+    case DefaultAdminProvisioning::LocalFile:
+        securityLog(6, QStringLiteral("APPLICATION"),
+            QStringLiteral("Default administrator name read from %1").arg(provisioning.filePath()));
+        break;
+    case DefaultAdminProvisioning::Failed:
+        securityLog(3, QStringLiteral("APPLICATION"), QStringLiteral("No default administrator name"));
+        break;
+    case DefaultAdminProvisioning::Provisioned:
+        break;
+    }
+}
+
+// What the station reads from its configuration directory and lacks, from
+// the data shipped beside the program: before the application object, which
+// reads the USB register as it is made.
+void installShippedConfigurationData(const StationShippedData &shipped)
+{
+    shipped.installCatalogue(PreConfiguration::productsDatabaseFilePath(), PreConfiguration::productIconesDirectoryPath());
+    const QString configurationDirectory = PreConfiguration::getData(QStringLiteral("configDirPath")).toString();
+    if (!configurationDirectory.isEmpty())
+        shipped.installUsbRegister(DUsbService::stationRegisterPath(configurationDirectory));
+}
+
+// A station without any report template gets the default one, so that its
+// runs yield their reports: once the configuration knows the templates folder.
+void installShippedTemplate(const StationShippedData &shipped)
+{
+    if (const DBeConfiguration *configuration = DBeConfiguration::getInstance())
+        shipped.installDefaultTemplate(configuration->templatesDirectoryPath());
+}
+
 } // namespace
 
 StartupOptions parseStartupArguments(const QStringList &arguments, const QString &defaultTraceConfigPath)
@@ -88,7 +156,7 @@ StartupOptions parseStartupArguments(const QStringList &arguments, const QString
 
 QString defaultTraceConfigPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("config_logs.json"));
+    return QFileInfo(StationInstallation::dataFilePath(QStringLiteral("config_logs.json"))).absoluteFilePath();
 }
 
 void runDisplayInit()
@@ -115,7 +183,14 @@ int startApplication(QApplication &application, QQmlApplicationEngine &engine)
 
     QString guiName;
     if (prepared) {
+        const StationShippedData shipped;
+        installShippedConfigurationData(shipped);
+        const DefaultAdminProvisioning defaultAdministrator = provisionDefaultAdministrator();
         s_application = new Application(&application, engine);
+        if (s_application) {
+            recordDefaultAdministrator(defaultAdministrator);
+            installShippedTemplate(shipped);
+        }
         if (s_application && applicationCreatedHook())
             applicationCreatedHook()(s_application);
         if (s_application) {
@@ -158,8 +233,11 @@ int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
         return -1;
     }
 
-    const int languagesResult = LanguagesManagement::loadAvailableLanguages(
-        &engine, PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    // Beside the program in the build tree, in the data folder once installed.
+    const QString languagesFile = StationInstallation::dataFilePath(
+        QStringLiteral("languages.json"), PreConfiguration::getData(QStringLiteral("appDirPath")).toString());
+    const int languagesResult
+        = LanguagesManagement::loadAvailableLanguages(&engine, QFileInfo(languagesFile).absolutePath());
     if (languagesResult != 0)
         return languagesResult;
 

@@ -59,7 +59,10 @@ struct StartupOptions
  */
 StartupOptions parseStartupArguments(const QStringList &arguments, const QString &defaultTraceConfigPath);
 
-//! The absolute path of "config_logs.json" in the program's directory.
+/*!
+ * The absolute path of "config_logs.json" in the program's directory, or in
+ * the installed data folder when only that one holds it (station_installation.h).
+ */
 QString defaultTraceConfigPath();
 
 /*!
@@ -91,7 +94,8 @@ void setApplicationCreatedHook(std::function<void(Application *)> hook);
 /*!
  * The fonts with the icon glyph table (from ":/fonts/"), the
  * pre-configuration, the languages (from "languages.json" beside the
- * program) and the keyboard layouts. Returns 0, or the code of the failing
+ * program, or in the installed data folder, their translations beside it)
+ * and the keyboard layouts. Returns 0, or the code of the failing
  * step (-1).
  */
 int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine);

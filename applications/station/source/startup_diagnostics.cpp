@@ -1,6 +1,7 @@
 #include "startup_diagnostics.h"
 
 #include "d_utilities_log.h"
+#include "optional_commands.h"
 
 #include <QMetaEnum>
 #include <QNetworkInterface>
@@ -29,6 +30,15 @@ void checkOpenSslCompatibility()
     }
     reportOpenSslVersions(QSslSocket::sslLibraryVersionString(), QSslSocket::sslLibraryVersionNumber(),
                           QSslSocket::sslLibraryBuildVersionString(), QSslSocket::sslLibraryBuildVersionNumber());
+}
+
+void reportMissingCommands()
+{
+    const QStringList missing = OptionalCommands::missing();
+    if (!missing.isEmpty()) {
+        D_STATIC_LOG(info) << qUtf8Printable(QStringLiteral("INFO: Not on this machine, so these features are off: %1")
+                                                 .arg(missing.join(QStringLiteral(", "))));
+    }
 }
 
 void reportOpenSslVersions(const QString &runtimeText, qlonglong runtimeNumber, const QString &buildText,

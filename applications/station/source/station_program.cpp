@@ -34,9 +34,15 @@ void printUnknownArgument(const QString &argument)
 
 // A service manager's SIGTERM or a Ctrl+C: the program leaves through the
 // application's clean-up, so that the tools are disconnected and the run's
-// database is closed before the process ends.
+// database is closed before the process ends. A signal that comes again
+// while it cleans up (a Ctrl+C that reached the program both from the
+// terminal and through a wrapper that passes it on) changes nothing.
 void quitOnSignal(int signalNumber)
 {
+    static bool quitting = false;
+    if (quitting)
+        return;
+    quitting = true;
     D_STATIC_LOG(info) << "INFO: Quit requested by signal" << signalNumber;
     securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
     if (Application *application = stationApplication())
@@ -77,6 +83,7 @@ int runStationProgram(int argc, char *argv[])
     QObject::connect(&quitSignals, &QuitSignalWatcher::quitRequested, &application, &quitOnSignal);
 
     checkOpenSslCompatibility();
+    reportMissingCommands();
     if (options.logPrinters)
         listPrintersOnTraces();
     if (options.logNetworkInterfaces)

@@ -1,9 +1,13 @@
 // The start-up's diagnostics only write traces; these tests read them back.
 #include "startup_diagnostics.h"
 
+#include "environment_guard.h"
 #include "log_capture.h"
+#include "optional_commands.h"
 
+#include <QFile>
 #include <QNetworkInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 using StationTest::LogCapture;
@@ -18,6 +22,7 @@ private slots:
     void openSslOfThisProcess();
     void printersWithoutPrintServer();
     void networkInterfaces();
+    void missingCommandsToldOnce();
 };
 
 void TestStartupDiagnostics::openSslVerdict_data()
@@ -139,6 +144,44 @@ void TestStartupDiagnostics::networkInterfaces()
     QCOMPARE(listed, expectedLines);
     for (const LogCapture::Line &line : all.linesContaining(QStringLiteral(", DOWN")))
         QVERIFY2(line.text.contains(QStringLiteral(", addresses = \"\" }")), qPrintable(line.text));
+}
+
+void TestStartupDiagnostics::missingCommandsToldOnce()
+{
+    // A machine with NetworkManager and nothing else of the optional commands.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile nmcli(folder.filePath(QStringLiteral("nmcli")));
+    QVERIFY(nmcli.open(QIODevice::WriteOnly));
+    nmcli.write("#!/bin/sh\nexit 0\n");
+    nmcli.close();
+    QVERIFY(nmcli.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    StationTest::EnvironmentGuard path("PATH", QFile::encodeName(folder.path()));
+
+    QVERIFY(OptionalCommands::isMissing(QStringLiteral("lpinfo")));
+    QVERIFY(!OptionalCommands::isMissing(QStringLiteral("nmcli")));
+    // Only the optional commands are ever "missing": another is the caller's error.
+    QVERIFY(!OptionalCommands::isMissing(QStringLiteral("station-command-nobody-has")));
+
+    LogCapture log;
+    reportMissingCommands();
+    const QList<LogCapture::Line> lines = log.lines();
+    QCOMPARE(lines.size(), 1);
+    const QString line = lines.first().message();
+    QVERIFY2(line.startsWith(QStringLiteral("INFO: Not on this machine, so these features are off: ")), qPrintable(line));
+    for (const QString &told : { QStringLiteral("timedatectl (clock and time zone)"), QStringLiteral("lpinfo (printer detection)"),
+             QStringLiteral("lpstat (printer list)"), QStringLiteral("pdfunite (merged PDF reports)") })
+        QVERIFY2(line.contains(told), qPrintable(line));
+    QVERIFY(!line.contains(QStringLiteral("nmcli")));
+
+    // A machine that has them all: nothing to tell.
+    for (const char *name : { "timedatectl", "hostnamectl", "systemctl", "lpinfo", "lpstat", "lp", "pdfunite",
+             "bluetoothctl", "rfcomm" }) {
+        QVERIFY(QFile::link(folder.filePath(QStringLiteral("nmcli")), folder.filePath(QLatin1String(name))));
+    }
+    LogCapture quiet;
+    reportMissingCommands();
+    QCOMPARE(quiet.lines().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartupDiagnostics)

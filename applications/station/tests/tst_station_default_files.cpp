@@ -1,14 +1,19 @@
 // The data files in the program's resources: the first-start configuration
-// and topology, the keyboard layouts and the time zones, read back as the
-// station reads them.
+// and topology, the keyboard layouts, the time zones and the sample label,
+// read back as the station reads them.
 #include "keyboard_management.h"
+#include "log_capture.h"
+#include "printing/label_printer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -57,6 +62,7 @@ private slots:
     void ioToolChannels();
     void keyboardLayouts();
     void timeZones();
+    void labelSample();
 };
 
 void TestStationDefaultFiles::configurationValues_data()
@@ -327,5 +333,66 @@ void TestStationDefaultFiles::timeZones()
     QCOMPARE(offsets.value(QStringLiteral("Australia/Sydney")), 36000);
 }
 
-QTEST_GUILESS_MAIN(TestStationDefaultFiles)
+void TestStationDefaultFiles::labelSample()
+{
+    // The label-print step's format: 1181 × 590 pixels at 300 dpi on the
+    // default printer, five text layers and two pictures carried beside it.
+    const QByteArray definition = resource(QStringLiteral(":/label/label.json"));
+    const QJsonObject label = QJsonDocument::fromJson(definition).object();
+    QCOMPARE(label.value(QStringLiteral("width")).toInt(), 1181);
+    QCOMPARE(label.value(QStringLiteral("height")).toInt(), 590);
+    QCOMPARE(label.value(QStringLiteral("dpi")).toInt(), 300);
+    QCOMPARE(label.value(QStringLiteral("show")), QJsonValue(true));
+    QCOMPARE(label.value(QStringLiteral("printer")).toString(), QStringLiteral("default"));
+    QMap<QString, int> kinds;
+    QStringList pictures;
+    const QJsonArray layers = label.value(QStringLiteral("layers")).toArray();
+    for (const QJsonValue &value : layers) {
+        const QJsonObject layer = value.toObject();
+        const QString type = layer.value(QStringLiteral("type")).toString();
+        ++kinds[type];
+        for (const char *key : { "name", "value", "param1" })
+            QVERIFY2(layer.value(QLatin1String(key)).isString(), key);
+        for (const char *key : { "x", "y", "width", "height" })
+            QVERIFY2(layer.value(QLatin1String(key)).isDouble(), key);
+        const QRect box(layer.value(QStringLiteral("x")).toInt(), layer.value(QStringLiteral("y")).toInt(),
+            layer.value(QStringLiteral("width")).toInt(), layer.value(QStringLiteral("height")).toInt());
+        QVERIFY2(QRect(0, 0, 1181, 590).contains(box), qPrintable(layer.value(QStringLiteral("name")).toString()));
+        if (type == QLatin1String("image"))
+            pictures.append(layer.value(QStringLiteral("value")).toString());
+    }
+    QCOMPARE(kinds, (QMap<QString, int> { { "text", 5 }, { "image", 2 } }));
+
+    // Printed from a media folder holding its two pictures, every layer draws.
+    QTemporaryDir media;
+    QVERIFY(media.isValid());
+    for (const QString &picture : qAsConst(pictures)) {
+        QVERIFY2(QFile::copy(QStringLiteral(":/label/") + picture, media.filePath(picture)), qPrintable(picture));
+        QVERIFY(!QImage(media.filePath(picture)).isNull());
+    }
+    StationTest::LogCapture log;
+    LabelPrinter printer(media.path());
+    QVERIFY(printer.Execute(QString::fromUtf8(definition),
+        QStringLiteral(R"([{"name": "Product", "value": "Gearbox cover"}, {"name": "Serial number", "value": "S/N 0042"}])"),
+        true));
+    QCOMPARE(log.count(QStringLiteral("Cannot find item image")), 0);
+    QCOMPARE(log.count(QStringLiteral("cannot read item image")), 0);
+    const QImage printed = printer.printImage();
+    QCOMPARE(printed.size(), QSize(1181, 590));
+    const auto inked = [&printed](const QJsonObject &layer) {
+        const QRect box(layer.value(QStringLiteral("x")).toInt(), layer.value(QStringLiteral("y")).toInt(),
+            layer.value(QStringLiteral("width")).toInt(), layer.value(QStringLiteral("height")).toInt());
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (qGray(printed.pixel(x, y)) < 128)
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const QJsonValue &value : layers)
+        QVERIFY2(inked(value.toObject()), qPrintable(value.toObject().value(QStringLiteral("name")).toString()));
+}
+
+QTEST_MAIN(TestStationDefaultFiles)
 #include "tst_station_default_files.moc"

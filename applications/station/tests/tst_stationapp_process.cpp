@@ -28,6 +28,19 @@ const QString c_eventLoopStarted = QStringLiteral("------- All preparation done 
 const QString c_firstStartDone = QStringLiteral("First start: default configuration written into");
 const QString c_threadStillRunning = QStringLiteral("QThread: Destroyed while thread is still running");
 
+//! Copies the folder \a source, files and sub-folders, into \a target.
+bool copyTree(const QString &source, const QString &target)
+{
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = QDir(target).filePath(QDir(source).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+            return false;
+    }
+    return true;
+}
+
 //! The program's own folder, with the built stationapp copied into it.
 class StationFolder : public StationTest::StationFolder
 {
@@ -50,6 +63,7 @@ private slots:
     void quotedTraceConfigurationIsRead();
     void firstStartThenNormalStart();
     void firstStartKeepsAnExistingElementsFile();
+    void shippedDataReachesTheStationsFolders();
     void quitSignalEndsTheProgramWithItsLogs_data();
     void quitSignalEndsTheProgramWithItsLogs();
 };
@@ -262,6 +276,49 @@ void TestStationAppProcess::quitSignalEndsTheProgramWithItsLogs()
     QVERIFY(securityLog.contains("\"event_type\":\"APPLICATION\""));
     // Severity 6 of the user facility.
     QVERIFY(securityLog.contains("<14>"));
+}
+
+void TestStationAppProcess::shippedDataReachesTheStationsFolders()
+{
+    // The data the build ships, beside the program as an installation lays it out.
+    StationFolder station;
+    QVERIFY(station.isValid());
+    const QString shipped = QDir::cleanPath(
+        QDir(station.programDirectory()).filePath(QStringLiteral(STATION_DATA_FROM_PROGRAM)));
+    QVERIFY(copyTree(QStringLiteral(STATION_BUILD_DATADIR), shipped));
+
+    const auto startAndStop = [&station] {
+        const auto process = station.start({});
+        ProgramOutput output(*process);
+        const bool started = output.waitFor(c_eventLoopStarted);
+        process->terminate();
+        return output.waitForEnd() && started && process->exitCode() == 0;
+    };
+    QVERIFY(startAndStop());
+    const QStringList configurations = filesNamed(station.root(), QStringLiteral("config_system.json"));
+    QCOMPARE(configurations.size(), 1);
+    const QDir configuration = QFileInfo(configurations.constFirst()).absoluteDir();
+    // The catalogue and its pictures, the USB register: into the configuration directory.
+    QCOMPARE(fileContents(configuration.filePath(QStringLiteral("products_database.db"))),
+        fileContents(QDir(shipped).filePath(QStringLiteral("products_database.db"))));
+    QCOMPARE(QDir(configuration.filePath(QStringLiteral("productsIcons"))).entryList(QDir::Files),
+        QDir(QDir(shipped).filePath(QStringLiteral("productsIcons"))).entryList(QDir::Files));
+    const QString usbRegister = configuration.filePath(QStringLiteral("usb-register.csv"));
+    QCOMPARE(fileContents(usbRegister), fileContents(QDir(shipped).filePath(QStringLiteral("usb-register.csv"))));
+    // The default template, into the templates folder of the internal storage.
+    const QStringList templates = filesNamed(station.dataHome(), QStringLiteral("*.lrxml"));
+    QCOMPARE(templates.size(), 1);
+    QVERIFY2(templates.constFirst().endsWith(QLatin1String("internal_storage/templates/default_report.lrxml")),
+        qPrintable(templates.constFirst()));
+
+    // What the site made its own stays: its register, its templates without the default.
+    const QByteArray siteRegister = "\"2-1\",\"0403\",\"6001\",\"A1\",\"tty\",\"/dev/ttyUSB0\"\n";
+    QVERIFY(writeFile(usbRegister, siteRegister));
+    const QString siteTemplate = QFileInfo(templates.constFirst()).absoluteDir().filePath(QStringLiteral("site.lrxml"));
+    QVERIFY(QFile::rename(templates.constFirst(), siteTemplate));
+    QVERIFY(startAndStop());
+    QCOMPARE(fileContents(usbRegister), siteRegister);
+    QCOMPARE(filesNamed(station.dataHome(), QStringLiteral("*.lrxml")), QStringList { siteTemplate });
 }
 
 QTEST_GUILESS_MAIN(TestStationAppProcess)

@@ -10,7 +10,11 @@
  *
  * They live in the INI file fileName() (QSettings' system scope:
  * "/etc/xdg/station/access_control.ini" on Debian), readable by the
- * station's account only:
+ * station's account only. A station that was not provisioned keeps the
+ * reserved name it made for itself on its first start
+ * (DefaultAdminProvisioning) in its account's own file localFileName()
+ * ("$XDG_CONFIG_HOME/station/access_control.ini"), read when the system
+ * file gives no name:
  *
  * \code
  * [accessControl]
@@ -18,7 +22,7 @@
  * defaultAdminName=........     ; the default administrator's reserved name
  * \endcode
  *
- * The reserved name has no built-in value: when it is missing or empty the
+ * The reserved name has no built-in value: when both files miss it the
  * station has no default administrator, and none is created or restored.
  * It is the one identifier that logs in with full access, so it is never
  * written to a log line; a missing key is reported by name only. A missing
@@ -45,11 +49,20 @@ public:
 
     //! The station file of the running program.
     static QString fileName();
+    //! The station account's own file, used when fileName() gives no reserved name.
+    static QString localFileName();
 
     //! Reads the settings of the INI file \a filePath; a missing file gives the defaults.
     static AccessControlSettings readFile(const QString &filePath);
 
-    //! The station's settings: the station file, read at the first call.
+    /*!
+     * The settings of the system file \a systemFile, with the reserved name
+     * of \a localFile when the system file has none (the group set too when
+     * there is no system file).
+     */
+    static AccessControlSettings readFiles(const QString &systemFile, const QString &localFile);
+
+    //! The station's settings: readFiles() of the station's two files, read at the first call.
     static const AccessControlSettings &station();
 
     /*!

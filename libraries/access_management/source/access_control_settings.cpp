@@ -48,6 +48,21 @@ QString AccessControlSettings::fileName()
     return QSettings(QSettings::IniFormat, QSettings::SystemScope, c_organization, c_application).fileName();
 }
 
+QString AccessControlSettings::localFileName()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, c_organization, c_application).fileName();
+}
+
+AccessControlSettings AccessControlSettings::readFiles(const QString &systemFile, const QString &localFile)
+{
+    const AccessControlSettings system = readFile(systemFile);
+    if (system.hasDefaultAdminName())
+        return system;
+    const AccessControlSettings local = readFile(localFile);
+    return AccessControlSettings(QFileInfo::exists(systemFile) ? system.groupSet() : local.groupSet(),
+        local.defaultAdminName());
+}
+
 AccessControlSettings AccessControlSettings::readFile(const QString &filePath)
 {
     if (!QFileInfo::exists(filePath))
@@ -62,7 +77,7 @@ const AccessControlSettings &AccessControlSettings::station()
 {
     std::optional<AccessControlSettings> &settings = stationSettings();
     if (!settings)
-        settings = readFile(fileName());
+        settings = readFiles(fileName(), localFileName());
     return *settings;
 }
 

@@ -6,11 +6,17 @@ namespace {
 
 // Translation identifiers of the rows 0 to 5.
 const char *const c_groupNameIds[] = {
+    //% "Operator"
     QT_TRID_NOOP("DAppData_Operator"),
+    //% "Expert operator"
     QT_TRID_NOOP("DAppData_Expert_operator"),
+    //% "Inspector"
     QT_TRID_NOOP("DAppData_Controller"),
+    //% "Maintenance"
     QT_TRID_NOOP("DAppData_Maintenance"),
+    //% "Methods"
     QT_TRID_NOOP("DAppData_Methods"),
+    //% "Administrator"
     QT_TRID_NOOP("DAppData_Administrator"),
 };
 

@@ -12,13 +12,21 @@ namespace {
 
 // Label translation identifiers, by the entries' "enum".
 const char *const c_labelIds[] = {
+    //% "Badge"
     QT_TRID_NOOP("User_Badge"),
+    //% "Id"
     QT_TRID_NOOP("User_Id"),
+    //% "Name"
     QT_TRID_NOOP("User_Name"),
+    //% "ID number"
     QT_TRID_NOOP("User_ID_number"),
+    //% "Permanent"
     QT_TRID_NOOP("User_Permanent"),
+    //% "Role"
     QT_TRID_NOOP("User_Role"),
+    //% "Validity"
     QT_TRID_NOOP("User_Validity"),
+    //% "Group"
     QT_TRID_NOOP("User_Group"),
 };
 
@@ -284,6 +292,7 @@ QString DUser::getValidityString() const
         return qtTrId("User_Permanent");
     const QDate date = getValidityDate();
     if (!date.isValid())
+        //% "Invalid date"
         return qtTrId("User_Invalid_date");
     return m_dateToString ? m_dateToString(date) : date.toString(Qt::ISODate);
 }
@@ -367,6 +376,7 @@ bool DUser::isValidDataValue(const QString &key, const QVariant &value)
 {
     const int index = m_dataIndex.value(key, -1);
     if (index < 0) {
+        //% "Unknown data key: %1"
         setErrorMessage(refusal(QT_TRID_NOOP("User_Unknown_data_key__1"), key));
         return false;
     }
@@ -381,12 +391,14 @@ bool DUser::isValidDataValue(const QString &key, const QVariant &value)
         // then no longer be restored, or would be taken for a look-alike.
         const QString current = textOf(key);
         if (!isReservedName(current) && !(m_filling && hasId() && current.isEmpty())) {
+            //% "This name is reserved"
             setErrorMessage(refusal(QT_TRID_NOOP("FeatureCode_Reserved_name")));
             return false;
         }
     }
 
     if (entry.value(c_keyUnique).toBool() && m_isUniqueCallback && !m_isUniqueCallback(key, value, getId())) {
+        //% "%1 \"%2\" is already used"
         setErrorMessage(refusal(QT_TRID_NOOP("User__1___2__already_used"), entry.value(c_keyText).toString(), text));
         return false;
     }
@@ -411,6 +423,7 @@ bool DUser::isValidDataValue(const QString &key, const QVariant &value)
         accepted = !text.isEmpty();
     }
     if (!accepted)
+        //% "%1 must be set"
         setErrorMessage(refusal(QT_TRID_NOOP("User__1_must_be_set"), entry.value(c_keyText).toString()));
     return accepted;
 }

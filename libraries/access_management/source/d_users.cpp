@@ -568,16 +568,22 @@ QString DUsers::getErrorMessage() const
 {
     switch (m_messageCode) {
     case CeUmcUnknownUser:
+        //% "Unknown user"
         return qtTrId("FeatureCode_Unknown_user");
     case CeUmcInvalidData:
+        //% "Invalid data"
         return qtTrId("FeatureCode_Invalid_data");
     case CeUmcUserAccessExpired:
+        //% "This user's access has expired"
         return qtTrId("FeatureCode_User_access_expired");
     case CeUmcAlreadyExistingUser:
+        //% "This user already exists (number or badge already used)"
         return qtTrId("FeatureCode_Already_existing_user");
     case CeUmcCannotEditOwnAccount:
+        //% "You cannot edit your own account"
         return qtTrId("FeatureCode_Cannot_edit_own_account");
     case CeUmcDefaultAdminRestored:
+        //% "The default administrator has been restored"
         return qtTrId("FeatureCode_Default_administrator_restored");
     case CeUmcNone:
         break;

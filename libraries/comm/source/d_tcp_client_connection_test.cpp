@@ -147,12 +147,16 @@ void ConnectionTest::startPlain()
 {
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QAbstractSocket::connected, this, [this] {
-        if (!isConcluded() && m_socket)
-            conclude(true, userText("TcpClient_TCP_Success"), true);
+        if (!isConcluded() && m_socket) {
+            //% "TCP connection to %1%2:%3 succeeded"
+            conclude(true, userText(QT_TRID_NOOP("TcpClient_TCP_Success")), true);
+        }
     });
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this] {
-        if (!isConcluded() && m_socket)
-            conclude(false, userText("TcpClient_Connection_Failed", m_socket->errorString()), false);
+        if (!isConcluded() && m_socket) {
+            //% "Connection to %1%2:%3 failed: %4"
+            conclude(false, userText(QT_TRID_NOOP("TcpClient_Connection_Failed"), m_socket->errorString()), false);
+        }
     });
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         if (!isConcluded() && m_socket && m_socket->state() != QAbstractSocket::ConnectedState)
@@ -174,7 +178,8 @@ void ConnectionTest::startTls(const QString &certificatesPath, const QString &p1
         // The handshake completed in time.
         m_deadline.stop();
         if (!confirmMutualTls) {
-            conclude(true, userText("TcpClient_TLS_Success"), true);
+            //% "TLS connection to %1%2:%3 succeeded"
+            conclude(true, userText(QT_TRID_NOOP("TcpClient_TLS_Success")), true);
             return;
         }
         // Under TLS 1.3 the server judges the client's certificate after
@@ -185,14 +190,20 @@ void ConnectionTest::startTls(const QString &certificatesPath, const QString &p1
     connect(&m_settle, &QTimer::timeout, this, [this] {
         if (isConcluded() || !m_client)
             return;
-        if (m_client->state() == DTcpClient::Connected && m_client->isEncrypted())
-            conclude(true, userText("TcpClient_TLS_Success") + qtTrId("TcpClient_mTLS_Validated"), true);
-        else
-            conclude(false, userText("TcpClient_mTLS_Rejected"), false);
+        if (m_client->state() == DTcpClient::Connected && m_client->isEncrypted()) {
+            //% " (client certificate accepted)"
+            const QString validated = qtTrId("TcpClient_mTLS_Validated");
+            conclude(true, userText(QT_TRID_NOOP("TcpClient_TLS_Success")) + validated, true);
+        } else {
+            //% "%1%2:%3 refused the station's client certificate"
+            conclude(false, userText(QT_TRID_NOOP("TcpClient_mTLS_Rejected")), false);
+        }
     });
     connect(m_client, &DTcpClient::sslErrors, this, [this](const QList<QSslError> &errors) {
-        if (!isConcluded() && m_client)
-            conclude(false, userText("TcpClient_TLS_Cert_Failed", sslErrorDescriptions(errors)), false);
+        if (!isConcluded() && m_client) {
+            //% "The certificate of %1%2:%3 failed verification:\n%4"
+            conclude(false, userText(QT_TRID_NOOP("TcpClient_TLS_Cert_Failed"), sslErrorDescriptions(errors)), false);
+        }
     });
     connect(m_client, &DTcpClient::errorOccurred, this, [this](const QString &error) {
         if (isConcluded() || !m_client)
@@ -200,7 +211,8 @@ void ConnectionTest::startTls(const QString &certificatesPath, const QString &p1
         // The same errors reach sslErrors() right after, with their names.
         if (error.startsWith(QLatin1String("SSL Error:")))
             return;
-        conclude(false, userText("TcpClient_TLS_Connection_Failed", error), false);
+        //% "TLS connection to %1%2:%3 failed: %4"
+        conclude(false, userText(QT_TRID_NOOP("TcpClient_TLS_Connection_Failed"), error), false);
     });
 
     QVariantMap serviceConfig;
@@ -221,6 +233,7 @@ void ConnectionTest::startTls(const QString &certificatesPath, const QString &p1
         manager->buildSslConfiguration(DCertificateManager::ClientRole, serviceConfig);
     if (configuration.isNull()) {
         D_STATIC_LOG(critical) << "DTcpClient::testConnection: Failed to build SSL configuration";
+        //% "The TLS settings cannot be built: check the certificates"
         conclude(false, qtTrId("TcpClient_TLS_Config_Error"), false);
         return;
     }
@@ -273,12 +286,14 @@ void DTcpClient::testConnection(const QString &host, quint16 port, int timeoutMs
     if (mutualTls) {
         if (p12FilePath.isEmpty()) {
             D_STATIC_LOG(critical) << "DTcpClient::testConnection: mTLS requested but no P12 certificate provided";
+            //% "Mutual TLS needs a client certificate (PKCS#12 file): none is set"
             callback(false, qtTrId("TcpClient_mTLS_P12_Missing"));
             return;
         }
         TlsMaterial material;
         if (!material.loadP12Package(p12FilePath, p12Password)) {
             D_STATIC_LOG(critical) << "DTcpClient::testConnection: P12 validation failed:" << material.errorString();
+            //% "The client certificate cannot be used: %1"
             callback(false, fillPlaceholders(qtTrId("TcpClient_mTLS_Config_Error"), {material.errorString()}));
             return;
         }

@@ -550,8 +550,10 @@ void DTcpServer::testBinding(quint16 port, QObject *context, const BindingCallba
 
     if (available) {
         const QString capitalised = subject.left(1).toUpper() + subject.mid(1);
+        //% "%1 %2 is free"
         callback(true, qtTrId("TcpServer_Port_Available").arg(capitalised, QString::number(port)));
     } else {
+        //% "Cannot listen on %1 %2: %3"
         callback(false, qtTrId("TcpServer_Cannot_Listen").arg(subject, QString::number(port), reason));
     }
 }

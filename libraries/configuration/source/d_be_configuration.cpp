@@ -355,9 +355,13 @@ void DBeConfiguration::applyRegionalSettings(const QJsonObject &document)
     m_distanceUnit = textOf(regional, QStringLiteral("distance_unit"), QStringLiteral("m"));
     m_temperatureUnit = textOf(regional, QStringLiteral("temperature_unit"), QStringLiteral("°C"));
     m_unitsList = {
+        //% "Torque unit"
         QVariantMap { { qtTrId("DBeConfiguration_torque_unit"), m_torqueUnit } },
+        //% "Weight unit"
         QVariantMap { { qtTrId("DBeConfiguration_weight_unit"), m_weightUnit } },
+        //% "Distance unit"
         QVariantMap { { qtTrId("DBeConfiguration_distance_unit"), m_distanceUnit } },
+        //% "Temperature unit"
         QVariantMap { { qtTrId("DBeConfiguration_temperature_unit"), m_temperatureUnit } },
     };
     m_useDefaultNtp
@@ -769,10 +773,13 @@ void DBeConfiguration::setRegion(const QString &region, const QString &city)
     if (zone.toUtf8() != QTimeZone::systemTimeZoneId()) {
         if (QTimeZone::isTimeZoneIdAvailable(zone.toUtf8())) {
             if (changeSystemTimeZone(zone))
+                //% "The system time zone has been changed"
                 D_LOG(debug) << qtTrId("DBeConfiguration_The_system_time_zone_has_been_successfully_changed_");
             else
+                //% "Error while changing the system time zone"
                 D_LOG(critical) << qtTrId("DBeConfiguration_Error_changing_system_time_zone_");
         } else {
+            //% "Error: invalid region or city"
             D_LOG(critical) << qtTrId("DBeConfiguration_Error__invalid_region__city") << zone;
         }
     }

@@ -193,9 +193,11 @@ QString Directories::unsafeFolderReason(const QString &type, const QString &alia
 {
     // The connection test mounts its share under this name and removes the directory afterwards.
     if (!Folder::isSafeAliasName(aliasName) || aliasName.compare(c_testFolderName, Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Directories_Invalid_alias_name");
+        //% "Invalid alias name: use letters, digits, \"-\" and \"_\" only"
+        return QStringLiteral(QT_TRID_NOOP("Directories_Invalid_alias_name"));
     if (type != Folder::C_folderTypeNetwork && !Folder::isSafeRelativePath(path))
-        return QStringLiteral("Directories_Invalid_folder_path");
+        //% "Invalid folder path: it must stay inside the storage"
+        return QStringLiteral(QT_TRID_NOOP("Directories_Invalid_folder_path"));
     return QString();
 }
 
@@ -360,22 +362,24 @@ QString Directories::setFolderAlias(const QString &id, const QString &folderRole
         bool found = false;
         folder = getFolderById(id, found);
         if (!found)
-            return QStringLiteral("Directories_Failure_to_find_this_alias_in_the_list");
+            //% "This alias is no longer in the list"
+            return QStringLiteral(QT_TRID_NOOP("Directories_Failure_to_find_this_alias_in_the_list"));
         // Two folders of one name would share a mount point and a synchronisation
         // alias: unmounting one would take the other's share away. The removable
         // storage's name is kept for it, which is added and removed by that name.
         const QString usbAlias = c_defaultUsbAlias.value(QStringLiteral("aliasName")).toString();
         if (aliasName.compare(usbAlias, Qt::CaseInsensitive) == 0
             && folder->id() != c_defaultUsbAlias.value(QStringLiteral("id")).toString())
-            return QStringLiteral("Directories_Duplicate_alias");
+            //% "The alias %1 is already used"
+            return QStringLiteral(QT_TRID_NOOP("Directories_Duplicate_alias"));
         for (const QSharedPointer<Folder> &other : qAsConst(m_folders->m_items)) {
             if (other && other != folder && other->aliasName().compare(aliasName, Qt::CaseInsensitive) == 0)
-                return QStringLiteral("Directories_Duplicate_alias");
+                return QStringLiteral(QT_TRID_NOOP("Directories_Duplicate_alias"));
         }
         changed = folder->update(folderType, aliasName, path, domain, address, identifier, password, enable, false);
     } else {
         if (!isThisAliasAvailable(aliasName))
-            return QStringLiteral("Directories_Duplicate_alias");
+            return QStringLiteral(QT_TRID_NOOP("Directories_Duplicate_alias"));
         folder = addNewFolderAlias(
             folderType, QString(), aliasName, path, domain, address, identifier, password, enable, false);
         changed = true;
@@ -676,28 +680,36 @@ void Directories::sendError(EnDirectoriesError error, QString parameter) const
     QString message;
     switch (error) {
     case CeDeInstanceCreationFailure:
-        message = translated("Directories_ERROR__Failure_to_create_the_instance_of_object____1_", { parameter });
+        //% "ERROR: cannot create the folder %1"
+        message = translated(
+            QT_TRID_NOOP("Directories_ERROR__Failure_to_create_the_instance_of_object____1_"), { parameter });
         break;
     case CeDeAliasAccessFailure:
-        message = translated("Directories_ERROR__Failure_to_access_to_alias_folder____1_", { parameter });
+        //% "ERROR: cannot reach the folder %1"
+        message = translated(QT_TRID_NOOP("Directories_ERROR__Failure_to_access_to_alias_folder____1_"), { parameter });
         emit self->folderAliasUnavailable(message);
         break;
     case CeDeAliasNotFound:
-        message = translated("Directories_ERROR__Failure_to_find_the_alias_folder____1_", { parameter });
+        //% "ERROR: the folder %1 cannot be found"
+        message = translated(QT_TRID_NOOP("Directories_ERROR__Failure_to_find_the_alias_folder____1_"), { parameter });
         emit self->folderAliasUnavailable(message);
         break;
     case CeDeInternalCreationFailure:
         message = translated(
-            "Directories_FATAL_ERROR__Failure_to_create_internal_memory_folder____1_", { parameter });
+            //% "FATAL ERROR: cannot create the internal storage folder %1"
+            QT_TRID_NOOP("Directories_FATAL_ERROR__Failure_to_create_internal_memory_folder____1_"), { parameter });
         emit self->internalMemoryAccessError(message);
         break;
     case CeDeInternalAccessFailure:
         message = translated(
-            "Directories_FATAL_ERROR__Failure_to_access_to_internal_memory_folder____1_", { parameter });
+            //% "FATAL ERROR: cannot reach the internal storage folder %1"
+            QT_TRID_NOOP("Directories_FATAL_ERROR__Failure_to_access_to_internal_memory_folder____1_"), { parameter });
         emit self->internalMemoryAccessError(message);
         break;
     case CeDeInternalNotFound:
-        message = translated("Directories_FATAL_ERROR__Failure_to_find_the_internal_memory_folder____1_", { parameter });
+        //% "FATAL ERROR: the internal storage folder %1 cannot be found"
+        message = translated(
+            QT_TRID_NOOP("Directories_FATAL_ERROR__Failure_to_find_the_internal_memory_folder____1_"), { parameter });
         emit self->internalMemoryAccessError(message);
         break;
     }

@@ -315,10 +315,12 @@ void Directories::testFolderConnection(const QString &address, const QString &do
     if (running || m_testCleanupPending) {
         if (!running)
             setTestInProgress(false);
+        //% "The previous test is still being cleaned up: try again in a moment"
         emit testConnectionResult(false, qtTrId("Directories_Previous_test_still_cleaning_up"));
         return;
     }
     // A test that ends before its own outcome is known must not report an earlier test's.
+    //% "Connection failed"
     setTestResult(false, qtTrId("Directories_Connection_failed"));
 
     const QString orphan = getMountingStorageDirectoryPath() + QLatin1Char('/') + c_testFolderName;
@@ -335,6 +337,7 @@ void Directories::testFolderConnection(const QString &address, const QString &do
     if (!folder) {
         D_LOG(critical) << "ERROR: Failed to create test folder";
         setTestInProgress(false);
+        //% "Cannot create the test folder"
         emit testConnectionResult(false, qtTrId("Directories_Failed_to_create_test_folder"));
         return;
     }
@@ -351,7 +354,7 @@ void Directories::testFolderConnection(const QString &address, const QString &do
     });
     connect(folder.data(), &Folder::folderConnectionFailed, this,
         [this](const QString &, const QString &errorMessage, bool) {
-            setTestResult(false, translated("Directories_Connection_failed", { errorMessage }));
+            setTestResult(false, translated(QT_TRID_NOOP("Directories_Connection_failed"), { errorMessage }));
             cleanupTestFolder();
         });
     m_connectionTestTimer->start(m_timings.connectionTestTimeoutMs);
@@ -378,6 +381,7 @@ void Directories::onTestTimeout()
 {
     if (!m_testFolder || !m_testInProgress)
         return;
+    //% "The connection timed out"
     setTestResult(false, qtTrId("Directories_Connection_timeout"));
     cleanupTestFolder();
 }
@@ -390,13 +394,15 @@ void Directories::testFileOperations()
     };
     if (!m_testFolder) {
         D_LOG(critical) << "[testFileOperations] No test folder available";
-        fail("Directories_Internal_error_test_folder_disappeared");
+        //% "Internal error: the test folder has disappeared"
+        fail(QT_TRID_NOOP("Directories_Internal_error_test_folder_disappeared"));
         return;
     }
     const QString mount = m_testFolder->mountedPath();
     if (mount.isEmpty() || !QFileInfo(mount).isDir()) {
         D_LOG(critical) << "[testFileOperations] Mount point not available:" << mount;
-        fail("Directories_Mount_point_not_accessible");
+        //% "The share is mounted but its folder cannot be reached"
+        fail(QT_TRID_NOOP("Directories_Mount_point_not_accessible"));
         return;
     }
 
@@ -405,7 +411,8 @@ void Directories::testFileOperations()
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         D_LOG(critical) << "[testFileOperations] Failed to write test file:" << file.errorString();
-        fail("Directories_Cannot_write_to_share", { file.errorString() });
+        //% "Cannot write to the share"
+        fail(QT_TRID_NOOP("Directories_Cannot_write_to_share"), { file.errorString() });
         return;
     }
     QTextStream(&file) << text;
@@ -413,12 +420,13 @@ void Directories::testFileOperations()
     if (file.error() != QFileDevice::NoError) {
         D_LOG(critical) << "[testFileOperations] Failed to write test file:" << file.errorString();
         file.remove();
-        fail("Directories_Cannot_write_to_share", { file.errorString() });
+        fail(QT_TRID_NOOP("Directories_Cannot_write_to_share"), { file.errorString() });
         return;
     }
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         D_LOG(critical) << "[testFileOperations] Failed to read test file:" << file.errorString();
-        fail("Directories_Cannot_read_from_share", { file.errorString() });
+        //% "Cannot read from the share"
+        fail(QT_TRID_NOOP("Directories_Cannot_read_from_share"), { file.errorString() });
         return;
     }
     const QString readBack = QTextStream(&file).readAll();
@@ -426,14 +434,17 @@ void Directories::testFileOperations()
     if (readBack != text) {
         D_LOG(critical) << "[testFileOperations] Content mismatch";
         file.remove();
-        fail("Directories_Data_verification_failed");
+        //% "The file read back from the share differs from the one written"
+        fail(QT_TRID_NOOP("Directories_Data_verification_failed"));
         return;
     }
     if (!file.remove()) {
         D_LOG(critical) << "[testFileOperations] Failed to delete test file:" << file.errorString();
-        fail("Directories_Cannot_delete_from_share", { file.errorString() });
+        //% "Cannot delete from the share"
+        fail(QT_TRID_NOOP("Directories_Cannot_delete_from_share"), { file.errorString() });
         return;
     }
+    //% "Connection successful: the share can be written, read and cleaned"
     setTestResult(true, qtTrId("Directories_Connection_successful"));
     cleanupTestFolder();
 }

@@ -353,10 +353,13 @@ QString Folder::typeName(EnFolderType type)
     case CeFtUndefined:
         return QStringLiteral("-");
     case CeFtInternal:
+        //% "Internal drive"
         return qtTrId("Folder_Internal_drive");
     case CeFtRemovable:
+        //% "Removable drive"
         return qtTrId("Folder_Removable_drive");
     case CeFtNetwork:
+        //% "Network drive"
         return qtTrId("Folder_Network_drive");
     }
     return QString();
@@ -391,18 +394,25 @@ QString Folder::getRoleName(EnFolderRole role)
     case CeFrUndefined:
         return QStringLiteral("-");
     case CeFrSequences:
+        //% "Sequences"
         return qtTrId("Folder_Sequences");
     case CeFrRawResults:
+        //% "Raw results"
         return qtTrId("Folder_Raw_Results");
     case CeFrPdfResults:
+        //% "PDF results"
         return qtTrId("Folder_PDF_Results");
     case CeFrTemplates:
+        //% "Templates"
         return qtTrId("Folder_Templates");
     case CeFrToolBackups:
+        //% "Tool backups"
         return qtTrId("Folder_Tool_Backups");
     case CeFrMedia:
+        //% "Media"
         return qtTrId("Folder_Media");
     case CeFrScripts:
+        //% "Scripts"
         return qtTrId("Folder_Scripts");
     }
     return QString();
@@ -491,7 +501,8 @@ void Folder::updateAvailability()
             const QString path = mountedPath();
             D_LOG(debug) << "[Folder] Folder" << m_aliasName << "is mounted but path not found:" << path;
             emit folderConnectionFailed(
-                m_aliasName, translated("Folder_Mounted_but_path_not_found__1", { path }), false);
+                //% "The share is mounted but the folder %1 is not there"
+                m_aliasName, translated(QT_TRID_NOOP("Folder_Mounted_but_path_not_found__1"), { path }), false);
         }
     }
     if (available == m_available)
@@ -557,6 +568,8 @@ void Folder::sltPermanentMountFailure(QString reason)
 {
     D_LOG(critical) << "[Folder] Permanent mount failure for" << m_aliasName << ":" << reason;
     emit folderConnectionFailed(m_aliasName,
-        translated("Folder_Unable_to_mount__1___2__Please_check_network_configuration", { m_aliasName, reason }),
+        //% "Cannot mount %1 (%2). Please check the network settings"
+        translated(
+            QT_TRID_NOOP("Folder_Unable_to_mount__1___2__Please_check_network_configuration"), { m_aliasName, reason }),
         true);
 }

@@ -26,55 +26,86 @@ const char c_gpioPlugin[] = "{67bee246-30d4-440f-a74d-eb9a84b1f757}";
 // The catalogue in its order; the position of an entry is its row.
 const CatalogueRow c_catalogue[] = {
     { DAppData::CeSstAnalogInput, DAppData::C_analogInputStep, "icon-analoginput",
-        "{d0f54553-52cf-45c5-8a55-e2623a1feb81}", DAppData::C_stepCategoryToolAction, 7, "DAppData_Analog_Input" },
+        //% "Analog input"
+        "{d0f54553-52cf-45c5-8a55-e2623a1feb81}", DAppData::C_stepCategoryToolAction, 7,
+        QT_TRID_NOOP("DAppData_Analog_Input") },
     { DAppData::CeSstButtonInput, DAppData::C_buttonInputStep, "icon-buttoninput",
-        "{45f454a1-decd-4f23-920d-027fe620f8b2}", DAppData::C_stepCategoryGuiAction, 21, "DAppData_Buttons_Input" },
+        //% "Buttons input"
+        "{45f454a1-decd-4f23-920d-027fe620f8b2}", DAppData::C_stepCategoryGuiAction, 21,
+        QT_TRID_NOOP("DAppData_Buttons_Input") },
     { DAppData::CeSstMeasurement, DAppData::C_measurementStep, "icon-caliper", "{e84c3136-bb81-4c06-af64-1c9adc4439b5}",
-        DAppData::C_stepCategoryToolAction, 8, "DAppData_Measurement" },
+        //% "Measurement"
+        DAppData::C_stepCategoryToolAction, 8, QT_TRID_NOOP("DAppData_Measurement") },
     { DAppData::CeSstDigitalInput, DAppData::C_digitalInputStep, "icon-digitalinput", c_gpioPlugin,
-        DAppData::C_stepCategoryToolAction, 3, "DAppData_Digital_Input" },
+        //% "Digital input"
+        DAppData::C_stepCategoryToolAction, 3, QT_TRID_NOOP("DAppData_Digital_Input") },
     { DAppData::CeSstDigitalOutput, DAppData::C_digitalOutputStep, "icon-digitalouput", c_gpioPlugin,
-        DAppData::C_stepCategoryToolAction, 4, "DAppData_Digital_Output" },
+        //% "Digital output"
+        DAppData::C_stepCategoryToolAction, 4, QT_TRID_NOOP("DAppData_Digital_Output") },
     { DAppData::CeSstExternalData, DAppData::C_externalDataStep, "icon-externaldata",
-        "{b75e0b61-a2cf-4925-8bda-fbe5bcbf9655}", DAppData::C_stepCategoryProccessing, 32, "DAppData_External_Data" },
+        //% "External data"
+        "{b75e0b61-a2cf-4925-8bda-fbe5bcbf9655}", DAppData::C_stepCategoryProccessing, 32,
+        QT_TRID_NOOP("DAppData_External_Data") },
     { DAppData::CeSstExternalTightening, DAppData::C_externalTighteningStep, "icon-tighteningfromdata",
-        c_tighteningPlugin, DAppData::C_stepCategoryToolAction, 1, "DAppData_External_Assembly" },
+        //% "External assembly"
+        c_tighteningPlugin, DAppData::C_stepCategoryToolAction, 1, QT_TRID_NOOP("DAppData_External_Assembly") },
     { DAppData::CeSstInputPolling, DAppData::C_inputPollingStep, "icon-inputpolling",
-        "{4d1e861b-8835-40bc-ac34-413e36300a1a}", DAppData::C_stepCategoryPollingAction, 10, "DAppData_Input_Polling" },
+        //% "Input polling"
+        "{4d1e861b-8835-40bc-ac34-413e36300a1a}", DAppData::C_stepCategoryPollingAction, 10,
+        QT_TRID_NOOP("DAppData_Input_Polling") },
     { DAppData::CeSstMessage, DAppData::C_messageStep, "icon-message", "{84419b0c-1814-445a-9168-9936b986d0c5}",
-        DAppData::C_stepCategoryGuiAction, 22, "DAppData_Message" },
+        //% "Message"
+        DAppData::C_stepCategoryGuiAction, 22, QT_TRID_NOOP("DAppData_Message") },
     { DAppData::CeSstPicking, DAppData::C_pickingStep, "icon-picking", "{b74cb999-75ed-4c42-9d3d-2b580f1bc8d3}",
-        DAppData::C_stepCategoryToolAction, 2, "DAppData_Picking" },
+        //% "Picking"
+        DAppData::C_stepCategoryToolAction, 2, QT_TRID_NOOP("DAppData_Picking") },
     { DAppData::CeSstPhotoInput, DAppData::C_photoInputStep, "icon-photoinput",
-        "{b8f265e5-7ed4-478e-ae22-0c64b7009389}", DAppData::C_stepCategoryToolAction, 6, "DAppData_Photo_Input" },
+        //% "Photo input"
+        "{b8f265e5-7ed4-478e-ae22-0c64b7009389}", DAppData::C_stepCategoryToolAction, 6,
+        QT_TRID_NOOP("DAppData_Photo_Input") },
     { DAppData::CeSstLabelPrint, DAppData::C_labelPrintStep, "icon-labelprint",
-        "{8c764d35-74d2-4dde-b3c6-2db4c82b3664}", DAppData::C_stepCategoryToolAction, 5, "DAppData_Label_Print" },
+        //% "Label print"
+        "{8c764d35-74d2-4dde-b3c6-2db4c82b3664}", DAppData::C_stepCategoryToolAction, 5,
+        QT_TRID_NOOP("DAppData_Label_Print") },
     { DAppData::CeSstSeqIn, DAppData::C_seqInStep, "", nullptr, DAppData::C_stepCategoryStartSequence, -1,
-        "DAppData_Sequence_Begin" },
+        //% "Sequence begin"
+        QT_TRID_NOOP("DAppData_Sequence_Begin") },
     { DAppData::CeSstSeqOut, DAppData::C_seqOutStep, "", nullptr, DAppData::C_stepCategoryEndSequence, -1,
-        "DAppData_Sequence_End" },
+        //% "Sequence end"
+        QT_TRID_NOOP("DAppData_Sequence_End") },
     { DAppData::CeSstStopInputPolling, DAppData::C_stopInputPollingStep, "icon-inputpollingstop", nullptr,
-        DAppData::C_stepCategoryPollingAction, 11, "DAppData_Stop_Input_Polling" },
+        //% "Stop input polling"
+        DAppData::C_stepCategoryPollingAction, 11, QT_TRID_NOOP("DAppData_Stop_Input_Polling") },
     { DAppData::CeSstSubIn, DAppData::C_subInStep, "icon-login-light", nullptr, DAppData::C_stepCategorySubSequence, -1,
-        "DAppData_Sub_Sequence_Begin" },
+        //% "Sub-sequence begin"
+        QT_TRID_NOOP("DAppData_Sub_Sequence_Begin") },
     { DAppData::CeSstSubOut, DAppData::C_subOutStep, "icon-logout-light", nullptr, DAppData::C_stepCategorySubSequence,
-        -1, "DAppData_Sub_Sequence_End" },
+        //% "Sub-sequence end"
+        -1, QT_TRID_NOOP("DAppData_Sub_Sequence_End") },
     { DAppData::CeSstSwitch, DAppData::C_switchStep, "icon-switch", "{e24da115-50e2-4ab6-9c73-36af9dc62f42}",
-        DAppData::C_stepCategoryProccessing, 31, "DAppData_Switch" },
+        //% "Switch"
+        DAppData::C_stepCategoryProccessing, 31, QT_TRID_NOOP("DAppData_Switch") },
     { DAppData::CeSstTightening, DAppData::C_tighteningStep, "icon-vissage", c_tighteningPlugin,
-        DAppData::C_stepCategoryToolAction, 0, "DAppData_Assembly" },
+        //% "Assembly"
+        DAppData::C_stepCategoryToolAction, 0, QT_TRID_NOOP("DAppData_Assembly") },
     { DAppData::CeSstVision, DAppData::C_visionStep, "icon-vision", c_tighteningPlugin,
-        DAppData::C_stepCategoryToolAction, 9, "DAppData_Vision" },
+        //% "Vision"
+        DAppData::C_stepCategoryToolAction, 9, QT_TRID_NOOP("DAppData_Vision") },
     { DAppData::CeSstUserInput, DAppData::C_userInputStep, "icon-userinput", "{570147bc-fa5a-4922-a89e-023abf08b49f}",
-        DAppData::C_stepCategoryGuiAction, 20, "DAppData_User_Input" },
+        //% "User input"
+        DAppData::C_stepCategoryGuiAction, 20, QT_TRID_NOOP("DAppData_User_Input") },
     { DAppData::CeSstVariablesExtractor, DAppData::C_extractorStep, "icon-variablesextractor",
         "{d2a27e2c-bad6-44be-8255-b08871033492}", DAppData::C_stepCategoryProccessing, 30,
-        "DAppData_Variables_Extractor" },
+        //% "Variables extractor"
+        QT_TRID_NOOP("DAppData_Variables_Extractor") },
     { DAppData::CeSstExternalResults, DAppData::C_externalResultsStep, "icon-install",
         "{4f8c312c-c58e-4a42-9a9b-41061af482a0}", DAppData::C_stepCategoryProccessing, 33,
-        "DAppData_External_results" },
+        //% "External results"
+        QT_TRID_NOOP("DAppData_External_results") },
     { DAppData::CeSstToolBackup, DAppData::C_toolBackupStep, "icon-uploadsettings",
-        "{ca2461d4-4557-4318-a154-e851c68c4fa3}", DAppData::C_stepCategoryProccessing, 34, "DAppData_Tool_backup" },
+        //% "Tool backup"
+        "{ca2461d4-4557-4318-a154-e851c68c4fa3}", DAppData::C_stepCategoryProccessing, 34,
+        QT_TRID_NOOP("DAppData_Tool_backup") },
     { DAppData::CeSstUndecided, DAppData::C_undecidedStep, "icon-help", nullptr, DAppData::C_stepCategoryProccessing,
         -1, nullptr },
 };
@@ -106,8 +137,16 @@ const char *stepTextId(int value)
 
 const char *statusTextId(int value)
 {
-    static const char *const ids[]
-        = { "SequenceEditor_In_test", "SequenceEditor_Active", "SequenceEditor_Control", "SequenceEditor_Inactive" };
+    static const char *const ids[] = {
+        //% "In test"
+        QT_TRID_NOOP("SequenceEditor_In_test"),
+        //% "Active"
+        QT_TRID_NOOP("SequenceEditor_Active"),
+        //% "Inspection"
+        QT_TRID_NOOP("SequenceEditor_Control"),
+        //% "Inactive"
+        QT_TRID_NOOP("SequenceEditor_Inactive"),
+    };
     return ids[value];
 }
 

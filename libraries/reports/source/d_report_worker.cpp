@@ -41,6 +41,7 @@ QString errorOutput(const QByteArray &standardError)
 
 QString notFoundMessage(const QString &reference)
 {
+    //% "No file found with this reference"
     QString text = qtTrId("ERROR_No_file_found_with_this_reference");
     // A text without its place holder still names the reference.
     return text.contains(QLatin1String("%1")) ? text.arg(reference) : text + QStringLiteral(": ") + reference;

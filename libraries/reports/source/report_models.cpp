@@ -167,6 +167,7 @@ void ReportModels::sltReportLoaded(bool doneOk, const QString &message)
     if (doneOk)
         setSelectedFilePath(message);
     else if (text.isEmpty())
+        //% "Invalid report file"
         text = qtTrId("SelectReportPanel_Invalid_report_file");
     emit reportLoaded(doneOk, text);
 }
@@ -176,6 +177,7 @@ void ReportModels::sltPdfReportPrinted(bool doneOk, const QString &message)
     setState(Idle);
     QString text = message;
     if (!doneOk && text.isEmpty())
+        //% "Error: the report cannot be printed"
         text = qtTrId("ConfigurationTemplates_Error_printing_report_not_possible");
     emit pdfReportPrinted(doneOk, text);
 }

@@ -82,6 +82,15 @@ QString tableLine(const QString &table, QString (*columnName)(Column))
     return table + QLatin1Char(':') + names.join(QLatin1Char(','));
 }
 
+
+// The report's event query as the results library runs it: its resource, simplified.
+QString eventStatement()
+{
+    QFile resource(QStringLiteral(":/libresultsmanagementdb/queries/data/join_events_data.sql"));
+    return resource.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(resource.readAll()).simplified()
+                                                                : QString();
+}
+
 } // namespace
 
 class TestResultDatabaseHandler : public QObject
@@ -101,6 +110,7 @@ private slots:
     void newRunRefusesAnExistingFile();
     void statementsAfterTheSchemaRunWithoutForeignKeys();
     void eventQueryListsExecutedActionsInLocalTime();
+    void eventQueryKeepsTheRecordingOrderWithinASecond();
 
     // Opening and closing.
     void validateDatabaseChecksAndClosesAtOnce();
@@ -294,9 +304,8 @@ void TestResultDatabaseHandler::eventQueryListsExecutedActionsInLocalTime()
     // B1 has an event but is still planned: it stays out. A2 ends without an event.
     execOnFile(file, {QStringLiteral("DELETE FROM events WHERE id = 2")});
 
-    QFile resource(QStringLiteral(":/libresultsmanagementdb/queries/data/join_events_data.sql"));
-    QVERIFY(resource.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString statement = QString::fromUtf8(resource.readAll()).simplified();
+    const QString statement = eventStatement();
+    QVERIFY(!statement.isEmpty());
 
     const QString name = QStringLiteral("event-query");
     {
@@ -326,6 +335,37 @@ void TestResultDatabaseHandler::eventQueryListsExecutedActionsInLocalTime()
         }
         // Stored in UTC, shown in local time (UTC+5:30 here).
         QCOMPARE(rows, (QStringList{QStringLiteral("A2||Tightening"), QStringLiteral("A1|2026-03-01 15:30:05|Tightening")}));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void TestResultDatabaseHandler::eventQueryKeepsTheRecordingOrderWithinASecond()
+{
+    // A NOK, its retry and the next screw, recorded within one second: the
+    // times alone do not tell them apart, and the screw tightened first has
+    // the action id that sorts last.
+    const QString file = createRecordedRun();
+    execOnFile(file, {QStringLiteral("DELETE FROM events"),
+                      QStringLiteral("INSERT INTO events (id, step_exec_order, action_id, datetime, status, "
+                                     "screw_in_place, user_id, kestrin_name, json_data) VALUES "
+                                     "(1, 1, 'A2', '2026-03-01 10:00:05', 'NOK', 0, 'op', 'ST1', '{\"t\":1}'), "
+                                     "(2, 1, 'A2', '2026-03-01 10:00:05', 'OK', 1, 'op', 'ST1', '{\"t\":2}'), "
+                                     "(3, 1, 'A1', '2026-03-01 10:00:05', 'OK', 1, 'op', 'ST1', '{\"t\":3}')")});
+
+    const QString statement = eventStatement();
+    QVERIFY(!statement.isEmpty());
+    const QString name = QStringLiteral("event-order");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        QStringList rows;
+        while (query.next())
+            rows << query.value(QStringLiteral("event_json_data")).toString();
+        QCOMPARE(rows, (QStringList{QStringLiteral("{\"t\":1}"), QStringLiteral("{\"t\":2}"), QStringLiteral("{\"t\":3}")}));
         db.close();
     }
     QSqlDatabase::removeDatabase(name);

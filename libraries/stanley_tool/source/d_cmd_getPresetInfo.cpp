@@ -64,7 +64,9 @@ bool DCmdGetPresetInfo::receivePresetData(quint64 instructionId, const QVariantM
     const QVariantMap preset = found->toMap();
     QVariantMap targets;
     if (!preset.isEmpty()) {
+        //% "Target torque"
         targets.insert(qtTrId("GetPresetInfo_Target_torque"), preset.value(QStringLiteral("torque")).toInt() / 100.0);
+        //% "Target angle"
         targets.insert(qtTrId("GetPresetInfo_Target_Angle"), preset.value(QStringLiteral("targetAngle")).toInt());
     }
     return commandUpdateResult(c_presetData, targets);

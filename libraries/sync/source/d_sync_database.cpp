@@ -59,21 +59,37 @@ const StatusName c_statusNames[] = {
 
 // Identifiers of the translation catalogue, indexed by error code.
 const char *const c_errorMessageIds[] = {
+    //% "No error"
     QT_TRID_NOOP("DSyncDatabase_error_none"),
+    //% "Unknown error"
     QT_TRID_NOOP("DSyncDatabase_error_unknown"),
+    //% "The local file is missing"
     QT_TRID_NOOP("DSyncDatabase_error_local_file_missing"),
+    //% "The local file cannot be read"
     QT_TRID_NOOP("DSyncDatabase_error_local_file_not_readable"),
+    //% "The remote folder is missing"
     QT_TRID_NOOP("DSyncDatabase_error_distant_dir_missing"),
+    //% "The remote folder cannot be written"
     QT_TRID_NOOP("DSyncDatabase_error_distant_dir_not_writable"),
+    //% "The copy failed"
     QT_TRID_NOOP("DSyncDatabase_error_copy_failed"),
+    //% "The copy has not the size of the file"
     QT_TRID_NOOP("DSyncDatabase_error_copy_size_mismatch"),
+    //% "The file could not be renamed"
     QT_TRID_NOOP("DSyncDatabase_error_rename_failed"),
+    //% "The file's folder could not be copied"
     QT_TRID_NOOP("DSyncDatabase_error_assoc_dir_copy_failed"),
+    //% "The local folder could not be removed"
     QT_TRID_NOOP("DSyncDatabase_error_local_dir_remove_failed"),
+    //% "The file could not be moved to the recycle bin"
     QT_TRID_NOOP("DSyncDatabase_error_trash_delete_failed"),
+    //% "The synchronisation task could not be created"
     QT_TRID_NOOP("DSyncDatabase_error_task_creation_failed"),
+    //% "Too many failed attempts"
     QT_TRID_NOOP("DSyncDatabase_error_max_retries_exceeded"),
+    //% "The remote file could not be renamed"
     QT_TRID_NOOP("DSyncDatabase_error_distant_rename_failed"),
+    //% "The file is missing on the remote side"
     QT_TRID_NOOP("DSyncDatabase_error_distant_file_missing"),
 };
 

@@ -45,9 +45,13 @@ bool DCmdGetPresetInfo::receivePreset(quint64 instructionId, const QVariantMap &
         return false;
     QVariantMap shown;
     if (!limits.isEmpty()) {
+        //% "Min. torque"
         shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toInt() / 100.0);
+        //% "Max. torque"
         shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toInt() / 100.0);
+        //% "Min. angle"
         shown.insert(qtTrId("GetPresetInfo_Angle_min"), limits.value(QStringLiteral("angleMin")).toInt());
+        //% "Max. angle"
         shown.insert(qtTrId("GetPresetInfo_Angle_max"), limits.value(QStringLiteral("angleMax")).toInt());
     }
     return commandUpdateResult(c_presetData, shown);

@@ -102,10 +102,12 @@ QVariantMap DListeningStepCommand::startMap() const
 QVariantList DListeningStepCommand::limitFields(const char *valueLabelId)
 {
     using namespace ToolStep;
-    return { fieldDefinition(QStringLiteral("lowerLimit"), "DCmdStartStep_Lower_Limit"),
-        fieldDefinition(QStringLiteral("rawValue"), valueLabelId,
-            { { QStringLiteral("proximity"), QStringLiteral("out") } }),
-        fieldDefinition(QStringLiteral("upperLimit"), "DCmdStartStep_Upper_limit") };
+    //% "Lower limit"
+    return { fieldDefinition(QStringLiteral("lowerLimit"), QT_TRID_NOOP("DCmdStartStep_Lower_Limit")),
+        fieldDefinition(
+            QStringLiteral("rawValue"), valueLabelId, { { QStringLiteral("proximity"), QStringLiteral("out") } }),
+        //% "Upper limit"
+        fieldDefinition(QStringLiteral("upperLimit"), QT_TRID_NOOP("DCmdStartStep_Upper_limit")) };
 }
 
 void DListeningStepCommand::sendReading(const QString &valueText, bool within)

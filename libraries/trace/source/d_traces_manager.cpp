@@ -49,9 +49,12 @@ QString syslogHostField(const QString &hostName)
 const QString c_undefined = QStringLiteral("Undefined");
 const QString c_securityMarker = QStringLiteral("[SECURITY]");
 const QString c_securitySeparator = QStringLiteral(";\t");
-const char *const c_serviceSecurityLogger = "DTracesManager_SecurityLogger";
-const char *const c_serviceSyslog = "DTracesManager_Syslog";
-const char *const c_serviceUnknown = "DTracesManager_UnknownService";
+//% "Security log"
+const char *const c_serviceSecurityLogger = QT_TRID_NOOP("DTracesManager_SecurityLogger");
+//% "Syslog client"
+const char *const c_serviceSyslog = QT_TRID_NOOP("DTracesManager_Syslog");
+//% "Unknown service"
+const char *const c_serviceUnknown = QT_TRID_NOOP("DTracesManager_UnknownService");
 constexpr qint64 c_minimumSecurityLogSize = 4096;
 
 QString utcTimestamp()

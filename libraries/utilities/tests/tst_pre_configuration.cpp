@@ -91,8 +91,12 @@ void TestPreConfiguration::firstStartWithoutDevelopmentFile()
     QCOMPARE(PreConfiguration::getData(QStringLiteral("isDevComputer")).toBool(), false);
     QCOMPARE(PreConfiguration::getData(QStringLiteral("windowVisibilityMode")).toInt(), 4);
     QCOMPARE(PreConfiguration::getData(QStringLiteral("windowRect")).toRect(), QRect(0, 0, 1920, 1080));
+    // The two usual places, then the build tree's plug-in folder (test
+    // programs sit in build/tests, beside build/bin) and the installed one.
+    const QString appDir = QCoreApplication::applicationDirPath();
     QCOMPARE(PreConfiguration::getData(QStringLiteral("pluginsPaths")).toStringList(),
-        QStringList({ QStringLiteral("/usr/lib"), QCoreApplication::applicationDirPath() }));
+        QStringList({ QStringLiteral("/usr/lib"), appDir, QDir::cleanPath(appDir + QStringLiteral("/../plugins")),
+            QDir::cleanPath(appDir + QStringLiteral("/../lib/stationapp/plugins")) }));
     bool found = true;
     QVERIFY(!PreConfiguration::getData(QStringLiteral("autoLogin"), &found).isValid());
     QVERIFY(!found);
@@ -123,18 +127,21 @@ void TestPreConfiguration::developmentOverrides_data()
     QTest::addColumn<QString>("logged");
 
     const QString appDir = QCoreApplication::applicationDirPath();
+    const QString builtPlugins = QDir::cleanPath(appDir + QStringLiteral("/../plugins"));
+    const QString installedPlugins = QDir::cleanPath(appDir + QStringLiteral("/../lib/stationapp/plugins"));
     QTest::newRow("width only") << QByteArray(R"({"windowRect": {"width": 800}})") << "windowRect"
                                 << QVariant(QRect(0, 0, 800, 1080)) << QString();
     QTest::newRow("rectangle as array")
         << QByteArray(R"({"windowRect": [1, 2]})") << "windowRect" << QVariant(QRect(0, 0, 1920, 1080))
         << "WARNING: Impossible to update pre configuration parameters windowRect, it must be JSON object";
     QTest::newRow("expanded list") << QByteArray(R"({"pluginsPaths": ["/opt/station", "+", "/usr/lib"]})")
-                                   << "pluginsPaths" << QVariant(QStringList { "/opt/station", "/usr/lib", appDir })
+                                   << "pluginsPaths"
+                                   << QVariant(QStringList { "/opt/station", "/usr/lib", appDir, builtPlugins, installedPlugins })
                                    << QString();
     QTest::newRow("single path") << QByteArray(R"({"configDirPaths": "/opt/config"})") << "configDirPaths"
                                  << QVariant(QStringList { "/opt/config" }) << QString();
     QTest::newRow("list of numbers") << QByteArray(R"({"pluginsPaths": [1]})") << "pluginsPaths"
-                                     << QVariant(QStringList { "/usr/lib", appDir })
+                                     << QVariant(QStringList { "/usr/lib", appDir, builtPlugins, installedPlugins })
                                      << "WARNING: Impossible to update pre configuration parameters pluginsPaths, "
                                         "it must be JSON array";
     QTest::newRow("full screen") << QByteArray(R"({"windowVisibilityMode": "FullScreen"})") << "windowVisibilityMode"

@@ -2,6 +2,7 @@
 
 #include "d_utilities_files.h"
 #include "d_utilities_log.h"
+#include "ui/user_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <iterator>
 #include <memory>
 
+using UserText::filled;
+
 DPdfDocument::DPdfDocument(QObject *parent)
     : QObject(parent)
 {
@@ -26,16 +29,19 @@ bool DPdfDocument::load(const QString &path)
 {
     close();
     if (!QFileInfo(path).isFile()) {
-        setError(CePdeFileNotFound, tr("There is no file \"%1\"").arg(path));
+        //% "There is no file \"%1\""
+        setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_No_file__1"), { path }));
         return false;
     }
     std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
     if (!document) {
-        setError(CePdeInvalidDocument, tr("The file \"%1\" is not a readable PDF document").arg(path));
+        //% "The file \"%1\" is not a readable PDF document"
+        setError(CePdeInvalidDocument, filled(QT_TRID_NOOP("DPdfDocument_Not_a_PDF_document__1"), { path }));
         return false;
     }
     if (document->isLocked()) {
-        setError(CePdeLocked, tr("The document \"%1\" is protected by a password").arg(path));
+        //% "The document \"%1\" is protected by a password"
+        setError(CePdeLocked, filled(QT_TRID_NOOP("DPdfDocument_Protected_by_a_password__1"), { path }));
         return false;
     }
     document->setRenderHint(Poppler::Document::Antialiasing);
@@ -279,10 +285,12 @@ void DPdfDocument::checkSegment()
         QStringList numbers;
         for (const int index : qAsConst(m_segment))
             numbers.append(QString::number(index + 1));
-        const QString message = numbers.size() == 1
-            ? tr("Page %1 is not in the document \"%2\" of %n page(s)", nullptr, pageCount())
-            : tr("None of the pages %1 is in the document \"%2\" of %n page(s)", nullptr, pageCount());
-        setError(CePdeNoVisiblePage, message.arg(numbers.join(QStringLiteral(", ")), m_filePath));
+        const QStringList values { numbers.join(QStringLiteral(", ")), m_filePath, QString::number(pageCount()) };
+        //% "Page %1 is not in the document \"%2\" (%3 page(s))"
+        const QString one = filled(QT_TRID_NOOP("DPdfDocument_Page__1_not_in_document__2"), values);
+        //% "None of the pages %1 is in the document \"%2\" (%3 page(s))"
+        const QString several = filled(QT_TRID_NOOP("DPdfDocument_No_page__1_in_document__2"), values);
+        setError(CePdeNoVisiblePage, numbers.size() == 1 ? one : several);
     } else if (m_errorCode == CePdeNoVisiblePage) {
         reset();
     }

@@ -1,5 +1,6 @@
 #include "d_pdf_document.h"
 #include "d_pdf_image.h"
+#include "station_texts.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -122,6 +123,8 @@ private:
 
 void TestDPdfDocument::initTestCase()
 {
+    // The error messages are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     QVERIFY(m_dir.isValid());
     m_pdfPath = m_dir.filePath(QStringLiteral("Doc.PDF"));
     QVERIFY(writeColouredPdf(m_pdfPath, c_pageColours));

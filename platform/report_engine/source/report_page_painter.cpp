@@ -84,7 +84,7 @@ void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, con
 
     QString text = m_expander.expand(item.content, context);
     if (item.jsonValues)
-        text = ReportTextExpander::formatJsonValues(text);
+        text = ReportTextExpander::formatJsonValues(text, item.jsonKeys);
     if (text.isEmpty())
         return;
 

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
@@ -32,6 +33,8 @@ struct ReportItem
     bool wrap = false;
     //! Shows a JSON text as "key: value" pairs, for recorded result values.
     bool jsonValues = false;
+    //! With jsonValues, the keys shown, in this order; every key when empty.
+    QStringList jsonKeys;
 
     QColor color = Qt::black;
     QColor fill; //!< invalid: no fill

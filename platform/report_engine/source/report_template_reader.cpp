@@ -201,7 +201,7 @@ bool ReportTemplateReader::readItem(ReportBand &band)
         item.fontFamily = c_defaultFontFamily;
         item.fontSize = c_defaultFontSize;
         if (!checkAttributes({ "x", "y", "width", "height", "font", "size", "bold", "italic", "align", "valign",
-                               "wrap", "color", "fill", "border", "format" })
+                               "wrap", "color", "fill", "border", "format", "keys" })
             || !readBox() || !readLength("size", item.fontSize, false) || !readFlag("bold", item.bold)
             || !readFlag("italic", item.italic) || !readFlag("wrap", item.wrap) || !readColor("color", item.color)
             || !readColor("fill", item.fill) || !readLength("border", item.lineWidth, false)
@@ -215,6 +215,13 @@ bool ReportTemplateReader::readItem(ReportBand &band)
             item.jsonValues = true;
         else if (!format.isEmpty() && format != QLatin1String("plain"))
             return error(QStringLiteral("unknown text format '%1'").arg(format.toString()));
+        if (attributes.hasAttribute(QLatin1String("keys"))) {
+            if (!item.jsonValues)
+                return error(QStringLiteral("keys are chosen for the json format only"));
+            for (const QString &key : attributes.value(QLatin1String("keys")).toString().split(QLatin1Char(',')))
+                if (!key.trimmed().isEmpty())
+                    item.jsonKeys.append(key.trimmed());
+        }
         if (item.fontSize <= 0)
             return error(QStringLiteral("a font size must be above 0"));
         item.content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);

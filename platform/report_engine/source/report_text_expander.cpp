@@ -25,11 +25,20 @@ QString jsonValueText(const QJsonValue &value)
     }
 }
 
-QString objectPairs(const QJsonObject &object)
+QString objectPairs(const QJsonObject &object, const QStringList &keys)
 {
     QStringList pairs;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        pairs.append(it.key() + QStringLiteral(": ") + jsonValueText(it.value()));
+    if (keys.isEmpty()) {
+        for (auto it = object.begin(); it != object.end(); ++it)
+            pairs.append(it.key() + QStringLiteral(": ") + jsonValueText(it.value()));
+    } else {
+        for (const QString &key : keys) {
+            const QJsonValue value = object.value(key);
+            if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().isEmpty()))
+                continue;
+            pairs.append(key + QStringLiteral(": ") + jsonValueText(value));
+        }
+    }
     return pairs.join(QStringLiteral(", "));
 }
 
@@ -113,18 +122,18 @@ bool ReportTextExpander::resolveData(const QString &body, const ReportContext &c
     return true;
 }
 
-QString ReportTextExpander::formatJsonValues(const QString &text)
+QString ReportTextExpander::formatJsonValues(const QString &text, const QStringList &keys)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return text;
     if (document.isObject())
-        return objectPairs(document.object());
+        return objectPairs(document.object(), keys);
     if (!document.isArray())
         return text;
     QStringList elements;
     for (const QJsonValue &element : document.array())
-        elements.append(element.isObject() ? objectPairs(element.toObject()) : jsonValueText(element));
+        elements.append(element.isObject() ? objectPairs(element.toObject(), keys) : jsonValueText(element));
     return elements.join(QStringLiteral("; "));
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -38,9 +39,10 @@ public:
      * A recorded JSON value made readable: an object as "key: value" pairs
      * separated by ", ", an array as its elements separated by "; ", numbers
      * with six significant digits. A text that is no JSON object or array
-     * is given back as it is.
+     * is given back as it is. With \a keys, an object shows only those of
+     * its keys, in that order, that hold something other than an empty text.
      */
-    static QString formatJsonValues(const QString &text);
+    static QString formatJsonValues(const QString &text, const QStringList &keys = {});
 
 private:
     bool resolve(QChar kind, const QString &body, const ReportContext &context, QString &value) const;

@@ -230,6 +230,9 @@ void TestReportEngine::failedLoadKeepsThePreviousTemplate_data()
                                        << QStringLiteral("unknown page size");
     QTest::newRow("detail without source") << head + "<report><detail height=\"5\"/></report>"
                                            << QStringLiteral("needs a data source");
+    QTest::newRow("keys of a plain text")
+        << head + "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\" keys=\"a\">x</text></reportHeader></report>"
+        << QStringLiteral("json format only");
     QTest::newRow("no room left") << head + "<report><page size=\"A6\"/><pageHeader height=\"70\"/><pageFooter height=\"70\"/></report>"
                                   << QStringLiteral("leave no room");
 }
@@ -472,11 +475,14 @@ void TestReportEngine::defaultTemplateShowsTheRun()
                        + QStringLiteral(" TEXT)")));
     QVERIFY(query.exec(QStringLiteral("CREATE TABLE sequence_data (name TEXT PRIMARY KEY, value TEXT, visible INTEGER)")));
     QVERIFY(query.exec(QStringLiteral("CREATE TABLE comments (id INTEGER PRIMARY KEY, datetime TEXT, user_id TEXT, origin TEXT, comment TEXT)")));
+    QVERIFY(query.exec(QStringLiteral("CREATE TABLE units (type TEXT PRIMARY KEY, value TEXT)")));
+    QVERIFY(query.exec(QStringLiteral("INSERT INTO units VALUES ('Torque unit', 'Nm'), ('Distance unit', 'mm')")));
 
     constexpr int tightenings = 40;
     QVERIFY(query.prepare(QStringLiteral("INSERT INTO run_events (step_name, step_exec_order, action_name, "
-                                         "action_exec_order, datetime, status, user_id, event_json_data, event_comment) "
-                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")));
+                                         "action_exec_order, datetime, status, user_id, event_json_data, event_comment, "
+                                         "action_json_data) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")));
     for (int index = 1; index <= tightenings; ++index) {
         query.addBindValue(QStringLiteral("Door hinge"));
         query.addBindValue(1 + index / 20);
@@ -487,6 +493,10 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         query.addBindValue(QStringLiteral("operator1"));
         query.addBindValue(QStringLiteral("[{\"torque\":%1,\"angle\":%2}]").arg(10 + index * 0.25).arg(90 + index));
         query.addBindValue(index == 7 ? QStringLiteral("retightened by hand") : QString());
+        // The action's settings hold more than a report shows: only its programs and limits are printed.
+        query.addBindValue(QStringLiteral("{\"id\":\"{a%1}\",\"color\":\"magenta\",\"prog\":\"%2\",\"retries\":\"1\","
+                                          "\"bitId\":\"\",\"lowerLimit\":%3,\"upperLimit\":%4}")
+                               .arg(index).arg(index % 4 + 1).arg(9 + index).arg(11 + index));
         QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
     }
     const QVector<QPair<QString, QString>> values {
@@ -497,6 +507,8 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") },
         { QStringLiteral("JOB_ID"), QStringLiteral("SEQ7") },
         { QStringLiteral("JOB_VERSION"), QStringLiteral("3") },
+        { QStringLiteral("JOB_DESCRIPTION"), QStringLiteral("left front door") },
+        { QStringLiteral("production_line_name"), QStringLiteral("Line 2") },
     };
     QVERIFY(query.prepare(QStringLiteral("INSERT INTO sequence_data (name, value, visible) VALUES (?, ?, 1)")));
     for (const auto &value : values) {
@@ -513,6 +525,7 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         { QStringLiteral("all_events"), QStringLiteral("SELECT * FROM run_events") },
         { QStringLiteral("sequence_data"), QStringLiteral("SELECT * FROM sequence_data") },
         { QStringLiteral("comments"), QStringLiteral("SELECT * FROM comments") },
+        { QStringLiteral("units"), QStringLiteral("SELECT * FROM units") },
     };
     for (const auto &source : sources) {
         QSqlQueryModel model;
@@ -536,6 +549,8 @@ void TestReportEngine::defaultTemplateShowsTheRun()
              { QStringLiteral("Tightening report"), QStringLiteral("1 Main St"), QStringLiteral("Station: ST1"),
                QStringLiteral("Status: FAILED"), QStringLiteral("Serial number: A1234"),
                QStringLiteral("Sequence: frontdoor (SEQ7, version 3)"), QStringLiteral("Values"),
+               QStringLiteral("Product: frontdoor left front door"), QStringLiteral("Operator: operator1"),
+               QStringLiteral("Line: Line 2"), QStringLiteral("Settings and limits"), QStringLiteral("Result"),
                QStringLiteral("Confidential, keep for ten years"),
                QStringLiteral("Page %1 / %2").arg(page).arg(pages.size()) })
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from ") + text.right(300)));
@@ -545,6 +560,12 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         QVERIFY2(all.contains(QStringLiteral("Screw %1\n").arg(index)) || all.contains(QStringLiteral("Screw %1 ").arg(index)),
                  qPrintable(QStringLiteral("Screw %1").arg(index)));
     QVERIFY2(all.contains(QStringLiteral("angle: 97, torque: 11.75")), qPrintable(all));
+    // The units of the run, once; the settings of each action without what only the editor uses.
+    QCOMPARE(all.count(QStringLiteral("Torque unit: Nm")), 1);
+    QCOMPARE(all.count(QStringLiteral("Distance unit: mm")), 1);
+    QVERIFY2(all.contains(QStringLiteral("prog: 4, retries: 1, lowerLimit: 16,")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("upperLimit: 18")), qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("magenta")) && !all.contains(QStringLiteral("bitId")));
     QVERIFY(all.contains(QStringLiteral("NOK")));
     QVERIFY(all.contains(QStringLiteral("retightened by hand")));
     QVERIFY(all.contains(QStringLiteral("Line stopped twice")));

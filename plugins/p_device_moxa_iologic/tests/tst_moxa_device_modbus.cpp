@@ -10,7 +10,7 @@
 #include <QtTest>
 
 using StationTest::LogCapture;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

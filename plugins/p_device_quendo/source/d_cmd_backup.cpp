@@ -22,11 +22,16 @@ constexpr int c_largestRead = 60;
 constexpr int c_failedReadsAllowed = 4;
 constexpr uint c_largestValue = 0xFFFF;
 
-const char c_configNotLoaded[] = "DCmdBackup_deviceQuendo_config_cannot_be_loadded_error";
-const char c_deviceInfoIncorrect[] = "DCmdBackup_deviceQuendo_dev_info_data_incorrect_error";
-const char c_softwareVersionIncorrect[] = "DCmdBackup_deviceQuendo_tool_software_version_err";
-const char c_readingFailed[] = "DCmdBackup_deviceQuendo_dev_info_reading_registers_failed_error";
-const char c_noFile[] = "DCmdBackup_deviceQuendo_no_file_error";
+//% "The backup configuration of the controller cannot be loaded"
+const char c_configNotLoaded[] = QT_TRID_NOOP("DCmdBackup_deviceQuendo_config_cannot_be_loadded_error");
+//% "The controller's identification data are not valid"
+const char c_deviceInfoIncorrect[] = QT_TRID_NOOP("DCmdBackup_deviceQuendo_dev_info_data_incorrect_error");
+//% "The controller's software version does not allow a backup"
+const char c_softwareVersionIncorrect[] = QT_TRID_NOOP("DCmdBackup_deviceQuendo_tool_software_version_err");
+//% "Reading the controller's registers failed"
+const char c_readingFailed[] = QT_TRID_NOOP("DCmdBackup_deviceQuendo_dev_info_reading_registers_failed_error");
+//% "No backup file name given"
+const char c_noFile[] = QT_TRID_NOOP("DCmdBackup_deviceQuendo_no_file_error");
 
 /*!
  * Whether \a text can stand in a file name without leading out of the

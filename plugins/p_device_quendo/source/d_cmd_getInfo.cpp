@@ -126,11 +126,17 @@ bool DCmdGetInfo::rplGetInfodeviceInfo(qulonglong, const QVariantMap &reply)
     }
 
     const QVariantList items {
-        item(QStringLiteral("controllerModel"), "DCmdGetInfo_Controller_model", identity.controllerModel),
-        item(QStringLiteral("screwdriverModel"), "DCmdGetInfo_Screwdriver_model", identity.screwdriverModel),
-        item(QStringLiteral("version"), "DCmdGetInfo_Version", identity.version),
-        item(QStringLiteral("screwdriverSN"), "DCmdGetInfo_Screwdriver_S_N", identity.screwdriverSerial),
-        item(QStringLiteral("softwareVersion"), "DCmdGetInfo_Software_version", identity.softwareGeneration),
+        //% "Controller model"
+        item(QStringLiteral("controllerModel"), QT_TRID_NOOP("DCmdGetInfo_Controller_model"), identity.controllerModel),
+        //% "Screwdriver model"
+        item(QStringLiteral("screwdriverModel"), QT_TRID_NOOP("DCmdGetInfo_Screwdriver_model"),
+            identity.screwdriverModel),
+        item(QStringLiteral("version"), QT_TRID_NOOP("DCmdGetInfo_Version"), identity.version),
+        //% "Screwdriver S/N"
+        item(QStringLiteral("screwdriverSN"), QT_TRID_NOOP("DCmdGetInfo_Screwdriver_S_N"), identity.screwdriverSerial),
+        //% "Software version"
+        item(QStringLiteral("softwareVersion"), QT_TRID_NOOP("DCmdGetInfo_Software_version"),
+            identity.softwareGeneration),
     };
     return commandUpdateResult(QStringLiteral("deviceInformation"), items);
 }

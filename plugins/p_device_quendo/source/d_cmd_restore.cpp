@@ -66,7 +66,8 @@ bool DCmdRestore::executeTheCommand()
         c_identificationTimeoutMs, DReplyCallback(this, &DCmdRestore::rplGetInfo));
     if (id == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the identification could not be asked for";
-        reportRestoreError(message("DCmdRestore_device_info_empty"));
+        //% "The controller's identification is empty"
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_device_info_empty")));
         return false;
     }
     return true;
@@ -85,14 +86,14 @@ bool DCmdRestore::rplGetInfo(quint64 instructionId, const QVariantMap &reply)
         return true;
     if (!reply.contains(QStringLiteral("deviceInformation"))) {
         D_LOG(critical) << "ERROR: DCmdRestore: the identification holds no device information";
-        reportRestoreError(message("DCmdRestore_device_info_empty"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_device_info_empty")));
         return true;
     }
     // An item that is no map carries nothing to check against the file.
     m_device.read(reply.value(QStringLiteral("deviceInformation")).toList());
     if (m_device.softwareVersion == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the controller generation is unknown";
-        reportRestoreError(message("DCmdBackup_deviceQuendo_tool_software_version_err"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdBackup_deviceQuendo_tool_software_version_err")));
         return true;
     }
     m_configPrefix = m_device.configurationName();
@@ -103,14 +104,16 @@ bool DCmdRestore::rplGetInfo(quint64 instructionId, const QVariantMap &reply)
         return true;
     }
     if (!loadRegisterRanges()) {
-        reportRestoreError(message("DCmdRestore_backup_registers_conf_cannot_load"));
+        //% "The register list of the restore cannot be loaded"
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_backup_registers_conf_cannot_load")));
         return true;
     }
     const int start = getParameterValue(QStringLiteral("startPreset"), 0).toInt();
     const int end = getParameterValue(QStringLiteral("endPreset"), 0).toInt();
     if (start < 1 || end < start) {
         D_LOG(critical) << "ERROR: DCmdRestore: start preset" << start << "and end preset" << end << "are incorrect";
-        reportRestoreError(message("DCmdRestore_start_end_preset_incorrect"));
+        //% "The first or last preset of the restore is not valid"
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_start_end_preset_incorrect")));
         return true;
     }
     collectRegisters(start, end);
@@ -119,7 +122,7 @@ bool DCmdRestore::rplGetInfo(quint64 instructionId, const QVariantMap &reply)
     // Nothing to write would leave the caller waiting for an end that never comes.
     if (m_registerCount == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: no register is configured for presets" << start << "to" << end;
-        reportRestoreError(message("DCmdRestore_start_end_preset_incorrect"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_start_end_preset_incorrect")));
         return true;
     }
     readTorqueUnit();
@@ -131,7 +134,8 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         D_LOG(critical) << "ERROR: Cannot open backup file = " << path;
-        failure = message("DCmdRestore_backup_file_not_found");
+        //% "The backup file cannot be found"
+        failure = message(QT_TRID_NOOP("DCmdRestore_backup_file_not_found"));
         return false;
     }
     QTextStream stream(&file);
@@ -139,7 +143,8 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
     for (int line = 0; line < c_headerLines; ++line) {
         if (stream.atEnd()) {
             D_LOG(critical) << "ERROR: Backup file does not contain data";
-            failure = message("DCmdRestore_backup_file_not_contain_data");
+            //% "The backup file holds no data"
+            failure = message(QT_TRID_NOOP("DCmdRestore_backup_file_not_contain_data"));
             return false;
         }
         const QStringList parts = stream.readLine().split(QLatin1Char(','));
@@ -149,7 +154,8 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
     if (fileModel != m_device.controllerModel) {
         D_LOG(critical) << "ERROR: Backup failed, tool model name mismatch, current = " << m_device.controllerModel
                         << ", model name of the backup = " << fileModel;
-        failure = message("DCmdRestore_model_name_does_not_match");
+        //% "The backup was made on another controller model"
+        failure = message(QT_TRID_NOOP("DCmdRestore_model_name_does_not_match"));
         return false;
     }
 
@@ -159,7 +165,8 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
         const QStringList parts = stream.readLine().split(QLatin1Char(','));
         if (parts.size() != 2) {
             D_LOG(critical) << "ERROR: Backup file is not valid";
-            failure = message("DCmdRestore_backup_file_not_valid");
+            //% "The backup file is not valid"
+            failure = message(QT_TRID_NOOP("DCmdRestore_backup_file_not_valid"));
             return false;
         }
         QString field = parts.at(0).trimmed();
@@ -172,7 +179,9 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
         // A value the register cannot hold would be written cut short.
         if (!registerOk || !valueOk || value < 0 || value > c_highestValue) {
             D_LOG(critical) << "ERROR: Backup file is not valid, error at line: " << field;
-            failure = message("DCmdRestore_backup_file_not_valid_error_at_line") + QStringLiteral(": ") + field;
+            //% "The backup file is not valid at line"
+            failure = message(QT_TRID_NOOP("DCmdRestore_backup_file_not_valid_error_at_line")) + QStringLiteral(": ")
+                + field;
             return false;
         }
         registers.append(address);
@@ -180,14 +189,14 @@ bool DCmdRestore::readBackupFile(const QString &path, QVector<qint32> &values, Q
     }
     if (registers.isEmpty()) {
         D_LOG(critical) << "ERROR: Backup file does not contain data";
-        failure = message("DCmdRestore_backup_file_not_contain_data");
+        failure = message(QT_TRID_NOOP("DCmdRestore_backup_file_not_contain_data"));
         return false;
     }
     // Values are found by register number from the first line on.
     for (int i = 1; i < registers.size(); ++i) {
         if (registers.at(i) != registers.first() + i) {
             D_LOG(critical) << "ERROR: Backup file is not valid, register" << registers.at(i) << "out of sequence";
-            failure = message("DCmdRestore_backup_file_not_valid");
+            failure = message(QT_TRID_NOOP("DCmdRestore_backup_file_not_valid"));
             return false;
         }
     }
@@ -269,14 +278,15 @@ void DCmdRestore::readTorqueUnit()
     DQuendoRegister target;
     if (!DQuendoRegister::resolve(*this, channelId, DQuendoRegister::Access::Read, target) || target.address < 1) {
         D_LOG(critical) << "ERROR: DCmdRestore: no torque-unit register in channel" << channelId;
-        reportRestoreError(message("DCmdRestore_torque_unit_incorrect"));
+        //% "The torque unit of the backup is not valid"
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_torque_unit_incorrect")));
         return;
     }
     m_torqueUnitRegister = target.address;
     if (target.sendToDriver(*this, QStringLiteral("read"), {}, DReplyCallback(this, &DCmdRestore::rplTorqueUnit))
         == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the torque unit could not be read";
-        reportRestoreError(message("DCmdRestore_torque_unit_incorrect"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_torque_unit_incorrect")));
     }
 }
 
@@ -290,26 +300,27 @@ bool DCmdRestore::rplTorqueUnit(quint64 instructionId, const QVariantMap &reply)
         const QVariantList list = values.toList();
         if (list.size() != 1) {
             D_LOG(critical) << "ERROR: torque unit read failed, values format is incorrect";
-            reportRestoreError(message("DCmdRestore_torque_unit_incorrect"));
+            reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_torque_unit_incorrect")));
             return true;
         }
         m_deviceTorqueUnit = list.first().toInt();
     }
     if (m_deviceTorqueUnit < 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the controller's torque unit could not be read";
-        reportRestoreError(message("DCmdRestore_torque_unit_incorrect"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_torque_unit_incorrect")));
         return true;
     }
     if (!inFile(m_torqueUnitRegister) || fileValue(m_torqueUnitRegister) != m_deviceTorqueUnit) {
         D_LOG(critical) << "ERROR: DCmdRestore: torque unit" << m_deviceTorqueUnit << "of the controller is not"
                         << "the one of the backup file";
-        reportRestoreError(message("DCmdRestore_torque_unit_not_matching"));
+        //% "The torque unit of the backup differs from the controller's"
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_torque_unit_not_matching")));
         return true;
     }
     // Checked before the first write, so that a restore never stops half done.
     if (!registersInFile()) {
         D_LOG(critical) << "ERROR: out of range index";
-        reportRestoreError(message("DCmdRestore_backup_file_not_valid"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_backup_file_not_valid")));
         return true;
     }
     writeBackupRegister(m_registers.first());
@@ -320,7 +331,7 @@ void DCmdRestore::writeBackupRegister(qint32 address)
 {
     if (!inFile(address)) {
         D_LOG(critical) << "ERROR: out of range index";
-        reportRestoreError(message("DCmdRestore_backup_file_not_valid"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_backup_file_not_valid")));
         return;
     }
     DQuendoRegister target;
@@ -330,7 +341,8 @@ void DCmdRestore::writeBackupRegister(qint32 address)
             DReplyCallback(this, &DCmdRestore::rplWrite))
         == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the write of register" << address << "could not be sent";
-        reportRestoreError(message("DCmdRestore_register_write_failed"));
+        //% "Writing a register of the controller failed"
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_register_write_failed")));
     }
 }
 
@@ -342,7 +354,7 @@ bool DCmdRestore::rplWrite(quint64 instructionId, const QVariantMap &reply)
     if (reply.value(c_values).toList().value(0).toInt() == 0) {
         D_LOG(critical) << "ERROR: DCmdRestore: the controller refused the write of register"
                         << m_registers.value(m_acknowledged.size());
-        reportRestoreError(message("DCmdRestore_register_write_failed"));
+        reportRestoreError(message(QT_TRID_NOOP("DCmdRestore_register_write_failed")));
         return true;
     }
     m_acknowledged.append(instructionId);

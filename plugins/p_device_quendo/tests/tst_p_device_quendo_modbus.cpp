@@ -16,7 +16,7 @@
 #include <cstring>
 
 using QuendoTest::DeviceCaller;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 using QuendoTest::DeviceCaller;
 using QuendoTest::Exchange;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

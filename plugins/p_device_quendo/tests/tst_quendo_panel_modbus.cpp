@@ -13,7 +13,7 @@
 using DevicePanel::BeMaintenanceDevicePanel;
 using StationTest::DeviceBench;
 using StationTest::MaintenancePage;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 using ModbusIoDevice::BeMaintenanceModbusIoDevice;
 using StationTest::MaintenancePage;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using Request = StationTest::ModbusRequest;
 
 namespace QTest {

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 using Request = StationTest::ModbusRequest;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

@@ -26,7 +26,7 @@ using namespace ModbusDriver;
 
 using StationTest::Exchange;
 using StationTest::LogCapture;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

@@ -79,7 +79,8 @@ DCmdStartStep::Limits DCmdStartStep::limitsOf(int lowerRaw, int upperRaw, bool c
 void DCmdStartStep::onListeningEntered()
 {
     QVariantMap returns = startMap();
-    returns.insert(c_toolsData, toolFieldList(limitFields("DCmdStartStep_Current_Value")));
+    //% "Current value"
+    returns.insert(c_toolsData, toolFieldList(limitFields(QT_TRID_NOOP("DCmdStartStep_Current_Value"))));
     sendStepEvent(QStringLiteral("stepStarted"), returns);
 
     returns.insert(c_toolsData,

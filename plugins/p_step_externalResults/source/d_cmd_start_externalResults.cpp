@@ -362,6 +362,7 @@ void DCmdStartExternalResults::onHalvoTargetEntered()
                             "settings cannot be built)"));
         return;
     }
+    //% "Connecting to the other station..."
     sendMessage(qtTrId("DCmdStartExternalResults_connecting_to_halvo"));
     sendStatusRequest();
 }
@@ -394,6 +395,7 @@ void DCmdStartExternalResults::onReply(Request request, bool ok, const QVariantM
             if (m_retriesLeft > 0) {
                 --m_retriesLeft;
                 D_LOG(critical) << "Retrying... Attempts left: " << m_retriesLeft;
+                //% "Connection failed, retrying"
                 sendMessage(qtTrId("DCmdStartExternalResults_connection_failed_retrying") + QStringLiteral(": ")
                             + QString::number(m_retriesLeft));
                 // A timer, not a blocking wait: skips and keep-alives are served meanwhile.
@@ -409,6 +411,7 @@ void DCmdStartExternalResults::onReply(Request request, bool ok, const QVariantM
             D_LOG(critical) << "DCmdStartExternalResults (file): HTTP error:" << error;
             sendMessage(QStringLiteral("Internal error: ") + error);
         }
+        //% "The other station did not answer"
         fail(qtTrId("DCmdStartExternalResults_failed_to_get_response_from_halvo"));
         return;
     }

@@ -80,8 +80,10 @@ bool DCmdStartStep::checkCondition(const QString &condition, double value, doubl
 void DCmdStartStep::onListeningEntered()
 {
     QVariantMap returns = startMap();
-    QVariantList fields = limitFields("DCmdStartStep_Last_Measurement");
-    fields.append(fieldDefinition(QStringLiteral("retries"), "DCmdStart_Retries",
+    //% "Last measurement"
+    QVariantList fields = limitFields(QT_TRID_NOOP("DCmdStartStep_Last_Measurement"));
+    //% "Retries left"
+    fields.append(fieldDefinition(QStringLiteral("retries"), QT_TRID_NOOP("DCmdStart_Retries"),
         { { QStringLiteral("visible"), false }, { QStringLiteral("proximity"), QStringLiteral("near") } }));
     returns.insert(c_toolsData, toolFieldList(fields));
     sendStepEvent(QStringLiteral("stepStarted"), returns);
@@ -173,6 +175,7 @@ void DCmdStartStep::toolLost()
 
 QString DCmdStartStep::outOfRangeText() const
 {
+    //% "Out of range"
     return qtTrId("DCmdStartStep_out_of_range") + QStringLiteral(": ") + valueText(m_lastValue, unit());
 }
 

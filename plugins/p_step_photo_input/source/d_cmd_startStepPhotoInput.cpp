@@ -157,7 +157,8 @@ void DCmdStartStepPhotoInput::cmdRcvUserInput(const QVariantMap &data)
     m_photoSourcePath = data.value(c_userInput).toString();
     if (m_photoSourcePath.isEmpty()) {
         D_LOG(critical) << "ERROR: photo file path is empty";
-        failStore(QStringLiteral("DCmdStartStepPhotoInput_Photo_file_path_is_empty"));
+        //% "No photo was taken"
+        failStore(QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_Photo_file_path_is_empty")));
         return;
     }
     const QString reason = storePhoto(m_photoSourcePath);
@@ -174,16 +175,18 @@ QString DCmdStartStepPhotoInput::storePhoto(const QString &source)
     // root folder, or under a name that files nothing.
     if (m_resultsDirectory.isEmpty() || m_resultsFileBaseName.isEmpty()) {
         D_LOG(critical) << "ERROR: No results folder or results file base name: the photo is not stored";
-        return QStringLiteral("DCmdStartStepPhotoInput_No_results_folder");
+        //% "The photo cannot be stored: the run has no results folder"
+        return QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_No_results_folder"));
     }
     const QFileInfo sourceInfo(source);
     if (!sourceInfo.exists() && !sourceInfo.isSymLink()) {
         D_LOG(critical) << "Le fichier source n'existe pas.";
-        return QStringLiteral("DCmdStartStepPhotoInput_Photo_file_not_found");
+        //% "The photo file cannot be found"
+        return QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_Photo_file_not_found"));
     }
     if (sourceInfo.isSymLink() || !sourceInfo.isFile()) {
         D_LOG(critical) << "ERROR: The photo is not a regular file:" << source;
-        return QStringLiteral("DCmdStartStepPhotoInput_Photo_file_not_found");
+        return QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_Photo_file_not_found"));
     }
 
     const QString fileName = m_resultsFileBaseName + QLatin1Char('_')
@@ -191,11 +194,12 @@ QString DCmdStartStepPhotoInput::storePhoto(const QString &source)
     // The base name comes from the run's serial number: it must stay a name within the results folder.
     if (fileName.contains(QLatin1Char('/')) || fileName.contains(QLatin1Char('\\'))) {
         D_LOG(critical) << "ERROR: The photo file name leaves the results folder:" << fileName;
-        return QStringLiteral("DCmdStartStepPhotoInput_Photo_not_moved");
+        //% "The photo could not be moved into the results folder"
+        return QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_Photo_not_moved"));
     }
     if (!QDir().mkpath(m_resultsDirectory)) {
         D_LOG(critical) << "ERROR: Cannot make the results folder" << m_resultsDirectory;
-        return QStringLiteral("DCmdStartStepPhotoInput_Photo_not_moved");
+        return QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_Photo_not_moved"));
     }
     const QString destination = m_resultsDirectory + QLatin1Char('/') + fileName;
     const QFileInfo destinationInfo(destination);
@@ -204,7 +208,7 @@ QString DCmdStartStepPhotoInput::storePhoto(const QString &source)
     // A rename, or a copy and a removal when the two lie on different file systems.
     if (!QFile::rename(source, destination)) {
         D_LOG(critical) << "Impossible de déplacer le fichier.";
-        return QStringLiteral("DCmdStartStepPhotoInput_Photo_not_moved");
+        return QStringLiteral(QT_TRID_NOOP("DCmdStartStepPhotoInput_Photo_not_moved"));
     }
     m_photoFileName = fileName;
     return QString();
@@ -212,7 +216,8 @@ QString DCmdStartStepPhotoInput::storePhoto(const QString &source)
 
 void DCmdStartStepPhotoInput::failStore(const QString &reason)
 {
-    sendStepEvent(c_stepReturn, { { QStringLiteral("message"), reason }, { QStringLiteral("isError"), true } });
+    sendStepEvent(c_stepReturn,
+        { { QStringLiteral("message"), qtTrId(reason.toUtf8().constData()) }, { QStringLiteral("isError"), true } });
     setDoneOk(false);
     m_storeFailed = true;
     stepDone();

@@ -52,9 +52,9 @@ private:
     bool rplReset(quint64 instructionId, const QVariantMap &reply);
     //! Relays one input's press as \a button, then clears it 200 ms later.
     bool relayPress(const QVariantMap &reply, const QString &button);
-    //! Stores the picture at \a source; the reason it could not, empty when it was stored.
+    //! Stores the picture at \a source; the text identifier of the reason it could not, empty when it was stored.
     QString storePhoto(const QString &source);
-    //! Ends a failed store: logs \a reason, shows it on the panel, and ends not OK.
+    //! Ends a failed store: shows the text of the identifier \a reason on the panel, and ends not OK.
     void failStore(const QString &reason);
     void stepDone();
 

@@ -87,8 +87,10 @@ void DCmdStartPicking::startPicking()
     QVariantMap returns { { c_stepId, stepId() }, { QStringLiteral("actionsNumber"), uint(actionCount()) },
         { QStringLiteral("isContinue"), isContinueReported() } };
     returns.insert(c_toolsData,
-        toolFieldList({ fieldDefinition(QStringLiteral("id"), "DCmdStartPicking_Pick_to_light"),
-            fieldDefinition(QStringLiteral("quantity"), "DCmdStartPicking_Quantity_to_pick") }));
+        //% "Pick-to-light position"
+        toolFieldList({ fieldDefinition(QStringLiteral("id"), QT_TRID_NOOP("DCmdStartPicking_Pick_to_light")),
+            //% "Quantity to pick"
+            fieldDefinition(QStringLiteral("quantity"), QT_TRID_NOOP("DCmdStartPicking_Quantity_to_pick")) }));
     sendStepEvent(QStringLiteral("stepStarted"), returns);
 
     if (actionCount() == 0) {

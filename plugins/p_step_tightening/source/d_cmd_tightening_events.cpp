@@ -84,19 +84,26 @@ QVariantList DCmdStart::buildToolsData() const
 {
     const QString out = QStringLiteral("out");
     QVariantList groups { toGroup(QStringLiteral("tool"),
-                                  { { "lockStatus", "DCmdStart_Status", true, out, QVariant() },
-                                    { "prog", "DCmdStart_Prog_", true, QVariant(), QVariant() },
-                                    { "torque", "DCmdStart_Torque__Nm_", true, QVariant(),
-                                      m_stepType != QLatin1String("vision") },
-                                    { "angle", "DCmdStart_Angle____", true, QVariant(), false },
-                                    { "retries", "DCmdStart_Retries_remaining", true, QStringLiteral("near"),
-                                      false } }) };
+        //% "Status"
+        { { "lockStatus", QT_TRID_NOOP("DCmdStart_Status"), true, out, QVariant() },
+            //% "Prog."
+            { "prog", QT_TRID_NOOP("DCmdStart_Prog_"), true, QVariant(), QVariant() },
+            //% "Torque (Nm)"
+            { "torque", QT_TRID_NOOP("DCmdStart_Torque__Nm_"), true, QVariant(),
+                m_stepType != QLatin1String("vision") },
+            //% "Angle (°)"
+            { "angle", QT_TRID_NOOP("DCmdStart_Angle____"), true, QVariant(), false },
+            //% "Retries remaining"
+            { "retries", QT_TRID_NOOP("DCmdStart_Retries_remaining"), true, QStringLiteral("near"), false } }) };
     if (m_hasPositioning)
         groups.append(toGroup(QStringLiteral("positioning"),
-                              { { "targetId", "DCmdStart_Position", false, out, QVariant() },
-                                { "posStatusId", "DCmdStart_Status", true, out, false } }));
+            //% "Position"
+            { { "targetId", QT_TRID_NOOP("DCmdStart_Position"), false, out, QVariant() },
+                { "posStatusId", QT_TRID_NOOP("DCmdStart_Status"), true, out, false } }));
     if (m_hasBitSocket)
-        groups.append(toGroup(QStringLiteral("bitSocket"), { { "bitId", "DCmdStart_Bit_slot", true, out, QVariant() } }));
+        //% "Bit slot"
+        groups.append(toGroup(
+            QStringLiteral("bitSocket"), { { "bitId", QT_TRID_NOOP("DCmdStart_Bit_slot"), true, out, QVariant() } }));
     return groups;
 }
 

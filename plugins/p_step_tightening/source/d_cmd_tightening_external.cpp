@@ -37,13 +37,13 @@ QString unmanagedLabelsMessage(const QStringList &labels)
     const QString joined = labels.join(QStringLiteral(", "));
     if (labels.size() == 1) {
         //% "Extracted data contains one unmanaged action: %1"
-        return translatedWithPlaces("DCmdTightening_Extracted_data_contains_one_unmanaged_action",
+        return translatedWithPlaces(QT_TRID_NOOP("DCmdTightening_Extracted_data_contains_one_unmanaged_action"),
             "Extracted data contains one unmanaged action: %1")
             .arg(joined);
     }
     //% "Extracted data contains %1 unmanaged actions: %2"
-    return translatedWithPlaces(
-        "DCmdTightening_Extracted_data_contains_unmanaged_actions", "Extracted data contains %1 unmanaged actions: %2")
+    return translatedWithPlaces(QT_TRID_NOOP("DCmdTightening_Extracted_data_contains_unmanaged_actions"),
+        "Extracted data contains %1 unmanaged actions: %2")
         .arg(QString::number(labels.size()), joined);
 }
 

@@ -118,12 +118,16 @@ QString lockStateLabel(const QString &state)
 {
     QString label = state;
     if (state == QLatin1String("locked"))
+        //% "Locked"
         label = qtTrId("DCmdTightening_Locked");
     else if (state == QLatin1String("unlocked"))
+        //% "Unlocked"
         label = qtTrId("DCmdTightening_Unlocked");
     else if (state == QLatin1String("fastening"))
+        //% "Tightening"
         label = qtTrId("DCmdTightening_Fastening");
     else if (state == QLatin1String("loosening"))
+        //% "Loosening"
         label = qtTrId("DCmdTightening_Loosening");
     if (!label.isEmpty())
         label[0] = label.at(0).toUpper();
@@ -133,6 +137,7 @@ QString lockStateLabel(const QString &state)
 //! The abstract of a tightening result that brings none of its own: program, torque and angle.
 QString resultAbstract(const QVariantMap &results)
 {
+    //% "Prog %1 - C %2 Nm - A %3°"
     QString format = qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_");
     // Without a language file the id comes back as it is, with nowhere to put the values.
     if (!format.contains(QLatin1String("%3")))

@@ -103,6 +103,7 @@ bool DCmdStartStepToolBackup::rplRestore(quint64 instructionId, const QVariantMa
         m_backupResults = status.value(QStringLiteral("toolInfo")).toMap();
     switch (status.value(c_doneOk).toInt()) {
     case 1:
+        //% "Sending the backup to the device..."
         status.insert(c_message, qtTrId("DCmdStartStepToolBackup_Uploading_backup_to_device"));
         break;
     case 2:

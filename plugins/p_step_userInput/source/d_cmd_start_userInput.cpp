@@ -129,6 +129,7 @@ void DCmdStartUserInput::answerNumber(const QString &answer)
     bool isInteger = false;
     const int value = answer.toInt(&isInteger, 10);
     if (!isInteger) {
+        //% "The value is not a number"
         refuse(qtTrId("ERROR_Not_numeric_value"));
         return;
     }
@@ -155,6 +156,7 @@ void DCmdStartUserInput::answerNumber(const QString &answer)
     if (inRange)
         accept(value);
     else
+        //% "The value is out of range"
         refuse(qtTrId("ERROR_Out_of_range_value"));
 }
 

@@ -17,8 +17,9 @@ QSharedPointer<DEzTesterToolChannel> DEzTesterToolChannel::create(const QVariant
 }
 
 BeMaintenanceToolEzTester::BeMaintenanceToolEzTester(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolEzTester"), QStringLiteral("BeMaintenanceToolEzTester"), "BeMaintenanceToolEzTester_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolEzTester"), QStringLiteral("BeMaintenanceToolEzTester"),
+        QT_TRID_NOOP("BeMaintenanceToolEzTester_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

@@ -15,7 +15,7 @@ using GpioToolTest::orderFinished;
 using GpioToolTest::toolChannel;
 using StationTest::DeviceBench;
 using StationTest::LogCapture;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {

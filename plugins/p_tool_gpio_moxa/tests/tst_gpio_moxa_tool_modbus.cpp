@@ -12,7 +12,7 @@
 #include <algorithm>
 
 using Request = StationTest::ModbusRequest;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

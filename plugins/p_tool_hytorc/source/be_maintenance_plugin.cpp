@@ -17,8 +17,9 @@ QSharedPointer<DHytorcChannel> DHytorcChannel::create(const QVariantMap &descrip
 }
 
 BeMaintenanceToolHytorc::BeMaintenanceToolHytorc(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolHytorc"), QStringLiteral("BeMaintenanceToolHytorc"), "BeMaintenanceToolHytorc_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolHytorc"), QStringLiteral("BeMaintenanceToolHytorc"),
+        QT_TRID_NOOP("BeMaintenanceToolHytorc_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

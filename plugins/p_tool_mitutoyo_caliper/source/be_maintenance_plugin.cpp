@@ -17,8 +17,10 @@ QSharedPointer<DMitutoyoCaliperToolChannel> DMitutoyoCaliperToolChannel::create(
 }
 
 BeMaintenanceToolMitutoyoCaliper::BeMaintenanceToolMitutoyoCaliper(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolMitutoyoCaliper"), QStringLiteral("BeMaintenanceToolMitutoyoCaliper"), "BeMaintenanceToolMitutoyoCaliper_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolMitutoyoCaliper"),
+        QStringLiteral("BeMaintenanceToolMitutoyoCaliper"), QT_TRID_NOOP("BeMaintenanceToolMitutoyoCaliper_Permanent"),
+        ReplyOrder::ChannelFirst, parent)
 {
 }
 

@@ -17,8 +17,9 @@ QSharedPointer<DMultispindleToolChannel> DMultispindleToolChannel::create(const 
 }
 
 BeMaintenanceToolMultispindle::BeMaintenanceToolMultispindle(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolMultispindle"), QStringLiteral("BeMaintenanceToolMultispindle"), "BeMaintenanceToolMultispindle_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolMultispindle"), QStringLiteral("BeMaintenanceToolMultispindle"),
+        QT_TRID_NOOP("BeMaintenanceToolMultispindle_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

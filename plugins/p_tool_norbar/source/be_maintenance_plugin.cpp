@@ -17,8 +17,9 @@ QSharedPointer<DNorbarChannel> DNorbarChannel::create(const QVariantMap &descrip
 }
 
 BeMaintenanceToolNorbar::BeMaintenanceToolNorbar(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolNorbar"), QStringLiteral("BeMaintenanceToolNorbar"), "BeMaintenanceToolNorbar_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolNorbar"), QStringLiteral("BeMaintenanceToolNorbar"),
+        QT_TRID_NOOP("BeMaintenanceToolNorbar_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

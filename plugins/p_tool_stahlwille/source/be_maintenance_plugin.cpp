@@ -15,7 +15,8 @@ const QMap<QString, int> BeMaintenanceToolStahlwille::c_commandsChannelsIndex {
 
 BeMaintenanceToolStahlwille::BeMaintenanceToolStahlwille(QObject *parent)
     : BeToolMaintenanceBackend(QStringLiteral("PlgLibToolStahlwille"), QStringLiteral("BeMaintenanceToolStahlwille"),
-                               "BeMaintenanceToolStahlwille_Permanent", parent)
+        //% "Permanent"
+        QT_TRID_NOOP("BeMaintenanceToolStahlwille_Permanent"), parent)
 {
     connect(this, &DAbstractPluginBackend::abstractBackendInitialized, this,
             &BeMaintenanceToolStahlwille::initBackend, Qt::DirectConnection);

@@ -41,6 +41,7 @@ QVariantMap DCmdGetPresetInfo::labelled(const QVariantMap &preset)
     QVariantMap labels;
     const QString configuration = preset.value(QStringLiteral("torque_str")).toString();
     if (!configuration.isEmpty()) {
+        //% "Configuration"
         labels.insert(qtTrId("GetPresetInfo_configuration"), configuration);
         return labels;
     }

@@ -17,8 +17,9 @@ QSharedPointer<DStanleyToolChannel> DStanleyToolChannel::create(const QVariantMa
 }
 
 BeMaintenanceToolStanley::BeMaintenanceToolStanley(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolStanley"), QStringLiteral("BeMaintenanceToolStanley"), "BeMaintenanceToolStanley_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolStanley"), QStringLiteral("BeMaintenanceToolStanley"),
+        QT_TRID_NOOP("BeMaintenanceToolStanley_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

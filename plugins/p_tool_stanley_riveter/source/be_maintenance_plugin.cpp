@@ -17,8 +17,10 @@ QSharedPointer<DStanleyRiveterToolChannel> DStanleyRiveterToolChannel::create(co
 }
 
 BeMaintenanceToolStanleyRiveter::BeMaintenanceToolStanleyRiveter(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolStanleyRiveter"), QStringLiteral("BeMaintenanceToolStanleyRiveter"), "BeMaintenanceToolStanleyRiveter_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolStanleyRiveter"),
+        QStringLiteral("BeMaintenanceToolStanleyRiveter"), QT_TRID_NOOP("BeMaintenanceToolStanleyRiveter_Permanent"),
+        ReplyOrder::ChannelFirst, parent)
 {
 }
 

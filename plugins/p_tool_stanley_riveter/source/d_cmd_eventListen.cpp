@@ -38,6 +38,7 @@ QSharedPointer<ICommand> DCmdEventListen::clone(const QVariantMap &parameters)
 
 QString DCmdEventListen::summary(quint32 program, quint32 force, quint32 stroke)
 {
+    //% "Prog %1 - F %2 N - S %3"
     const QString text = qtTrId("DCmdStart_Prog_1_F_2N_S_3");
     // Without the station's language files the id itself comes back: it has
     // no place for the values, and filling it would only warn at every cycle.

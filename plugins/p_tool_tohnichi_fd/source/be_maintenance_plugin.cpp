@@ -17,8 +17,9 @@ QSharedPointer<DTohnichiFdToolChannel> DTohnichiFdToolChannel::create(const QVar
 }
 
 BeMaintenanceToolTohnichiFd::BeMaintenanceToolTohnichiFd(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolTohnichiFd"), QStringLiteral("BeMaintenanceToolTohnichiFd"), "BeMaintenanceToolTohnichiFd_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolTohnichiFd"), QStringLiteral("BeMaintenanceToolTohnichiFd"),
+        QT_TRID_NOOP("BeMaintenanceToolTohnichiFd_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

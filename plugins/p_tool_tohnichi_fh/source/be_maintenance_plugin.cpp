@@ -17,8 +17,9 @@ QSharedPointer<DTohnichiFhToolChannel> DTohnichiFhToolChannel::create(const QVar
 }
 
 BeMaintenanceToolTohnichiFh::BeMaintenanceToolTohnichiFh(QObject *parent)
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolTohnichiFh"), QStringLiteral("BeMaintenanceToolTohnichiFh"), "BeMaintenanceToolTohnichiFh_Permanent",
-                            ReplyOrder::ChannelFirst, parent)
+    //% "Permanent"
+    : BeToolChannelsBackend(QStringLiteral("PlgLibToolTohnichiFh"), QStringLiteral("BeMaintenanceToolTohnichiFh"),
+        QT_TRID_NOOP("BeMaintenanceToolTohnichiFh_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 

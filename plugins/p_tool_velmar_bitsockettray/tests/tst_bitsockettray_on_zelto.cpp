@@ -7,7 +7,7 @@
 
 #include <QtTest>
 
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QtTest>
 
 using StationTest::MaintenancePage;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

@@ -12,7 +12,7 @@
 using namespace IoScrewdriverTest;
 using StationTest::DeviceBench;
 using StationTest::LogCapture;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
 namespace {

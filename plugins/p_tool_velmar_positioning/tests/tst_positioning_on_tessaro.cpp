@@ -15,7 +15,7 @@
 
 using namespace TessaroArm;
 using Request = StationTest::ModbusRequest;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 /*
  * The positioning tool on its whole chain, each element loaded from its

@@ -15,7 +15,7 @@
 using namespace TessaroArm;
 using Request = StationTest::ModbusRequest;
 using StationTest::MaintenancePage;
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 /*
  * The positioning arm's maintenance page as the station shows it: the text

@@ -49,8 +49,13 @@ bool DCmdGetPresetInfo::receivePresetData(quint64 instructionId, const QVariantM
     if (!preset.isEmpty()) {
         const bool angleControlled = preset.value(QStringLiteral("tcamActm")).toInt() != 0;
         //: Label of a preset's control mode
-        summary.insert(qtTrId("GetPresetInfo_Control_Mode"),
-            angleControlled ? qtTrId("GetPresetInfo_Angle") : qtTrId("GetPresetInfo_Torque"));
+        //% "Control mode"
+        const QString controlMode = qtTrId("GetPresetInfo_Control_Mode");
+        //% "Angle"
+        const QString angle = qtTrId("GetPresetInfo_Angle");
+        //% "Torque"
+        const QString torque = qtTrId("GetPresetInfo_Torque");
+        summary.insert(controlMode, angleControlled ? angle : torque);
         //: Label of a preset's target torque
         summary.insert(qtTrId("GetPresetInfo_Target_torque"), preset.value(QStringLiteral("torque")).toInt() / 100.0);
         //: Label of a preset's target angle

@@ -11,7 +11,7 @@
 #include <QTextStream>
 #include <QtTest>
 
-using StationTest::ModbusTcpPeer;
+using ControllerSimulation::ModbusTcpPeer;
 
 namespace {
 

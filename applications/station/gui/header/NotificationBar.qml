@@ -92,7 +92,9 @@ TopBar {
             objectName: "storageEntry"
             visible: application.storageLimitError
             notifIcon: "icon-warning"; buttonIcon: "icon-link-ext"
+            //% "Storage"
             reducedText: qsTrId("NotificationBar_Storage")
+            //% "Storage limit reached"
             expandedText: qsTrId("NotificationBar_Storage_limit_reached")
             hasError: true; isConnected: false
         }
@@ -100,7 +102,9 @@ TopBar {
             objectName: "networkEntry"
             visible: application.networkConnectionError
             notifIcon: "icon-warning"
+            //% "Network"
             reducedText: qsTrId("NotificationBar_Network")
+            //% "Network connection lost"
             expandedText: qsTrId("NotificationBar_Network_connection_lost")
             hasError: true; isConnected: false
         }
@@ -108,6 +112,7 @@ TopBar {
             objectName: "servicesEntry"
             visible: application.servicesError
             notifIcon: "icon-warning"
+            //% "Services"
             reducedText: qsTrId("NotificationBar_Services")
             expandedText: application.serviceErrorName
             hasError: true; isConnected: false
@@ -134,6 +139,7 @@ TopBar {
             objectName: "networkStoragesEntry"
             visible: bar.networkConfigured > 0
             notifIcon: "icon-database"
+            //% "Network storages:"
             expandedText: qsTrId("NotificationBar_Network_storages_") + " "
                           + bar.networkConnected + "/" + bar.networkConfigured
             isConnected: bar.networkConnected === bar.networkConfigured
@@ -161,16 +167,21 @@ TopBar {
             buttonIcon: bar.syncErrors > 0 ? "icon-warning" : "icon-link-ext"
             forceShowButton: true
             clickableOnItem: true
+            //% "Sync"
             reducedText: qsTrId("NotificationBar_Sync")
             expandedText: bar.syncErrors > 0
+                          //% "Synchronisation: %1 error(s), %2 pending, %3 done / %4 files"
                           ? TextArgs.withArgs(qsTrId("NotificationBar_Synchronization___1_error_s____2_pending___3_done___4_files"),
                                               [bar.syncErrors, bar.syncPending + bar.syncInProgress,
                                                bar.syncDone, bar.syncKnown])
                           : bar.syncBusy
+                            //% "Synchronisation: %1/%2 files"
                             ? TextArgs.withArgs(qsTrId("NotificationBar_Synchronization___1__2_files"),
                                                 [bar.syncDone, bar.syncKnown])
+                            //% "Synchronisation up to date (%1 files)"
                             : TextArgs.withArgs(qsTrId("NotificationBar_Synchronization_up_to_date___1_files_"),
                                                 [bar.syncDone])
+            //% "Synchronisation: %1 done, %2 pending, %3 error(s)"
             toolTipText: TextArgs.withArgs(qsTrId("NotificationBar_Sync___1_done___2_pending___3_error_s_"),
                                            [bar.syncDone, bar.syncPending + bar.syncInProgress, bar.syncErrors])
             isLoading: bar.syncLoading
@@ -182,6 +193,7 @@ TopBar {
             objectName: "removableStoragesEntry"
             visible: bar.removableConfigured > 0
             notifIcon: "icon-layers"
+            //% "Removable storages:"
             expandedText: qsTrId("NotificationBar_Removable_storages_") + " "
                           + bar.removableConnected + "/" + bar.removableConfigured
             isConnected: bar.removableConnected === bar.removableConfigured

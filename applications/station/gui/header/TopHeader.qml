@@ -52,7 +52,9 @@ Item {
     }
 
     function openPowerPopup() {
+        //% "Turn off now"
         powerPopup.show([qsTrId("TopHeader_Turn_off_now"), qsTrId("FileBrowserPanel_Cancel")],
+                        //% "The station will turn off in a few seconds."
                         qsTrId("TopHeader_The_application_will_turn_off_in_few_seconds"),
                         "", ["icon-off", "icon-cancel"], 0, 1)
         if (application.busyBeforeShutdown) {

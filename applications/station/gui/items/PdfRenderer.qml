@@ -185,6 +185,7 @@ Item {
             width: height
             height: parent.height
             iconName: "icon-to-start-alt"
+            //% "First page"
             toolTip: qsTrId("PdfRender_Go_to_first_page")
             enabled: !root.isFirstPage
             onClicked: { d.wakeButtons(); root.goToFirst() }
@@ -194,6 +195,7 @@ Item {
             width: height
             height: parent.height
             iconName: "icon-to-start"
+            //% "Previous page"
             toolTip: qsTrId("PdfRender_Go_to_previous_page")
             enabled: !root.isFirstPage
             onClicked: { d.wakeButtons(); root.goToPrevious() }
@@ -211,6 +213,7 @@ Item {
             width: height
             height: parent.height
             iconName: "icon-to-end"
+            //% "Next page"
             toolTip: qsTrId("PdfRender_Go_to_next_page")
             enabled: !root.isLastPage
             onClicked: { d.wakeButtons(); root.goToNext() }
@@ -220,6 +223,7 @@ Item {
             width: height
             height: parent.height
             iconName: "icon-to-end-alt"
+            //% "Last page"
             toolTip: qsTrId("PdfRender_Go_to_last_page")
             enabled: !root.isLastPage
             onClicked: { d.wakeButtons(); root.goToLast() }

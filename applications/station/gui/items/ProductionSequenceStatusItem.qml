@@ -23,11 +23,16 @@ Item {
         id: d
 
         readonly property var looks: ({
-            "notStarted": { color: Style.paletteColorInactiveGray, text: "ProdTileInfos_Not_started", icon: "icon-stop-circle" },
-            "inProgress": { color: Style.paletteColorMediumGray, text: "ProdTileInfos_In_progress", icon: "icon-play-circled" },
-            "paused": { color: Style.paletteColorOrange, text: "ProdTileInfos_Paused", icon: "icon-pause-circle" },
-            "success": { color: Style.paletteColorSuccessGreen, text: "ProdTileInfos_Success", icon: "icon-ok-circled" },
-            "failure": { color: Style.paletteColorRed, text: "ProdTileInfos_Failure", icon: "icon-cancel-circled" }
+            //% "Not started"
+            "notStarted": { color: Style.paletteColorInactiveGray, text: QT_TRID_NOOP("ProdTileInfos_Not_started"), icon: "icon-stop-circle" },
+            //% "In progress"
+            "inProgress": { color: Style.paletteColorMediumGray, text: QT_TRID_NOOP("ProdTileInfos_In_progress"), icon: "icon-play-circled" },
+            //% "Paused"
+            "paused": { color: Style.paletteColorOrange, text: QT_TRID_NOOP("ProdTileInfos_Paused"), icon: "icon-pause-circle" },
+            //% "Success"
+            "success": { color: Style.paletteColorSuccessGreen, text: QT_TRID_NOOP("ProdTileInfos_Success"), icon: "icon-ok-circled" },
+            //% "Failure"
+            "failure": { color: Style.paletteColorRed, text: QT_TRID_NOOP("ProdTileInfos_Failure"), icon: "icon-cancel-circled" }
         })
         // A status this badge does not know is shown as it is, never as another one.
         readonly property var unknownLook: ({ color: Style.paletteColorInactiveGray, text: "", icon: "" })

@@ -96,6 +96,7 @@ Rectangle {
             case "WaitingReply":
                 return waitingMessage
             case "WaitingSequencerAvailable":
+                //% "Please wait: generating the run report..."
                 return qsTrId("SelectSequencePanel_Please_wait__Generating_sequence_repport___")
             default:
                 return errorText

@@ -91,6 +91,7 @@ UiDialog {
             UiLabel {
                 objectName: "updateLogsTitle"
                 Layout.fillWidth: true
+                //% "Update logs"
                 text: qsTrId("UpdateLogsPopup_Update_logs")
                 font: Style.fontH2
             }
@@ -99,6 +100,7 @@ UiDialog {
                 implicitWidth: Style.btSmallSize
                 implicitHeight: Style.btSmallSize
                 iconName: "icon-cancel"
+                //% "Close"
                 toolTip: qsTrId("UpdateLogsPopup_Close")
                 onClicked: root.close()
             }
@@ -112,7 +114,11 @@ UiDialog {
                 id: field
                 objectName: "updateLogsField"
                 Layout.fillWidth: true
-                title: root.showContent ? qsTrId("UpdateLogsPopup_Log_file") : qsTrId("UpdateLogsPopup_Filter")
+                title: root.showContent
+                       //% "Log file"
+                       ? qsTrId("UpdateLogsPopup_Log_file")
+                       //% "Filter"
+                       : qsTrId("UpdateLogsPopup_Filter")
                 readOnly: root.showContent
                 activeFocusOnTab: !root.showContent
                 onTextChanged: {
@@ -132,11 +138,13 @@ UiDialog {
 
                 UiLabel {
                     objectName: "updateLogsLineCount"
+                    //% "%1 lines"
                     text: qsTrId("UpdateLogsPopup__1_lines").arg(viewer.lineCount)
                 }
                 UiCheckBox {
                     id: wrapBox
                     objectName: "updateLogsWrap"
+                    //% "Wrap lines"
                     text: qsTrId("UpdateLogsPopup_Wrap")
                     checked: true
                 }
@@ -145,6 +153,7 @@ UiDialog {
                     implicitWidth: Style.btSmallSize
                     implicitHeight: Style.btSmallSize
                     iconName: "icon-minus"
+                    //% "Smaller text"
                     toolTip: qsTrId("UpdateLogsPopup_Smaller_text")
                     enabled: viewer.textSizeIndex > 0
                     onClicked: viewer.textSizeIndex = Math.max(0, viewer.textSizeIndex - 1)
@@ -164,6 +173,7 @@ UiDialog {
                     implicitWidth: Style.btSmallSize
                     implicitHeight: Style.btSmallSize
                     iconName: "icon-plus"
+                    //% "Bigger text"
                     toolTip: qsTrId("UpdateLogsPopup_Bigger_text")
                     enabled: viewer.textSizeIndex < viewer.textSizes.length - 1
                     onClicked: viewer.textSizeIndex = Math.min(viewer.textSizes.length - 1, viewer.textSizeIndex + 1)
@@ -220,6 +230,7 @@ UiDialog {
                 objectName: "updateLogsNone"
                 anchors.centerIn: parent
                 visible: !root.showContent && list.count === 0
+                //% "No update log available"
                 text: qsTrId("UpdateLogsPopup_No_update_log_available")
             }
 

@@ -207,6 +207,7 @@ UiBasePage {
         anchors.fill: stepLoader
         UiLabelPanelTitle {
             anchors.horizontalCenter: parent.horizontalCenter
+            //% "Loading the previous results..."
             text: qsTrId("ProductionPage_Previous_results_loading")
         }
         UiBusyIndicator {
@@ -218,6 +219,7 @@ UiBasePage {
     UiPopupMessage {
         id: errorPopup
         objectName: "productionErrorPopup"
+        //% "Exit the sequence"
         btTitle: qsTrId("UiPopupMessage_Exit_sequence")
         onValidationClicked: page.exitSequence()
     }

@@ -97,7 +97,9 @@ Item {
         if (d.restartAsked)
             return
         d.restartAsked = true
+        //% "Restart now"
         restartPopup.show([qsTrId("RootPage_Restart_now"), qsTrId("_Cancel")],
+                          //% "The configuration has changed: the station must restart to apply it."
                           qsTrId("RootPage_Configuration_changed_Restart_needed"),
                           "", ["icon-off", "icon-cancel"], 0, 1)
     }
@@ -185,14 +187,17 @@ Item {
         }
         function onStorageLimitErrorChanged() {
             if (application.storageLimitError)
+                //% "Warning: the local storage is almost full"
                 globalNotifier.showError(qsTrId("RootPage_Warning_Local_storage_space_is_almost_full"))
         }
         function onServiceErrorMessageChanged() {
             if (application.servicesError)
+                //% "Service error:"
                 globalNotifier.showError(qsTrId("RootPage_Service_error") + " " + application.serviceErrorName
                                          + " " + application.serviceErrorMessage)
         }
         function onServiceStoppedUnexpectedly(serviceName) {
+            //% "Warning: the service %1 stopped unexpectedly"
             globalNotifier.showError(TextArgs.withArgs(qsTrId("RootPage_Warning_Service_1_stopped_unexpectedly"), [serviceName]))
         }
         function onNotificationRequested(kind, message) {

@@ -36,7 +36,9 @@ UiPopupChoices {
         }
         var choices = []
         if (d.holdsWorkspaceRight())
+            //% "Open the configuration"
             choices.push(qsTrId("HardwareMismatchPopup_open_config"))
+        //% "Ignore"
         choices.push(qsTrId("HardwareMismatchPopup_ignore"))
         show(choices, d.message())
     }
@@ -75,11 +77,15 @@ UiPopupChoices {
             return loggedIn() && root.accessControl.isLoggedUserAllowed(AppRights.C_usAccessWorkspace)
         }
         function message() {
+            //% "The connected device is not the configured one"
             return [qsTrId("HardwareMismatchPopup_title"),
                     "",
+                    //% "Expected: %1"
                     TextArgs.withArgs(qsTrId("HardwareMismatchPopup_expected"), [root.queue.currentExpected]),
+                    //% "Detected: %1"
                     TextArgs.withArgs(qsTrId("HardwareMismatchPopup_detected"), [root.queue.currentDetected]),
                     "",
+                    //% "Reported by: %1"
                     TextArgs.withArgs(qsTrId("HardwareMismatchPopup_source"), [root.queue.currentSource])].join("\n")
         }
     }

@@ -225,6 +225,7 @@ FocusScope {
             objectName: "videoSelector"
             visible: d.isVideo
             width: parent.width
+            //% "File name"
             title: qsTrId("UiFileSelector_Filename")
             saveMedia: true
             allowExternalFilesOnly: true

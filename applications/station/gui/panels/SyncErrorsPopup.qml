@@ -51,10 +51,11 @@ UiPopup {
             pendingAlias = aliasName
             pendingFile = fileName
             pendingAll = false
-            //% "Supprimer"
-            //% "Annuler"
-            confirmPopup.show([qsTrId("SyncErrorsPopup_confirm_delete_ok"), qsTrId("SyncErrorsPopup_confirm_cancel")],
-                              //% "Supprimer la copie locale du fichier '%1' ?"
+            //% "Delete"
+            confirmPopup.show([qsTrId("SyncErrorsPopup_confirm_delete_ok"),
+                               //% "Cancel"
+                               qsTrId("SyncErrorsPopup_confirm_cancel")],
+                              //% "Delete the local copy of the file '%1'?"
                               TextArgs.withArgs(qsTrId("SyncErrorsPopup_confirm_delete_one___1_"), [fileName]),
                               "", ["icon-trash", "icon-cancel"], 0, 1)
         }
@@ -63,9 +64,9 @@ UiPopup {
             pendingAlias = ""
             pendingFile = ""
             pendingAll = true
-            //% "Tout supprimer"
+            //% "Delete all"
             confirmPopup.show([qsTrId("SyncErrorsPopup_confirm_delete_all_ok"), qsTrId("SyncErrorsPopup_confirm_cancel")],
-                              //% "Supprimer les copies locales des %1 fichier(s) absents côté distant ?"
+                              //% "Delete the local copies of the %1 file(s) missing on the remote side?"
                               TextArgs.withArgs(qsTrId("SyncErrorsPopup_confirm_delete_all___1_"), [root.distantMissingCount]),
                               "", ["icon-trash", "icon-cancel"], 0, 1)
         }
@@ -90,7 +91,7 @@ UiPopup {
                 objectName: "syncErrorsTitle"
                 anchors.centerIn: parent
                 width: parent.width - 2 * closeButton.width
-                //% "Fichiers en erreur de synchronisation (%1)"
+                //% "Files in synchronisation error (%1)"
                 text: TextArgs.withArgs(qsTrId("SyncErrorsPopup_title___1_"), [root.errorCount])
             }
             UiIconButton {
@@ -100,7 +101,7 @@ UiPopup {
                 width: Style.btSmallSize
                 height: Style.btSmallSize
                 iconName: "icon-cancel"
-                //% "Fermer"
+                //% "Close"
                 toolTip: qsTrId("SyncErrorsPopup_close")
                 onClicked: root.close()
             }
@@ -110,7 +111,7 @@ UiPopup {
             objectName: "syncErrorsNone"
             anchors.centerIn: parent
             visible: root.errorCount === 0
-            //% "Aucun fichier en erreur."
+            //% "No file in error."
             text: qsTrId("SyncErrorsPopup_no_error")
         }
 
@@ -172,7 +173,7 @@ UiPopup {
                         width: Style.btSmallSize
                         height: Style.btSmallSize
                         iconName: "icon-arrows-cw"
-                        //% "Resynchroniser le fichier"
+                        //% "Synchronise the file again"
                         toolTip: qsTrId("SyncErrorsPopup_resync_tooltip")
                         onClicked: root.syncManager.retrySync(modelData.aliasName, modelData.fileName)
                     }
@@ -183,7 +184,7 @@ UiPopup {
                         width: Style.btSmallSize
                         height: Style.btSmallSize
                         iconName: "icon-check"
-                        //% "Acquitter l'absence du fichier"
+                        //% "Acknowledge that the file is missing"
                         toolTip: qsTrId("SyncErrorsPopup_acknowledge_tooltip")
                         // The manager tells an acknowledgement from a retry by the error code.
                         onClicked: root.syncManager.retrySync(modelData.aliasName, modelData.fileName)
@@ -195,7 +196,7 @@ UiPopup {
                         width: Style.btSmallSize
                         height: Style.btSmallSize
                         iconName: "icon-trash"
-                        //% "Supprimer la copie locale (corbeille)"
+                        //% "Delete the local copy (to the recycle bin)"
                         toolTip: qsTrId("SyncErrorsPopup_delete_tooltip")
                         onClicked: d.askDeleteOne(modelData.aliasName, modelData.fileName)
                     }
@@ -212,7 +213,7 @@ UiPopup {
             UiButton {
                 objectName: "syncErrorsResyncAll"
                 iconName: "icon-arrows-cw"
-                //% "Tout resynchroniser"
+                //% "Synchronise all again"
                 title: qsTrId("SyncErrorsPopup_resync_all")
                 enabled: root.actionsAllowed && root.retryableCount > 0
                 onClicked: root.syncManager.retryAllErrors()
@@ -220,7 +221,7 @@ UiPopup {
             UiButton {
                 objectName: "syncErrorsAcknowledgeAll"
                 iconName: "icon-check"
-                //% "Tout acquitter"
+                //% "Acknowledge all"
                 title: qsTrId("SyncErrorsPopup_acknowledge_all")
                 enabled: root.actionsAllowed && root.ackCount > 0
                 onClicked: root.syncManager.acknowledgeAllMissing()
@@ -228,7 +229,7 @@ UiPopup {
             UiButton {
                 objectName: "syncErrorsDeleteAll"
                 iconName: "icon-trash"
-                //% "Tout supprimer"
+                //% "Delete all"
                 title: qsTrId("SyncErrorsPopup_delete_all")
                 enabled: root.actionsAllowed && root.distantMissingCount > 0
                 onClicked: d.askDeleteAll()

@@ -245,7 +245,7 @@ ColumnLayout {
         title: root.pageState === "editProfile"
                //% "Update from backup file"
                ? qsTrId("ProfilesEdition_Update_from_file")
-               //% "Load from backup file"
+               //% "Load from file"
                : qsTrId("ProfilesEdition_Load_from_file")
         iconName: "icon-download"
         onClicked: backupDialogLoader.active = true

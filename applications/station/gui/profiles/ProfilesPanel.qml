@@ -88,8 +88,11 @@ RootTileBase {
             State {
                 name: "profilesList"
                 PropertyChanges { target: listPage; visible: true }
-                //% "Workstations"
-                PropertyChanges { target: root; title: qsTrId("TilesPage_workstations") }
+                PropertyChanges {
+                    target: root
+                    //% "Workstations"
+                    title: qsTrId("TilesPage_workstations")
+                }
                 StateChangeScript {
                     script: {
                         if (root.profilesManager)
@@ -104,14 +107,20 @@ RootTileBase {
             State {
                 name: "newProfile"
                 PropertyChanges { target: editionPage; visible: true }
-                //% "Create new profile"
-                PropertyChanges { target: root; title: qsTrId("TilesPage_Create_new_profile") }
+                PropertyChanges {
+                    target: root
+                    //% "Create new profile"
+                    title: qsTrId("TilesPage_Create_new_profile")
+                }
             },
             State {
                 name: "editProfile"
                 PropertyChanges { target: editionPage; visible: true }
-                //% "Edit profile"
-                PropertyChanges { target: root; title: qsTrId("TilesPage_Edit_profile") }
+                PropertyChanges {
+                    target: root
+                    //% "Edit profile"
+                    title: qsTrId("TilesPage_Edit_profile")
+                }
             }
         ]
     }

@@ -61,6 +61,7 @@ Item {
                         width: Style.btSmallSize
                         height: width
                         iconName: "icon-plus"
+                        //% "Add"
                         toolTip: qsTrId("UiStringsListView_Add")
                         onClicked: editPopup.openFor(false, "")
                     }
@@ -69,6 +70,7 @@ Item {
                         width: Style.btSmallSize
                         height: width
                         iconName: "icon-edit"
+                        //% "Edit"
                         toolTip: qsTrId("UiStringsListView_Edit")
                         enabled: backend.canEditSelectedGroup
                         onClicked: editPopup.openFor(true, backend.selectedGroupName)
@@ -78,6 +80,7 @@ Item {
                         width: Style.btSmallSize
                         height: width
                         iconName: "icon-trash"
+                        //% "Delete"
                         toolTip: qsTrId("UiStringsListView_Delete")
                         enabled: backend.canDeleteSelectedGroup
                         onClicked: reassignPopup.open()

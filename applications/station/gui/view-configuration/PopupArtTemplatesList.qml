@@ -20,8 +20,8 @@ UiPopup {
     function deleteSelected() {
         if (selectedName === "")
             return
-        //% "Delete the template file %1?"
         confirmation.show([qsTrId("_Delete"), qsTrId("_Cancel")],
+                          //% "Delete the template file %1?"
                           qsTrId("RightPaneParameters_Confirm_delete_template").arg(selectedName),
                           "", ["icon-trash", "icon-cancel"], 0, 1)
     }

@@ -68,6 +68,7 @@ UiPopup {
                     UiIconButton {
                         objectName: "groupEditSaveButton"
                         iconName: "icon-ok"
+                        //% "Save"
                         toolTip: qsTrId("_Save")
                         enabled: root.trimmedName !== ""
                         onClicked: root.accept()

@@ -223,6 +223,7 @@ FocusScope {
             objectName: "cameraSourceCombo"
             visible: !root.executionMode
             width: 60 * Style.baseWidth
+            //% "Camera source"
             title: qsTrId("CameraView_Camera_source")
             model: root.cameraSources
             onActivated: {
@@ -247,7 +248,11 @@ FocusScope {
             objectName: "cameraShotButton"
             visible: root.executionMode
             iconName: "icon-camera"
-            toolTip: d.viewState === "PhotoPreview" ? qsTrId("CameraView_Refresh") : qsTrId("CameraView_Take_the_picture")
+            toolTip: d.viewState === "PhotoPreview"
+                     //% "Take another picture"
+                     ? qsTrId("CameraView_Refresh")
+                     //% "Take the picture"
+                     : qsTrId("CameraView_Take_the_picture")
             onClicked: {
                 if (root.isCameraReady())
                     root.captureAction()

@@ -21,6 +21,7 @@ UiPickerField {
     }
 
     buttonIconName: "icon-calendar"
+    //% "Calendar"
     buttonToolTip: qsTrId("UiDatePicker_Calendar")
     onTriggered: popup.open()
 

@@ -68,6 +68,7 @@ Item {
         objectName: "insertVariableButton"
         anchors.fill: parent
         iconName: "icon-doc-add"
+        //% "Insert a variable"
         toolTip: qsTrId("UiTextInput_Insert_a_variable")
         enabled: root.enabled && root.hasVariables
         onClicked: root.open()

@@ -25,6 +25,7 @@ Row {
         width: root.btSize
         height: root.btSize
         iconName: "icon-to-start-alt"
+        //% "First page"
         toolTip: qsTrId("UiPageNavigator_Go_to_first_page")
         enabled: !root.isFirst
         onClicked: root.goToFirst()
@@ -34,6 +35,7 @@ Row {
         width: root.btSize
         height: root.btSize
         iconName: "icon-to-start"
+        //% "Previous page"
         toolTip: qsTrId("UiPageNavigator_Go_to_previous_page")
         enabled: !root.isFirst
         onClicked: root.goToPrevious()
@@ -50,6 +52,7 @@ Row {
         width: root.btSize
         height: root.btSize
         iconName: "icon-to-end"
+        //% "Next page"
         toolTip: qsTrId("UiPageNavigator_Go_to_next_page")
         enabled: !root.isLast
         onClicked: root.goToNext()
@@ -59,6 +62,7 @@ Row {
         width: root.btSize
         height: root.btSize
         iconName: "icon-to-end-alt"
+        //% "Last page"
         toolTip: qsTrId("UiPageNavigator_Go_to_last_page")
         enabled: !root.isLast
         onClicked: root.goToLast()

@@ -238,6 +238,7 @@ FocusScope {
         width: Style.btSmallSize
         height: Style.btSmallSize
         iconName: "icon-minus"
+        //% "Decrease"
         toolTip: qsTrId("UiSpinBox_Decrease")
         enabled: root.enabled && root.value > root.from
         activeFocusOnTab: false
@@ -257,6 +258,7 @@ FocusScope {
         width: Style.btSmallSize
         height: Style.btSmallSize
         iconName: "icon-plus"
+        //% "Increase"
         toolTip: qsTrId("UiSpinBox_Increase")
         enabled: root.enabled && root.value < root.to
         activeFocusOnTab: false

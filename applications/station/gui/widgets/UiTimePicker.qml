@@ -31,6 +31,7 @@ UiPickerField {
     }
 
     buttonIconName: "icon-clock"
+    //% "Set the time"
     buttonToolTip: qsTrId("UiTimePicker_Configure")
     onTriggered: popup.open()
 

@@ -12,6 +12,7 @@
 #include "workspace.h"
 
 #include "access_control_manager.h"
+#include "d_user.h"
 #include "action.h"
 #include "d_be_configuration.h"
 #include "d_certificate_data.h"
@@ -234,9 +235,11 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // Logs, on a production station only.
     if (!editorOnly) {
         // The trace manager asks the getters on the main thread only and
-        // keeps copies for the events of the other threads.
+        // keeps copies for the events of the other threads. The default
+        // administrator's name logs in with every right: events name it by
+        // its role only.
         const QPointer<AccessControlManager> access = accessControlManager;
-        const DTraceTextGetter userName = [access] { return access ? access->getUserName() : QString(); };
+        const DTraceTextGetter userName = [access] { return access ? DUser::logSafe(access->getUserName()) : QString(); };
         const DTraceTextGetter userGroup = [access] { return access ? access->getUserGroup() : QString(); };
         initSecurityLogger(configuration->workplaceName(), userName, userGroup, securityLogSettings(*configuration));
         QObject::connect(accessControlManager, &AccessControlManager::sigCurrentLoggedUserChanged,

@@ -113,6 +113,7 @@ QString pathInFolder(const QString &folder, const QString &name)
 
 QString previewNotPossible()
 {
+    //% "Error: the preview cannot be made"
     return qtTrId("ConfigurationTemplates_Error_preview_not_possible");
 }
 

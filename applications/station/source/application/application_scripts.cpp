@@ -78,7 +78,8 @@ QVariantMap Application::getDataFromLaunchScript(const QString &text)
     if (!configuration->sequenceScriptDataFileName().isEmpty()) {
         dataFilePath = scripts.filePath(dataName);
         if (dataName.isEmpty() || !QFileInfo(dataFilePath).isFile())
-            return LaunchScript::failure("System_ERROR_Python_script_data_file_has_not_been_found");
+            //% "ERROR: the launch script was not found"
+            return LaunchScript::failure(QT_TRID_NOOP("System_ERROR_Python_script_data_file_has_not_been_found"));
     }
     return LaunchScript::run(scripts.filePath(archiveName), text, dataFilePath);
 }

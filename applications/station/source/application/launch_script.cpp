@@ -20,7 +20,8 @@ namespace StationApplication {
 namespace {
 
 const char c_scriptEntry[] = "script.py";
-const char c_executionFailed[] = "System_ERROR_Python_script_execution_failed";
+//% "ERROR: the launch script failed"
+const char c_executionFailed[] = QT_TRID_NOOP("System_ERROR_Python_script_execution_failed");
 
 int s_startTimeoutMs = LaunchScript::c_defaultStartTimeoutMs;
 int s_finishTimeoutMs = LaunchScript::c_defaultFinishTimeoutMs;
@@ -145,18 +146,21 @@ QVariantMap LaunchScript::interpret(const QByteArray &standardOutput, const QByt
         }
         if (out.isEmpty()) {
             D_STATIC_LOG(critical) << "ERROR: Python script returned an empty string";
-            return failure("System_ERROR_Python_script_returned_an_empty_string");
+            //% "ERROR: the launch script returned nothing"
+            return failure(QT_TRID_NOOP("System_ERROR_Python_script_returned_an_empty_string"));
         }
         return { { QStringLiteral("sequenceId"), out } };
     }
     if (!document.isObject()) {
         D_STATIC_LOG(critical) << "ERROR: Python script returned incorrect data format";
-        return failure("System_ERROR_Python_script_returned_incorrect_data_format");
+        //% "ERROR: the launch script's answer is not in the expected format"
+        return failure(QT_TRID_NOOP("System_ERROR_Python_script_returned_incorrect_data_format"));
     }
     const QJsonObject answer = document.object();
     if (!answer.contains(QLatin1String("sequenceId"))) {
         D_STATIC_LOG(critical) << "ERROR: Python script returned data does not contain sequenceId";
-        return failure("System_ERROR_Python_script_returned_data_does_not_contain_sequenceId");
+        //% "ERROR: the launch script's answer holds no sequence ID"
+        return failure(QT_TRID_NOOP("System_ERROR_Python_script_returned_data_does_not_contain_sequenceId"));
     }
     QVariantMap result { { QStringLiteral("sequenceId"), answerText(answer.value(QLatin1String("sequenceId"))) } };
     for (const QString &key :

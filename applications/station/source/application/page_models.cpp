@@ -60,20 +60,32 @@ QVariantList PageModels::mainTiles(const PageModelInputs &inputs)
     const bool editing = production ? holdsAny(access, { J }) : inputs.profile.isReady();
 
     const QVariantList tiles {
-        entry(DAppData::C_tileScreenNameProfiles, "TilesPage_workstations", QStringLiteral("icon-clone"), editor,
-            holdsAny(access, { J })),
-        entry(DAppData::C_tileScreenNameEditor, "TilesPage_Job_manager", QStringLiteral("icon-cubes"), true, editing),
-        entry(DAppData::C_tileScreenNameImport, "TilesPage_Import", QStringLiteral("icon-download"), editor, editing),
-        entry(DAppData::C_tileScreenNameExport, "TilesPage_Export", QStringLiteral("icon-upload"), editor, editing),
-        entry(DAppData::C_tileScreenNameProduction, "TilesPage_Operation", QStringLiteral("icon-play-circled"),
-            production, holdsAny(access, { O })),
-        entry(DAppData::C_tileScreenNameSequenceRework, "TilesPage_Rework", QStringLiteral("icon-tools"),
+        entry(DAppData::C_tileScreenNameProfiles, QT_TRID_NOOP("TilesPage_workstations"), QStringLiteral("icon-clone"),
+            editor, holdsAny(access, { J })),
+        //% "Job manager"
+        entry(DAppData::C_tileScreenNameEditor, QT_TRID_NOOP("TilesPage_Job_manager"), QStringLiteral("icon-cubes"),
+            true, editing),
+        //% "Import"
+        entry(DAppData::C_tileScreenNameImport, QT_TRID_NOOP("TilesPage_Import"), QStringLiteral("icon-download"),
+            editor, editing),
+        //% "Export"
+        entry(DAppData::C_tileScreenNameExport, QT_TRID_NOOP("TilesPage_Export"), QStringLiteral("icon-upload"), editor,
+            editing),
+        //% "Operation"
+        entry(DAppData::C_tileScreenNameProduction, QT_TRID_NOOP("TilesPage_Operation"),
+            QStringLiteral("icon-play-circled"), production, holdsAny(access, { O })),
+        //% "Rework"
+        entry(DAppData::C_tileScreenNameSequenceRework, QT_TRID_NOOP("TilesPage_Rework"), QStringLiteral("icon-tools"),
             production && holdsAny(access, { Z }), production),
-        entry(DAppData::C_tileScreenNameViewReport, "TilesPage_Results", QStringLiteral("icon-database"), production,
-            holdsAny(access, { R })),
-        entry(DAppData::C_tileScreenNameMaintenance, "TilesPage_Maintenance", QStringLiteral("icon-wrench"), production,
-            holdsAny(access, { M, T })),
-        entry(DAppData::C_tileScreenNameClone, "TilesPage_Clone", QStringLiteral("icon-docs"), editor, editing),
+        //% "Results"
+        entry(DAppData::C_tileScreenNameViewReport, QT_TRID_NOOP("TilesPage_Results"), QStringLiteral("icon-database"),
+            production, holdsAny(access, { R })),
+        //% "Maintenance"
+        entry(DAppData::C_tileScreenNameMaintenance, QT_TRID_NOOP("TilesPage_Maintenance"),
+            QStringLiteral("icon-wrench"), production, holdsAny(access, { M, T })),
+        //% "Clone"
+        entry(DAppData::C_tileScreenNameClone, QT_TRID_NOOP("TilesPage_Clone"), QStringLiteral("icon-docs"), editor,
+            editing),
     };
     for (int index = 0; index < tiles.size(); ++index)
         m_tileIndexes.insert(tiles.at(index).toMap().value(DAppData::C_ModelKeyName).toString(), index);
@@ -91,35 +103,50 @@ QVariantList PageModels::configurationTabs(const PageModelInputs &inputs) const
     const bool workplace = holdsAny(access, { C, W }) && (production || inputs.profile.isSelected());
 
     return QVariantList {
-        entry(DAppData::C_configurationScreenNameHome, "ConfigurationPage_Home", QStringLiteral("icon-home"),
-            holdsAny(access, { W, P, T, C, G }), true),
-        entry(DAppData::C_configurationScreenNameGeneral, "ConfigurationPage_General", QStringLiteral("icon-cogs"),
-            settings && production, true),
-        entry(DAppData::C_configurationScreenNameNetworks, "ConfigurationPage_Network", QStringLiteral("icon-sitemap"),
-            configuration && production, true),
-        entry(DAppData::C_configurationScreenNameWorkplace, "ConfigurationPage_Workplace",
+        //% "Home"
+        entry(DAppData::C_configurationScreenNameHome, QT_TRID_NOOP("ConfigurationPage_Home"),
+            QStringLiteral("icon-home"), holdsAny(access, { W, P, T, C, G }), true),
+        //% "General"
+        entry(DAppData::C_configurationScreenNameGeneral, QT_TRID_NOOP("ConfigurationPage_General"),
+            QStringLiteral("icon-cogs"), settings && production, true),
+        //% "Network"
+        entry(DAppData::C_configurationScreenNameNetworks, QT_TRID_NOOP("ConfigurationPage_Network"),
+            QStringLiteral("icon-sitemap"), configuration && production, true),
+        //% "Workplace"
+        entry(DAppData::C_configurationScreenNameWorkplace, QT_TRID_NOOP("ConfigurationPage_Workplace"),
             QStringLiteral("icon-th-large"), workplace, true),
-        entry(DAppData::C_configurationScreenNameDirectories, "ConfigurationPage_Directories",
+        //% "Directories"
+        entry(DAppData::C_configurationScreenNameDirectories, QT_TRID_NOOP("ConfigurationPage_Directories"),
             QStringLiteral("icon-folder-empty"), configuration && production, true),
-        entry(DAppData::C_configurationScreenNameUsers, "ConfigurationPage_Users", QStringLiteral("icon-users"),
-            configuration && production, true),
-        entry(DAppData::C_configurationScreenNameUserGroups, "ConfigurationPage_User_groups",
+        //% "Users"
+        entry(DAppData::C_configurationScreenNameUsers, QT_TRID_NOOP("ConfigurationPage_Users"),
+            QStringLiteral("icon-users"), configuration && production, true),
+        //% "User groups"
+        entry(DAppData::C_configurationScreenNameUserGroups, QT_TRID_NOOP("ConfigurationPage_User_groups"),
             QStringLiteral("icon-sitemap"), holdsAny(access, { G }) && production, true),
-        entry(DAppData::C_configurationScreenNameRegionalSettings, "ConfigurationPage_Regional_settings",
+        //% "Regional settings"
+        entry(DAppData::C_configurationScreenNameRegionalSettings, QT_TRID_NOOP("ConfigurationPage_Regional_settings"),
             QStringLiteral("icon-language"), configuration && production, true),
-        entry(DAppData::C_configurationScreenNameReportTemplates, "ConfigurationPage_Report_templates",
+        //% "Report templates"
+        entry(DAppData::C_configurationScreenNameReportTemplates, QT_TRID_NOOP("ConfigurationPage_Report_templates"),
             QStringLiteral("icon-doc-text-inv"), settings, true),
-        entry(DAppData::C_configurationScreenNamePrinters, "ConfigurationPage_Printers", QStringLiteral("icon-print"),
-            configuration, true),
-        entry(DAppData::C_configurationScreenNameBarcode, "ConfigurationPage_Barcode", QStringLiteral("icon-barcode"),
-            settings && production, true),
-        entry(DAppData::C_configurationScreenNameComments, "ConfigurationPage_Comments",
+        //% "Printers"
+        entry(DAppData::C_configurationScreenNamePrinters, QT_TRID_NOOP("ConfigurationPage_Printers"),
+            QStringLiteral("icon-print"), configuration, true),
+        //% "Barcode"
+        entry(DAppData::C_configurationScreenNameBarcode, QT_TRID_NOOP("ConfigurationPage_Barcode"),
+            QStringLiteral("icon-barcode"), settings && production, true),
+        //% "Comments"
+        entry(DAppData::C_configurationScreenNameComments, QT_TRID_NOOP("ConfigurationPage_Comments"),
             QStringLiteral("icon-commenting"), settings && production, true),
-        entry(DAppData::C_configurationScreenNameSequence, "ConfigurationPage_Sequence",
+        //% "Sequence"
+        entry(DAppData::C_configurationScreenNameSequence, QT_TRID_NOOP("ConfigurationPage_Sequence"),
             QStringLiteral("icon-play-circled"), settings && production, true),
-        entry(DAppData::C_configurationScreenNameServices, "ConfigurationPage_Services", QStringLiteral("icon-network"),
-            configuration && production, true),
-        entry(DAppData::C_configurationScreenNameCommunication, "ConfigurationPage_Communication",
+        //% "Services"
+        entry(DAppData::C_configurationScreenNameServices, QT_TRID_NOOP("ConfigurationPage_Services"),
+            QStringLiteral("icon-network"), configuration && production, true),
+        //% "Communication"
+        entry(DAppData::C_configurationScreenNameCommunication, QT_TRID_NOOP("ConfigurationPage_Communication"),
             QStringLiteral("icon-network"), !production, true),
     };
 }
@@ -134,15 +161,20 @@ QVariantList PageModels::maintenanceTabs(const PageModelInputs &inputs) const
     const bool maintenanceOrTools = holdsAny(access, { M, T });
 
     return QVariantList {
-        entry(DAppData::C_maintenanceScreenNameHome, "MaintenancePage_Home", QStringLiteral("icon-home"),
+        //% "Home"
+        entry(DAppData::C_maintenanceScreenNameHome, QT_TRID_NOOP("MaintenancePage_Home"), QStringLiteral("icon-home"),
             maintenanceOrTools, true),
-        entry(DAppData::C_maintenanceScreenNameSystemUpdate, "MaintenancePage_System_update",
+        //% "System update"
+        entry(DAppData::C_maintenanceScreenNameSystemUpdate, QT_TRID_NOOP("MaintenancePage_System_update"),
             QStringLiteral("icon-install"), maintenance, true),
-        entry(DAppData::C_maintenanceScreenNameWorkplace, "MaintenancePage_Workplace", QStringLiteral("icon-th-large"),
-            maintenanceOrTools, true),
-        entry(DAppData::C_maintenanceScreenNameStorage, "MaintenancePage_Storage", QStringLiteral("icon-folder-empty"),
-            maintenance, true),
-        entry(DAppData::C_maintenanceScreenNameDevicesTest, "MaintenancePage_Device_test",
+        //% "Workplace"
+        entry(DAppData::C_maintenanceScreenNameWorkplace, QT_TRID_NOOP("MaintenancePage_Workplace"),
+            QStringLiteral("icon-th-large"), maintenanceOrTools, true),
+        //% "Storage"
+        entry(DAppData::C_maintenanceScreenNameStorage, QT_TRID_NOOP("MaintenancePage_Storage"),
+            QStringLiteral("icon-folder-empty"), maintenance, true),
+        //% "Device test"
+        entry(DAppData::C_maintenanceScreenNameDevicesTest, QT_TRID_NOOP("MaintenancePage_Device_test"),
             QStringLiteral("icon-sitemap"), maintenance, true),
     };
 }

@@ -389,7 +389,8 @@ void BeFileBrowser::setSelectedItems(const QList<int> &selectedindexes)
 bool BeFileBrowser::createFolder(const QString &folderName)
 {
     if (folderName.isEmpty() || !m_currentFolder || !isBelowAliasRoot(m_currentFolder->fFPth())) {
-        emit folderCreationFailed(tr("Invalid folder name"));
+        //% "Invalid folder name"
+        emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name"));
         return false;
     }
     QString name = folderName;
@@ -397,21 +398,24 @@ bool BeFileBrowser::createFolder(const QString &folderName)
         name.replace(forbidden, QLatin1Char('_'));
     name = name.trimmed();
     if (name.isEmpty()) {
-        emit folderCreationFailed(tr("Invalid folder name after sanitization"));
+        //% "Invalid folder name after sanitization"
+        emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name_after_sanitization"));
         return false;
     }
     // "." and ".." name no new folder: the current one or its parent.
     if (name == QLatin1String(".") || name == QLatin1String("..")) {
-        emit folderCreationFailed(tr("Invalid folder name"));
+        emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name"));
         return false;
     }
     QDir current(m_currentFolder->fFPth());
     if (QFileInfo::exists(current.filePath(name)) || QFileInfo(current.filePath(name)).isSymLink()) {
-        emit folderCreationFailed(tr("Folder '%1' already exists").arg(name));
+        //% "Folder '%1' already exists"
+        emit folderCreationFailed(qtTrId("BeFileBrowser_Folder__1_already_exists").arg(name));
         return false;
     }
     if (!current.mkdir(name)) {
-        emit folderCreationFailed(tr("Failed to create folder '%1'").arg(name));
+        //% "Failed to create folder '%1'"
+        emit folderCreationFailed(qtTrId("BeFileBrowser_Failed_to_create_folder__1").arg(name));
         return false;
     }
     updateFolderContentModel();
@@ -422,23 +426,27 @@ bool BeFileBrowser::createFolder(const QString &folderName)
 bool BeFileBrowser::deleteSelectedFile()
 {
     if (!m_selectedItem) {
-        emit fileDeletionFailed(QString(), tr("No file selected"));
+        //% "No file selected"
+        emit fileDeletionFailed(QString(), qtTrId("BeFileBrowser_No_file_selected"));
         return false;
     }
     const QString path = m_selectedItem->fFPth();
     const QFileInfo file(path);
     if (file.exists() && (file.isDir() || !file.isFile())) {
-        emit fileDeletionFailed(path, tr("Only files can be deleted, not folders"));
+        //% "Only files can be deleted, not folders"
+        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Only_files_can_be_deleted"));
         return false;
     }
     if (!file.exists()) {
-        emit fileDeletionFailed(path, tr("File no longer exists"));
+        //% "File no longer exists"
+        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_no_longer_exists"));
         return false;
     }
     // The file or its folder may have been replaced by a link since it was listed.
     if (!isBelowAliasRoot(path)) {
         D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: refused a file outside the alias root:" << path;
-        emit fileDeletionFailed(path, tr("File is outside the storage folder"));
+        //% "File is outside the storage folder"
+        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_outside_storage_folder"));
         return false;
     }
 
@@ -454,7 +462,8 @@ bool BeFileBrowser::deleteSelectedFile()
 
     if (!QFile::remove(path)) {
         D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: failed to remove:" << path;
-        emit fileDeletionFailed(path, tr("Failed to remove file"));
+        //% "Failed to remove file"
+        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Failed_to_remove_file"));
         return false;
     }
     D_LOG(debug) << "[BeFileBrowser] Deleted file:" << path;

@@ -1,6 +1,7 @@
 #include "be_help_content.h"
 
 #include "configuration/pre_configuration_management.h"
+#include "configuration/station_installation.h"
 #include "logging/d_utilities_log.h"
 #include "models/q_object_list_model.h"
 #include "ui/languages_management.h"
@@ -29,7 +30,8 @@ void BeHelpContent::registerClass()
 
 QString BeHelpContent::helpDirectoryPath()
 {
-    return PreConfiguration::getData(QStringLiteral("appDirPath")).toString() + QLatin1Char('/') + c_path
+    // Beside the program in the build tree, in the data folder once installed.
+    return StationInstallation::dataFilePath(c_path, PreConfiguration::getData(QStringLiteral("appDirPath")).toString())
         + QLatin1Char('/') + LanguagesManagement::getCurrentLanguageCode();
 }
 

@@ -10,7 +10,8 @@
  * shows.
  *
  * The texts are installation data, not part of the program: one folder per
- * user-interface language below the program's folder, one rich-text (HTML)
+ * user-interface language below the program's folder (or below the
+ * installed data folder, station_installation.h), one rich-text (HTML)
  * file per page, chosen by the page's name and, for pages whose help
  * depends on what is being edited, by a context word:
  *

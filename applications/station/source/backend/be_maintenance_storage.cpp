@@ -29,16 +29,24 @@ struct FolderRow
 
 // The kinds in the order they are listed, measured and processed.
 const FolderRow c_folderRows[] = {
+    //% "Configuration"
     { DMaintenanceOperationModel::CeFtConfiguration, QT_TRID_NOOP("BeMaintenanceStorage_Configuration"), "", true },
+    //% "Sequences"
     { DMaintenanceOperationModel::CeFtSequences, QT_TRID_NOOP("BeMaintenanceStorage_Sequences"), "SEQUENCES", true },
+    //% "PDF reports"
     { DMaintenanceOperationModel::CeFtPdfResults, QT_TRID_NOOP("BeMaintenanceStorage_PDF_Results"), "PDF_REPORTS",
         true },
+    //% "Results databases"
     { DMaintenanceOperationModel::CeFtDatabaseResults, QT_TRID_NOOP("BeMaintenanceStorage_Database_Results"),
         "DB_REPORTS", true },
+    //% "Media"
     { DMaintenanceOperationModel::CeFtMedia, QT_TRID_NOOP("BeMaintenanceStorage_Media"), "MEDIA", true },
+    //% "Scripts"
     { DMaintenanceOperationModel::CeFtStartScripts, QT_TRID_NOOP("BeMaintenanceStorage_Scripts"), "SCRIPTS", true },
-    { DMaintenanceOperationModel::CeFtToolsBackups, QT_TRID_NOOP("BeMaintenanceStorage_Tools_Backups"),
-        "TOOLS_BACKUPS", true },
+    //% "Tool backups"
+    { DMaintenanceOperationModel::CeFtToolsBackups, QT_TRID_NOOP("BeMaintenanceStorage_Tools_Backups"), "TOOLS_BACKUPS",
+        true },
+    //% "Logs"
     { DMaintenanceOperationModel::CeFtLogs, QT_TRID_NOOP("BeMaintenanceStorage_Logs"), "LOGS", true },
 };
 
@@ -106,6 +114,7 @@ BeMaintenanceStorage::BeMaintenanceStorage(QObject *parent)
     , m_removableStoragePath(addLastPathSepIfNeeded(Directories::getRemovableStorageDirectoryPath()))
     , m_run(std::make_unique<MaintenanceStorageRun>())
     , m_stopRequested(QSharedPointer<bool>::create(false))
+    //% "Synchronise"
     , m_synchronizationReference(qtTrId("BeMaintenanceStorage_Synchronize"))
 {
     createModels();
@@ -140,12 +149,19 @@ void BeMaintenanceStorage::registerMe()
 void BeMaintenanceStorage::createModels()
 {
     m_models.fill(nullptr, _CeOtNbr);
-    m_models[CeOtBackup] = new DMaintenanceOperationModel(
-        CeOtBackup, qtTrId("BeMaintenanceStorage_Backup"), qtTrId("BeMaintenanceStorage_Backup_to_USB"), this);
-    m_models[CeOtDelete] = new DMaintenanceOperationModel(
-        CeOtDelete, qtTrId("BeMaintenanceStorage_Delete"), qtTrId("BeMaintenanceStorage_Delete"), this);
-    m_models[CeOtRestore] = new DMaintenanceOperationModel(
-        CeOtRestore, qtTrId("BeMaintenanceStorage_Restore"), qtTrId("BeMaintenanceStorage_Restore_from_USB"), this);
+    m_models[CeOtBackup] = new DMaintenanceOperationModel(CeOtBackup,
+        //% "Backup"
+        qtTrId("BeMaintenanceStorage_Backup"),
+        //% "Backup to USB key"
+        qtTrId("BeMaintenanceStorage_Backup_to_USB"), this);
+    m_models[CeOtDelete] = new DMaintenanceOperationModel(CeOtDelete,
+        //% "Delete"
+        qtTrId("BeMaintenanceStorage_Delete"), qtTrId("BeMaintenanceStorage_Delete"), this);
+    m_models[CeOtRestore] = new DMaintenanceOperationModel(CeOtRestore,
+        //% "Restore"
+        qtTrId("BeMaintenanceStorage_Restore"),
+        //% "Restore from USB key"
+        qtTrId("BeMaintenanceStorage_Restore_from_USB"), this);
     for (DMaintenanceOperationModel *model : qAsConst(m_models))
         connect(this, &BeMaintenanceStorage::operationDone, model, &DMaintenanceOperationModel::operationDone);
 
@@ -156,7 +172,9 @@ void BeMaintenanceStorage::createModels()
         deleteModel()->addItem(row.type, name, false, isLogs || !row.deletable);
         restoreModel()->addItem(row.type, name, !isLogs, isLogs);
     }
+    //% "From date"
     backupModel()->addFilter(qtTrId("BeMaintenanceStorage_From_date"));
+    //% "Older than"
     deleteModel()->addFilter(qtTrId("BeMaintenanceStorage_Older_than"));
 }
 
@@ -442,6 +460,7 @@ void BeMaintenanceStorage::sltOperationStarted(const QString &reference)
     if (!m_run->isRequest(reference))
         return;
     setSystemBusy(true);
+    //% "Processing %1"
     QString text = qtTrId("BeMaintenanceStorage_Start_treatment_of___1");
     // Without a language file the identifier stands for the text and has no
     // place for the reference: it follows it.
@@ -540,7 +559,10 @@ void BeMaintenanceStorage::updateMemoryUsage()
         used += size;
     }
     items.prepend(
-        MaintenanceStorageMemory::newMemoryItem(qtTrId("BeMaintenanceStorage_System"), total - used - available, total));
+        //% "System"
+        MaintenanceStorageMemory::newMemoryItem(
+            qtTrId("BeMaintenanceStorage_System"), total - used - available, total));
+    //% "Free space"
     items.append(MaintenanceStorageMemory::newMemoryItem(qtTrId("BeMaintenanceStorage_Free_space"), available, total));
     setMemoryUsage(items);
 }

@@ -56,6 +56,7 @@ bool MaintenanceStorageMemory::getFolderSize(const QString &folderPath, qint64 *
 
 QString MaintenanceStorageMemory::bytesSizeToString(qint64 bytes)
 {
+    //% "B;kB;MB;GB;TB"
     const QStringList units = qtTrId("BeMaintenanceStorage_B_kB_MB_GB_TB").split(QLatin1Char(';'));
     for (int power = units.size() - 1; power >= 1; --power) {
         const double unitSize = std::pow(1024.0, power);

@@ -190,9 +190,10 @@ MaintenanceBackupArchive::BackupRequest MaintenanceBackupArchive::backupRequest(
             D_STATIC_LOG(critical) << "ERROR: Backup configuration failure : certificates folder"
                                    << certificatesDirectory << "is not in the configuration folder"
                                    << configurationDirectory;
-            request.errorText
-                = translatedMessage("BeMaintenanceStorage_Certificates_folder___1__is_not_in_the_configuration_folder",
-                    certificatesDirectory);
+            //% "The certificates folder %1 is not inside the configuration folder: it cannot be saved with it"
+            request.errorText = translatedMessage(
+                QT_TRID_NOOP("BeMaintenanceStorage_Certificates_folder___1__is_not_in_the_configuration_folder"),
+                certificatesDirectory);
             return request;
         }
         extraFolders.append(relative);

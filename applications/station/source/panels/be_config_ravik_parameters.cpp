@@ -376,14 +376,20 @@ void BeConfigRavikParameters::copyDetailsImages(const QString &source, const QSt
     QString message;
     int copied = 0;
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
-        message = userText("BeConfigRavikParameters_Details_image_folder_does_not_exist_@1", { folderName(source) });
+        //% "The details image folder @1 does not exist"
+        message = userText(
+            QT_TRID_NOOP("BeConfigRavikParameters_Details_image_folder_does_not_exist_@1"), { folderName(source) });
     } else if (replaceAll && QFileInfo(destination).isDir()
         && QFileInfo(source).canonicalFilePath() == QFileInfo(destination).canonicalFilePath()) {
         // Emptying the destination would empty the source before its
         // copy: every picture would be lost and the import told a success.
-        message = userText("BeConfigRavikParameters_Source_is_destination_@1", { folderName(destination) });
+        //% "The folder @1 is both the source and the destination"
+        message
+            = userText(QT_TRID_NOOP("BeConfigRavikParameters_Source_is_destination_@1"), { folderName(destination) });
     } else if (destination.isEmpty() || !QDir().mkpath(destination)) {
-        message = userText("BeConfigRavikParameters_Failed_to_create_destination_path_@1", { folderName(destination) });
+        //% "Cannot create the destination folder @1"
+        message = userText(
+            QT_TRID_NOOP("BeConfigRavikParameters_Failed_to_create_destination_path_@1"), { folderName(destination) });
     } else {
         const QDir target(destination);
         if (replaceAll) {
@@ -402,7 +408,8 @@ void BeConfigRavikParameters::copyDetailsImages(const QString &source, const QSt
                 failed.append(file.fileName());
         }
         if (!failed.isEmpty()) {
-            message = userText("BeConfigRavikParameters_Failed_to_copy_@1_file_s_@2_from_@3_to_@4",
+            //% "@1 file(s) could not be copied from @3 to @4: @2"
+            message = userText(QT_TRID_NOOP("BeConfigRavikParameters_Failed_to_copy_@1_file_s_@2_from_@3_to_@4"),
                 { QString::number(failed.size()), failed.join(QStringLiteral(", ")), folderName(source),
                     folderName(destination) });
         }
@@ -413,5 +420,8 @@ void BeConfigRavikParameters::copyDetailsImages(const QString &source, const QSt
         return;
     }
     Q_EMIT importExportOpResult(
-        true, userText("BeConfigRavikParameters_Exportation_succeeded_with_@1_file_s", { QString::number(copied) }));
+        //% "Copy done: @1 file(s)"
+        true,
+        userText(
+            QT_TRID_NOOP("BeConfigRavikParameters_Exportation_succeeded_with_@1_file_s"), { QString::number(copied) }));
 }

@@ -366,6 +366,7 @@ void BeSelectReworkPanel::onSequencesListed()
 void BeSelectReworkPanel::onReworkSequenceLoaded(bool succeeded)
 {
     if (!succeeded) {
+        //% "ERROR: the sequence cannot be loaded"
         raiseError(qtTrId("SelectSequenceReworkPanel_ERROR_Failure_to_load_sequence"),
             QStringLiteral("backend.sltSequenceLoaded"));
         return;
@@ -422,6 +423,7 @@ void BeSelectReworkPanel::enterResultsSelection()
 void BeSelectReworkPanel::enterLoadSequencer()
 {
     QPointer<BeSelectReworkPanel> alive(this);
+    //% "Please wait: reading the run's report..."
     emit startWaiting(qtTrId("SelectSequenceReworkPanel_Please_wait_Reading_sequence_report"),
         QStringLiteral("backend.sltOnEntryStateLoadSequencer"));
     if (!alive)
@@ -489,6 +491,7 @@ void BeSelectReworkPanel::enterSaveAndStartSequencer()
         submitEvent(c_eventSavingDone);
         return;
     }
+    //% "ERROR: the rework cannot be saved and started"
     raiseError(qtTrId("SelectSequenceReworkPanel_ERROR_Failure_to_save_and_start_sequence_rework"),
         QStringLiteral("backend.sltOnEntryStateSaveAndStartSequencer"));
 }
@@ -501,6 +504,7 @@ void BeSelectReworkPanel::enterSaveAndUnloadSequencer()
         submitEvent(c_eventSavingDone);
         return;
     }
+    //% "ERROR: the notes cannot be saved"
     raiseError(qtTrId("SelectSequenceReworkPanel_ERROR_Failure_to_save_notes"),
         QStringLiteral("backend.sltOnEntryStateSaveAndUnloadSequencer"));
 }

@@ -522,8 +522,16 @@ void BeTighteningActionsEditor::setToleranceAuto(bool toleranceAuto)
 
 QStringList BeTighteningActionsEditor::pointAxesNames() const
 {
-    return { qtTrId("TighteningActionPopupPositionPage_Axis_1"), qtTrId("TighteningActionPopupPositionPage_Axis_2"),
-             qtTrId("TighteningActionPopupPositionPage_Axis_3"), qtTrId("TighteningActionPopupPositionPage_Axis_4") };
+    return {
+        //% "Axis 1"
+        qtTrId("TighteningActionPopupPositionPage_Axis_1"),
+        //% "Axis 2"
+        qtTrId("TighteningActionPopupPositionPage_Axis_2"),
+        //% "Axis 3"
+        qtTrId("TighteningActionPopupPositionPage_Axis_3"),
+        //% "Axis 4"
+        qtTrId("TighteningActionPopupPositionPage_Axis_4"),
+    };
 }
 
 bool BeTighteningActionsEditor::autoSwitchToNextPoint() const
@@ -717,6 +725,7 @@ void BeTighteningActionsEditor::addAction(int index)
     if (!d->node)
         return;
     const int position = qMax(index, 0);
+    //% "Action"
     const QString label = qtTrId("ExternalTighteningStepParameters_Action") + QLatin1Char('-')
         + QString::number(position + 1);
     d->node->createAction(ActionData::getDefaultNewAction(label, c_tighteningType, d->tools.cameraPositioning()));

@@ -60,7 +60,9 @@ void SequenceGraph::resetNodeProperties()
 
     const QString start = DAppData::C_seqInStep;
     const QString end = DAppData::C_seqOutStep;
+    //% "Start"
     d->m_nodes.insert(recordKey(start), new NodeInfo(start, start, qtTrId("Sequence_Start"), &d->m_sequence, this));
+    //% "End"
     d->m_nodes.insert(recordKey(end), new NodeInfo(end, end, qtTrId("Sequence_End"), &d->m_sequence, this));
 }
 
@@ -363,8 +365,10 @@ void SequenceGraph::addSubSequence()
     const int number = d->m_stepEditing.raiseStepCounter();
     const QString entryType = DAppData::C_subInStep;
     const QString exitType = DAppData::C_subOutStep;
+    //% "Sub-sequence in"
     auto *entry = new NodeInfo(entryId, entryType, getNewStepLabel(entryType, number, qtTrId("Sequence_Sub_in")),
                                &d->m_sequence, this);
+    //% "Sub-sequence out"
     auto *exit = new NodeInfo(exitId, exitType, getNewStepLabel(exitType, number, qtTrId("Sequence_Sub_out")),
                               &d->m_sequence, this);
     entry->level = highestLevel + 1;

@@ -137,13 +137,21 @@ void SequenceSaveFlow::scheduleQuestion(SaveFlowState state, int delayMs)
         if (serial != m_stateSerial)
             return;
         if (state == SaveFlowState::WaitingIdOrLabelChoice) {
-            askQuestion(c_idOrLabelQuestion, "SequenceGraph_ID_or_Label_changed",
-                { { "SequenceGraph_Copy__keep_original_", "icon-clone" },
-                    { "SequenceGraph_Replace__delete_history_", "icon-trash" } });
+            //% "The sequence's ID or name has changed. Save it as a copy and keep the original, "
+            //% "or replace the original and delete its history?"
+            askQuestion(c_idOrLabelQuestion, QT_TRID_NOOP("SequenceGraph_ID_or_Label_changed"),
+                //% "Copy (keep original)"
+                { { QT_TRID_NOOP("SequenceGraph_Copy__keep_original_"), "icon-clone" },
+                    //% "Replace (delete history)"
+                    { QT_TRID_NOOP("SequenceGraph_Replace__delete_history_"), "icon-trash" } });
         } else if (state == SaveFlowState::WaitingMinorChoice) {
-            askQuestion(c_minorChangeQuestion, "SequenceEditor_Minor_change_detected",
-                { { "SequenceEditor_save_and_update", "icon-angle-double-up" },
-                    { "SequenceEditor_save_in_current_revision", "icon-angle-up" }, { "_Cancel", "icon-cancel" } });
+            //% "Only minor changes were made. Save them as a new revision, or in the current revision?"
+            askQuestion(c_minorChangeQuestion, QT_TRID_NOOP("SequenceEditor_Minor_change_detected"),
+                //% "Save as a new revision"
+                { { QT_TRID_NOOP("SequenceEditor_save_and_update"), "icon-angle-double-up" },
+                    //% "Save in the current revision"
+                    { QT_TRID_NOOP("SequenceEditor_save_in_current_revision"), "icon-angle-up" },
+                    { QT_TRID_NOOP("_Cancel"), "icon-cancel" } });
         }
     });
 }
@@ -163,12 +171,18 @@ void SequenceSaveFlow::askQuestion(
 void SequenceSaveFlow::askQuitQuestion()
 {
     if (currentIdentityIsSavable()) {
-        askQuestion(c_quitQuestion, "SequenceGraph_You_have_unsaved_changes",
-            { { "SequenceGraph_Save_and_quit", "icon-floppy" },
-                { "SequenceGraph_Quit_without_saving", "icon-logout" }, { "_Cancel", "icon-cancel" } });
+        //% "You have unsaved changes."
+        askQuestion(c_quitQuestion, QT_TRID_NOOP("SequenceGraph_You_have_unsaved_changes"),
+            //% "Save and quit"
+            { { QT_TRID_NOOP("SequenceGraph_Save_and_quit"), "icon-floppy" },
+                //% "Quit without saving"
+                { QT_TRID_NOOP("SequenceGraph_Quit_without_saving"), "icon-logout" },
+                { QT_TRID_NOOP("_Cancel"), "icon-cancel" } });
     } else {
-        askQuestion(c_quitQuestion, "SequenceGraph_They_are_unsavable_changes",
-            { { "SequenceGraph_Quit_without_saving", "icon-logout" }, { "_Cancel", "icon-cancel" } });
+        //% "These changes cannot be saved."
+        askQuestion(c_quitQuestion, QT_TRID_NOOP("SequenceGraph_They_are_unsavable_changes"),
+            { { QT_TRID_NOOP("SequenceGraph_Quit_without_saving"), "icon-logout" },
+                { QT_TRID_NOOP("_Cancel"), "icon-cancel" } });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "d_be_configuration.h"
 #include "d_process_runner.h"
 #include "d_utilities_log.h"
+#include "optional_commands.h"
 
 #include <QCoreApplication>
 #include <QDBusMetaType>
@@ -59,6 +60,11 @@ QByteArray SystemPlatform::runCommand(const QString &program, const QStringList 
         *ok = result.succeeded();
     if (result.succeeded())
         return result.standardOutput;
+    // A feature's command this machine lacks was told once at start.
+    if (result.status == DProcessResult::FailedToStart && OptionalCommands::isMissing(program)) {
+        D_LOG(debug) << "VERBOSE: [System] not on this machine:" << program;
+        return {};
+    }
     const QString said = QString::fromUtf8(result.standardError).trimmed();
     (D_LOG(critical) << "ERROR: [System]").noquote() << result.errorText << said;
     return {};

@@ -3,6 +3,7 @@
 
 #include "d_process_runner.h"
 #include "d_utilities_log.h"
+#include "optional_commands.h"
 #include "print_job.h"
 #include "process_manager.h"
 
@@ -185,7 +186,9 @@ void SystemPrinters::slotPrinterDetectionProcessEnded(int exitCode)
 
 void SystemPrinters::slotPrinterDetectionFailedToStart(const QString &errorText)
 {
-    D_LOG(critical) << "ERROR: System: the printer detection cannot start:" << qUtf8Printable(errorText);
+    // Without CUPS there is nothing to detect, which the start-up told once.
+    if (!OptionalCommands::isMissing(c_detectionCommand))
+        D_LOG(critical) << "ERROR: System: the printer detection cannot start:" << qUtf8Printable(errorText);
     pendingDetectionText.clear();
     detectionRunning = false;
     Q_EMIT q->sigPrintersChanged();

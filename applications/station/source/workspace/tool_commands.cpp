@@ -57,6 +57,7 @@ const QString c_message = QStringLiteral("message");
 
 QString notConnectedText()
 {
+    //% "The tool is not connected"
     return qtTrId("TighteningActionPopupPositionPage_tool_not_connected");
 }
 

@@ -55,6 +55,8 @@ private:
     }
 
     QTemporaryDir m_compositor;
+    // The language the station starts in, which every case starts in again.
+    QString m_language;
     //! What the station's clock reads.
     QDateTime m_now { QDate(2026, 3, 18), QTime(9, 0) };
     std::unique_ptr<ClockRecordingSystem> m_system;
@@ -68,6 +70,7 @@ void TestConfigurationRegion::initTestCase()
     QCOMPARE(KeyboardManagement::loadAvailableKeyboardLayouts(), 0);
     LanguagesManagement::initLanguages(
         { { QStringLiteral("languages"), QStringList { "en_GB", "fr_FR", "de_DE" } } });
+    m_language = LanguagesManagement::getCurrentLanguageCode();
     // The station's clock reads what the test says, so that a verdict never
     // depends on a minute going by.
     DateTime::setClockFunction([this] { return m_now; });
@@ -85,6 +88,10 @@ void TestConfigurationRegion::cleanup()
 {
     closePage();
     m_system.reset();
+    // A language chosen on the page is not left to the next case (the station
+    // ships the help of its own languages only).
+    if (LanguagesManagement::getCurrentLanguageCode() != m_language)
+        LanguagesManagement::setCurrentLanguageCode(m_language);
     m_now = QDateTime(QDate(2026, 3, 18), QTime(9, 0));
 }
 

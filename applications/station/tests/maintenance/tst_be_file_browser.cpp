@@ -1,4 +1,5 @@
 #include "be_file_browser.h"
+#include "station_texts.h"
 
 #include "browser_test_folders.h"
 #include "directories.h"
@@ -120,6 +121,8 @@ private:
 
 void TestBeFileBrowser::initTestCase()
 {
+    // The refusals are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     QCoreApplication::setOrganizationName(QStringLiteral("StationTest"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("station.test"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_be_file_browser"));

@@ -8,6 +8,7 @@
 #include "application_station.h"
 
 #include "be_help_content.h"
+#include "configuration/pre_configuration_management.h"
 #include "glyph.h"
 #include "log_capture.h"
 #include "quick_page_window.h"
@@ -599,10 +600,17 @@ void TestMaintenancePages::pagesShowTheirHelp()
 {
     QFETCH(QString, page);
     QFETCH(QString, helpName);
+    // A program folder of the test's own: the help the build lays beside the
+    // test programs stays as it is.
+    QTemporaryDir programFolder;
+    QVERIFY(programFolder.isValid());
+    const QString programPath = PreConfiguration::getData(QStringLiteral("appDirPath")).toString();
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("appDirPath"), programFolder.path()));
+    auto restoreProgramPath
+        = qScopeGuard([&] { PreConfiguration::updateData(QStringLiteral("appDirPath"), programPath); });
     const QString helpPath = BeHelpContent::helpDirectoryPath() + QLatin1Char('/') + helpName + QLatin1Char('.')
         + BeHelpContent::c_extension;
     QVERIFY(QDir().mkpath(QFileInfo(helpPath).absolutePath()));
-    auto removeHelp = qScopeGuard([&] { QFile::remove(helpPath); });
 
     QVERIFY(showPage(page));
     QQuickItem *help = item(QStringLiteral("helpPanel"));

@@ -32,6 +32,25 @@ QStringList filesNamed(const QString &root, const QString &name)
     return found;
 }
 
+QProcessEnvironment stationProgramEnvironment(
+    QProcessEnvironment base, const QString &commandsFolder, const QString &compositorFile)
+{
+    base.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The offscreen platform and Xvfb have no OpenGL: the window draws in software.
+    base.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    base.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    base.insert(QStringLiteral("STATION_COMPOSITOR_CONFIG_FILE"), compositorFile);
+    base.insert(QStringLiteral("PATH"), commandsFolder + QLatin1Char(':') + base.value(QStringLiteral("PATH")));
+    return base;
+}
+
+bool writeSucceedingCommand(const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name);
+    return writeFile(path, "#!/bin/sh\nexit 0\n")
+        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+}
+
 StationFolder::StationFolder(const QString &executable, const QString &programName)
 {
     if (!m_root.isValid())
@@ -57,26 +76,19 @@ bool StationFolder::removeBesideProgram(const QString &name) const
 
 bool StationFolder::writeFakeCommand(const QString &name) const
 {
-    const QString path = QDir(fakeCommandsDirectory()).filePath(name);
-    return writeFile(path, "#!/bin/sh\nexit 0\n")
-        && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return writeSucceedingCommand(fakeCommandsDirectory(), name);
 }
 
 std::unique_ptr<QProcess> StationFolder::start(const QStringList &arguments, const QByteArray &locale) const
 {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = stationProgramEnvironment(QProcessEnvironment::systemEnvironment(),
+        fakeCommandsDirectory(), m_root.filePath(QStringLiteral("weston.ini")));
     environment.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_root.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // The offscreen platform and Xvfb have no OpenGL: the window draws in software.
-    environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    environment.insert(QStringLiteral("PATH"),
-        fakeCommandsDirectory() + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    environment.insert(QStringLiteral("STATION_COMPOSITOR_CONFIG_FILE"), m_root.filePath(QStringLiteral("weston.ini")));
     for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
         environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -81,6 +82,18 @@ private:
     QProcess &m_process;
     QByteArray m_output;
 };
+
+/*!
+ * \a base as a test starts a station program in it: the offscreen platform
+ * drawing in software (neither has OpenGL), the C locale in UTF-8, the
+ * compositor's keyboard file at \a compositorFile, and \a commandsFolder
+ * (fake commands, see writeSucceedingCommand()) first on PATH.
+ */
+QProcessEnvironment stationProgramEnvironment(
+    QProcessEnvironment base, const QString &commandsFolder, const QString &compositorFile);
+
+//! Writes into \a folder a command \a name that does nothing and succeeds.
+bool writeSucceedingCommand(const QString &folder, const QString &name);
 
 //! The file at \a path, empty when it cannot be read.
 QByteArray fileContents(const QString &path);

@@ -24,7 +24,7 @@
 #include <memory>
 
 using StationTest::ProgramOutput;
-using StationTest::QuendoController;
+using ControllerSimulation::QuendoController;
 using StationTest::StationFolder;
 namespace QuendoStation = StationTest::QuendoStation;
 

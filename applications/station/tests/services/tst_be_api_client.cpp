@@ -2,6 +2,7 @@
 #include "d_http_server.h"
 #include "log_capture.h"
 #include "service_test_fixture.h"
+#include "station_texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,8 @@ private:
 
 void TestBeApiClient::initTestCase()
 {
+    // The connection tests' verdicts are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     startStation();
 }
 

@@ -1,6 +1,7 @@
 #include "be_api_server.h"
 #include "log_capture.h"
 #include "service_test_fixture.h"
+#include "station_texts.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -56,6 +57,8 @@ private:
 
 void TestBeApiServer::initTestCase()
 {
+    // The self-test's verdicts are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     startStation();
 }
 

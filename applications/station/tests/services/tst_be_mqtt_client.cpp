@@ -1,10 +1,11 @@
-#include "mqtt_client_test_fixture.h"
 #include "be_mqtt_client.h"
 #include "d_certificate_manager.h"
 #include "d_mqtt_client.h"
 #include "d_password_crypto.h"
 #include "log_capture.h"
 #include "mosquitto_broker.h"
+#include "mqtt_client_test_fixture.h"
+#include "station_texts.h"
 #include "test_certificates.h"
 #include "wait_helpers.h"
 
@@ -115,6 +116,8 @@ private:
 
 void TestBeMqttClient::initTestCase()
 {
+    // The connection tests' verdicts are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     startStation();
     const StationTest::TlsIdentity server = m_certificates->server();
     QVERIFY2(m_broker.addUser(c_user, c_userPassword), qPrintable(m_broker.errorString()));

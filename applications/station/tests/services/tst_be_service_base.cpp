@@ -3,6 +3,7 @@
 #include "d_password_crypto.h"
 #include "log_capture.h"
 #include "service_test_fixture.h"
+#include "station_texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -151,6 +152,8 @@ private:
 
 void TestBeServiceBase::initTestCase()
 {
+    // The connection tests' verdicts are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     startStation();
 }
 

@@ -1,7 +1,8 @@
-#include "service_test_fixture.h"
 #include "be_syslog_client.h"
 #include "d_be_configuration.h"
 #include "d_certificate_manager.h"
+#include "service_test_fixture.h"
+#include "station_texts.h"
 #include "test_certificates.h"
 #include "tls_test_server.h"
 
@@ -80,6 +81,8 @@ private:
 
 void TestBeSyslogClient::initTestCase()
 {
+    // The connection tests' verdicts are read as the person reads them.
+    QVERIFY(StationTest::installStationTexts());
     startStation();
 }
 

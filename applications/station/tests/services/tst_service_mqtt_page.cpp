@@ -1,12 +1,12 @@
-#include "mqtt_client_test_fixture.h"
 #include "be_mqtt_client.h"
 #include "d_certificate_manager.h"
+#include "d_mqtt_client.h"
 #include "d_password_crypto.h"
 #include "d_system_variables.h"
 #include "glyph.h"
 #include "i_application_information.h"
-#include "d_mqtt_client.h"
 #include "mosquitto_broker.h"
+#include "mqtt_client_test_fixture.h"
 #include "quick_item_search.h"
 #include "station_qml_types.h"
 #include "wait_helpers.h"
@@ -556,12 +556,16 @@ void TestServiceMqttPage::testButtonReportsThroughTheApplication_data()
     QTest::addColumn<bool>("transport");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("result");
-    QTest::newRow("right credentials") << true << c_userPassword << "notifyResult(true, Connection successful)";
+    // No translation is loaded: each verdict is the identifier of its text.
+    QTest::newRow("right credentials")
+        << true << c_userPassword
+        << QStringLiteral("notifyResult(true, %1)").arg(qtTrId("BeMqttClient_Connection_successful"));
     QTest::newRow("wrong password")
         << true << "guess"
-        << "notifyResult(false, Broker refused the connection (check username, password or ACL))";
+        << QStringLiteral("notifyResult(false, %1)").arg(qtTrId("BeMqttClient_Broker_refused_connection"));
     QTest::newRow("no transport in this build")
-        << false << c_userPassword << "notifyResult(false, MQTT support is not available in this build)";
+        << false << c_userPassword
+        << QStringLiteral("notifyResult(false, %1)").arg(qtTrId("BeMqttClient_MQTT_not_available"));
 }
 
 void TestServiceMqttPage::testButtonReportsThroughTheApplication()

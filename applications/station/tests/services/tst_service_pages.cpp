@@ -692,7 +692,7 @@ void TestServicePages::testButtonReportsTheResult()
     QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
     QCOMPARE(m_application.results.size(), 1);
     QVERIFY(m_application.results.at(0).success);
-    QCOMPARE(m_application.results.at(0).message, QStringLiteral("TCP connection OK (no encryption)"));
+    QCOMPARE(m_application.results.at(0).message, qtTrId("BeServiceBase_TCP_connection_OK"));
     QVERIFY(peer.hasPendingConnections() || peer.waitForNewConnection(0));
     QTRY_VERIFY(column->isEnabled());
     QVERIFY(!item(QStringLiteral("testBusyIndicator"))->property("running").toBool());

@@ -307,7 +307,8 @@ void TestSystemPlatform::interfacesFromTheNetworkService()
 
 void TestSystemPlatform::interfacesWithoutNetworkService()
 {
-    // No nmcli on the PATH at all: nothing to show, the failure logged.
+    // No nmcli on the PATH at all: nothing to show, and no error either:
+    // the start-up told once that the machine lacks it.
     QVERIFY(m_commands->add("hostnamectl"));
     QVERIFY(m_commands->install());
     const QByteArray path = qgetenv("PATH");
@@ -318,6 +319,7 @@ void TestSystemPlatform::interfacesWithoutNetworkService()
     qputenv("PATH", path);
     QCOMPARE(system.getNetworkInterfaces(), QStringList());
     QVERIFY(log.contains("nmcli"));
+    QVERIFY(!log.contains("ERROR"));
 
     // A service that answers with an error leaves the list empty too.
     QVERIFY(installFakes());

@@ -410,12 +410,14 @@ void TestSystemPrinters::detectionCommandMissingClearsTheFlag()
     system.listNetworkPrinters();
     QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
     QCOMPARE(changed.count(), 2); // started, failed
-    QCOMPARE(log.count(QStringLiteral("the printer detection cannot start")), 1);
+    // A machine without CUPS: the start-up said so once, each request says nothing more.
+    QCOMPARE(log.count(QStringLiteral("the printer detection cannot start")), 0);
+    QCOMPARE(log.count(QStringLiteral("cannot start the command")), 0);
 
     // The next request is not refused as if one still ran.
     system.listNetworkPrinters();
     QVERIFY(waitUntil([&system, &changed] { return !system.isPrinterDetectionRunning() && changed.count() == 4; }));
-    QCOMPARE(log.count(QStringLiteral("the printer detection cannot start")), 2);
+    QCOMPARE(log.count(QStringLiteral("the printer detection cannot start")), 0);
 }
 
 void TestSystemPrinters::detectionThatFailsIsLogged()

@@ -136,6 +136,9 @@ int DPluginFactory::loadPluginFiles(const QStringList &paths, const pConfigObjec
         m_typeIndex.insert(type, pluginId);
         ++count;
     }
+    D_LOG(info) << qUtf8Printable(QStringLiteral("INFO: %1 plug-ins loaded from %2")
+                                      .arg(count)
+                                      .arg(QFileInfo(files.constFirst()).absolutePath()));
     return count;
 }
 

@@ -35,4 +35,4 @@ LEFT JOIN "events" ON "events"."action_id" = "actions"."action_id"
     AND "events"."step_exec_order" = "steps_actions"."step_exec_order"
 WHERE "steps_actions"."step_exec_order" IS NOT NULL
     AND "steps_actions"."status" NOT IN ('PENDING', 'TODO', 'DISABLED')
-ORDER BY "step_exec"."step_exec_order", "events"."datetime"
+ORDER BY "step_exec"."step_exec_order", "events"."datetime", "events"."id"

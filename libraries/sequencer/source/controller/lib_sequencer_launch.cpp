@@ -32,10 +32,14 @@ const QString c_keyType = QStringLiteral("type");
 const QString c_mqttSourcePrefix = QStringLiteral("mqtt:");
 const QString c_photoInputStepType = QStringLiteral("photoInput");
 const QString c_pausedStatus = QStringLiteral("paused");
-const QString c_serialFormatInvalidId = QStringLiteral("Sequencer_PreValidation_SerialFormatInvalid");
-const QString c_serialNotAvailableId = QStringLiteral("Sequencer_PreValidation_SerialNotAvailable");
-const QString c_serialNumberMissingId = QStringLiteral("Sequencer_PreValidation_SerialNumberMissing");
-const QString c_nothingToResetId = QStringLiteral("Sequencer_PreValidation_NothingToReset");
+//% "The serial number does not match the format the sequence expects"
+const QString c_serialFormatInvalidId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialFormatInvalid"));
+//% "A run of this serial number is already finished"
+const QString c_serialNotAvailableId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialNotAvailable"));
+//% "No serial number given"
+const QString c_serialNumberMissingId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialNumberMissing"));
+//% "There is no run to reset"
+const QString c_nothingToResetId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_NothingToReset"));
 
 /*
  * The tools table of the sequence file at \a filePath, read from its

@@ -519,6 +519,7 @@ void Sequencer::cmdRcvSequenceInfo(const QUuid &src, const QString &code, const 
     Q_UNUSED(src)
     Q_UNUSED(code)
     const bool rework = m_functionMode == C_functionModeSequenceRework;
+    //% "The run could not be started: its results cannot be recorded"
     const QVariantMap launchError { { c_keyMessage, qtTrId("DResultsManager_sequence_launch_err_msg") } };
     if (!data.contains(c_keyReturnValues)) {
         D_LOG(critical) << "ERROR: sequenceInfo does not contain returnValues";
@@ -539,6 +540,7 @@ void Sequencer::cmdRcvSequenceInfo(const QUuid &src, const QString &code, const 
     if (restored)
         return;
     m_sequence->sltAbortSequence(rework
+            //% "The rework could not be started: its results cannot be recorded"
             ? QVariantMap { { c_keyMessage, qtTrId("DResultsManager_sequence_rework_err_msg") } }
             : launchError);
 }

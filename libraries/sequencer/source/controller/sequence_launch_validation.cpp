@@ -14,18 +14,29 @@ struct ErrorTexts
 // Codes the sequencer never produces keep empty texts: the application fills
 // its own refusals.
 const ErrorTexts c_errorTexts[] = {
-    { SequenceLaunchValidation::CeHalvoBusy, "halvo_busy", "Sequencer_PreValidation_HalvoBusy" },
-    { SequenceLaunchValidation::CeSequenceMissing, "sequence_missing", "Sequencer_PreValidation_SequenceMissing" },
+    //% "The station is busy: try again in a moment"
+    { SequenceLaunchValidation::CeHalvoBusy, "halvo_busy", QT_TRID_NOOP("Sequencer_PreValidation_HalvoBusy") },
+    //% "The sequence does not exist on this station"
+    { SequenceLaunchValidation::CeSequenceMissing, "sequence_missing",
+        QT_TRID_NOOP("Sequencer_PreValidation_SequenceMissing") },
     { SequenceLaunchValidation::CeSerialNotAvailable, "serial_not_available",
-      "Sequencer_PreValidation_SerialNotAvailable" },
+        QT_TRID_NOOP("Sequencer_PreValidation_SerialNotAvailable") },
     { SequenceLaunchValidation::CeSequenceAlreadyStarted, "sequence_already_started",
-      "Sequencer_PreValidation_SequenceAlreadyStarted" },
-    { SequenceLaunchValidation::CeSequenceFinished, "sequence_finished", "Sequencer_PreValidation_SequenceFinished" },
-    { SequenceLaunchValidation::CeToolNotAvailable, "tool_not_available", "Sequencer_PreValidation_ToolNotAvailable" },
-    { SequenceLaunchValidation::CeToolExpired, "tool_expired", "Sequencer_PreValidation_ToolExpired" },
-    { SequenceLaunchValidation::CeJobNotPending, "job_not_pending", "Sequencer_PreValidation_JobNotPending" },
+        //% "A run is already under way"
+        QT_TRID_NOOP("Sequencer_PreValidation_SequenceAlreadyStarted") },
+    //% "This run is already finished"
+    { SequenceLaunchValidation::CeSequenceFinished, "sequence_finished",
+        QT_TRID_NOOP("Sequencer_PreValidation_SequenceFinished") },
+    //% "A tool of the sequence is not available"
+    { SequenceLaunchValidation::CeToolNotAvailable, "tool_not_available",
+        QT_TRID_NOOP("Sequencer_PreValidation_ToolNotAvailable") },
+    //% "The validity of a tool of the sequence has expired"
+    { SequenceLaunchValidation::CeToolExpired, "tool_expired", QT_TRID_NOOP("Sequencer_PreValidation_ToolExpired") },
+    //% "This job is not waiting to be run"
+    { SequenceLaunchValidation::CeJobNotPending, "job_not_pending",
+        QT_TRID_NOOP("Sequencer_PreValidation_JobNotPending") },
     { SequenceLaunchValidation::CeSerialNumberMissing, "serial_number_missing",
-      "Sequencer_PreValidation_SerialNumberMissing" },
+        QT_TRID_NOOP("Sequencer_PreValidation_SerialNumberMissing") },
 };
 
 const ErrorTexts *textsOf(SequenceLaunchValidation::EnErrorCode code)

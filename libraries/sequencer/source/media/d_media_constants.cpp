@@ -74,12 +74,16 @@ QString typeText(int value)
 {
     switch (value) {
     case DMediaConstants::CeMtText:
+        //% "Text"
         return qtTrId("DMediaConstants_Text");
     case DMediaConstants::CeMtImage:
+        //% "Image"
         return qtTrId("DMediaConstants_Image");
     case DMediaConstants::CeMtVideo:
+        //% "Video"
         return qtTrId("DMediaConstants_Video");
     case DMediaConstants::CeMtPdfDoc:
+        //% "PDF"
         return qtTrId("DMediaConstants_PDF");
     case DMediaConstants::_CeMtNbr:
         return QStringLiteral("?");
@@ -92,20 +96,28 @@ QString templateText(int value)
 {
     switch (value) {
     case DMediaConstants::CeMdtNone:
+        //% "None"
         return qtTrId("DMediaConstants_None");
     case DMediaConstants::CeMdtFull:
+        //% "One panel only"
         return qtTrId("DMediaConstants_Only_one_panel");
     case DMediaConstants::CeMdtTwoColumns:
+        //% "Two columns"
         return qtTrId("DMediaConstants_Two_columns");
     case DMediaConstants::CeMdtTwoRows:
+        //% "Two rows"
         return qtTrId("DMediaConstants_Two_rows");
     case DMediaConstants::CeMdtOneColumnLeft:
+        //% "One column on the left"
         return qtTrId("DMediaConstants_One_column_to_the_left");
     case DMediaConstants::CeMdtOneColumnRight:
+        //% "One column on the right"
         return qtTrId("DMediaConstants_One_column_to_the_right");
     case DMediaConstants::CeMdtOneRowOnTop:
+        //% "One row at the top"
         return qtTrId("DMediaConstants_One_row_at_the_top");
     case DMediaConstants::CeMdtOneRowOnBottom:
+        //% "One row at the bottom"
         return qtTrId("DMediaConstants_One_row_at_the_bottom");
     default:
         return QString();

@@ -225,6 +225,7 @@ bool DGuiSequence::startRework()
                         << ": missing or invalid step_exec_order (" << execOrder
                         << "). Aborting to avoid losing action results.";
         if (!m_aborted)
+            //% "The rework is stopped: the order of the steps of the run is missing, and action results could be lost"
             emit sigMessageError({{QStringLiteral("message"), qtTrId("DGuiSequence_rework_missing_exec_order")}});
         // The clock and the status were started above: every refused attempt
         // leaves the run paused, not running without a step.

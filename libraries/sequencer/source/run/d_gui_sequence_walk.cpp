@@ -127,6 +127,7 @@ void DGuiSequence::sltStepFinished(QString stepId, QVariantMap reportData)
     D_LOG(critical) << "ERROR: cannot chain rework on step" << m_currentStepId
                     << ": missing or invalid step_exec_order (" << execOrder
                     << "). Aborting to avoid losing action results.";
+    //% "The rework is stopped: the order of the steps of the run is incomplete, and action results could be lost"
     const QVariantMap message { { QStringLiteral("message"), qtTrId("DGuiSequence_rework_missing_exec_order_chain") } };
     if (!m_aborted) {
         emit sigMessageError(message);
@@ -298,6 +299,7 @@ bool DGuiSequence::isWalkableNode(const QString &nodeId) const
 void DGuiSequence::abortOnInvalidNode()
 {
     D_LOG(critical) << "ERROR: the run cannot go on from node" << m_currentStepId;
+    //% "The run cannot go on: the next step is not valid"
     sltAbortSequence({ { QStringLiteral("message"), qtTrId("DGuiSequence_invalid_next_node") } });
 }
 

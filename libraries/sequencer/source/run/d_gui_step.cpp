@@ -393,10 +393,13 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
     if (!prepareStart(-1)) {
         D_LOG(critical) << "ERROR step already finished";
         emit sigMessageError({
+            //% "Error: step already done"
             { QStringLiteral("title"), qtTrId("DGuiStep_Error__Step_already_done") },
             { QStringLiteral("message"),
-              qtTrId("DGuiStep_The_step_you_are_attempting_to_execute_has_already_been_done__Please_modify_your_"
-                     "sequence_in_the_editor_to_avoid_loops_") },
+                //% "The step you are trying to run has already been done. "
+                //% "Please change the sequence in the editor to avoid loops."
+                qtTrId("DGuiStep_The_step_you_are_attempting_to_execute_has_already_been_done__Please_modify_your_"
+                       "sequence_in_the_editor_to_avoid_loops_") },
         });
         return;
     }

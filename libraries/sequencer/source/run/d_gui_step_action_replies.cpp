@@ -356,9 +356,10 @@ void DGuiStep::sltCountersChanged()
 
     const int done = getActionsDone();
     const int failed = m_actionIdsByStatus.value(CeGsFailure).size();
-    m_counterDetails = { counterEntry(QStringLiteral("ToDo"), totalActions() - done - failed, "DGuiStep_Status_ToDo"),
-                         counterEntry(QStringLiteral("Done"), done, "DGuiStep_Status_Done"),
-                         counterEntry(QStringLiteral("Fail"), failed, "DGuiStep_Status_Fail") };
+    m_counterDetails
+        = { counterEntry(QStringLiteral("ToDo"), totalActions() - done - failed, QT_TRID_NOOP("DGuiStep_Status_ToDo")),
+              counterEntry(QStringLiteral("Done"), done, QT_TRID_NOOP("DGuiStep_Status_Done")),
+              counterEntry(QStringLiteral("Fail"), failed, QT_TRID_NOOP("DGuiStep_Status_Fail")) };
 
     if (!m_messenger) {
         D_LOG(critical) << "ERROR: Messenger not available";

@@ -2,6 +2,7 @@
 
 #include "d_utilities_log.h"
 #include "json_tools.h"
+#include "station_installation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,7 +144,10 @@ bool PreConfiguration::init(QCoreApplication *application)
         QVariantMap {
             { QStringLiteral("securityLogFilePath"), joined(getLogsDirectoryPath(), QStringLiteral("security.log")) },
             { QStringLiteral("maxLogFileSize"), 5242880 } });
-    values.insert(QStringLiteral("pluginsPaths"), QStringList { QStringLiteral("/usr/lib"), appDir });
+    // After the two usual places, the plug-in folders of the build tree and
+    // of the installed program: a station that loads no plug-in is of no use.
+    values.insert(QStringLiteral("pluginsPaths"),
+        QStringList { QStringLiteral("/usr/lib"), appDir } + StationInstallation::pluginDirectories(appDir));
     // Where the USB devices plugged in are seen: "dev/<kind>/by-id" and "sys" below it.
     values.insert(QStringLiteral("usbDeviceTreePath"), QStringLiteral("/"));
     values.insert(QStringLiteral("windowRect"), QRect(0, 0, 1920, 1080));

@@ -155,13 +155,21 @@ QString WindowsShareManager::messageOf(EnWindowsShareManagerStatus status, int c
         bool withCode;
     };
     static const StatusText texts[] = {
+        //% "%1: error %2"
         { CeWsmsError, QT_TRID_NOOP("WindowsShareManager_Mount_point__1___Error__2_occurred"), true },
+        //% "%1 unmounted"
         { CeWsmsUnmounted, QT_TRID_NOOP("WindowsShareManager_Mount_point__1_unmounted"), false },
+        //% "%1 mounted"
         { CeWsmsMounted, QT_TRID_NOOP("WindowsShareManager_Mount_point__1_mounted"), false },
+        //% "Unmounting %1..."
         { CeWsmsUnmounting, QT_TRID_NOOP("WindowsShareManager_Unmounting_mount_point__1"), false },
+        //% "Mounting %1..."
         { CeWsmsMounting, QT_TRID_NOOP("WindowsShareManager_Mounting_mount_point__1"), false },
+        //% "Looking for the server of %1..."
         { CeWsmsDetectingServer, QT_TRID_NOOP("WindowsShareManager_Detecting_server_for_mount_point__1"), false },
+        //% "Mounting %1 again..."
         { CeWsmsRetryingMount, QT_TRID_NOOP("WindowsShareManager_Retrying_mount_for_mount_point__1"), false },
+        //% "%1: permanent error %2"
         { CeWsmsPermanentError, QT_TRID_NOOP("WindowsShareManager_Mount_point__1___Permanent_error__2"), true },
     };
     for (const StatusText &text : texts) {
@@ -182,8 +190,8 @@ void WindowsShareManager::onErrorOutput(const QByteArray &standardError)
     // A program may echo what it was given; the message is logged and shown.
     if (!m_password.isEmpty())
         text.replace(m_password, QStringLiteral("********"));
-    m_statusMessage = fillPlaceholders(qtTrId(QT_TRID_NOOP("WindowsShareManager_Error_with_mount_point__1___2")),
-        m_aliasName, text);
+    //% "Error with %1: %2"
+    m_statusMessage = fillPlaceholders(qtTrId("WindowsShareManager_Error_with_mount_point__1___2"), m_aliasName, text);
     D_LOG(critical) << m_statusMessage;
     emit statusChanged();
 }

@@ -117,7 +117,8 @@ bool DPythonScript::openPath(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
-        setError(FileNotFound, userText("DPythonScript_Script_path_not_found_@1", path));
+        //% "Script not found: @1"
+        setError(FileNotFound, userText(QT_TRID_NOOP("DPythonScript_Script_path_not_found_@1"), path));
         return false;
     }
     if (isArchivePath(info)) {
@@ -129,7 +130,8 @@ bool DPythonScript::openPath(const QString &path)
             m_temporaryDir = std::make_unique<QTemporaryDir>();
             if (!m_temporaryDir->isValid()) {
                 m_temporaryDir.reset();
-                setError(ArchiveError, userText("DPythonScript_Failed_to_create_temporary_directory"));
+                //% "Cannot create a temporary folder for the script"
+                setError(ArchiveError, userText(QT_TRID_NOOP("DPythonScript_Failed_to_create_temporary_directory")));
                 return false;
             }
             extractionDir = m_temporaryDir->path();
@@ -140,7 +142,9 @@ bool DPythonScript::openPath(const QString &path)
         return true;
     }
     if (!info.isDir()) {
-        setError(FileNotFound, userText("DPythonScript_Invalid_script_path_must_be_script_file_or_directory"));
+        //% "Invalid script path: it must name a script file or a folder"
+        setError(
+            FileNotFound, userText(QT_TRID_NOOP("DPythonScript_Invalid_script_path_must_be_script_file_or_directory")));
         return false;
     }
     return validateScriptFromDirectory(path);
@@ -157,30 +161,37 @@ bool DPythonScript::openScriptFile(const QString &archivePath, const QString &ex
 
     const QFileInfo archive(archivePath);
     if (!isArchivePath(archive)) {
-        setError(FileNotFound, userText("DPythonScript_Script_file_is_invalid"));
+        //% "The script file is invalid"
+        setError(FileNotFound, userText(QT_TRID_NOOP("DPythonScript_Script_file_is_invalid")));
         return false;
     }
 
     Zip zip;
     if (!zip.Open(toStdPath(archive.absoluteFilePath()), true)) {
-        setError(ArchiveError, userText("DPythonScript_Cannot_open_script_file_archive"));
+        //% "Cannot open the script archive"
+        setError(ArchiveError, userText(QT_TRID_NOOP("DPythonScript_Cannot_open_script_file_archive")));
         return false;
     }
     if (!zip.contains(toStdPath(c_scriptFileName))) {
         zip.Close();
-        setError(ArchiveError, userText("DPythonScript_File_@1_not_found_in_script_archive", c_scriptFileName));
+        //% "The file @1 is not in the script archive"
+        setError(ArchiveError,
+            userText(QT_TRID_NOOP("DPythonScript_File_@1_not_found_in_script_archive"), c_scriptFileName));
         return false;
     }
     const QString scriptFilePath = QDir(extractionDir).absoluteFilePath(c_scriptFileName);
     if (!zip.extractFile(toStdPath(c_scriptFileName), toStdPath(scriptFilePath))) {
         zip.Close();
         setError(ArchiveError,
-            userText("FileSystem_Failed_to_extract_@1_from_archive_@2", c_scriptFileName, archive.fileName()));
+            //% "Cannot extract @1 from the archive @2"
+            userText(
+                QT_TRID_NOOP("FileSystem_Failed_to_extract_@1_from_archive_@2"), c_scriptFileName, archive.fileName()));
         return false;
     }
     if (!extractUtilsResource(extractionDir)) {
         zip.Close();
-        setError(ArchiveError, userText("DPythonScript_Failed_to_extract_@1_resource", c_utilsFileName));
+        //% "Cannot extract the resource @1"
+        setError(ArchiveError, userText(QT_TRID_NOOP("DPythonScript_Failed_to_extract_@1_resource"), c_utilsFileName));
         return false;
     }
     m_scriptFilePath = scriptFilePath;
@@ -196,11 +207,13 @@ bool DPythonScript::validateScriptFromDirectory(const QString &dirPath)
         return false;
     }
     if (!QFileInfo(folder.filePath(c_scriptFileName)).isFile()) {
-        setError(ScriptNotFound, userText("FileSystem_File_@1_not_found_in_directory_@2", c_scriptFileName, dirPath));
+        //% "The file @1 is not in the folder @2"
+        setError(ScriptNotFound,
+            userText(QT_TRID_NOOP("FileSystem_File_@1_not_found_in_directory_@2"), c_scriptFileName, dirPath));
         return false;
     }
     if (!extractUtilsResource(dirPath)) {
-        setError(ArchiveError, userText("DPythonScript_Failed_to_extract_@1_resource", c_utilsFileName));
+        setError(ArchiveError, userText(QT_TRID_NOOP("DPythonScript_Failed_to_extract_@1_resource"), c_utilsFileName));
         return false;
     }
     m_scriptFilePath = folder.absoluteFilePath(c_scriptFileName);
@@ -267,9 +280,11 @@ void DPythonScript::executeScript()
 void DPythonScript::executeScript(const QVariantMap &parameters)
 {
     if (!m_isValid) {
-        setError(ValidationError,
-            userText("DPythonScript_Cannot_execute_script_") + QLatin1Char(' ')
-                + userText("DPythonScript_script_is_not_valid"));
+        //% "Cannot run the script:"
+        const QString cannotRun = userText(QT_TRID_NOOP("DPythonScript_Cannot_execute_script_"));
+        //% "the script is not valid"
+        const QString notValid = userText(QT_TRID_NOOP("DPythonScript_script_is_not_valid"));
+        setError(ValidationError, cannotRun + QLatin1Char(' ') + notValid);
         return;
     }
     queueCommand(ScriptCommand { QString(c_execute), parameters, false });
@@ -308,7 +323,9 @@ void DPythonScript::processNextCommand()
     if (usesDefinitions()) {
         for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
             if (!validateParameter(value.key(), value.value())) {
-                setError(ValidationError, userText("DPythonScript_Parameter_validation_failed_for_@1", value.key()));
+                //% "The parameter @1 is not valid"
+                setError(ValidationError,
+                    userText(QT_TRID_NOOP("DPythonScript_Parameter_validation_failed_for_@1"), value.key()));
                 return;
             }
         }
@@ -447,7 +464,8 @@ void DPythonScript::onWorkerExecutionFinished(bool success, QString commandName,
             emit progressChanged(100);
         } else {
             D_LOG(critical) << "Script error with command" << commandName << ":" << error;
-            setError(ExecutionError, userText("DPythonScript_Script_execution_failed_@1", error));
+            //% "The script failed: @1"
+            setError(ExecutionError, userText(QT_TRID_NOOP("DPythonScript_Script_execution_failed_@1"), error));
         }
         if (!alive)
             return;

@@ -132,10 +132,13 @@ void DPythonScriptWorker::onProcessFinished(const DProcessResult &result)
 
     QString failure;
     if (result.status == DProcessResult::FailedToStart)
+        //% "The Python interpreter could not be started"
         failure = qtTrId("DPythonScript_Failed_to_start_Python_process");
     else if (result.status == DProcessResult::TimedOut)
+        //% "The Python script did not finish in time"
         failure = qtTrId("DPythonScript_Python_process_timed_out");
     else if (result.exitStatus == QProcess::CrashExit)
+        //% "The Python script crashed"
         failure = qtTrId("DPythonScript_Python_process_crashed");
 
     if (!failure.isEmpty()) {

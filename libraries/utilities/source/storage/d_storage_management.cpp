@@ -128,10 +128,13 @@ void DStorageManagement::endTreatment(bool doneOk)
     if (nbOperations > 0)
         closing += QStringLiteral("%1 / %2, ").arg(nbDone).arg(nbOperations);
     if (doneOk)
+        //% "DONE"
         closing += qtTrId("DStorageManagement_DONE");
     else if (!running())
+        //% "CANCELLED"
         closing += qtTrId("DStorageManagement_CANCELED");
     else
+        //% "FAILED"
         closing += qtTrId("DStorageManagement_FAILED");
     addReturnMessage(closing);
     emit operationDone(reference, doneOk, returnMessage);
@@ -189,7 +192,8 @@ void DStorageManagement::deleteFilesFromFolder(QString reference, QString source
     }
     const QDir folder(sourcePath);
     if (!folder.exists()) {
-        addMessage("DStorageManagement_Source_folder_does_not_exist_");
+        //% "The source folder does not exist:"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Source_folder_does_not_exist_"));
         endTreatment(false);
         return;
     }
@@ -197,7 +201,8 @@ void DStorageManagement::deleteFilesFromFolder(QString reference, QString source
     const QStringList names = folder.entryList(sourceFilenames, QDir::Files, QDir::Unsorted);
     for (const QString &name : names) {
         if (!QFile::remove(folder.filePath(name))) {
-            addMessage("DStorageManagement_Failure_to_delete_file___1__", name);
+            //% "Cannot delete the file %1"
+            addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_delete_file___1__"), name);
             ok = false;
         }
     }
@@ -209,7 +214,7 @@ void DStorageManagement::deleteFolderContent(QString reference, QString sourcePa
     bool ok = startTreatment(reference, false);
     const QDir folder(sourcePath);
     if (ok && !folder.exists()) {
-        addMessage("DStorageManagement_Source_folder_does_not_exist_", sourcePath);
+        addMessage(QT_TRID_NOOP("DStorageManagement_Source_folder_does_not_exist_"), sourcePath);
         ok = false;
     }
     if (ok) {
@@ -224,7 +229,7 @@ void DStorageManagement::deleteFolderContent(QString reference, QString sourcePa
                          << "=>" << (keep ? " Keep " : "Delete") << file.fileName();
             const bool handled = keep || QFile::remove(file.absoluteFilePath());
             if (!handled) {
-                addMessage("DStorageManagement_Failure_to_delete_file___1__", file.fileName());
+                addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_delete_file___1__"), file.fileName());
                 allDeleted = false;
             }
             ok = runTreatment(handled);
@@ -245,12 +250,13 @@ bool DStorageManagement::doCopy(const QString &sourcePath, const QString &destin
 {
     const QDir source(sourcePath);
     if (!source.exists()) {
-        addMessage("DStorageManagement_Source_folder_does_not_exist_");
+        addMessage(QT_TRID_NOOP("DStorageManagement_Source_folder_does_not_exist_"));
         return false;
     }
     const QDir destination(destinationPath);
     if (!destination.exists() && !QDir().mkpath(destinationPath)) {
-        addMessage("DStorageManagement_Impossible_to_create_destination_folder_");
+        //% "Cannot create the destination folder"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Impossible_to_create_destination_folder_"));
         return false;
     }
 
@@ -273,7 +279,10 @@ bool DStorageManagement::doCopy(const QString &sourcePath, const QString &destin
             const bool kept = !keptFilenames.isEmpty() && QDir::match(keptFilenames, name)
                 && QFileInfo::exists(destinationFile);
             if (kept)
-                addMessage("DStorageManagement_Info__existing_file___1__kept_unchanged__replacement_is_not_allowed_",
+                //% "Info: the existing file %1 is kept as it is (it may not be replaced)"
+                addMessage(
+                    QT_TRID_NOOP(
+                        "DStorageManagement_Info__existing_file___1__kept_unchanged__replacement_is_not_allowed_"),
                     name);
             else
                 done = copyFileSecurly(file.absoluteFilePath(), destinationFile);
@@ -299,19 +308,23 @@ bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QS
 {
     const QString name = QFileInfo(sourceFilePath).fileName();
     if (!QFileInfo::exists(sourceFilePath)) {
-        addMessage("DStorageManagement_The_source_file___1__does_not_exist_", name);
+        //% "The source file %1 does not exist"
+        addMessage(QT_TRID_NOOP("DStorageManagement_The_source_file___1__does_not_exist_"), name);
         return false;
     }
     QByteArray bytes;
     switch (readWholeFile(sourceFilePath, &bytes)) {
     case WholeRead::CannotOpen:
-        addMessage("DStorageManagement_Failure_to_open_the_source_file___1__", name);
+        //% "Cannot open the source file %1"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_open_the_source_file___1__"), name);
         return false;
     case WholeRead::Empty:
-        addMessage("DStorageManagement_Info__source_file___1__is_empty__so_not_copied_", name);
+        //% "Info: the source file %1 is empty and is not copied"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Info__source_file___1__is_empty__so_not_copied_"), name);
         return true;
     case WholeRead::Incomplete:
-        addMessage("DStorageManagement_Failure_to_read_all_the_source_file___1__", name);
+        //% "Cannot read the whole source file %1"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_read_all_the_source_file___1__"), name);
         return false;
     case WholeRead::Read:
         break;
@@ -320,7 +333,9 @@ bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QS
     const QFileInfo destinationInfo(destinationFilePath);
     if (destinationInfo.isDir()) {
         // Nothing can replace a folder of that name.
-        addMessage("DStorageManagement_Failure_to_remove_from_destination_the_already_present_file___1__", name);
+        //% "Cannot remove the file %1 already at the destination"
+        addMessage(
+            QT_TRID_NOOP("DStorageManagement_Failure_to_remove_from_destination_the_already_present_file___1__"), name);
         return false;
     }
     if (destinationInfo.exists()) {
@@ -329,14 +344,22 @@ bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QS
         QByteArray existingBytes;
         switch (readWholeFile(destinationFilePath, &existingBytes)) {
         case WholeRead::CannotOpen:
-            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_open_to_controle_it__so_replace_it_",
+            //% "Info: the destination file %1 exists but cannot be opened to check it: it is replaced"
+            addMessage(QT_TRID_NOOP("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_open_"
+                                    "to_controle_it__so_replace_it_"),
                 name);
             break;
         case WholeRead::Empty:
-            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_is_empty__so_replace_it_", name);
+            //% "Info: the destination file %1 exists but is empty: it is replaced"
+            addMessage(
+                QT_TRID_NOOP(
+                    "DStorageManagement_Info__destination_file___1__already_exists_but_is_empty__so_replace_it_"),
+                name);
             break;
         case WholeRead::Incomplete:
-            addMessage("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_fully_read__so_replace_it_",
+            //% "Info: the destination file %1 exists but cannot be read whole: it is replaced"
+            addMessage(QT_TRID_NOOP("DStorageManagement_Info__destination_file___1__already_exists_but_can_t_be_fully_"
+                                    "read__so_replace_it_"),
                 name);
             break;
         case WholeRead::Read:
@@ -348,35 +371,44 @@ bool DStorageManagement::copyFileSecurly(const QString &sourceFilePath, const QS
 
     QSaveFile destination(destinationFilePath);
     if (!destination.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        addMessage("DStorageManagement_Failure_to_open_the_destiantion_file___1__to_write_it_", name);
+        //% "Cannot open the destination file %1 to write it"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_open_the_destiantion_file___1__to_write_it_"), name);
         return false;
     }
     if (destination.write(bytes) != bytes.size()) {
         destination.cancelWriting();
-        addMessage("DStorageManagement_Failure_to_write_all_the_data_in_destination_file___1__", name);
+        //% "Cannot write all the data into the destination file %1"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_write_all_the_data_in_destination_file___1__"), name);
         return false;
     }
     if (!commitSaveFile(destination)) {
-        addMessage("DStorageManagement_Failure_to_commit_the_destination_file___1__", name);
+        //% "Cannot finish writing the destination file %1"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_commit_the_destination_file___1__"), name);
         return false;
     }
 
     QByteArray writtenBytes;
     switch (readWholeFile(destinationFilePath, &writtenBytes)) {
     case WholeRead::CannotOpen:
-        addMessage("DStorageManagement_Failure_to_open_the_destination_file___1__to_controle_it_", name);
+        //% "Cannot open the destination file %1 to check it"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_open_the_destination_file___1__to_controle_it_"), name);
         return false;
     case WholeRead::Empty:
-        addMessage("DStorageManagement_Failure_to_write_data__destination_file___1__is_empty_", name);
+        //% "Writing failed: the destination file %1 is empty"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_write_data__destination_file___1__is_empty_"), name);
         return false;
     case WholeRead::Incomplete:
-        addMessage("DStorageManagement_Failure_to_read_all_the_destination_file___1__", name);
+        //% "Cannot read the whole destination file %1"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_read_all_the_destination_file___1__"), name);
         return false;
     case WholeRead::Read:
         break;
     }
     if (writtenBytes != bytes) {
-        addMessage("DStorageManagement_Failure_to_copy_the_file___1___source_and_destination_files_are_different_", name);
+        //% "The copy of %1 failed: the source and destination files differ"
+        addMessage(QT_TRID_NOOP(
+                       "DStorageManagement_Failure_to_copy_the_file___1___source_and_destination_files_are_different_"),
+            name);
         return false;
     }
     return true;
@@ -404,13 +436,17 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
     if (!QFileInfo::exists(destinationPath)) {
         if (!QDir().mkdir(destinationPath)) {
             D_LOG(critical) << "ERROR: Backup configuration failure : impossible to create folder" << destinationPath;
-            addMessage("DStorageManagement_Failure_to_create_to_destination_configuration_backup_folder___1__",
+            //% "Cannot create the configuration backup folder %1"
+            addMessage(
+                QT_TRID_NOOP("DStorageManagement_Failure_to_create_to_destination_configuration_backup_folder___1__"),
                 destinationPath);
             return false;
         }
         if (!QFileInfo(destinationPath).isDir()) {
             D_LOG(critical) << "ERROR: Backup configuration failure : impossible to create fodler" << destinationPath;
-            addMessage("DStorageManagement_Failure_to_access_to_configuration_backup_folder___1__", destinationPath);
+            //% "Cannot reach the configuration backup folder %1"
+            addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_access_to_configuration_backup_folder___1__"),
+                destinationPath);
             return false;
         }
     }
@@ -422,7 +458,8 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
     const QStringList files = temporary.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
     if (files.isEmpty()) {
         D_LOG(critical) << "ERROR: Backup configuration failure : no files to backup";
-        addMessage("DStorageManagement_Failure_to_backup_configuration__no_files_available_");
+        //% "The configuration backup failed: there are no files to save"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_backup_configuration__no_files_available_"));
         return false;
     }
 
@@ -431,7 +468,9 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
     if (!QFileInfo::exists(destinationPath) && !QDir().mkdir(destinationPath)) {
         D_LOG(critical) << "ERROR: Backup configuration failure : creating folder" << destinationPath
                         << "in the USB key failed";
-        addMessage("DStorageManagement_Failure_to_create_folder___1__on_USB_key_", QFileInfo(destinationPath).fileName());
+        //% "Cannot create the folder %1 on the USB key"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_create_folder___1__on_USB_key_"),
+            QFileInfo(destinationPath).fileName());
         ok = false;
     }
 
@@ -439,7 +478,9 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
     if (!archive.CreateInMemory(toStdPath(archivePath))) {
         D_LOG(critical) << "ERROR: Backup configuration failure : impossible to open package" << archivePath
                         << "to copy files in";
-        addMessage("DStorageManagement_Failure_to_create_configuration_backup_package_file___1__", destinationFilename);
+        //% "Cannot create the configuration backup package %1"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_create_configuration_backup_package_file___1__"),
+            destinationFilename);
         return false;
     }
 
@@ -450,11 +491,12 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
         if (!file.open(QIODevice::WriteOnly) || file.write(descriptor) != descriptor.size() || !commitSaveFile(file)) {
             file.cancelWriting();
             D_LOG(critical) << "ERROR: Backup configuration failure : cannot write" << descriptorPath;
-            addMessage("DStorageManagement_Failure_to_copy_file___1__", descriptorName);
+            //% "Cannot copy the file %1"
+            addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_copy_file___1__"), descriptorName);
             ok = false;
         } else if (!archive.AddFile(toStdPath(descriptorPath), toStdPath(descriptorName))) {
             D_LOG(critical) << "ERROR: Backup configuration failure : adding" << descriptorName << "in the package failed";
-            addMessage("DStorageManagement_Failure_to_copy_file___1__", descriptorName);
+            addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_copy_file___1__"), descriptorName);
             ok = false;
         } else {
             added.append({ descriptorName, descriptorPath });
@@ -465,7 +507,7 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
         const QString filePath = temporary.filePath(name);
         if (!archive.AddFile(toStdPath(filePath), toStdPath(name))) {
             D_LOG(critical) << "ERROR: Backup configuration failure : adding file" << name << "in the package failed";
-            addMessage("DStorageManagement_Failure_to_copy_file___1__", name);
+            addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_copy_file___1__"), name);
             ok = false;
         } else {
             added.append({ name, filePath });
@@ -474,7 +516,7 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
 
     for (const QString &folder : extraFolders) {
         if (!addExtraFolder(archive, sourcePath, folder, &added)) {
-            addMessage("DStorageManagement_Failure_to_copy_file___1__", folder);
+            addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_copy_file___1__"), folder);
             ok = false;
         }
     }
@@ -482,7 +524,8 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
     archive.Close();
     if (!archiveHolds(archivePath, added)) {
         D_LOG(critical) << "ERROR: Backup configuration failure : package" << archivePath << "could not be completed";
-        addMessage("DStorageManagement_Failure_to_create_configuration_backup_package_file___1__", destinationFilename);
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_create_configuration_backup_package_file___1__"),
+            destinationFilename);
         ok = false;
     }
     if (!running())
@@ -526,7 +569,8 @@ void DStorageManagement::restoreFromZip(QString reference, QString sourcePath, Q
     // Entries that would land outside the temporary folder are never written.
     bool ok = !Zip::Unzip(toStdPath(archivePath), toStdPath(temporaryPath), std::string()).empty();
     if (!ok)
-        addMessage("DStorageManagement_Failure_to_extract_configuration_backup_package");
+        //% "Cannot unpack the configuration backup package"
+        addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_extract_configuration_backup_package"));
     else
         ok = runTreatment(true);
 

@@ -73,13 +73,16 @@ UiPopup {
         UiLabelPanelTitle {
             objectName: "buttonPopupTitle"
             width: parent.width
+            //% "Edit existing button"
             text: d.edition ? qsTrId("ButtonInputActionPopup_Edit_existing_button")
+                            //% "Add new button"
                             : qsTrId("ButtonInputActionPopup_Add_new_button")
         }
         UiNameField {
             id: nameField
             objectName: "buttonTextField"
             width: parent.width
+            //% "Button text"
             title: qsTrId("ButtonInputActionPopup_Button_text")
             showEmptyWarning: true
             onTextChanged: d.invalidShown = false
@@ -89,6 +92,7 @@ UiPopup {
             width: parent.width
             visible: d.invalidShown
             isError: true
+            //% "Invalid value"
             text: qsTrId("ButtonInputActionPopup_Invalid_value")
         }
         Row {

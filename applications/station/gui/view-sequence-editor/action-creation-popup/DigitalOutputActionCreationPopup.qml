@@ -33,12 +33,17 @@ IoActionCreationPopupContent {
 
     channelType: "digitalInput"
     channelTitle: qsTrId("DigitalOutputActionCreationPopup_Output_Name")
+    //% "Invalid channel"
     invalidChannelText: qsTrId("DigitalOutputActionCreationPopup_Invalid_channel")
     stateKey: "state"
     stateOptions: [
+        //% "ON"
         { "value": "ON", "text": qsTrId("DigitalOutputActionCreationPopup_ON") },
+        //% "OFF"
         { "value": "OFF", "text": qsTrId("DigitalOutputActionCreationPopup_OFF") },
+        //% "Pulse"
         { "value": "PULSE", "text": qsTrId("DigitalOutputActionCreationPopup_Pulse") },
+        //% "Blink"
         { "value": "BLINK", "text": qsTrId("DigitalOutputActionCreationPopup_Blink") },
     ]
 
@@ -47,7 +52,9 @@ IoActionCreationPopupContent {
         objectName: "durationField"
         width: parent.width
         visible: root.timed
+        //% "Period Duration (ms)"
         title: root.chosenState === "BLINK" ? qsTrId("DigitalOutputActionCreationPopup_Period_Duration__ms_")
+                                      //% "ON Duration (ms)"
                                       : qsTrId("DigitalOutputActionCreationPopup_ON_Duration__ms_")
         inputMethodHints: Qt.ImhDigitsOnly
         validator: IntValidator { bottom: 0 }

@@ -52,6 +52,7 @@ ActionCreationPopupContentBase {
                 var condition = d.chosen(conditionChoices, conditionCombo.currentIndex)
                 if (!condition) {
                     setValid(false)
+                    //% "Error: condition is not selected"
                     message = qsTrId("SwitchActionCreationPopup_Error__condition_is_not_selected")
                 } else {
                     updateProp("condition", condition.value)
@@ -59,6 +60,7 @@ ActionCreationPopupContentBase {
                 var a = numberAField.text
                 if (a === "") {
                     setValid(false)
+                    //% "Error: number 'a' is empty"
                     message = qsTrId("SwitchActionCreationPopup_Error__number__a__is_empty")
                 } else {
                     updateProp("val", a)
@@ -67,6 +69,7 @@ ActionCreationPopupContentBase {
                 var b = numberBField.text
                 if (between && b === "") {
                     setValid(false)
+                    //% "Error: number 'b' is empty"
                     message = qsTrId("SwitchActionCreationPopup_Error__number__b__is_empty")
                 } else {
                     updateProp("val2", between ? b : "")
@@ -79,6 +82,7 @@ ActionCreationPopupContentBase {
                 var operator = d.chosen(operatorChoices, operatorCombo.currentIndex)
                 if (!operator) {
                     setValid(false)
+                    //% "Error: operator is empty"
                     message = qsTrId("SwitchActionCreationPopup_Error__operator_is_empty")
                 } else {
                     updateProp("condition", operator.value)
@@ -86,6 +90,7 @@ ActionCreationPopupContentBase {
                 var value = valueField.text
                 if (value === "") {
                     setValid(false)
+                    //% "Error: value is empty"
                     message = qsTrId("SwitchActionCreationPopup_Error__value_is_empty")
                 } else {
                     updateProp("val", value)
@@ -99,6 +104,7 @@ ActionCreationPopupContentBase {
         var destination = d.chosen(d.destinations, destinationCombo.currentIndex)
         if (!destination || destination.value === "") {
             setValid(false)
+            //% "Error: step destination is empty"
             message = qsTrId("SwitchActionCreationPopup_Error__step_destination_is_empty")
         } else {
             updateProp("output", destination.value)
@@ -144,6 +150,7 @@ ActionCreationPopupContentBase {
             objectName: "switchOperatorCombo"
             width: parent.width
             visible: !root.isNumeric && root.comparisonEditable
+            //% "Operator"
             title: qsTrId("SwitchActionCreationPopup_Operator")
             model: root.operatorChoices
         }
@@ -152,6 +159,7 @@ ActionCreationPopupContentBase {
             objectName: "switchValueField"
             width: parent.width
             visible: operatorCombo.visible
+            //% "Value"
             title: qsTrId("SwitchActionCreationPopup_Value")
         }
         UiComboBox {
@@ -159,6 +167,7 @@ ActionCreationPopupContentBase {
             objectName: "switchConditionCombo"
             width: parent.width
             visible: root.isNumeric && root.comparisonEditable
+            //% "Condition"
             title: qsTrId("SwitchActionCreationPopup_Condition")
             redIfEmpty: true
             model: root.conditionChoices
@@ -168,6 +177,7 @@ ActionCreationPopupContentBase {
             objectName: "switchNumberAField"
             width: parent.width
             visible: conditionCombo.visible
+            //% "Number 'a'"
             title: qsTrId("SwitchActionCreationPopup_Number__a_")
             redIfEmpty: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -179,6 +189,7 @@ ActionCreationPopupContentBase {
             width: parent.width
             visible: conditionCombo.visible && conditionCombo.currentIndex >= 0
                      && root.conditionChoices[conditionCombo.currentIndex].value === "BTW"
+            //% "Number 'b'"
             title: qsTrId("SwitchActionCreationPopup_Number__b_")
             redIfEmpty: true
             inputMethodHints: Qt.ImhFormattedNumbersOnly
@@ -188,6 +199,7 @@ ActionCreationPopupContentBase {
             id: destinationCombo
             objectName: "switchDestinationCombo"
             width: parent.width
+            //% "Step destination"
             title: qsTrId("SwitchActionCreationPopup_Step_destination")
             redIfEmpty: true
             model: d.destinations

@@ -64,11 +64,17 @@ UiPopup {
         // "", "match" or "noMatch".
         property string result: ""
         readonly property var kinds: [
+            //% "Starts with"
             { "text": qsTrId("UserInputStepParameters_Starts_with"), "value": "starts" },
+            //% "Ends with"
             { "text": qsTrId("UserInputStepParameters_Ends_with"), "value": "ends" },
+            //% "Equals to"
             { "text": qsTrId("UserInputStepParameters_Equals_to"), "value": "equals" },
+            //% "Contains"
             { "text": qsTrId("UserInputStepParameters_Contains"), "value": "contains" },
+            //% "Mask"
             { "text": qsTrId("UserInputStepParameters_Mask"), "value": "mask" },
+            //% "RegEx"
             { "text": qsTrId("UserInputStepParameters_RegEx"), "value": "regex" },
         ]
     }
@@ -78,12 +84,14 @@ UiPopup {
 
         UiLabelPanelTitle {
             width: parent.width
+            //% "Add / Edit condition"
             text: qsTrId("UserInputActionPopup_Add___Edit_condition")
         }
         UiComboBox {
             id: kindCombo
             objectName: "conditionKindCombo"
             width: parent.width
+            //% "Validator"
             title: qsTrId("UserInputActionPopup_Validator")
             model: d.kinds
             presetIndex: 0
@@ -93,12 +101,14 @@ UiPopup {
             id: expressionField
             objectName: "conditionExpressionField"
             width: parent.width
+            //% "Expression"
             title: qsTrId("UserInputActionPopup_Expression")
             redIfEmpty: true
             onTextChanged: d.result = ""
         }
         UiLabel {
             width: parent.width
+            //% "Test condition:"
             text: qsTrId("UserInputActionPopup_Test_condition_")
         }
         Row {
@@ -109,6 +119,7 @@ UiPopup {
                 id: testField
                 objectName: "conditionTestField"
                 width: parent.width - testButton.width - parent.spacing
+                //% "Testing string"
                 title: qsTrId("UserInputActionPopup_Testing_string")
                 onTextChanged: d.result = ""
             }
@@ -117,6 +128,7 @@ UiPopup {
                 objectName: "conditionTestButton"
                 width: 25 * Style.baseWidth
                 anchors.verticalCenter: parent.verticalCenter
+                //% "Test"
                 title: qsTrId("UserInputActionPopup_Test")
                 onClicked: root.test()
             }
@@ -127,7 +139,9 @@ UiPopup {
             visible: d.result !== ""
             isSuccess: d.result === "match"
             isError: d.result === "noMatch"
+            //% "Match found"
             text: d.result === "match" ? qsTrId("UserInputActionPopup_Match_found")
+                //% "No match"
                 : d.result === "noMatch" ? qsTrId("UserInputActionPopup_No_match") : ""
         }
         Row {

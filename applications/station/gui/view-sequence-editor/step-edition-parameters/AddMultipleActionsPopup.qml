@@ -75,7 +75,9 @@ UiPopup {
         Text {
             objectName: "addMultipleActionsTitle"
             width: parent.width
+            //% "Duplicate action"
             text: root.isDuplicateMode ? qsTrId("GenericActionsList_Duplicate_action")
+                                       //% "Add multiple actions"
                                        : qsTrId("GenericActionsList_Add_multiple_actions")
             elide: Text.ElideRight
             color: Style.popup.textColor
@@ -87,6 +89,7 @@ UiPopup {
             objectName: "actionNameField"
             width: parent.width
             visible: !root.isDuplicateMode
+            //% "Action name"
             title: qsTrId("GenericActionsList_action_name")
             showEmptyWarning: true
             onEditionDone: root.accept()
@@ -96,6 +99,7 @@ UiPopup {
             id: numberField
             objectName: "duplicationNumberField"
             width: parent.width
+            //% "Duplication number"
             title: qsTrId("GenericActionsList_Duplication_number")
             text: String(root.minimumNumber)
             inputMethodHints: Qt.ImhDigitsOnly

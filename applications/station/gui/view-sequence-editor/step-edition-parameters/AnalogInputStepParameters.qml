@@ -269,6 +269,7 @@ ItemStepParametersBase {
             currentNode: root.currentNode
             toolType: AppData.C_toolTypeGpio
             redIfEmpty: true
+            //% "Analog Input"
             title: qsTrId("AnalogInputStepParameters_Analog_Input")
             onToolChosen: {
                 d.toolUuid = name !== "" ? editor.getUuidFromToolName(name) : null
@@ -281,6 +282,7 @@ ItemStepParametersBase {
             id: channelCombo
             objectName: "channelCombo"
             width: parent.width
+            //% "Channel"
             title: qsTrId("AnalogInputStepParameters_Channel")
             model: d.channels
             redIfEmpty: true
@@ -295,6 +297,7 @@ ItemStepParametersBase {
 
             UiRadioButton {
                 objectName: "rawValueOption"
+                //% "Raw value"
                 text: qsTrId("AnalogInputStepParameters_Raw_value")
                 checked: !d.convertValues
                 onClicked: {
@@ -310,6 +313,7 @@ ItemStepParametersBase {
             }
             UiRadioButton {
                 objectName: "convertedValueOption"
+                //% "Converted Value = Ax + B"
                 text: qsTrId("AnalogInputStepParameters_Converted_Value___Ax___B")
                 checked: d.convertValues
                 onClicked: {
@@ -324,6 +328,7 @@ ItemStepParametersBase {
             objectName: "paramAField"
             width: parent.width
             visible: d.convertValues
+            //% "A"
             title: qsTrId("AnalogInputStepParameters_A")
             redIfEmpty: true
             isInvalidInput: root.paramARefused
@@ -336,6 +341,7 @@ ItemStepParametersBase {
             objectName: "paramBField"
             width: parent.width
             visible: d.convertValues
+            //% "B"
             title: qsTrId("AnalogInputStepParameters_B")
             redIfEmpty: true
             validator: RegularExpressionValidator { regularExpression: Numbers.decimalPattern }
@@ -347,6 +353,7 @@ ItemStepParametersBase {
             objectName: "unitField"
             width: parent.width
             visible: d.convertValues
+            //% "Unit"
             title: qsTrId("AnalogInputStepParameters_Unit")
             onSigTextChanged: {
                 d.unit = contentText
@@ -358,6 +365,7 @@ ItemStepParametersBase {
             id: lowerField
             objectName: "lowerLimitField"
             width: parent.width
+            //% "Lower limit"
             title: qsTrId("AnalogInputStepParameters_Lower_limit")
             placeholderText: "-∞"
             isInvalidInput: !root.limitsInOrder
@@ -370,6 +378,7 @@ ItemStepParametersBase {
             id: upperField
             objectName: "upperLimitField"
             width: parent.width
+            //% "Upper limit"
             title: qsTrId("AnalogInputStepParameters_Upper_limit")
             placeholderText: "∞"
             isInvalidInput: !root.limitsInOrder
@@ -380,6 +389,7 @@ ItemStepParametersBase {
 
         UiButton {
             objectName: "teachButton"
+            //% "Teach"
             title: qsTrId("AnalogInputStepParameters_Teach")
             enabled: root.canTeach
             onClicked: d.openTeach()
@@ -406,6 +416,7 @@ ItemStepParametersBase {
 
             UiLabel {
                 objectName: "teachTitle"
+                //% "Teach bondaries"
                 text: qsTrId("AnalogInputStepParameters_Teach_bondaries")
             }
 
@@ -424,6 +435,7 @@ ItemStepParametersBase {
                 }
                 UiLabel {
                     objectName: "disconnectedText"
+                    //% "is disconnected"
                     text: root.toolName + " " + qsTrId("AnalogInputStepParameters_is_disconnected")
                 }
             }
@@ -459,6 +471,7 @@ ItemStepParametersBase {
 
                 UiButton {
                     objectName: "saveLowerLimitButton"
+                    //% "Save lower limit"
                     title: qsTrId("AnalogInputStepParameters_Save_lower_limit")
                     onClicked: {
                         d.candidateLower = Math.round(d.currentRaw)
@@ -468,6 +481,7 @@ ItemStepParametersBase {
                 }
                 UiButton {
                     objectName: "saveUpperLimitButton"
+                    //% "Save upper limit"
                     title: qsTrId("AnalogInputStepParameters_Save_upper_limit")
                     onClicked: {
                         d.candidateUpper = Math.round(d.currentRaw)

@@ -66,6 +66,7 @@ UiTile {
         anchors.left: parent.left
         anchors.right: toolbar.left
         anchors.margins: root.margins
+        //% "Buttons"
         text: qsTrId("ButtonInputActionsList_Buttons")
     }
 
@@ -110,6 +111,7 @@ UiTile {
         anchors.bottom: parent.bottom
         anchors.margins: root.margins
         model: d.buttons
+        //% "Button text"
         headerModel: [qsTrId("ButtonInputActionsList_Button_text")]
         itemDelegate: UiListViewItemBackground {
             objectName: "buttonRow_" + index

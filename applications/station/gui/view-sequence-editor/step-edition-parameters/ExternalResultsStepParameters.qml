@@ -104,6 +104,7 @@ ItemStepParametersBase {
             id: sequenceIdField
             objectName: "sequenceIdField"
             width: parent.width
+            //% "Sequence Id"
             title: qsTrId("ExternalResultsStepParameters_Sequence_Id")
             insertVariableMenu: true
             redIfEmpty: true
@@ -113,6 +114,7 @@ ItemStepParametersBase {
             id: sequenceNameField
             objectName: "sequenceNameField"
             width: parent.width
+            //% "Sequence name"
             title: qsTrId("ExternalResultsStepParameters_Sequence_name")
             insertVariableMenu: true
             redIfEmpty: true
@@ -122,6 +124,7 @@ ItemStepParametersBase {
             id: serialNumberField
             objectName: "serialNumberField"
             width: parent.width
+            //% "Sequence number"
             title: qsTrId("ExternalResultsStepParameters_Sequence_number")
             insertVariableMenu: true
             redIfEmpty: true
@@ -133,6 +136,7 @@ ItemStepParametersBase {
             UiRadioButton {
                 id: originStation
                 objectName: "originStationRadio"
+                //% "From HALVO Corvel"
                 text: qsTrId("ExternalResultsStepParameters_From_HALVO_Corvel")
                 checked: true
                 onToggled: {
@@ -143,6 +147,7 @@ ItemStepParametersBase {
             UiRadioButton {
                 id: originFolder
                 objectName: "originFolderRadio"
+                //% "From network location"
                 text: qsTrId("ExternalResultsStepParameters_From_network_location")
                 checked: false
                 onToggled: {
@@ -155,6 +160,7 @@ ItemStepParametersBase {
         UiCheckBox {
             id: importCheck
             objectName: "importCheck"
+            //% "Import and merge results"
             text: qsTrId("ExternalResultsStepParameters_Import_and_merge_results")
             checked: true
             onClicked: root.save()
@@ -169,6 +175,7 @@ ItemStepParametersBase {
                 id: ipField
                 objectName: "targetIpField"
                 width: parent.width - testButton.width - parent.spacing
+                //% "Target HALVO Corvel IP"
                 title: qsTrId("ExternalResultsStepParameters_Target_HALVO_Corvel_IP")
                 redIfEmpty: true
                 isInvalidInput: text !== "" && !root.ipAcceptable
@@ -178,6 +185,7 @@ ItemStepParametersBase {
             UiButton {
                 id: testButton
                 objectName: "testConnectionButton"
+                //% "Test connection"
                 title: qsTrId("ExternalResultsStepParameters_Test_connection")
                 enabled: root.ipAcceptable
                 onClicked: {
@@ -191,8 +199,11 @@ ItemStepParametersBase {
         UiLabel {
             objectName: "connectionStatusLabel"
             visible: d.statusShown && originStation.checked
+            //% "Connecting..."
             text: d.connecting ? qsTrId("ExternalResultsStepParameters_connecting")
+                               //% "Connection successful"
                                : (d.connected ? qsTrId("ExternalResultsStepParameters_connection_successful")
+                                              //% "Connection failed"
                                               : qsTrId("ExternalResultsStepParameters_connection_failed"))
             color: d.connecting ? "black" : (d.connected ? Style.paletteColorSuccessGreen : Style.paletteColorRed)
         }
@@ -202,6 +213,7 @@ ItemStepParametersBase {
             objectName: "pdfFolderSelector"
             width: parent.width
             visible: originFolder.checked && importCheck.checked
+            //% "PDF report file location"
             title: qsTrId("ExternalResultsStepParameters_PDF_Report_File_location")
             selectFolder: true
             showClearButton: true
@@ -213,6 +225,7 @@ ItemStepParametersBase {
         UiCheckBox {
             id: statusCheck
             objectName: "saveStatusCheck"
+            //% "Save sequence status in variable"
             text: qsTrId("ExternalResultsStepParameters_save_sequence_status_in_variable")
             checked: false
             onClicked: root.save()
@@ -223,6 +236,7 @@ ItemStepParametersBase {
             objectName: "rawFolderSelector"
             width: parent.width
             visible: originFolder.checked && statusCheck.checked
+            //% "Raw result file location"
             title: qsTrId("ExternalResultsStepParameters_Raw_Result_file_location") + "  (.sqlite)"
             selectFolder: true
             showClearButton: true

@@ -69,10 +69,12 @@ UiPopupForm {
         if (parts.length > 1) {
             form.output.text = parts.length > 2 ? parts[2] : ""
             d.testMatched = true
+            //% "Match found"
             d.testMessage = qsTrId("ExtractorActionPopup_Match_found")
         } else {
             form.output.text = ""
             d.testMatched = false
+            //% "No match"
             d.testMessage = qsTrId("ExtractorActionPopup_No_match")
         }
     }
@@ -84,12 +86,16 @@ UiPopupForm {
         var to = d.wholeNumber(form.to.text)
         var error = ""
         if (form.target.currentText === "")
+            //% "'saveIn' parameter empty"
             error = qsTrId("ExtractorActionPopup__saveIn__parameter_empty")
         else if (from < 1)
+            //% "Invalid 'From' value"
             error = qsTrId("ExtractorActionPopup_Invalid__From__value")
         else if (to < 1)
+            //% "Invalid 'To' value"
             error = qsTrId("ExtractorActionPopup_Invalid__To__value")
         else if (to < from)
+            //% "'To' must be superior to 'From'"
             error = qsTrId("ExtractorActionPopup__To__must_be_superior_to__From_")
         if (error !== "") {
             showError(error)
@@ -112,6 +118,7 @@ UiPopupForm {
         extractionAccepted(extraction)
     }
 
+    //% "Add / Edit extraction"
     title: qsTrId("ExtractorActionPopup_Add___Edit_extraction")
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -192,6 +199,7 @@ UiPopupForm {
                 id: operatorCombo
                 objectName: "extractionOperatorCombo"
                 width: parent.width
+                //% "Operator"
                 title: qsTrId("ExtractorActionPopup_Operator")
                 model: root.conditionsList
                 enabled: root.conditionsList.length > 1
@@ -201,6 +209,7 @@ UiPopupForm {
                 objectName: "extractionStringField"
                 width: parent.width
                 visible: !parent.isFromTo
+                //% "String"
                 title: qsTrId("ExtractorActionPopup_String")
             }
             Row {
@@ -212,6 +221,7 @@ UiPopupForm {
                     id: fromField
                     objectName: "extractionFromField"
                     width: (parent.width - parent.spacing) / 2
+                    //% "From"
                     title: qsTrId("ExtractorActionPopup_From")
                     text: root.defaultFrom
                     inputMethodHints: Qt.ImhDigitsOnly
@@ -221,6 +231,7 @@ UiPopupForm {
                     id: toField
                     objectName: "extractionToField"
                     width: (parent.width - parent.spacing) / 2
+                    //% "To"
                     title: qsTrId("ExtractorActionPopup_To")
                     text: root.defaultTo
                     inputMethodHints: Qt.ImhDigitsOnly
@@ -230,6 +241,7 @@ UiPopupForm {
             UiLabel {
                 objectName: "extractionTestLabel"
                 width: parent.width
+                //% "Test condition:"
                 text: qsTrId("ExtractorActionPopup_Test_condition_")
             }
             Row {
@@ -240,12 +252,14 @@ UiPopupForm {
                     id: testingField
                     objectName: "extractionTestingField"
                     width: parent.width * 0.4
+                    //% "Testing string"
                     title: qsTrId("ExtractorActionPopup_Testing_string")
                 }
                 UiTextField {
                     id: outputField
                     objectName: "extractionOutputField"
                     width: parent.width * 0.3
+                    //% "Output"
                     title: qsTrId("ExtractorActionPopup_Output")
                     readOnly: true
                 }
@@ -269,6 +283,7 @@ UiPopupForm {
                 UiButton {
                     objectName: "extractionTestButton"
                     anchors.bottom: parent.bottom
+                    //% "Test"
                     title: qsTrId("ExtractorActionPopup_Test")
                     onClicked: root.runTest()
                 }

@@ -86,6 +86,7 @@ UiTile {
         anchors.left: parent.left
         anchors.right: buttons.left
         anchors.margins: root.margins
+        //% "List of extractions"
         text: qsTrId("ExtractorActionsList_List_of_extractions")
     }
 
@@ -127,7 +128,10 @@ UiTile {
         anchors.bottom: parent.bottom
         anchors.margins: root.margins
         model: d.extractions
-        headerModel: [qsTrId("ExtractorActionsList_Variable_name"), qsTrId("ExtractorActionsList_Operator")]
+        //% "Variable name"
+        headerModel: [qsTrId("ExtractorActionsList_Variable_name"),
+                      //% "Operator"
+                      qsTrId("ExtractorActionsList_Operator")]
         columnWidthModel: ["*", "20%"]
         itemDelegate: UiListViewItemBackground {
             objectName: "extractionRow_" + index

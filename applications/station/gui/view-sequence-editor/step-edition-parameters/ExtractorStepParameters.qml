@@ -10,6 +10,7 @@ ItemStepParametersBase {
     id: root
 
     // The operators an extraction may use.
+    //% "From position to position"
     readonly property var conditionsList: [{ "text": qsTrId("ExtractorStepParameters_From_to"), "value": "from-to" }]
     readonly property alias extractionsList: extractions
 
@@ -74,6 +75,7 @@ ItemStepParametersBase {
         anchors.left: parent.left
         anchors.top: parent.top
         width: parent.width * 0.4
+        //% "Source variable"
         title: qsTrId("ExtractorStepParameters_Source_variable")
         onActivated: d.save()
     }

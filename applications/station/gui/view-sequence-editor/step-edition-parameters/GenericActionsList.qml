@@ -139,6 +139,7 @@ UiTile {
         anchors.left: parent.left
         anchors.right: buttons.left
         anchors.margins: root.margins
+        //% "Actions"
         text: qsTrId("GenericActionsList_Actions")
     }
 

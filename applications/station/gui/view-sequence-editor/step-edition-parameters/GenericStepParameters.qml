@@ -75,6 +75,7 @@ FocusScope {
             id: stepIdField
             objectName: "stepIdField"
             width: parent.width
+            //% "Step ID"
             title: qsTrId("GenericStepParameters_Step_ID")
             showEmptyWarning: true
             enabled: d.node !== null
@@ -86,6 +87,7 @@ FocusScope {
             id: stepNameField
             objectName: "stepNameField"
             width: parent.width
+            //% "Step Name"
             title: qsTrId("GenericStepParameters_Step_Name")
             enabled: d.node !== null
             externalValue: d.storedText(NodeConstants.C_InfoFieldName, d.node ? d.node.nodeData : undefined)

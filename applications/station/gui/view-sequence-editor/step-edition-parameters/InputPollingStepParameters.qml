@@ -20,8 +20,11 @@ ItemStepParametersBase {
         id: d
 
         readonly property var combinations: [
+            //% "AND"
             { "text": qsTrId("InputPollingStepParameters_AND"), "value": "AND" },
+            //% "OR"
             { "text": qsTrId("InputPollingStepParameters_OR"), "value": "OR" },
+            //% "XOR"
             { "text": qsTrId("InputPollingStepParameters_XOR"), "value": "XOR" },
         ]
         // An empty entry first: no step to stop.
@@ -77,6 +80,7 @@ ItemStepParametersBase {
             currentNode: root.currentNode
             toolType: AppData.C_toolTypeGpio
             redIfEmpty: true
+            //% "IO Tool"
             title: qsTrId("InputPollingStepParameters_IO_Tool")
         }
 
@@ -85,6 +89,7 @@ ItemStepParametersBase {
             objectName: "combinationCombo"
             width: parent.width
             visible: root.starting
+            //% "Combination logic"
             title: qsTrId("InputPollingStepParameters_Combination_logic")
             model: d.combinations
             onActivated: {
@@ -97,6 +102,7 @@ ItemStepParametersBase {
             id: nokOnActivation
             objectName: "nokOnActivationCheckBox"
             visible: root.starting
+            //% "Nok on activation"
             text: qsTrId("InputPollingStepParameters_nok_on_activation")
             onCheckedChanged: root.saveWhenLoaded(function () {
                 d.write(NodeConstants.C_NokOnActivationFieldName, nokOnActivation.checked)
@@ -108,6 +114,7 @@ ItemStepParametersBase {
             objectName: "stepOriginCombo"
             width: parent.width
             visible: !root.starting
+            //% "Step origin"
             title: qsTrId("InputPollingStepParameters_Step_origin")
             model: d.origins
             onActivated: {

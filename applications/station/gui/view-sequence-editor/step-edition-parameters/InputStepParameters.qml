@@ -16,8 +16,11 @@ ItemStepParametersBase {
         id: d
 
         readonly property var combinations: [
+            //% "AND"
             { "text": qsTrId("InputStepParameters_AND"), "value": "AND" },
+            //% "OR"
             { "text": qsTrId("InputStepParameters_OR"), "value": "OR" },
+            //% "XOR"
             { "text": qsTrId("InputStepParameters_XOR"), "value": "XOR" },
         ]
 
@@ -78,6 +81,7 @@ ItemStepParametersBase {
             currentNode: root.currentNode
             toolType: AppData.C_toolTypeGpio
             redIfEmpty: true
+            //% "IO Tool"
             title: qsTrId("InputStepParameters_IO_Tool")
         }
 
@@ -85,6 +89,7 @@ ItemStepParametersBase {
             id: nonBlocking
             objectName: "nonBlockingCheckBox"
             checked: false
+            //% "Save input states in variable"
             text: qsTrId("ConfigurationSequence_Save_input_states_in_variable")
             onClicked: {
                 d.write(NodeConstants.C_NonBlockingFieldName, checked)

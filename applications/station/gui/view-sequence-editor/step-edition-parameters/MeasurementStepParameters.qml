@@ -144,6 +144,7 @@ ItemStepParametersBase {
             currentNode: root.currentNode
             toolType: AppData.C_toolTypeCaliper
             redIfEmpty: true
+            //% "Measuring tool"
             title: qsTrId("CaliperStepParameters_Outil_de_mesure")
         }
 
@@ -151,6 +152,7 @@ ItemStepParametersBase {
             id: conditionCombo
             objectName: "conditionCombo"
             width: parent.width
+            //% "Condition"
             title: qsTrId("CaliperStepParameters_Condition")
             model: d.conditions
             redIfEmpty: true
@@ -162,6 +164,7 @@ ItemStepParametersBase {
             objectName: "lowerLimitField"
             width: parent.width
             visible: root.condition === "BTW" || root.condition === "SEQ"
+            //% "Lower limit"
             title: qsTrId("CaliperStepParameters_Lower_limit")
             placeholderText: "-∞"
             isInvalidInput: root.limitsOutOfOrder
@@ -175,6 +178,7 @@ ItemStepParametersBase {
             width: parent.width
             visible: root.condition !== "SEQ" && root.condition !== ""
             title: root.condition === "EQU" || root.condition === "DIF" ? qsTrId("ConstantsList_Value")
+                                                                         //% "Upper limit"
                                                                          : qsTrId("CaliperStepParameters_Upper_limit")
             placeholderText: "∞"
             isInvalidInput: root.limitsOutOfOrder
@@ -186,6 +190,7 @@ ItemStepParametersBase {
             id: unitField
             objectName: "unitField"
             width: parent.width
+            //% "Unit"
             title: qsTrId("CaliperStepParameters_Unit")
             placeholderText: "mm"
             onSigTextChanged: d.saveEdit()
@@ -195,6 +200,7 @@ ItemStepParametersBase {
             id: retriesField
             objectName: "retriesField"
             width: parent.width
+            //% "Retries allowed"
             title: qsTrId("CaliperStepParameters_Retries_allowed")
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator { bottom: 0; top: 256 }

@@ -30,6 +30,7 @@ ItemStepParametersBase {
         UiTextField {
             objectName: "delayMinField"
             width: parent.width
+            //% "Button unlock delay (s)"
             title: qsTrId("MessageStepParameters_Button_unlock_delay__s_")
             validator: RegularExpressionValidator { regularExpression: /\d*/ }
             externalValue: root.currentNode && root.currentNode.nodeData ? d.stored("delayMin") : ""
@@ -38,6 +39,7 @@ ItemStepParametersBase {
         UiTextField {
             objectName: "timeoutField"
             width: parent.width
+            //% "Timeout (s)"
             title: qsTrId("MessageStepParameters_Timeout__s_")
             validator: RegularExpressionValidator { regularExpression: /\d*/ }
             externalValue: root.currentNode && root.currentNode.nodeData ? d.stored("timeout") : ""

@@ -41,6 +41,7 @@ ItemStepParametersBase {
             currentNode: root.currentNode
             toolType: AppData.C_toolTypeGpio
             redIfEmpty: true
+            //% "Tool"
             title: qsTrId("OutputStepParameters_Tool")
         }
 
@@ -48,6 +49,7 @@ ItemStepParametersBase {
             id: delay
             objectName: "delayField"
             width: parent.width
+            //% "Delay (ms)"
             title: qsTrId("OutputStepParameters_Delay__ms_")
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator { bottom: 0 }

@@ -125,6 +125,7 @@ ItemStepParametersBase {
         UiButton {
             objectName: "cameraSettingsButton"
             width: parent.width
+            //% "Camera settings"
             title: qsTrId("PhotoInputStepParameters_Camera_settings")
             onClicked: cameraPopup.open()
         }
@@ -134,6 +135,7 @@ ItemStepParametersBase {
             width: parent.width
             currentNode: root.currentNode
             toolType: AppData.C_toolTypeGpio
+            //% "Trigger input (optional)"
             title: qsTrId("PhotoInputStepParameters_Trigger_input__optional_")
             onToolChosen: d.toolChanged()
         }
@@ -142,6 +144,7 @@ ItemStepParametersBase {
             objectName: "triggerChannelCombo"
             width: parent.width
             visible: root.toolChosen
+            //% "Trigger button"
             title: qsTrId("PhotoInputStepParameters_Trigger_button")
             model: d.channels
             presetValue: d.activationChannel !== "" ? d.activationChannel : undefined
@@ -155,6 +158,7 @@ ItemStepParametersBase {
             objectName: "resetChannelCombo"
             width: parent.width
             visible: root.toolChosen
+            //% "Reset button"
             title: qsTrId("PhotoInputStepParameters_Reset_button")
             model: d.channels
             presetValue: d.resetChannel !== "" ? d.resetChannel : undefined
@@ -177,6 +181,7 @@ ItemStepParametersBase {
             active: cameraPopup.visible
             sourceComponent: CameraView {
                 objectName: "cameraView"
+                //% "Camera view"
                 title: qsTrId("PhotoInputStepParameters_Camera_view")
                 onSigSaveParameters: {
                     // Without a camera there is nothing to choose: the stored one stays.

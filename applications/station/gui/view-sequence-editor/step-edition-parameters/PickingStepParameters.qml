@@ -111,6 +111,7 @@ ItemStepParametersBase {
             currentNode: root.currentNode
             toolType: AppData.C_toolTypePicking
             redIfEmpty: true
+            //% "Pick to light tool"
             title: qsTrId("PickingStepParameters_Pick_to_light_tool")
             onToolChosen: {
                 d.reloadPositions()
@@ -122,6 +123,7 @@ ItemStepParametersBase {
             id: positionCombo
             objectName: "positionCombo"
             width: parent.width
+            //% "Pick to light position"
             title: qsTrId("PickingStepParameters_Pick_to_light_position")
             model: d.positions
             onActivated: d.writePosition()
@@ -131,6 +133,7 @@ ItemStepParametersBase {
             id: referenceField
             objectName: "referenceField"
             width: parent.width
+            //% "Item reference"
             title: qsTrId("PickingStepParameters_Item_reference")
             onSigTextChanged: d.saveEdit()
         }
@@ -139,6 +142,7 @@ ItemStepParametersBase {
             id: durationField
             objectName: "activationTimeField"
             width: parent.width
+            //% "Min. activation time (ms)"
             title: qsTrId("PickingStepParameters_Min__activation_time__ms_")
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator { bottom: 0 }
@@ -149,6 +153,7 @@ ItemStepParametersBase {
             id: quantityField
             objectName: "quantityField"
             width: parent.width
+            //% "Quantity"
             title: qsTrId("PickingStepParameters_Quantity")
             inputMethodHints: Qt.ImhDigitsOnly
             validator: IntValidator { bottom: 1 }

@@ -60,6 +60,7 @@ ItemStepParametersBase {
         id: destination
         objectName: "stepDestinationCombo"
         width: parent.width
+        //% "Step destination"
         title: qsTrId("SubOutStepParameter_Step_destination")
         model: d.choices
         // Shown again by the box whenever the list is rebuilt.

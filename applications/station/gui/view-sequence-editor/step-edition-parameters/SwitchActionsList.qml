@@ -24,20 +24,26 @@ GenericActionsList {
         property bool deletingBranch: false
 
         readonly property var columns: {
+            //% "Operator"
             var operatorColumn = { "name": "dispCondition", "displayName": qsTrId("SwitchActionsList_Operator"),
                                    "useModel": true }
             if (conditionType === "alphanumericValue") {
                 return { "fields": [operatorColumn,
+                                    //% "Value"
                                     { "name": "val", "displayName": qsTrId("SwitchActionsList_Value") },
                                     { "name": "output", "useModel": true,
+                                      //% "State destination"
                                       "displayName": qsTrId("SwitchActionsList_State_destination") }],
                          "widths": ["20%", "*", "40%"] }
             }
             if (conditionType === "numericValue") {
                 return { "fields": [operatorColumn,
+                                    //% "Value 1"
                                     { "name": "val", "displayName": qsTrId("SwitchActionsList_Value_1") },
+                                    //% "Value 2"
                                     { "name": "val2", "displayName": qsTrId("SwitchActionsList_Value_2") },
                                     { "name": "output", "useModel": true,
+                                      //% "Step destination"
                                       "displayName": qsTrId("SwitchActionsList_Step_destination") }],
                          "widths": ["20%", "*", "*", "40%"] }
             }
@@ -56,8 +62,11 @@ GenericActionsList {
             for (var id in steps)
                 texts[id] = String(steps[id])
             if (conditionType === "numericValue") {
+                //% "value < lower limit"
                 texts["INF"] = qsTrId("SwitchActionsList_value___lower_limit")
+                //% "lower limit < value < upper limit"
                 texts["BTW"] = qsTrId("SwitchActionsList_lower_limit___value___upper_limit")
+                //% "value > upper limit"
                 texts["SUP"] = qsTrId("SwitchActionsList_value___upper_limit")
             }
             displayTexts = texts

@@ -90,6 +90,7 @@ ItemStepParametersBase {
             objectName: "switchVariableChooser"
             width: parent.width
             showAll: true
+            //% "Source variable"
             title: qsTrId("SwitchStepParameter_Source_variable")
             onActivated: {
                 d.variableName = currentText
@@ -103,6 +104,7 @@ ItemStepParametersBase {
             UiLabel {
                 objectName: "switchConditionTypeLabel"
                 anchors.verticalCenter: parent.verticalCenter
+                //% "Condition type:"
                 text: qsTrId("SwitchStepParameter_Condition_type_")
             }
             UiRadioButton {

@@ -57,6 +57,7 @@ ItemStepParametersBase {
             var columns = showsTray
                 ? [{ "name": NodeConstants.C_LabelFieldName, "displayName": qsTrId("StepEditionView_Name") },
                    { "name": NodeConstants.C_ProgramFieldName, "displayName": qsTrId("StepEditionView_Program") },
+                   //% "Bit Id"
                    { "name": NodeConstants.C_BitIdFieldName, "displayName": qsTrId("StepEditionView_Bit_Id") }]
                 : [{ "name": NodeConstants.C_LabelFieldName, "displayName": qsTrId("StepEditionView_Name") },
                    { "name": NodeConstants.C_ProgramFieldName, "displayName": qsTrId("StepEditionView_Program") }]

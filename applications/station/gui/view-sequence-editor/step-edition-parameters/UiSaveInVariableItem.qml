@@ -13,6 +13,7 @@ Item {
     readonly property string currentText: combo.currentIndex >= 0 && combo.currentIndex < d.names.length
                                           ? d.names[combo.currentIndex] : ""
     property alias redIfEmpty: combo.redIfEmpty
+    //% "Save in variable"
     property string title: qsTrId("UiSaveInVariableItem_Save_in_variable")
     // Offers every variable of the sequence, not only those the user may write.
     property bool showAll: false
@@ -100,6 +101,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: 20 * Style.baseWidth
         iconName: "icon-plus"
+        //% "Add"
         title: qsTrId("UiSaveInVariableItem_Add")
         onClicked: {
             // A fresh popup each time, opened through its add entry, which

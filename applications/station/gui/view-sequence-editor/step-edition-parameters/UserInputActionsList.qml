@@ -73,6 +73,7 @@ UiTile {
         anchors.left: parent.left
         anchors.right: toolbar.left
         anchors.margins: root.margins
+        //% "Conditions"
         text: qsTrId("UserInputActionsList_Conditions")
     }
 
@@ -115,7 +116,9 @@ UiTile {
         anchors.left: parent.left
         anchors.margins: root.margins
         visible: d.conditions.length > 1
+        //% "AND"
         leftText: qsTrId("UserInputStepParameters_AND")
+        //% "OR"
         rightText: qsTrId("UserInputStepParameters_OR")
         checked: root.currentOperator === root.orOperator
         onToggled: {
@@ -133,7 +136,10 @@ UiTile {
         anchors.bottom: parent.bottom
         anchors.margins: root.margins
         model: d.conditions
-        headerModel: [qsTrId("UserInputActionsList_Condition"), qsTrId("UserInputActionsList_Parameter")]
+        //% "Condition"
+        headerModel: [qsTrId("UserInputActionsList_Condition"),
+                      //% "Parameter"
+                      qsTrId("UserInputActionsList_Parameter")]
         columnWidthModel: ["20%", "*"]
         itemDelegate: UiListViewItemBackground {
             objectName: "conditionRow_" + index

@@ -22,8 +22,11 @@ ItemStepParametersBase {
         id: d
 
         readonly property var validators: [
+            //% "None"
             { "text": qsTrId("UserInputStepParameters_None"), "value": "none" },
+            //% "Numeric"
             { "text": qsTrId("UserInputStepParameters_Numeric"), "value": "number" },
+            //% "Alphanumeric"
             { "text": qsTrId("UserInputStepParameters_Alphanumeric"), "value": "string" },
         ]
         readonly property var numericConditions: [
@@ -101,6 +104,7 @@ ItemStepParametersBase {
             limitA = "0"
             limitB = "5"
             saveIn.setParameter("")
+            //% "Invalid input"
             errorMessage = qsTrId("UserInputStepParameters_Invalid_input")
             storedCondition = ""
             conditionCombo.currentIndex = -1
@@ -161,6 +165,7 @@ ItemStepParametersBase {
             id: validatorCombo
             objectName: "validatorCombo"
             width: parent.width
+            //% "Validator"
             title: qsTrId("UserInputStepParameters_Validator")
             model: d.validators
             presetValue: d.storedKind
@@ -176,6 +181,7 @@ ItemStepParametersBase {
             id: errorField
             objectName: "errorMessageField"
             width: parent.width
+            //% "Error message"
             title: qsTrId("UserInputStepParameters_Error_message")
             externalValue: d.errorMessage
             onSigTextChanged: {
@@ -204,6 +210,7 @@ ItemStepParametersBase {
                 id: conditionCombo
                 objectName: "numericConditionCombo"
                 width: (parent.width - 2 * parent.spacing) / 3
+                //% "Condition"
                 title: qsTrId("UserInputStepParameters_Condition")
                 model: d.numericConditions
                 presetValue: d.storedCondition !== "" ? d.storedCondition : undefined
@@ -213,6 +220,7 @@ ItemStepParametersBase {
                 id: limitAField
                 objectName: "numberAField"
                 width: conditionCombo.width
+                //% "Number 'a'"
                 title: qsTrId("UserInputStepParameters_Number__a_")
                 validator: RegularExpressionValidator { regularExpression: /\d+(\.\d+)?/ }
                 externalValue: d.limitA
@@ -226,6 +234,7 @@ ItemStepParametersBase {
                 objectName: "numberBField"
                 width: conditionCombo.width
                 visible: d.numericCondition === "BTW"
+                //% "Number 'b'"
                 title: qsTrId("UserInputStepParameters_Number__b_")
                 validator: RegularExpressionValidator { regularExpression: /\d+(\.\d+)?/ }
                 externalValue: d.limitB

@@ -115,7 +115,8 @@ void BeApiClient::performConnectionTest()
 {
     const QString target = m_testTargetAddress.isEmpty() ? serverAddress() : m_testTargetAddress;
     if (target.isEmpty()) {
-        onConnectionTestCompleted(false, tr("No target address available"));
+        //% "No target address available"
+        onConnectionTestCompleted(false, qtTrId("BeApiClient_No_target_address"));
         return;
     }
     auto *client = new DHttpClient(this);
@@ -124,7 +125,8 @@ void BeApiClient::performConnectionTest()
         const QSslConfiguration ssl = getSslConfiguration(DCertificateManager::ClientRole);
         if (ssl.isNull()) {
             delete client;
-            onConnectionTestCompleted(false, tr("Failed to build SSL configuration"));
+            //% "Failed to build SSL configuration"
+            onConnectionTestCompleted(false, qtTrId("BeApiClient_Failed_to_build_SSL_configuration"));
             return;
         }
         // The station is judged against the trusted certificates alone, its name included: a
@@ -136,11 +138,16 @@ void BeApiClient::performConnectionTest()
     client->getWithCallback(url, {}, [this, client, https](bool success, int status, const QVariantMap &reply) {
         client->disconnect(this);
         client->deleteLater();
-        if (success && status == 200) {
-            onConnectionTestCompleted(true,
-                https ? tr("HTTPS connection successful (status 200)") : tr("HTTP connection successful (status 200)"));
+        if (success && status == 200 && https) {
+            //% "HTTPS connection successful (status 200)"
+            onConnectionTestCompleted(true, qtTrId("BeApiClient_HTTPS_connection_successful"));
+        } else if (success && status == 200) {
+            //% "HTTP connection successful (status 200)"
+            onConnectionTestCompleted(true, qtTrId("BeApiClient_HTTP_connection_successful"));
         } else {
-            onConnectionTestCompleted(false, tr("Test failed: %1").arg(reply.value(QStringLiteral("error")).toString()));
+            //% "Test failed: %1"
+            onConnectionTestCompleted(
+                false, qtTrId("BeApiClient_Test_failed__1").arg(reply.value(QStringLiteral("error")).toString()));
         }
     });
 }

@@ -4,22 +4,12 @@
 #include "d_http_server.h"
 #include "d_utilities_log.h"
 #include "q_object_list_model.h"
+#include "ui/user_text.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QQmlEngine>
 #include <QTimer>
-
-namespace {
-
-// The translation of \a id, or the English text while no translation is loaded.
-QString translated(const char *id, const char *english)
-{
-    const QString text = qtTrId(id);
-    return text == QLatin1String(id) ? QString::fromLatin1(english) : text;
-}
-
-} // namespace
 
 BeApiServer::BeApiServer(QObject *parent)
     : BeApiBase(QStringLiteral("config_api_server.json"), QStringLiteral("api_server"), parent)
@@ -121,8 +111,8 @@ void BeApiServer::performConnectionTest()
 
     suspendLiveServer();
     if (!testServer->listen(QHostAddress::Any, quint16(port()))) {
-        failTest(translated("BeApiServer_test_port_occupied",
-            "Port %1 is already in use: stop the program that holds it and try again").arg(port()));
+        //% "Port %1 is already in use: stop the program that holds it and try again"
+        failTest(UserText::filled(QT_TRID_NOOP("BeApiServer_test_port_occupied"), { QString::number(port()) }));
         return;
     }
 
@@ -135,7 +125,8 @@ void BeApiServer::sendTestRequest()
     if (!testServer) {
         D_LOG(critical) << "[BeApiServer] Test server was destroyed before sending request";
         cleanupTestResources();
-        onConnectionTestCompleted(false, QStringLiteral("Test server unexpectedly destroyed"));
+        //% "The test server stopped before the test request"
+        onConnectionTestCompleted(false, qtTrId("BeApiServer_test_server_destroyed"));
         return;
     }
 
@@ -162,26 +153,28 @@ void BeApiServer::onTestHttpResponse(bool success, int statusCode, QVariantMap r
         testTimer->stop();
 
     if (!testRequestReceived) {
-        failTest(translated("BeApiServer_test_no_request",
-            "The test request did not reach the server (check the TLS mode and the certificates)"));
+        //% "The test request did not reach the server (check the TLS mode and the certificates)"
+        failTest(qtTrId("BeApiServer_test_no_request"));
         return;
     }
     if (success && statusCode == 200) {
         cleanupTestResources();
-        onConnectionTestCompleted(true,
-            translated("BeApiServer_test_success", "The API server answered on port %1").arg(port()));
+        //% "The API server answered on port %1"
+        onConnectionTestCompleted(
+            true, UserText::filled(QT_TRID_NOOP("BeApiServer_test_success"), { QString::number(port()) }));
         return;
     }
-    failTest(translated("BeApiServer_test_failed_http", "The test request failed: %1")
-                 .arg(response.value(QStringLiteral("error")).toString()));
+    //% "The test request failed: %1"
+    failTest(UserText::filled(
+        QT_TRID_NOOP("BeApiServer_test_failed_http"), { response.value(QStringLiteral("error")).toString() }));
 }
 
 void BeApiServer::onTestTimeout()
 {
     D_LOG(critical) << "[BeApiServer] Test timeout after" << testTimeout() << "ms";
     cleanupTestResources();
-    onConnectionTestCompleted(false,
-        translated("BeApiServer_test_timeout", "The API server did not answer within 5 seconds"));
+    //% "The API server did not answer within 5 seconds"
+    onConnectionTestCompleted(false, qtTrId("BeApiServer_test_timeout"));
 }
 
 void BeApiServer::failTest(const QString &message)

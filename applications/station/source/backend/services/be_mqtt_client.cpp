@@ -231,7 +231,8 @@ void BeMqttClient::performConnectionTest()
     if (m_testClient)
         return;
     if (!DMqttClient::isMqttAvailable()) {
-        finishConnectionTest(false, tr("MQTT support is not available in this build"));
+        //% "MQTT support is not available in this build"
+        finishConnectionTest(false, qtTrId("BeMqttClient_MQTT_not_available"));
         return;
     }
 
@@ -241,14 +242,16 @@ void BeMqttClient::performConnectionTest()
     if (config.value(QStringLiteral("tlsMode")).toInt() >= 1) {
         DCertificateManager *manager = certificateManager();
         if (!manager) {
-            finishConnectionTest(false, tr("Certificate manager unavailable"));
+            //% "Certificate manager unavailable"
+            finishConnectionTest(false, qtTrId("BeMqttClient_Certificate_manager_unavailable"));
             return;
         }
         // A null configuration would make the client connect in plain, the
         // login in clear to a peer the operator meant to be checked.
         sslConfiguration = manager->buildSslConfiguration(DCertificateManager::ClientRole, config);
         if (sslConfiguration.isNull()) {
-            finishConnectionTest(false, tr("Failed to build TLS configuration"));
+            //% "Failed to build TLS configuration"
+            finishConnectionTest(false, qtTrId("BeMqttClient_Failed_to_build_TLS_configuration"));
             return;
         }
     }
@@ -286,14 +289,16 @@ void BeMqttClient::performConnectionTest()
 void BeMqttClient::onTestClientConnected()
 {
     m_testConnected = true;
-    finishConnectionTest(true, tr("Connection successful"));
+    //% "Connection successful"
+    finishConnectionTest(true, qtTrId("BeMqttClient_Connection_successful"));
 }
 
 void BeMqttClient::onTestClientDisconnected()
 {
     if (m_testConnected)
         return;
-    finishConnectionTest(false, tr("Broker refused the connection (check username, password or ACL)"));
+    //% "Broker refused the connection (check username, password or ACL)"
+    finishConnectionTest(false, qtTrId("BeMqttClient_Broker_refused_connection"));
 }
 
 void BeMqttClient::onTestClientError(const QString &message)
@@ -304,7 +309,8 @@ void BeMqttClient::onTestClientError(const QString &message)
 void BeMqttClient::onTestClientTimeout()
 {
     const int seconds = (m_testTimeoutMs + 999) / 1000;
-    finishConnectionTest(false, tr("Connection timed out after %1 seconds").arg(seconds));
+    //% "Connection timed out after %1 seconds"
+    finishConnectionTest(false, qtTrId("BeMqttClient_Connection_timed_out_after__1_seconds").arg(seconds));
 }
 
 void BeMqttClient::finishConnectionTest(bool success, const QString &message)

@@ -546,13 +546,15 @@ void BeServiceBase::performConnectionTest()
     DConnectionManager *manager = DConnectionManager::instance();
     if (!manager) {
         D_LOG(critical) << "BeServiceBase: Failed to get DConnectionManager instance";
-        onConnectionTestCompleted(false, tr("Internal error: connection manager unavailable"));
+        //% "Internal error: connection manager unavailable"
+        onConnectionTestCompleted(false, qtTrId("BeServiceBase_Connection_manager_unavailable"));
         return;
     }
     DCommClient *client = manager->createClient(config);
     if (!client) {
         D_LOG(critical) << "BeServiceBase: Failed to create test client for" << m_serviceName;
-        onConnectionTestCompleted(false, tr("Failed to create test client"));
+        //% "Failed to create test client"
+        onConnectionTestCompleted(false, qtTrId("BeServiceBase_Failed_to_create_test_client"));
         return;
     }
     m_testClient = client;
@@ -575,20 +577,26 @@ void BeServiceBase::performConnectionTest()
         m_testTimer = settle;
         connect(client, &DCommClient::errorOccurred, this, [this](const QString &text) { finishTest(false, text); });
         connect(client, &DCommClient::disconnected, this, [this] {
-            finishTest(false, tr("Server closed connection (TLS mode mismatch or certificate rejected)"));
+            //% "Server closed connection (TLS mode mismatch or certificate rejected)"
+            finishTest(false, qtTrId("BeServiceBase_Server_closed_connection"));
         });
         connect(settle, &QTimer::timeout, this, [this, mode] {
-            if (mode == NoTls)
-                finishTest(true, tr("TCP connection OK (no encryption)"));
-            else if (mode == ClientAndServer)
-                finishTest(true, tr("mTLS connection established (client certificate sent)"));
-            else
-                finishTest(true, tr("TLS connection successful"));
+            if (mode == NoTls) {
+                //% "TCP connection OK (no encryption)"
+                finishTest(true, qtTrId("BeServiceBase_TCP_connection_OK"));
+            } else if (mode == ClientAndServer) {
+                //% "mTLS connection established (client certificate sent)"
+                finishTest(true, qtTrId("BeServiceBase_mTLS_connection_established"));
+            } else {
+                //% "TLS connection successful"
+                finishTest(true, qtTrId("BeServiceBase_TLS_connection_successful"));
+            }
         });
         settle->start();
     });
     connect(client, &DCommClient::errorOccurred, this, [this](const QString &text) { finishTest(false, text); });
-    connect(timer, &QTimer::timeout, this, [this] { finishTest(false, tr("Connection timeout")); });
+    //% "Connection timeout"
+    connect(timer, &QTimer::timeout, this, [this] { finishTest(false, qtTrId("BeServiceBase_Connection_timeout")); });
     timer->start();
     client->connectToHost();
 }

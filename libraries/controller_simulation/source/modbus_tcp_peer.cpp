@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace StationTest {
+namespace ControllerSimulation {
 
 namespace {
 
@@ -342,4 +342,4 @@ void ModbusTcpPeer::clearRequests()
     m_requests.clear();
 }
 
-} // namespace StationTest
+} // namespace ControllerSimulation

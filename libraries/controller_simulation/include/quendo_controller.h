@@ -5,14 +5,16 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <atomic>
 #include <mutex>
 
-namespace StationTest {
+namespace ControllerSimulation {
 
 /*!
  * A second-generation Quendo screwdriver controller on 127.0.0.1, played on
  * a libmodbus server: what the Quendo device and tool read and write, and
- * tightenings produced when the test asks for one.
+ * tightenings produced on demand (a test's, or the controller simulator's
+ * stand-in for the operator's trigger).
  *
  * Register map (holding registers, one 16-bit word each):
  *
@@ -91,14 +93,26 @@ public:
     //! The device element's "channels" and "parameters" that describe this controller.
     static QVariantMap deviceConfiguration();
 
+    //! A preset as stored: target torque in N·m, target angle, control mode.
+    struct Preset
+    {
+        double torque = 0;
+        int angle = 0;
+        int controlMode = 0;
+    };
+
     //! Stores preset \a program: target torque in N·m, target angle, control mode.
     void setPreset(int program, double torque, int angle, int controlMode = 0);
+    //! Preset \a program as the registers hold it; all zero outside 1 to c_presetCount.
+    Preset preset(int program) const;
 
     int selectedProgram() const;
     int lockState() const;
     //! True when the lock leaves fastening free (0 or 2).
     bool fasteningAllowed() const;
     int eventCount() const;
+    //! How many reads of the tightening block the station made so far (a moving count).
+    int eventBlockReads() const { return m_eventBlockReads; }
 
     //! Every write applied so far, in order.
     QList<Write> writes() const;
@@ -128,6 +142,7 @@ private:
     ModbusTcpPeer m_peer;
     mutable std::mutex m_mutex;
     QList<Write> m_writes;
+    std::atomic<int> m_eventBlockReads { 0 };
 };
 
-} // namespace StationTest
+} // namespace ControllerSimulation

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace StationTest {
+namespace ControllerSimulation {
 
 namespace {
 
@@ -21,6 +21,14 @@ QList<quint16> floatWords(double value)
     quint32 bits = 0;
     std::memcpy(&bits, &number, sizeof bits);
     return { quint16(bits >> 16), quint16(bits & 0xFFFF) };
+}
+
+double fromFloatWords(quint16 high, quint16 low)
+{
+    const quint32 bits = (quint32(high) << 16) | low;
+    float number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    return double(number);
 }
 
 quint16 wordAt(const QByteArray &bytes, int offset)
@@ -117,6 +125,15 @@ void QuendoController::setPreset(int program, double torque, int angle, int cont
         floatWords(torque) + QList<quint16> { quint16(angle), quint16(controlMode) });
 }
 
+QuendoController::Preset QuendoController::preset(int program) const
+{
+    if (program < 1 || program > c_presetCount)
+        return {};
+    const int first = 1 + (program - 1) * c_presetSize;
+    return { fromFloatWords(m_peer.holdingRegister(first), m_peer.holdingRegister(first + 1)),
+        m_peer.holdingRegister(first + 2), m_peer.holdingRegister(first + 3) };
+}
+
 int QuendoController::selectedProgram() const
 {
     return m_peer.holdingRegister(c_programRegister);
@@ -209,6 +226,9 @@ void QuendoController::applyRequest(const QByteArray &request)
         return;
     const quint8 function = quint8(request.at(7));
     const int address = wordAt(request, 8);
+    if (function == c_readHoldingRegisters && address <= c_eventRegister
+        && address + wordAt(request, 10) > c_eventRegister)
+        ++m_eventBlockReads;
     QList<Write> applied;
     if (function == c_writeSingleRegister) {
         applied.append({ address, wordAt(request, 10) });
@@ -225,4 +245,4 @@ void QuendoController::applyRequest(const QByteArray &request)
     m_writes.append(applied);
 }
 
-} // namespace StationTest
+} // namespace ControllerSimulation

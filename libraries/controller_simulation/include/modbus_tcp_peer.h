@@ -9,21 +9,24 @@
 #include <mutex>
 #include <thread>
 
-namespace StationTest {
+namespace ControllerSimulation {
 
 /*!
- * A Modbus TCP server for tests, on Debian's libmodbus: it answers requests
- * to unit 0 from a table of coils, discrete inputs, holding and input
- * registers, on 127.0.0.1 and a free port, from a thread of its own.
+ * A Modbus TCP server on Debian's libmodbus, playing a device: it answers
+ * requests to unit 0 from a table of coils, discrete inputs, holding and
+ * input registers, on 127.0.0.1 and a free or given port, from a thread of
+ * its own. The tests play their devices on it, and so does the controller
+ * simulator.
  *
  * Report server id (function 17) is answered with the device's own
  * identification, serverId(), not libmodbus's. Every request is recorded
  * whole. setSilent() stops the answers (requests are still recorded).
  * After a client leaves, the next one is accepted.
  *
- * A test can make the peer misbehave for chosen requests (setFault()) and
+ * Its user can make the peer misbehave for chosen requests (setFault()) and
  * watch every request it answered normally (setRequestObserver()), for
- * instance to play a device that reacts to what is written to it.
+ * instance to play a device that reacts to what is written to it. A peer
+ * that runs for long forgets the requests it recorded (clearRequests()).
  *
  * The thread polls its sockets every 50 ms, so stop() and the destructor
  * end it within that time.
@@ -129,4 +132,4 @@ private:
     std::function<void(const QByteArray &)> m_observer;
 };
 
-} // namespace StationTest
+} // namespace ControllerSimulation

@@ -1,0 +1,165 @@
+// The built stationapp started as a newcomer starts it: from the build tree,
+// on its defaults (no development file, no configuration, no station
+// settings). It loads every built plug-in, makes its default
+// administrator's name, tells the console where to read it and lets that
+// name in through the window; a second start keeps the name. Its console
+// names source files relative to the source root.
+#include "station_folder.h"
+#include "window_driver.h"
+
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using StationTest::ProgramOutput;
+using StationTest::WindowDriver;
+
+namespace {
+
+const QString c_eventLoopStarted = QStringLiteral("------- All preparation done : start event loop -------");
+
+//! The station settings file of this account, where a first start keeps the name it made.
+QString localSettingsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("station/access_control.ini"));
+}
+
+QString securityLog()
+{
+    // The program's data location: organisation "Velmar", program "stationapp".
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Velmar/stationapp/media/internal_storage/logs/security.log"));
+}
+
+} // namespace
+
+class TestStationFirstStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstStartOnTheDefaults();
+    void aSecondStartKeepsTheName();
+
+private:
+    //! Starts the built program itself; its window reachable through \a socket.
+    bool start(const QString &socket);
+    //! SIGTERM, then the end: true for a clean end (exit 0, the event loop's end logged).
+    bool terminate();
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<QProcess> m_program;
+    std::unique_ptr<ProgramOutput> m_output;
+    WindowDriver m_window;
+    QString m_name;
+};
+
+void TestStationFirstStart::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The first start writes the configuration, which sets the system's time
+    // zone: this machine's stays as it is.
+    QVERIFY(StationTest::writeSucceedingCommand(m_folder.filePath(QStringLiteral("bin")), QStringLiteral("timedatectl")));
+    // The program's own folder holds no development file.
+    QVERIFY(!QFileInfo::exists(QFileInfo(QStringLiteral(STATIONAPP_PATH)).dir().filePath(QStringLiteral("_isdevapp.json"))));
+    QVERIFY(!QFileInfo::exists(localSettingsFile()));
+}
+
+bool TestStationFirstStart::start(const QString &socket)
+{
+    m_window.disconnect();
+    m_program = std::make_unique<QProcess>();
+    m_program->setProcessEnvironment(StationTest::stationProgramEnvironment(QProcessEnvironment::systemEnvironment(),
+        m_folder.filePath(QStringLiteral("bin")), m_folder.filePath(QStringLiteral("weston.ini"))));
+    m_program->setProcessChannelMode(QProcess::MergedChannels);
+    m_program->start(QStringLiteral(STATIONAPP_PATH), { QStringLiteral("--uiAutomationSocket=") + socket });
+    m_output = std::make_unique<ProgramOutput>(*m_program);
+    return m_window.connectTo(socket, 3 * StationTest::c_eventuallyMs)
+        && m_output->waitFor(c_eventLoopStarted, 3 * StationTest::c_eventuallyMs);
+}
+
+bool TestStationFirstStart::terminate()
+{
+    if (::kill(pid_t(m_program->processId()), SIGTERM) != 0)
+        return false;
+    const bool ended = m_output->waitForEnd(2 * StationTest::c_eventuallyMs);
+    m_window.disconnect();
+    return ended && m_program->exitStatus() == QProcess::NormalExit && m_program->exitCode() == 0
+        && m_output->contains(QStringLiteral("Stop event loop"));
+}
+
+void TestStationFirstStart::firstStartOnTheDefaults()
+{
+    QVERIFY2(start(m_folder.filePath(QStringLiteral("first.sock"))), qPrintable(m_output->text()));
+
+    // Every plug-in the build made, from the build tree's plug-in folder.
+    const QDir plugins(QStringLiteral(STATION_PLUGIN_DIRECTORY));
+    const int built = plugins.entryList({ QStringLiteral("plgn_*.so") }, QDir::Files).size();
+    QVERIFY(built > 40);
+    QVERIFY2(m_output->waitFor(QStringLiteral("INFO: %1 plug-ins loaded from %2").arg(built).arg(plugins.absolutePath())),
+        qPrintable(m_output->text()));
+
+    // The name it made: eight characters, owner-only, told by its file and never shown.
+    QSettings settings(localSettingsFile(), QSettings::IniFormat);
+    m_name = settings.value(QStringLiteral("accessControl/defaultAdminName")).toString();
+    QCOMPARE(m_name.size(), 8);
+    QCOMPARE(QFileInfo(localSettingsFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const QString output = m_output->text();
+    QVERIFY2(output.contains(QStringLiteral("keeps it in %1").arg(localSettingsFile())), qPrintable(output));
+    QVERIFY(!output.contains(m_name, Qt::CaseInsensitive));
+
+    // The default administrator logs in with it.
+    QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true));
+    QVERIFY(m_window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), m_name));
+    QVERIFY(m_window.key(QStringLiteral("Return")));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false),
+        qPrintable(m_window.lastError()));
+
+    // Log lines name their source files from the source root, not as the build machine's paths.
+    const QRegularExpression sourceItem(QStringLiteral(";\\t ?(\\S+\\.cpp) ;\\t"));
+    int sourceItems = 0;
+    for (auto match = sourceItem.globalMatch(output); match.hasNext(); ++sourceItems) {
+        const QString file = match.next().captured(1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^(applications|libraries|plugins|platform)/")).match(file).hasMatch(),
+            qPrintable(file));
+    }
+    QVERIFY2(sourceItems > 10, qPrintable(output.left(2000)));
+
+    QVERIFY2(terminate(), qPrintable(m_output->text().right(3000)));
+    QFile security(securityLog());
+    QVERIFY(security.open(QIODevice::ReadOnly));
+    const QByteArray events = security.readAll();
+    QVERIFY2(events.contains("Default administrator name made and stored in"), events.constData());
+    QVERIFY(!events.contains(m_name.toUtf8()));
+}
+
+void TestStationFirstStart::aSecondStartKeepsTheName()
+{
+    QVERIFY(!m_name.isEmpty());
+    QVERIFY2(start(m_folder.filePath(QStringLiteral("second.sock"))), qPrintable(m_output->text()));
+    QVERIFY(!m_output->contains(QStringLiteral("made its default administrator's name")));
+    QCOMPARE(QSettings(localSettingsFile(), QSettings::IniFormat).value(QStringLiteral("accessControl/defaultAdminName")).toString(),
+        m_name);
+    QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true));
+    QVERIFY(m_window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), m_name));
+    QVERIFY(m_window.key(QStringLiteral("Return")));
+    QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false));
+    QVERIFY2(terminate(), qPrintable(m_output->text().right(3000)));
+}
+
+QTEST_GUILESS_MAIN(TestStationFirstStart)
+#include "tst_station_first_start.moc"

@@ -1,0 +1,297 @@
+#include "demo_station_folder.h"
+
+#include "demo_sequence.h"
+
+#include "default_admin_provisioning.h"
+#include "json_tools.h"
+#include "quendo_controller.h"
+#include "report_engine.h"
+#include "workspace/workspace.h"
+
+#include <d_utilities_files.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimeZone>
+
+namespace StationDemo {
+
+const QString DemoStationFolder::c_operatorNumber = QStringLiteral("1234");
+const QString DemoStationFolder::c_administratorName = QStringLiteral("demoadmn");
+const QString DemoStationFolder::c_sequenceId = QStringLiteral("DEMO");
+
+namespace {
+
+const QString c_markerFile = QStringLiteral("demo_station.json");
+const QString c_version = QStringLiteral("1");
+// The station program's organisation and name, which make its data folder.
+const QString c_stationData = QStringLiteral("data/Velmar/stationapp");
+
+// The demo's chain, one element of each kind, with ids of its own.
+const QUuid c_driverId(QStringLiteral("{2f7c8a61-5d43-4e8b-9a0e-6c1d3b7e9f01}"));
+const QUuid c_deviceId(QStringLiteral("{2f7c8a61-5d43-4e8b-9a0e-6c1d3b7e9f02}"));
+const QUuid c_toolId(QStringLiteral("{2f7c8a61-5d43-4e8b-9a0e-6c1d3b7e9f03}"));
+// The plug-ins of the chain: Modbus TCP driver, Quendo device, Quendo screwdriver.
+const QUuid c_modbusDriverPluginId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
+const QUuid c_quendoDevicePluginId(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}"));
+
+bool writeText(const QString &path, const QByteArray &contents, QString *error)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("cannot make the folder of %1").arg(path);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !commitSaveFile(file)) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool writeJson(const QString &path, const QJsonObject &object, QString *error)
+{
+    return writeText(path, QJsonDocument(object).toJson(), error);
+}
+
+//! One element of the element file, as the topology editor leaves it.
+QJsonObject element(const QUuid &objectId, const QUuid &pluginId, const QString &name, const QList<QUuid> &lowers,
+    QJsonObject settings = {})
+{
+    QJsonArray links;
+    for (const QUuid &lower : lowers)
+        links.append(QJsonObject { { QStringLiteral("objId"), lower.toString() } });
+    settings.insert(QStringLiteral("objId"), objectId.toString());
+    settings.insert(QStringLiteral("plgId"), pluginId.toString());
+    settings.insert(QStringLiteral("name"), name);
+    settings.insert(QStringLiteral("reference"), QString());
+    settings.insert(QStringLiteral("opType"), QString());
+    settings.insert(QStringLiteral("opRev"), QString());
+    settings.insert(QStringLiteral("links"), links);
+    return settings;
+}
+
+//! The controller's device configuration, its channels as the element file lists them.
+QJsonObject deviceSettings()
+{
+    const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
+    QJsonArray channels;
+    const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
+    for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
+        QJsonObject channel = QJsonObject::fromVariantMap(it.value().toMap());
+        channel.insert(QStringLiteral("id"), it.key());
+        channels.append(channel);
+    }
+    return { { QStringLiteral("channels"), channels },
+        { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) } };
+}
+
+} // namespace
+
+DemoStationFolder::DemoStationFolder(const QString &root)
+    : m_root(QDir(root).absolutePath())
+{
+}
+
+QString DemoStationFolder::defaultRoot()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("stationapp-demo"));
+}
+
+QString DemoStationFolder::path(const QString &relative) const
+{
+    return QDir(m_root).filePath(relative);
+}
+
+bool DemoStationFolder::isPrepared() const
+{
+    return controllerPort() != 0;
+}
+
+quint16 DemoStationFolder::controllerPort() const
+{
+    QJsonObject marker;
+    if (!QFileInfo::exists(path(c_markerFile)) || !JsonTools::readFile(path(c_markerFile), marker))
+        return 0;
+    return quint16(marker.value(QStringLiteral("controllerPort")).toInt());
+}
+
+QString DemoStationFolder::nokFile() const
+{
+    return path(QStringLiteral("nok"));
+}
+
+QString DemoStationFolder::internalStorage() const
+{
+    return path(c_stationData + QStringLiteral("/media/internal_storage"));
+}
+
+QString DemoStationFolder::configurationDirectory() const
+{
+    return internalStorage() + QStringLiteral("/.config");
+}
+
+QString DemoStationFolder::sequencesDirectory() const
+{
+    return internalStorage() + QStringLiteral("/sequences");
+}
+
+QString DemoStationFolder::templatesDirectory() const
+{
+    return internalStorage() + QStringLiteral("/templates");
+}
+
+QString DemoStationFolder::resultsDirectory() const
+{
+    return internalStorage() + QStringLiteral("/reports/database");
+}
+
+QString DemoStationFolder::reportsDirectory() const
+{
+    return internalStorage() + QStringLiteral("/reports/pdf");
+}
+
+QString DemoStationFolder::accessSettingsFile() const
+{
+    return path(QStringLiteral("config/station/access_control.ini"));
+}
+
+QProcessEnvironment DemoStationFolder::stationEnvironment(const QProcessEnvironment &base) const
+{
+    QProcessEnvironment environment = base;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), path(QStringLiteral("state")));
+    return environment;
+}
+
+bool DemoStationFolder::prepare(quint16 controllerPort, QString *error)
+{
+    QFile::remove(path(c_markerFile));
+    const bool written = writeAccessSettings(error) && writeSystemConfiguration(error)
+        && writeElementsFile(controllerPort, error) && writeReportTemplate(error);
+    if (!written)
+        return false;
+    const QString sequence = saveDemoSequence(sequencesDirectory(), templatesDirectory(), c_sequenceId, error);
+    if (sequence.isEmpty())
+        return false;
+    return writeReadme(controllerPort, error)
+        && writeJson(path(c_markerFile),
+            { { QStringLiteral("version"), c_version }, { QStringLiteral("controllerPort"), int(controllerPort) } },
+            error);
+}
+
+bool DemoStationFolder::writeAccessSettings(QString *error) const
+{
+    return DefaultAdminProvisioning::storeName(accessSettingsFile(), c_administratorName, error);
+}
+
+bool DemoStationFolder::writeSystemConfiguration(QString *error) const
+{
+    // The station's delivered configuration, with the demo's name, language and users.
+    QFile delivered(QStringLiteral(":/default/config_system.json"));
+    if (!delivered.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("the delivered configuration is missing from the program");
+        return false;
+    }
+    QJsonObject configuration = QJsonDocument::fromJson(delivered.readAll()).object();
+    QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
+    general.insert(QStringLiteral("workplace_name"), QStringLiteral("Demo station"));
+    general.insert(QStringLiteral("production_line_name"), QStringLiteral("Demo line"));
+    configuration.insert(QStringLiteral("general"), general);
+    QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
+    regional.insert(QStringLiteral("language"), QStringLiteral("en_GB"));
+    // The machine's own time zone: the station sets the system's to its
+    // configuration's, and a demo has no business changing the clock.
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const int slash = zone.indexOf(QLatin1Char('/'));
+    regional.insert(QStringLiteral("region"), slash > 0 ? zone.left(slash) : QStringLiteral("Etc"));
+    regional.insert(QStringLiteral("city"), slash > 0 ? zone.mid(slash + 1) : zone);
+    configuration.insert(QStringLiteral("regionalSettings"), regional);
+    QJsonObject templates = configuration.value(QStringLiteral("templates")).toObject();
+    templates.insert(QStringLiteral("company_address"), QStringLiteral("Demo assembly workshop"));
+    templates.insert(QStringLiteral("report_footer"), QStringLiteral("Demo station: simulated controller, not a production record"));
+    configuration.insert(QStringLiteral("templates"), templates);
+
+    // The operator; the administrator is the station's default administrator,
+    // whose name the demo's access settings give.
+    configuration.insert(QStringLiteral("userGroups"),
+        QJsonArray { QJsonObject { { "id", "demo-operators" }, { "name", "Operators" }, { "roles", "O" } },
+            QJsonObject { { "id", "demo-administrators" }, { "name", "Administrators" }, { "roles", "F" } } });
+    configuration.insert(QStringLiteral("users"),
+        QJsonArray { QJsonObject { { "id", "{2f7c8a61-5d43-4e8b-9a0e-6c1d3b7e9f10}" }, { "name", "Demo operator" },
+            { "number", c_operatorNumber }, { "groupId", "demo-operators" }, { "roles", "O" }, { "permanent", true } } });
+    return writeJson(configurationDirectory() + QStringLiteral("/config_system.json"), configuration, error);
+}
+
+bool DemoStationFolder::writeElementsFile(quint16 controllerPort, QString *error) const
+{
+    const QJsonObject driverSettings { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
+        { QStringLiteral("port"), int(controllerPort) } };
+    const QJsonObject toolSettings { { QStringLiteral("parameters"),
+        QJsonObject { { QStringLiteral("serialNumber"), QStringLiteral("DEMO-0001") },
+            { QStringLiteral("name"), demoToolName() } } } };
+    // Root → tool → device → driver, as the topology editor leaves them.
+    const QJsonObject elements {
+        { Workspace::c_workspaceId.toString(),
+            element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Demo station"),
+                { c_toolId, c_deviceId }) },
+        { c_toolId.toString(), element(c_toolId, demoToolPluginId(), demoToolName(), { c_deviceId }, toolSettings) },
+        { c_deviceId.toString(),
+            element(c_deviceId, c_quendoDevicePluginId, QStringLiteral("Quendo controller"), { c_driverId },
+                deviceSettings()) },
+        { c_driverId.toString(),
+            element(c_driverId, c_modbusDriverPluginId, QStringLiteral("Modbus TCP"), {}, driverSettings) },
+    };
+    return writeJson(configurationDirectory() + QStringLiteral("/elements.json"),
+        { { QStringLiteral("elements"), elements } }, error);
+}
+
+bool DemoStationFolder::writeReportTemplate(QString *error) const
+{
+    QFile shipped(ReportEngine::defaultTemplatePath());
+    if (!shipped.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("the default report template is missing from the report engine");
+        return false;
+    }
+    return writeText(QDir(templatesDirectory()).filePath(demoReportTemplate()), shipped.readAll(), error);
+}
+
+bool DemoStationFolder::writeReadme(quint16 controllerPort, QString *error) const
+{
+    const QString text = QStringLiteral(
+        "The demo station\n"
+        "================\n"
+        "\n"
+        "A station of its own, apart from yours: `./run.sh demo` (or `station_demo`)\n"
+        "starts it on this folder, with a simulated Quendo screwdriver controller on\n"
+        "Modbus TCP at 127.0.0.1:%1. Closing the station stops the controller.\n"
+        "\n"
+        "Log in:   operator       %2\n"
+        "          administrator  %3   (the station's default administrator, every right)\n"
+        "Produce:  the production tile, sequence %4, then type or scan any serial number;\n"
+        "          the controller tightens each screw about 1.5 s after the station frees it.\n"
+        "NOK:      create the file %5 (for example `touch %5`);\n"
+        "          while it exists every tightening is NOK. Remove it for OK again.\n"
+        "\n"
+        "Results:  %6 (one SQLite database and one CSV file per product)\n"
+        "Reports:  %7 (one PDF per product)\n"
+        "Settings: %8\n"
+        "The administrator's name: %9\n"
+        "\n"
+        "Remove this folder to start the demo afresh.\n")
+                             .arg(controllerPort)
+                             .arg(c_operatorNumber, c_administratorName, c_sequenceId, nokFile(), resultsDirectory(),
+                                 reportsDirectory(), configurationDirectory(), accessSettingsFile());
+    return writeText(path(QStringLiteral("README.txt")), text.toUtf8(), error);
+}
+
+} // namespace StationDemo

@@ -1,0 +1,250 @@
+// The demo station as a newcomer runs it: station_demo on a folder of its
+// own, the simulated controller beside the station, a product run through
+// the window (login, sequence, serial number typed) to its results
+// database, CSV file and PDF report; the documented NOK file; and an end
+// on SIGTERM that takes the simulator down with the station.
+#include "process_station.h"
+#include "run_database.h"
+#include "station_folder.h"
+#include "window_driver.h"
+
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+using StationTest::ProgramOutput;
+using StationTest::WindowDriver;
+using StationTest::waitUntil;
+
+namespace {
+
+const QString c_operator = QStringLiteral("1234");
+const QString c_sequence = QStringLiteral("DEMO");
+const QString c_panel = QStringLiteral("SelectSequencePanel");
+// The demo writes its station below this part of its folder.
+const QString c_internalStorage = QStringLiteral("data/Velmar/stationapp/media/internal_storage");
+
+//! The first file below \a root whose name matches the wildcard \a pattern.
+QString findFile(const QString &root, const QString &pattern)
+{
+    QDirIterator files(root, { pattern }, QDir::Files, QDirIterator::Subdirectories);
+    return files.hasNext() ? files.next() : QString();
+}
+
+//! The text of a PDF file, through poppler's pdftotext.
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!pdftotext.waitForFinished(30000)) {
+        pdftotext.kill();
+        pdftotext.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+bool portAnswers(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket.waitForConnected(2000);
+}
+
+} // namespace
+
+class TestStationDemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void aProductThroughTheWindow();
+    void theNokFileMakesTheControllerAnswerNok();
+    void stoppingTheDemoStopsTheSimulator();
+
+private:
+    bool launch(const QString &serial);
+    QJsonObject waitForRun(const QString &serial, const QString &status,
+        const std::function<bool(const QJsonObject &)> &done);
+    QString storage(const QString &relative) const { return m_folder.filePath(c_internalStorage + QLatin1Char('/') + relative); }
+    QString windowState();
+
+    QTemporaryDir m_folder;
+    QTemporaryDir m_sockets;
+    quint16 m_port = 0;
+    std::unique_ptr<QProcess> m_demo;
+    std::unique_ptr<ProgramOutput> m_output;
+    WindowDriver m_window;
+};
+
+void TestStationDemo::initTestCase()
+{
+    QVERIFY(m_folder.isValid() && m_sockets.isValid());
+    QFile::setPermissions(m_sockets.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_port = StationTest::freeStationPort();
+    QVERIFY(m_port != 0);
+
+    // The station on its defaults, as ./run.sh demo starts it: only the
+    // platform is offscreen, and the window reachable by the test.
+    m_demo = std::make_unique<QProcess>();
+    QVERIFY(StationTest::writeSucceedingCommand(m_sockets.filePath(QStringLiteral("bin")), QStringLiteral("timedatectl")));
+    m_demo->setProcessEnvironment(StationTest::stationProgramEnvironment(QProcessEnvironment::systemEnvironment(),
+        m_sockets.filePath(QStringLiteral("bin")), m_sockets.filePath(QStringLiteral("weston.ini"))));
+    m_demo->setProcessChannelMode(QProcess::MergedChannels);
+    const QString socket = m_sockets.filePath(QStringLiteral("ui.sock"));
+    m_demo->start(QStringLiteral(STATION_DEMO_PATH),
+        { QStringLiteral("--folder"), m_folder.path(), QStringLiteral("--port"), QString::number(m_port),
+            QStringLiteral("--uiAutomationSocket=") + socket });
+    m_output = std::make_unique<ProgramOutput>(*m_demo);
+    QVERIFY2(m_window.connectTo(socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text()));
+    // The folder tells a newcomer what it is.
+    QVERIFY(QFile(m_folder.filePath(QStringLiteral("README.txt"))).size() > 0);
+}
+
+void TestStationDemo::cleanupTestCase()
+{
+    if (QTest::currentTestFailed() && m_output)
+        qWarning().noquote() << m_output->text();
+    if (m_demo && m_demo->state() != QProcess::NotRunning) {
+        m_demo->kill();
+        m_demo->waitForFinished(5000);
+    }
+}
+
+QString TestStationDemo::windowState()
+{
+    QStringList state;
+    for (const QString &name : { QStringLiteral("loginPopup"), QStringLiteral("productionErrorPopup") })
+        state << QStringLiteral("%1.opened=%2").arg(name, m_window.property(name, QString(), QStringLiteral("opened")).toString());
+    state << QStringLiteral("page=")
+            + m_window.property(QStringLiteral("RootPage"), QString(), QStringLiteral("currentPageName")).toString();
+    return state.join(QStringLiteral(", ")) + QLatin1Char('\n') + m_output->text().right(4000);
+}
+
+bool TestStationDemo::launch(const QString &serial)
+{
+    // The production tile, the demo's sequence, and the serial number typed as the README says.
+    if (!m_window.waitForProperty(QStringLiteral("serialField"), c_panel, QStringLiteral("activeFocus"), true, 3000)) {
+        if (!m_window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"))
+            || !m_window.waitForProperty(QStringLiteral("sequenceField"), c_panel, QStringLiteral("activeFocus"), true)
+            || !m_window.type(QStringLiteral("sequenceField"), c_panel, c_sequence) || !m_window.key(QStringLiteral("Return"))
+            || !m_window.waitForProperty(QStringLiteral("serialField"), c_panel, QStringLiteral("activeFocus"), true))
+            return false;
+    }
+    return m_window.type(QStringLiteral("serialField"), c_panel, serial) && m_window.key(QStringLiteral("Return"));
+}
+
+QJsonObject TestStationDemo::waitForRun(const QString &serial, const QString &status,
+    const std::function<bool(const QJsonObject &)> &done)
+{
+    const QString folder = storage(QStringLiteral("reports/database"));
+    const QString pattern = QStringLiteral("%1_%2_*_%3.sqlite").arg(serial, c_sequence, status);
+    const QJsonObject run = StationTest::waitForRunRecords([&] { return findFile(folder, pattern); },
+        [&done](const QJsonObject &contents) { return !contents.isEmpty() && done(contents); },
+        3 * StationTest::c_eventuallyMs);
+    return done(run) ? run : QJsonObject();
+}
+
+void TestStationDemo::aProductThroughTheWindow()
+{
+    // Nobody is logged in: the login panel waits for the operator's number.
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(windowState()));
+    QVERIFY(m_window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), c_operator));
+    QVERIFY(m_window.key(QStringLiteral("Return")));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false),
+        qPrintable(windowState()));
+
+    const QString serial = QStringLiteral("DEMO-0001");
+    QVERIFY2(launch(serial), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
+
+    // The simulated controller tightens both screws once the station frees the screwdriver.
+    const QJsonObject run = waitForRun(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 2;
+    });
+    QVERIFY2(!run.isEmpty(), qPrintable(windowState()));
+    QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(run.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+    for (const QJsonValue &event : run.value(QStringLiteral("events")).toArray()) {
+        QCOMPARE(event.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
+        // Program 1 of the simulator: 4.5 N·m within 2 %, in hundredths.
+        const int torque = event.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt();
+        QVERIFY2(torque >= 441 && torque <= 459, qPrintable(QString::number(torque)));
+    }
+
+    // Its CSV file beside the database, and its PDF report from the default template.
+    QString csv;
+    QVERIFY(waitUntil([&] { return !(csv = findFile(storage(QStringLiteral("reports")), serial + QStringLiteral("*.csv"))).isEmpty(); }));
+    QFile csvFile(csv);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(csvFile.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows.at(1).contains(QStringLiteral("T1")) && rows.at(1).contains(QStringLiteral("Demo operator")),
+        qPrintable(rows.join(QLatin1Char('\n'))));
+    QString report;
+    QVERIFY(waitUntil([&] { return !(report = findFile(storage(QStringLiteral("reports")), serial + QStringLiteral("*.pdf"))).isEmpty(); },
+        2 * StationTest::c_eventuallyMs));
+    const QString text = pdfText(report);
+    for (const QString &expected : { QStringLiteral("Demo station"), serial, QStringLiteral("Screw 1"), QStringLiteral("Screw 2"),
+             QStringLiteral("Demo assembly workshop") })
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+}
+
+void TestStationDemo::theNokFileMakesTheControllerAnswerNok()
+{
+    // As the README says: while the file exists, the controller answers NOK.
+    QFile nok(m_folder.filePath(QStringLiteral("nok")));
+    QVERIFY(nok.open(QIODevice::WriteOnly));
+    nok.close();
+
+    const QString serial = QStringLiteral("DEMO-0002");
+    QVERIFY2(launch(serial), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
+    const QJsonObject run = waitForRun(serial, QStringLiteral("*"), [](const QJsonObject &contents) {
+        return !contents.value(QStringLiteral("events")).toArray().isEmpty();
+    });
+    QVERIFY2(!run.isEmpty(), qPrintable(windowState()));
+    const QJsonObject first = run.value(QStringLiteral("events")).toArray().at(0).toObject();
+    QCOMPARE(first.value(QStringLiteral("status")).toString(), QStringLiteral("NOK"));
+    const int torque = first.value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt();
+    QVERIFY2(torque < 300, qPrintable(QString::number(torque)));
+    QVERIFY(QFile::remove(m_folder.filePath(QStringLiteral("nok"))));
+}
+
+void TestStationDemo::stoppingTheDemoStopsTheSimulator()
+{
+    QVERIFY(portAnswers(m_port) || m_output->contains(QStringLiteral("listens on 127.0.0.1:%1").arg(m_port)));
+    QVERIFY(::kill(pid_t(m_demo->processId()), SIGTERM) == 0);
+    QVERIFY2(m_output->waitForEnd(2 * StationTest::c_eventuallyMs), qPrintable(m_output->text().right(4000)));
+    QCOMPARE(m_demo->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_demo->exitCode(), 0);
+    const QString output = m_output->text();
+    // The station ended through its clean shutdown, then the simulator.
+    const int stationEnd = output.indexOf(QStringLiteral("Stop event loop"));
+    const int simulatorEnd = output.indexOf(QStringLiteral("controller_simulator: stopped"));
+    QVERIFY2(stationEnd >= 0 && simulatorEnd > stationEnd, qPrintable(output.right(4000)));
+    QVERIFY(!portAnswers(m_port));
+    // The security log names where the demo administrator's name came from.
+    QFile security(storage(QStringLiteral("logs/security.log")));
+    QVERIFY(security.open(QIODevice::ReadOnly));
+    QVERIFY(security.readAll().contains("Default administrator name read from"));
+}
+
+QTEST_GUILESS_MAIN(TestStationDemo)
+#include "tst_station_demo.moc"

@@ -1,0 +1,31 @@
+#include "station_texts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTranslator>
+
+namespace StationTest {
+
+QString stationTextsFile(const QString &language)
+{
+    return QDir(QStringLiteral(STATION_TRANSLATIONS_QM_DIR)).filePath(QStringLiteral("stationapp_%1.qm").arg(language));
+}
+
+bool installStationTexts(const QString &language)
+{
+    static QTranslator *installed = nullptr;
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(stationTextsFile(language))) {
+        delete translator;
+        return false;
+    }
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
+} // namespace StationTest
