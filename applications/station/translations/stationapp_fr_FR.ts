@@ -5656,5 +5656,9 @@
         <source>No workstation selected</source>
         <translation>Aucun poste choisi</translation>
     </message>
+    <message id="PrinterDialog_Printer_not_saved">
+        <source>The printer could not be saved: it was changed or removed in the meantime</source>
+        <translation>L&apos;imprimante n&apos;a pas pu être enregistrée : elle a été modifiée ou supprimée entre-temps</translation>
+    </message>
 </context>
 </TS>
