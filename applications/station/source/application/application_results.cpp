@@ -345,13 +345,15 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
 
 void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
 {
-    if (d->previewsPending > 0)
+    // An answer that no request of this object waits for is passed on as it comes.
+    if (d->previewsPending > 0) {
         --d->previewsPending;
-    // An answer to a request that a later one replaced.
-    if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
-        D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
-        return;
+        // An answer to a request that a later one replaced.
+        if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
+            D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
+            return;
+        }
+        d->latestPreviewHandedOn = false;
     }
-    d->latestPreviewHandedOn = false;
     Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
 }
