@@ -197,12 +197,15 @@ bool ProcessStation::prepare(const Setup &setup)
         && writeFile(configuration.filePath(QStringLiteral("plugins/%1/config_plugin.json").arg(c_labelPrintPluginId.toString())),
             json({ { QStringLiteral("plgId"), c_labelPrintPluginId.toString() },
                 { QStringLiteral("outputPdfFile"), labelFile() } }));
-    if (written && setup.brokerPort != 0)
+    if (written && setup.brokerPort != 0) {
+        QJsonObject mqtt { { QStringLiteral("enabled"), true }, { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+            { QStringLiteral("port"), int(setup.brokerPort) }, { QStringLiteral("clientId"), setup.name },
+            { QStringLiteral("rootTopic"), setup.rootTopic }, { QStringLiteral("tlsMode"), 0 } };
+        if (!setup.mqttSenders.isEmpty())
+            mqtt.insert(QStringLiteral("acceptedSenders"), QJsonArray::fromStringList(setup.mqttSenders));
         written = writeFile(configuration.filePath(QStringLiteral("config_mqtt_client.json")),
-            json(merged({ { QStringLiteral("enabled"), true }, { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
-                             { QStringLiteral("port"), int(setup.brokerPort) }, { QStringLiteral("clientId"), setup.name },
-                             { QStringLiteral("rootTopic"), setup.rootTopic }, { QStringLiteral("tlsMode"), 0 } },
-                setup.mqttClient)));
+            json(merged(mqtt, setup.mqttClient)));
+    }
     if (written && setup.syslogPort != 0)
         written = writeFile(configuration.filePath(QStringLiteral("config_syslog_client.json")),
             json({ { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },

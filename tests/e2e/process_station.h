@@ -41,6 +41,8 @@ public:
         //! The MQTT broker on 127.0.0.1 and the station's root topic; none when 0.
         quint16 brokerPort = 0;
         QString rootTopic;
+        //! The plant systems ("sender_id") whose MQTT commands the station runs; none when empty.
+        QStringList mqttSenders;
         //! The syslog receiver on 127.0.0.1 (UDP); none when 0.
         quint16 syslogPort = 0;
         //! The barcode scanner's pseudo-terminal; none when empty.

@@ -2,6 +2,8 @@
 
 #include <wait_helpers.h>
 
+#include <QJsonDocument>
+
 namespace StationTest {
 
 bool SyslogReceiver::start()
@@ -30,6 +32,17 @@ int SyslogReceiver::countOf(const QString &text)
 bool SyslogReceiver::waitFor(const QString &text)
 {
     return waitUntil([&] { return countOf(text) > 0; });
+}
+
+QJsonObject SyslogReceiver::recordOf(const QString &text)
+{
+    if (!waitFor(text))
+        return {};
+    for (const QString &line : received()) {
+        if (line.contains(text))
+            return QJsonDocument::fromJson(line.mid(line.indexOf(QLatin1Char('{'))).trimmed().toUtf8()).object();
+    }
+    return {};
 }
 
 } // namespace StationTest

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QUdpSocket>
@@ -23,6 +24,8 @@ public:
     int countOf(const QString &text);
     //! Waits until a datagram holding \a text has come; false when none came in time.
     bool waitFor(const QString &text);
+    //! The JSON record of the first datagram holding \a text, once one came; empty when none did.
+    QJsonObject recordOf(const QString &text);
 
 private:
     QUdpSocket m_socket;

@@ -201,6 +201,24 @@ QString firstMatching(const QStringList &files, const QString &pattern)
     return QString();
 }
 
+//! The answer of curl to POST \a body (JSON) to \a route on 127.0.0.1:\a port: its status, 0 when curl failed.
+int curlPost(quint16 port, const QString &route, const QJsonObject &body)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), { QStringLiteral("--silent"), QStringLiteral("--output"), QStringLiteral("/dev/null"),
+                                           QStringLiteral("--write-out"), QStringLiteral("%{http_code}"),
+                                           QStringLiteral("--max-time"), QStringLiteral("10"),
+                                           QStringLiteral("--header"), QStringLiteral("Content-Type: application/json"),
+                                           QStringLiteral("--data"), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)),
+                                           QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(route) });
+    if (!curl.waitForFinished(15000)) {
+        curl.kill();
+        curl.waitForFinished(1000);
+        return 0;
+    }
+    return curl.readAllStandardOutput().trimmed().toInt();
+}
+
 /*!
  * One station of the test: its program on a folder of its own, with the
  * Quendo chain on a controller of its own and a scanner on a
@@ -259,6 +277,7 @@ struct Station
         }
         setup.brokerPort = brokerPort;
         setup.rootTopic = rootTopic();
+        setup.mqttSenders = mqttSenders;
         setup.syslogPort = syslogPort;
         setup.scannerDevice = scanner.slaveName();
         setup.sharedResultsFolder = sharedResults;
@@ -392,6 +411,8 @@ struct Station
     }
 
     QString name;
+    //! The plant systems whose MQTT commands the station runs.
+    QStringList mqttSenders;
     QuendoController controller;
     std::unique_ptr<OpenProtocolController> nutrunner;
     std::unique_ptr<QTemporaryDir> gpioTree;
@@ -447,6 +468,8 @@ private slots:
     void runEventsOutliveABrokerRestart();
     void aStationStoppedAtItsRunsEndFinishesItsOutputs_data();
     void aStationStoppedAtItsRunsEndFinishesItsOutputs();
+    void remoteStartsRunWithNobodyAtTheScreen();
+    void userChangesReachSyslogWithTheNewUser();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -999,6 +1022,161 @@ void TestStationProcess::aStationStoppedAtItsRunsEndFinishesItsOutputs()
     QVERIFY(download.waitForFinished(15000));
     QCOMPARE(download.exitCode(), 0);
     QVERIFY(download.readAllStandardOutput().startsWith("%PDF"));
+// A plant system starts runs while nobody is logged in at the station:
+// one through MQTT with its serial number, one through the HTTP API, which
+// names only the sequence and leaves the serial number to the station. The
+// login panel stays open over the runs, and neither is held: each frees the
+// screwdriver, records its tightening and closes OK with no operator named.
+void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
+{
+    Station station(QStringLiteral("ST-06"));
+    const QString sender = QStringLiteral("MES-1");
+    station.mqttSenders = QStringList { sender };
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    const QString baseName = station.saveSequence(QStringLiteral("E2E6"), { 1 }, false);
+    QVERIFY(!baseName.isEmpty());
+    const QStringList job = baseName.split(QLatin1Char('_'));
+    QVERIFY(job.size() >= 3);
+    MosquittoSubscriber plant(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+
+    QVERIFY(station.program.start());
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(window.lastError()));
+    // The station's status tells the plant where to send its commands, and that nobody is logged in.
+    QString stationTopic;
+    QVERIFY2(waitUntil([&] {
+        for (const MosquittoSubscriber::Message &message : plant.messages())
+            if (message.topic.endsWith(QLatin1String("/STATUS/SYSTEM")) && payloadText(message).contains(QStringLiteral("NOT_LOGGED")))
+                stationTopic = message.topic.chopped(int(qstrlen("STATUS/SYSTEM")));
+        return !stationTopic.isEmpty();
+    }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(plant.output()));
+    // Its workspace is up: the station talks to its screwdriver's controller.
+    QVERIFY2(waitUntil([&] { return !station.controller.peer().requests().isEmpty(); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.windowState()));
+    station.requestsSeen = station.controller.peer().requests().size();
+
+    // MQTT: the plant's command, answered as accepted; the run goes on its
+    // own. A station still starting may answer that it is not ready yet:
+    // the plant asks again a moment later, as a plant system does.
+    const QString serial = QStringLiteral("E2E-P-0601");
+    const auto startOverMqtt = [&](int attempt) {
+        const QString correlationId = QStringLiteral("c-0601-%1").arg(attempt);
+        const QJsonObject command { { QStringLiteral("header"),
+                                        QJsonObject { { QStringLiteral("correlation_id"), correlationId },
+                                            { QStringLiteral("sender_id"), sender } } },
+            { QStringLiteral("payload"),
+                QJsonObject { { QStringLiteral("command_id"), QStringLiteral("start_sequence") },
+                    { QStringLiteral("parameters"),
+                        QJsonObject { { QStringLiteral("job_id"), job.at(0) }, { QStringLiteral("job_version"), job.at(1) },
+                            { QStringLiteral("job_name"), job.at(2) }, { QStringLiteral("serial_no"), serial } } } } } };
+        if (!StationTest::mosquittoPublish(m_broker.port(), stationTopic + QStringLiteral("COMMAND"),
+                QJsonDocument(command).toJson(QJsonDocument::Compact)))
+            return QString();
+        QString answer;
+        waitUntil([&] {
+            for (const MosquittoSubscriber::Message &message : plant.messages())
+                if (message.topic == stationTopic + QStringLiteral("RESPONSE") && payloadText(message).contains(correlationId))
+                    answer = payloadText(message);
+            return !answer.isEmpty();
+        });
+        return answer;
+    };
+    QString answer;
+    for (int attempt = 0; attempt < 20 && !answer.contains(QStringLiteral("ACCEPTED")); ++attempt) {
+        answer = startOverMqtt(attempt);
+        if (!answer.contains(QStringLiteral("sequencer_not_available")) && !answer.contains(QStringLiteral("halvo_busy")))
+            break;
+        QTest::qWait(250);
+    }
+    QVERIFY2(answer.contains(QStringLiteral("ACCEPTED")), qPrintable(answer + QLatin1Char(' ') + plant.output()));
+    QVERIFY2(station.tightenWhenFreed(1, { 10.2, 150, true, 0 }) > 0, qPrintable(station.windowState()));
+    const auto oneResult = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 1;
+    };
+    const QJsonObject mqttRun
+        = waitForRecords([&] { return station.runDatabase(serial, QStringLiteral("E2E6"), QStringLiteral("O")); }, oneResult);
+    QVERIFY2(oneResult(mqttRun), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QCOMPARE(mqttRun.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QString csv;
+    QVERIFY(waitUntil([&] { return !(csv = firstMatching(station.program.files(), serial + QStringLiteral("*.csv"))).isEmpty(); }));
+    const QList<QMap<QString, QString>> rows = csvRows(fileContents(csv));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).value(QStringLiteral("convertedTorque")), QStringLiteral("1020"));
+    QCOMPARE(rows.at(0).value(QStringLiteral("user_id")), QString());
+    QVERIFY(window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool());
+
+    // HTTP: the sequence alone; the station numbers the product itself.
+    const QStringList before = station.program.files();
+    QVERIFY(waitUntil([&] {
+        return curlGet(station.program.apiPort(), QStringLiteral("getSequenceStatus"))
+                   .value(QStringLiteral("sequenceStatus")).toInt() == 0;
+    }));
+    station.requestsSeen = station.controller.peer().requests().size();
+    QCOMPARE(curlPost(station.program.apiPort(), QStringLiteral("startSequence"),
+                 { { QStringLiteral("sequenceName"), baseName } }),
+        200);
+    QVERIFY2(station.tightenWhenFreed(1, { 10.4, 160, true, 0 }) > 0, qPrintable(station.windowState()));
+    QString httpDatabase;
+    const QJsonObject httpRun = waitForRecords(
+        [&] {
+            for (const QString &file : station.program.files())
+                if (!before.contains(file) && QFileInfo(file).fileName().contains(QStringLiteral("_E2E6_"))
+                    && file.endsWith(QLatin1String("_O.sqlite")))
+                    return httpDatabase = file;
+            return QString();
+        },
+        oneResult);
+    QVERIFY2(oneResult(httpRun), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QCOMPARE(httpRun.value(QStringLiteral("events")).toArray().at(0).toObject().value(QStringLiteral("data"))
+                 .toObject().value(QStringLiteral("convertedTorque")).toInt(),
+        1040);
+    QVERIFY2(!QFileInfo(httpDatabase).fileName().startsWith(serial), qPrintable(httpDatabase));
+    QVERIFY(window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool());
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+// The security events of the users who come and go at the screen reach
+// the plant's syslog server, each naming the user, and the group, that it
+// leaves logged in: the user logged in, the next one in place of the
+// first, nobody after the logout.
+void TestStationProcess::userChangesReachSyslogWithTheNewUser()
+{
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+    Station station(QStringLiteral("ST-07"));
+    QVERIFY(station.prepare(0, syslog.port()));
+    QVERIFY(station.program.start());
+    StationTest::WindowDriver &window = station.program.window();
+
+    QVERIFY2(station.program.logIn(StationTest::c_operatorNumber), qPrintable(window.lastError()));
+    const QJsonObject olga = syslog.recordOf(QStringLiteral("Logged user changed to Olga"));
+    QCOMPARE(olga.value(QStringLiteral("event_type")).toString(), QStringLiteral("USER_CHANGED"));
+    QCOMPARE(olga.value(QStringLiteral("username")).toString(), QStringLiteral("Olga"));
+    QCOMPARE(olga.value(QStringLiteral("group")).toString(), QStringLiteral("g-O"));
+    QCOMPARE(olga.value(QStringLiteral("host")).toString(), station.name);
+
+    // Another user takes the station from the header's user button.
+    QVERIFY(window.click(QStringLiteral("userButton"), QStringLiteral("topHeader")));
+    QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber), qPrintable(window.lastError()));
+    const QJsonObject fabien = syslog.recordOf(QStringLiteral("Logged user changed to Fabien"));
+    QCOMPARE(fabien.value(QStringLiteral("username")).toString(), QStringLiteral("Fabien"));
+    QCOMPARE(fabien.value(QStringLiteral("group")).toString(), QStringLiteral("g-F"));
+
+    // And leaves it: the login panel's logout.
+    QVERIFY(window.click(QStringLiteral("userButton"), QStringLiteral("topHeader")));
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
+    QVERIFY2(window.click(QStringLiteral("logoutButton"), QStringLiteral("SelectUser")), qPrintable(window.lastError()));
+    const QJsonObject nobody = syslog.recordOf(QStringLiteral("Current user Fabien("));
+    QVERIFY2(!nobody.isEmpty(), qPrintable(syslog.received().join(QLatin1Char('\n'))));
+    QCOMPARE(nobody.value(QStringLiteral("message")).toString().endsWith(QLatin1String(") logout.")), true);
+    QCOMPARE(nobody.value(QStringLiteral("username")).toString(), QString());
+    QCOMPARE(nobody.value(QStringLiteral("group")).toString(), QString());
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }

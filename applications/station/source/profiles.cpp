@@ -268,7 +268,11 @@ void Profiles::selectProfile(int index)
     if (!profile)
         return;
     if (m_currentProfile && m_currentProfile->getUuid() == profile->getUuid()) {
-        m_currentProfile->setIsEditMode(false);
+        // Leaving edit mode makes the profile ready: the screens read their pages again.
+        if (m_currentProfile->isEditMode()) {
+            m_currentProfile->setIsEditMode(false);
+            emit sigCurrentProfileChanged();
+        }
         return;
     }
     clearProfile();

@@ -5716,5 +5716,9 @@
         <source>The certificates could not be installed.</source>
         <translation>Les certificats n&apos;ont pas pu être installés.</translation>
     </message>
+    <message id="PrinterDialog_Printer_not_saved">
+        <source>The printer could not be saved: it was changed or removed in the meantime</source>
+        <translation>L&apos;imprimante n&apos;a pas pu être enregistrée : elle a été modifiée ou supprimée entre-temps</translation>
+    </message>
 </context>
 </TS>

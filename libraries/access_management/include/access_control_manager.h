@@ -33,8 +33,9 @@ class LogoutTimer;
  *
  * The manager also drives the library's logout timer: a login of a user
  * holding "L" starts it, activity restarts it, pages pause and resume it,
- * its time-out logs the user out, and its validity check logs out a user
- * whose access has expired. In editor mode the timer is left alone.
+ * its time-out logs the user out (with nobody logged in it does nothing,
+ * and announces nothing), and its validity check logs out a user whose
+ * access has expired. In editor mode the timer is left alone.
  *
  * Everything runs on the main thread, without locks.
  */

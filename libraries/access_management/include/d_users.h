@@ -21,8 +21,10 @@ class DGroups;
  * user may edit or delete the selected one, and keeps a valid administrator
  * in the list, restoring the default administrator when none is valid and
  * the station has a reserved name for it. Every login and logout is a
- * security event (level 5, "USER_CHANGED"); the default administrator is
- * named there by a neutral label, never by its reserved name.
+ * security event (level 5, "USER_CHANGED"), written once the change is
+ * made, so that the event carries the user it leaves logged in (nobody
+ * after a logout); the default administrator is named there by a neutral
+ * label, never by its reserved name.
  *
  * Refusals the operator must see set a message code (getErrorMessage()
  * gives its translated text) and emit sigErrorMessage() when the code takes

@@ -282,7 +282,11 @@ void AccessControlManager::resetMessage()
 
 void AccessControlManager::sltLogout()
 {
-    m_users.logout();
+    // The automatic logout ends a user's session. With nobody logged in it
+    // has nobody to log out, and announces nothing: a run that a plant
+    // system started at a station nobody attends goes on.
+    if (m_users.loggedUser())
+        m_users.logout();
 }
 
 void AccessControlManager::sltCheckUserValidity()

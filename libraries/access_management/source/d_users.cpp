@@ -215,11 +215,12 @@ bool DUsers::loginUser(int index, const QString &by)
         return false;
     }
     const QString group = m_groups ? m_groups->getUserGroupFromRoles(user->getRoles()) : QString();
+    // Logged in before the event is written: the event names the new user and group.
+    m_loggedIndex = index;
     securityLog(c_securityLevel, c_securityCategory,
         QStringLiteral("Logged user changed to ") + DUser::logSafe(user->getName()) + QStringLiteral("(ID=")
             + user->getId() + QStringLiteral(", Group=") + DUser::logSafe(group) + QStringLiteral(") by ") + by
             + QLatin1Char('.'));
-    m_loggedIndex = index;
     Q_EMIT loggedUserChanged(user->getName());
     setError(CeUmcNone);
     return true;
@@ -235,6 +236,9 @@ void DUsers::refuseLogin(const QString &by, const QString &reason)
 bool DUsers::logout()
 {
     if (const QSharedPointer<DUser> user = loggedUser()) {
+        // Logged out before the event is written: the event names nobody as
+        // the user left logged in; its text names the one who left.
+        m_loggedIndex = -1;
         securityLog(c_securityLevel, c_securityCategory,
             QStringLiteral("Current user ") + DUser::logSafe(user->getName()) + QLatin1Char('(') + user->getId()
                 + QStringLiteral(") logout."));

@@ -457,6 +457,27 @@ private Q_SLOTS:
         QVERIFY(!timer->isValidityCheckRunning());
     }
 
+    // Activity after a logout may set the timer going with nobody logged
+    // in; when it runs out, nobody is logged out and no change is announced.
+    void automaticLogoutOfNobodyAnnouncesNothing()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Leo"), QStringLiteral("200"), QStringLiteral("OL")) });
+        LogoutTimer *timer = manager->logoutTimer();
+        manager->setLogoutTimer(5);
+        QVERIFY(manager->setUserFromId(QStringLiteral("200")));
+        manager->resumeLogoutTimer();
+        manager->logout();
+        manager->updateLogoutTimer();
+        QVERIFY(timer->isRunning());
+
+        StationTest::LogCapture log;
+        QSignalSpy changed(manager.get(), &AccessControlManager::sigCurrentLoggedUserChanged);
+        QMetaObject::invokeMethod(timer, "logout");
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(manager->getUserName(), QString());
+        QCOMPARE(log.count("[SECURITY]"), 0);
+    }
+
     void listenersHearEachChangeOnceBeforeTheTimerMoves()
     {
         auto manager = managerWith({ user(QStringLiteral("Leo"), QStringLiteral("200"), QStringLiteral("OL")),

@@ -56,9 +56,13 @@ public:
     QVariantMap getInfoSystem() const;
     //! Asks whether the API port of the station \a targetIp answers; see sigRecieveTargetStatus().
     Q_INVOKABLE void checkTargetHalvoConnection(const QString &targetIp);
-    //! Stops the API server while the network services are configured.
+    /*!
+     * Stops the API server so that its port may be taken, for the test of
+     * the server's settings; returns once the port is closed (at most a
+     * few seconds).
+     */
     void suspendApiServer();
-    //! Listens again, on the port configured then.
+    //! Listens again, or listens anew, on the port configured now.
     void resumeApiServer();
     //! The "api_client" configuration file used to reach other stations; empty for the default.
     void setClientOverridePath(const QString &overridePath);

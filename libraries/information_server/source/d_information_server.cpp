@@ -11,8 +11,19 @@
 #include <QMetaObject>
 #include <QQmlEngine>
 #include <QReadLocker>
+#include <QSemaphore>
 #include <QThread>
 #include <QWriteLocker>
+
+#include <memory>
+
+namespace {
+
+// How long a suspension waits for the worker to close its port: longer than
+// the longest thing the worker does at a time (a reachability check, 3 s).
+constexpr int c_suspendWaitMs = 5000;
+
+} // namespace
 
 // The sequence execution addresses its status updates to this endpoint: one
 // identity for both sides of the bus.
@@ -136,6 +147,17 @@ void DInformationServer::checkTargetHalvoConnection(const QString &targetIp)
 void DInformationServer::suspendApiServer()
 {
     emit sigStopApiServer();
+    // The port is free once the worker has closed it: wait for that, a
+    // bounded time, so that the caller may take the port at once. The
+    // worker never waits for this thread, so this cannot lock both.
+    if (!m_resultsServer || !m_resultsThread || !m_resultsThread->isRunning()
+        || QThread::currentThread() == m_resultsThread)
+        return;
+    const auto closed = std::make_shared<QSemaphore>();
+    QMetaObject::invokeMethod(m_resultsServer, [closed] { closed->release(); }, Qt::QueuedConnection);
+    if (!closed->tryAcquire(1, c_suspendWaitMs))
+        D_LOG(warning) << "[DInformationServer] The API server did not confirm its stop within" << c_suspendWaitMs
+                       << "ms";
 }
 
 void DInformationServer::resumeApiServer()

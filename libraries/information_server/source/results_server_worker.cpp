@@ -141,16 +141,25 @@ void ResultsServer::sltRestartServer()
     const bool listening = m_server && m_server->isListening();
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] sltRestartServer() called";
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] m_server:" << m_server << "isListening:" << listening;
-    if (!m_server || listening) {
+    // Read again: the services may have been configured on another port meanwhile.
+    const quint16 port = m_server ? configuredPort(c_serverService, QString()) : 0;
+    if (!m_server || (listening && m_server->serverPort() == port)) {
         D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Server already listening or null, cannot restart";
         return;
     }
-    // Read again: the services may have been configured on another port meanwhile.
-    const quint16 port = configuredPort(c_serverService, QString());
+    const quint16 previousPort = listening ? m_server->serverPort() : 0;
+    if (listening) {
+        // A new port takes effect now; connections already accepted finish their exchange.
+        D_LOG(info) << "[ResultsServer] The API server moves from port" << previousPort << "to" << port;
+        m_server->close();
+    }
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Calling m_server->listen()";
     if (!m_server->listen(QHostAddress::Any, port)) {
         D_LOG(critical) << "[ResultsServer] Failed to restart server on port" << port;
         D_LOG(debug) << "[-- AI --]" << "[ResultsServer] listen() failed";
+        // A move that fails keeps the API where the plant reached it.
+        if (previousPort != 0 && m_server->listen(QHostAddress::Any, previousPort))
+            D_LOG(warning) << "[ResultsServer] The API server stays on port" << previousPort;
         return;
     }
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] listen() succeeded";

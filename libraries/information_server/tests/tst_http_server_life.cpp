@@ -58,6 +58,7 @@ private Q_SLOTS:
     void init();
 
     void suspendAndResumeOnAChangedPort();
+    void restartWhileListeningMovesToTheConfiguredPort();
     void refusedStopAndRestart_data();
     void refusedStopAndRestart();
     void portAlreadyTaken();
@@ -142,6 +143,36 @@ void TestHttpServerLife::suspendAndResumeOnAChangedPort()
     QCOMPARE(request(second), RecordingServer::callReply(3));
     QVERIFY(refuses(first));
     QCOMPARE(ready.count(), 1);
+}
+
+// A restart without a stop, once the services name another port: the API
+// answers on the new port and no longer on the old one. A move to a port
+// another program holds leaves the API where it was.
+void TestHttpServerLife::restartWhileListeningMovesToTheConfiguredPort()
+{
+    const quint16 first = HttpApiTest::freePort();
+    QVERIFY(m_bench.configurePlainServer(first));
+    RecordingServer server({}, false);
+    server.sltStartServer();
+    QCOMPARE(request(first), RecordingServer::callReply(1));
+
+    const quint16 second = HttpApiTest::freePort();
+    QVERIFY(second != first);
+    QVERIFY(m_bench.configurePlainServer(second));
+    StationTest::LogCapture log;
+    server.sltRestartServer();
+    QCOMPARE(log.count(QStringLiteral("The API server moves from port %1 to %2").arg(first).arg(second)), 1);
+    QCOMPARE(request(second), RecordingServer::callReply(2));
+    QVERIFY(refuses(first));
+
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    QVERIFY(m_bench.configurePlainServer(holder.serverPort()));
+    log.clear();
+    server.sltRestartServer();
+    QCOMPARE(log.count(QStringLiteral("Failed to restart server on port %1").arg(holder.serverPort())), 1);
+    QCOMPARE(log.count(QStringLiteral("The API server stays on port %1").arg(second)), 1);
+    QCOMPARE(request(second), RecordingServer::callReply(3));
 }
 
 void TestHttpServerLife::refusedStopAndRestart_data()

@@ -1,6 +1,7 @@
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
+#include <access_control_manager.h>
 #include <d_error_info.h>
 #include <d_gui_sequence.h>
 #include <d_sort_filter_proxy_model.h>
@@ -68,6 +69,7 @@ private slots:
     void mediaFileLookupWithoutSequence();
     void mediaFileLookupInTheOpenedSequence();
     void logoutAbortsTheRun();
+    void runWithNobodyLoggedInOutlivesALogoutOfNobody();
     void amendCommentGoesWithTheAmendedStepOnly();
     void reworkOfAFinishedRun();
     void reworkOfUnreadableResults_data();
@@ -396,6 +398,29 @@ void TestSequencerRework::logoutAbortsTheRun()
     QVERIFY(m_sequencer->currentSequence() == nullptr || m_sequencer->currentSequence()->isSequenceStopped());
     QVERIFY(bench->resultsManagerCommands().waitFor("SequenceEnded"));
     QCOMPARE(bench->resultsManagerCommands().last("SequenceEnded").value("sequenceStopped"), QVariant(true));
+}
+
+// A run started while nobody is logged in, as a plant system starts one at
+// a station nobody attends: a logout then (the automatic one, or the
+// panel's) has nobody to log out, and the run goes on.
+void TestSequencerRework::runWithNobodyLoggedInOutlivesALogoutOfNobody()
+{
+    bench->destroySequencer(m_sequencer);
+    QVERIFY(bench->login(QString()));
+    m_sequencer = bench->createSequencer();
+    QVERIFY(m_sequencer);
+    bench->clearCommands();
+    QVERIFY(startRun("SN4"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_sequencer->currentSequence()->getSequenceStatus(), QString("inProgress"),
+        StationTest::c_eventuallyMs);
+
+    QSignalSpy changed(AccessControlManager::getInstance(QString()), &AccessControlManager::sigCurrentLoggedUserChanged);
+    QVERIFY(bench->login(QString()));
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(m_sequencer->currentSequence());
+    QVERIFY(!m_sequencer->currentSequence()->isSequenceStopped());
+    QCOMPARE(m_sequencer->currentSequence()->getSequenceStatus(), QString("inProgress"));
+    QCOMPARE(bench->resultsManagerCommands().count("SequenceEnded"), 0);
 }
 
 namespace {

@@ -59,8 +59,10 @@ using DTraceTextGetter = std::function<QString()>;
  * Threads: addTrace(), logSecurityEvent() and logInFile() run on the
  * thread that issued the message; each output has its own lock. UDP
  * datagrams are handed to the socket's thread. The security events carry
- * copies of the logged user's name and group, which only the manager's
- * thread refreshes (refreshLoggedUser(), setLoggedUser()).
+ * the logged user's name and group: an event issued on the manager's
+ * thread asks the getters at once, one issued on another thread carries
+ * the copies the manager's thread last refreshed (refreshLoggedUser(),
+ * setLoggedUser()).
  *
  * At the end of the program call prepareShutdown(): it disconnects the
  * syslog client, writes what the security log file writer still holds and

@@ -553,6 +553,12 @@ void DTracesManager::logSecurityEvent(const QString &message)
     const QString eventType = message.mid(second + separatorLength, third - second - separatorLength).trimmed();
     const QString text = message.mid(third + separatorLength).trimmed();
 
+    // On the manager's thread the getters give the user of this very moment:
+    // an event of a login or a logout names the user it leaves logged in.
+    // The other threads take the copies the last refresh left.
+    if (QThread::currentThread() == thread())
+        refreshLoggedUser();
+
     QString hostName;
     QString userName;
     QString group;

@@ -2,8 +2,8 @@
 // topic and payload of each message the client receives, handed to the
 // MQTT service as its client hands them (messageReceived), through the
 // reading of the command document, the checks of the command gate (the
-// history of correlation ids, the accepted senders, the logged user's
-// rights) and the command signals, each answered as the station answers
+// history of correlation ids, the accepted senders) and the command
+// signals, each answered as the station answers
 // a launch request. The MQTT packets themselves are libmosquitto's.
 //
 // Input: the first byte chooses the topic; with its low bit clear the
@@ -12,8 +12,6 @@
 // or of two on the same topic when it holds a line feed (the first ends
 // there), so that redeliveries reach the correlation id history.
 
-#include "access_control_manager.h"
-#include "access_control_settings.h"
 #include "d_mqtt_service.h"
 #include "d_mqtt_service_p.h"
 
@@ -21,46 +19,11 @@
 #include "peer_segments.h"
 
 #include <QCoreApplication>
-#include <QDate>
-#include <QJsonArray>
-#include <QJsonObject>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
 const QString c_sender = QStringLiteral("mes-01");
 const QString c_serial = QStringLiteral("P-100");
-
-//! The access control of the station with one user logged in who holds every right a command needs.
-AccessControlManager *accessControl()
-{
-    static std::unique_ptr<AccessControlManager> manager;
-    if (manager)
-        return manager.get();
-    AccessControlSettings::overrideStation(
-        AccessControlSettings(AccessControlSettings::DefaultGroupSet, QStringLiteral("Sup3rv1s")));
-    manager = std::make_unique<AccessControlManager>(QString());
-    const QJsonObject users{
-        {"userGroups", QJsonArray{QJsonObject{{"id", "g-ONS"}, {"name", "Line"}, {"roles", "ONS"}}}},
-        {"users", QJsonArray{QJsonObject{{"id", "{6f1d0c1e-3b7a-4a43-9a55-0e6c1f1b2a10}"},
-                                         {"name", "Line Operator"},
-                                         {"number", "ONS"},
-                                         {"groupId", "g-ONS"},
-                                         {"roles", "ONS"},
-                                         {"permanent", true}}}},
-    };
-    const bool loaded = manager->loadUsers(
-        users, [](const QDate &date) { return date.toString(Qt::ISODate); },
-        [](const QString &text) { return QDate::fromString(text, Qt::ISODate); });
-    if (!loaded || !manager->setUserFromId(QStringLiteral("ONS"))) {
-        std::fprintf(stderr, "the operator could not log in\n");
-        std::abort();
-    }
-    return manager.get();
-}
 
 } // namespace
 
@@ -68,7 +31,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     StationFuzz::silenceQtLogLines();
     StationFuzz::ensureApplication();
-    accessControl();
     return 0;
 }
 
@@ -78,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // A fresh service for each input: the redelivery history of one input never drops a command of the next.
     DMqttService service;
-    service.setAccessControlManager(accessControl());
     DMqttServicePrivate *d = DMqttServicePrivate::get(&service);
     d->m_serialNumber = c_serial;
     d->m_commandGate.setAcceptedSenders({c_sender, QStringLiteral("scada")});

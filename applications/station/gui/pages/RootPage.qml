@@ -113,6 +113,8 @@ Item {
         id: d
         property bool restartAsked: false
         property bool firstPageShown: false
+        // The run the login panel paused as it opened, to resume as it closes.
+        property bool runPausedForLogin: false
     }
 
     Component.onCompleted: {
@@ -372,15 +374,22 @@ Item {
                 }
             }
         }
+        // Opened during a run, the panel holds the run until it closes. The
+        // panel that shows because nobody is logged in opened before any
+        // run: a plant system's run of a station nobody attends goes on
+        // under it. Only a run paused here resumes here: a login never
+        // resumes a run that an error stopped.
         onOpened: {
             application.updateMainMenuStatus(false)
-            if (application.isCurrentFunctionMode(AppData.CeAfmProduction))
+            d.runPausedForLogin = application.isCurrentFunctionMode(AppData.CeAfmProduction)
+            if (d.runPausedForLogin)
                 application.pauseSequence()
         }
         onClosed: {
             application.updateMainMenuStatus(true)
-            if (application.isCurrentFunctionMode(AppData.CeAfmProduction))
+            if (d.runPausedForLogin && application.isCurrentFunctionMode(AppData.CeAfmProduction))
                 application.resumeSequence()
+            d.runPausedForLogin = false
         }
     }
 

@@ -6,8 +6,11 @@ import "../items"
 
 // The main menu: one tile per entry of the application's main-tile model,
 // shown and enabled as the model says. A tile opens its panel in the tile
-// popup, or a screen at once; a remote or barcode request opens only a
-// tile the user could press.
+// popup, or a screen at once; a barcode request opens only a tile the user
+// could press. The production selection that the station opens itself (a
+// plant system's remote start, a start input, the relaunch after a run)
+// asks for no right of the user at the screen: the requester is not that
+// user, and nobody need be logged in.
 UiBasePage {
     id: page
     objectName: "MainPage"
@@ -44,7 +47,7 @@ UiBasePage {
             sigNewConfigNeedRestart()
         else if (d.pendingProduction) {
             d.pendingProduction = false
-            openPage(AppData.C_tileScreenNameProduction)
+            openPage(AppData.C_tileScreenNameProduction, true)
         }
     }
 
@@ -52,11 +55,11 @@ UiBasePage {
         d.fullyShown = false
     }
 
-    function openPage(tileName) {
+    function openPage(tileName, forTheStation) {
         var index = application.getIndexOfPage(tileName)
         var tiles = application.mainTilePagesModel
         var entry = index >= 0 && index < tiles.length ? tiles[index] : null
-        if (!entry || !entry.visibility || !entry.allowed) {
+        if (!entry || !entry.visibility || (!entry.allowed && forTheStation !== true)) {
             tilePopup.close()
             console.log("Access Denied. user do not have the necessary permissions to access this menu.")
             return
@@ -199,7 +202,7 @@ UiBasePage {
             d.pendingProduction = true
             if (d.fullyShown) {
                 d.pendingProduction = false
-                page.openPage(AppData.C_tileScreenNameProduction)
+                page.openPage(AppData.C_tileScreenNameProduction, true)
             }
         }
     }

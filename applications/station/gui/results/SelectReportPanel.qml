@@ -28,6 +28,9 @@ RootTileBase {
     readonly property string selectedResultBaseName: d.resultBaseName
     readonly property string selectedTemplate: d.selectedTemplate
     readonly property string retrievedTemplate: d.retrievedTemplate
+    // A template read asked of the results manager holds its results file
+    // open until it is answered; meanwhile no results file can be deleted.
+    readonly property bool readingTemplate: d.templateReads > 0
     readonly property bool generating: d.generating
     readonly property string generatedPdfFileName: d.generatedPdfFileName
     // 0: the selection of a results database; 1: its generation is done.
@@ -237,7 +240,7 @@ RootTileBase {
                     objectName: "deleteResultButton"
                     width: d.buttonWidth
                     visible: root.mayDelete
-                    enabled: d.resultFileName !== "" && !d.generating
+                    enabled: d.resultFileName !== "" && !d.generating && !root.readingTemplate
                     iconName: "icon-trash"
                     //% "Delete"
                     title: qsTrId("_Delete")
@@ -353,6 +356,8 @@ RootTileBase {
         property string resultBaseName: ""
         property string selectedTemplate: ""
         property string retrievedTemplate: ""
+        // The template reads asked and not yet answered.
+        property int templateReads: 0
         property bool generating: false
         // The results file of the generation this panel asked for, until its answer.
         property string requestedGeneration: ""
@@ -471,8 +476,11 @@ RootTileBase {
             resultBaseName = sequencer.getResultsFilesModelFileNameAt(index)
             retrievedTemplate = ""
             selectedTemplate = ""
-            if (fileName !== "")
+            if (fileName !== "") {
+                // Counted first: without a results manager the answer comes within the call.
+                ++templateReads
                 sequencer.getTemplateFromResultFile(fileName)
+            }
         }
 
         function askTemplate() {
@@ -566,6 +574,8 @@ RootTileBase {
         target: typeof application !== "undefined" ? application : null
         ignoreUnknownSignals: true
         function onReportTemplateRetrieved(resultFileName, templateName) {
+            if (d.templateReads > 0)
+                --d.templateReads
             if (resultFileName !== d.resultFileName)
                 return
             d.retrievedTemplate = templateName

@@ -92,11 +92,20 @@ UiPopupForm {
     onAccepted: {
         if (!formAcceptable)
             return
+        var saved = true
         if (installMode) {
-            system.installNewPrinter(form.nameText, completeAddress, form.portValue)
+            saved = system.installNewPrinter(form.nameText, completeAddress, form.portValue)
         } else if (addMode || editMode) {
-            system.addPrinter(originalAddress, form.nameText, completeAddress, form.portValue, form.widthValue,
-                              form.heightValue, form.dpiValue, form.trackingValue, addMode, atIndex)
+            saved = system.addPrinter(originalAddress, form.nameText, completeAddress, form.portValue,
+                                      form.widthValue, form.heightValue, form.dpiValue, form.trackingValue,
+                                      addMode, atIndex)
+        }
+        // Refused (the printer left its list, or took another address, while
+        // the dialog was open): the entries stay for the operator to see.
+        if (!saved) {
+            //% "The printer could not be saved: it was changed or removed in the meantime"
+            showError(qsTrId("PrinterDialog_Printer_not_saved"))
+            return
         }
         clearFields()
         application.setConfigChanged()

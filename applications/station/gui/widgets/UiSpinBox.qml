@@ -51,6 +51,9 @@ FocusScope {
     property int delayToStartRepeat: 500
     property int repeatInterval: 250
     property var locale: Qt.locale()
+    // Whether the locale's group separator shows in the number: a count or a
+    // torque reads better with it, an identifier such as a port never does.
+    property bool groupDigits: true
 
     readonly property alias textEditor: editor
     readonly property bool titleAbove: title !== "" && titleMetrics.advanceWidth > d.titleRoom
@@ -118,8 +121,10 @@ FocusScope {
     // followed by the suffix unless editing.
     function textFromValue(aValue, editing) {
         var text = Number(aValue / factor).toLocaleString(locale, "f", decimals)
+        if (editing || !groupDigits)
+            text = text.split(locale.groupSeparator).join("")
         if (editing)
-            return text.split(locale.groupSeparator).join("")
+            return text
         return suffix !== "" ? text + " " + suffix : text
     }
 

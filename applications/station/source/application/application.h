@@ -370,7 +370,8 @@ public:
     /*!
      * Renders the example report with the template named by the file-name
      * part of \a templateFileName, with the station's branding; the outcome
-     * comes as sigReportExamplePreviewDone().
+     * comes as sigReportExamplePreviewDone(). A request replaces the earlier
+     * ones still under way: only the latest one is answered.
      */
     Q_INVOKABLE void generateReportExamplePreview(const QString &templateFileName);
 

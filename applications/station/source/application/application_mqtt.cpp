@@ -37,10 +37,8 @@ void Application::initializeMqttService()
     DMqttService *service = d->mqttService.get();
     const QString configFilePath = configuration->configurationDirectoryPath() + QLatin1Char('/') + c_mqttClientFileName;
 
-    // The service refuses every remote command of a sender it does not
-    // accept, or of a logged user without the command's right.
+    // The service refuses every remote command of a sender it does not accept.
     service->setSystemVariables(d->systemVariables.data());
-    service->setAccessControlManager(d->accessControlManager.data());
     const bool started = service->loadConfigAndStart(configFilePath, getHalvoSerialNumber(), version(), osVersion(),
         configuration->workplaceName(), configuration->directories());
     if (!started) {

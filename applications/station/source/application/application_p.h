@@ -172,6 +172,14 @@ public:
     bool pdfGenerationInProgress = false;
     //! The outputs of the runs a stopped station closed without them, made at start.
     std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
+    /*
+     * Template previews handed to the sequencer and not answered yet. The
+     * results thread answers them in the order asked: only the answer to
+     * the latest request, when it was handed on, reaches the screens, so
+     * that a preview never shows another template's example.
+     */
+    int previewsPending = 0;
+    bool latestPreviewHandedOn = false;
     // Remote commands: the barcode reader (a child of the Application) and
     // the maintenance capture flags.
     QPointer<DBarcodeReader> barcodeReader;

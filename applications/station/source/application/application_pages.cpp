@@ -3,6 +3,9 @@
 // rights, the kind of station and its profiles.
 #include "application_p.h"
 
+#include "profile_model.h"
+#include "profiles.h"
+
 #include <access_control_manager.h>
 
 using namespace StationApplication;
@@ -12,6 +15,15 @@ PageModelInputs ApplicationPrivate::pageModelInputs() const
     PageModelInputs inputs;
     inputs.accessControl = accessControlManager.data();
     inputs.editorOnly = q->isEditorOnly();
+    // Only an editor-only station has profiles; its editing tiles and the
+    // workplace tab wait for a current profile that has left edit mode.
+    if (const Profiles *stationProfiles = profiles.data()) {
+        const ProfileModel *current = stationProfiles->currentProfileObject();
+        inputs.profile.available = true;
+        inputs.profile.selected = current != nullptr;
+        inputs.profile.editing = current && current->isEditMode();
+        inputs.profile.connecting = current && current->isConnecting();
+    }
     return inputs;
 }
 

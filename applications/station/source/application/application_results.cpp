@@ -381,6 +381,8 @@ void Application::deletePdfReport(const QString &pdfFileName)
 
 void Application::generateReportExamplePreview(const QString &templateFileName)
 {
+    // Whatever comes of this request, it replaces the earlier ones.
+    d->latestPreviewHandedOn = false;
     const QString templateName = fileNamePart(templateFileName);
     if (templateName.isEmpty()) {
         D_LOG(critical) << "ERROR: invalid filename parameters";
@@ -404,11 +406,23 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
         { QStringLiteral("company_address"), configuration->companyAddress() },
         { QStringLiteral("report_footer"), configuration->reportFooter() },
     };
+    ++d->previewsPending;
+    d->latestPreviewHandedOn = true;
     d->sequencer->generateReportExamplePreview(
         media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
 }
 
 void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
 {
+    // An answer that no request of this object waits for is passed on as it comes.
+    if (d->previewsPending > 0) {
+        --d->previewsPending;
+        // An answer to a request that a later one replaced.
+        if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
+            D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
+            return;
+        }
+        d->latestPreviewHandedOn = false;
+    }
     Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
 }

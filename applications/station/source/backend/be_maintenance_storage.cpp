@@ -271,14 +271,17 @@ QString BeMaintenanceStorage::getStationFolderPath(DMaintenanceOperationModel::E
     switch (type) {
     case DMaintenanceOperationModel::CeFtConfiguration:
         return PreConfiguration::getData(QStringLiteral("configDirPath")).toString();
+    // The folders the station works in: a setting that names a folder
+    // outside the internal storage is refused for these, as the roles
+    // refuse it, and the panel backs up, deletes and measures the default.
     case DMaintenanceOperationModel::CeFtSequences:
-        return PreConfiguration::sequencesDirectoryPath();
+        return PreConfiguration::getInternalFolderPath(QStringLiteral("sequencesDirPath"));
     case DMaintenanceOperationModel::CeFtPdfResults:
-        return PreConfiguration::pdfReportsDirectoryPath();
+        return PreConfiguration::getInternalFolderPath(QStringLiteral("pdfReportsDirPath"));
     case DMaintenanceOperationModel::CeFtDatabaseResults:
-        return PreConfiguration::databasesDirectoryPath();
+        return PreConfiguration::getInternalFolderPath(QStringLiteral("databaseReportsDirPath"));
     case DMaintenanceOperationModel::CeFtMedia:
-        return PreConfiguration::mediaDirectoryPath();
+        return PreConfiguration::getInternalFolderPath(QStringLiteral("mediaDirPath"));
     case DMaintenanceOperationModel::CeFtStartScripts:
         return PreConfiguration::getGeneralScriptsDirectoryPath();
     case DMaintenanceOperationModel::CeFtToolsBackups:

@@ -154,7 +154,7 @@ public:
 
     //! The translated display name of folder kind \a type; empty outside the table.
     static QString getFolderTypeName(int type);
-    //! The station folder of kind \a type, from the start-up settings.
+    //! The station folder of kind \a type, from the start-up settings; a refused role folder gives its default.
     static QString getStationFolderPath(DMaintenanceOperationModel::EnFolderType type);
     /*!
      * The configuration files a backup packages and a deletion removes:

@@ -99,8 +99,8 @@ public:
      * host (a name or an IP address) with at most a port after it.
      */
     Q_INVOKABLE bool isValidPrinterAddress(const QString &address) const;
-    //! Appends a printer made of the three values to the installed list; an invalid address is refused.
-    Q_INVOKABLE void installNewPrinter(const QString &name, const QString &address, int port);
+    //! Appends a printer made of the three values to the installed list; false for an invalid address, refused.
+    Q_INVOKABLE bool installNewPrinter(const QString &name, const QString &address, int port);
     /*!
      * Changes the printer at \a index of the detected list (when
      * \a addPrinter is true, then appending it to the installed list) or of
@@ -108,10 +108,10 @@ public:
      * address the dialog opened with. Without an index, the first printer
      * of that list with exactly that address. Width and height are in
      * millimetres; the new resolution applies to them. Logs "Cannot add
-     * printer" and changes nothing when there is no such printer or the
-     * new address is invalid.
+     * printer", changes nothing and returns false when there is no such
+     * printer or the new address is invalid.
      */
-    Q_INVOKABLE void addPrinter(const QString &originalAddress, const QString &name, const QString &address,
+    Q_INVOKABLE bool addPrinter(const QString &originalAddress, const QString &name, const QString &address,
         int port, int width, int height, int dpi, const QString &tracking, bool addPrinter = false,
         int index = -1);
     Q_INVOKABLE void deletePrinter(int index);

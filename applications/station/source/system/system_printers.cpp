@@ -325,17 +325,18 @@ bool System::isValidPrinterAddress(const QString &address) const
     return socketTarget.match(rest).hasMatch();
 }
 
-void System::installNewPrinter(const QString &name, const QString &address, int port)
+bool System::installNewPrinter(const QString &name, const QString &address, int port)
 {
     if (!isValidPrinterAddress(address)) {
         D_LOG(critical) << "ERROR: Cannot install printer: invalid address" << address;
-        return;
+        return false;
     }
     m_printers->printers.append(QSharedPointer<Printer>::create(name, address, port));
     Q_EMIT sigPrintersChanged();
+    return true;
 }
 
-void System::addPrinter(const QString &originalAddress, const QString &name, const QString &address, int port,
+bool System::addPrinter(const QString &originalAddress, const QString &name, const QString &address, int port,
     int width, int height, int dpi, const QString &tracking, bool addPrinter, int index)
 {
     const OLM_Printer &list = m_printers->listFor(addPrinter);
@@ -358,7 +359,7 @@ void System::addPrinter(const QString &originalAddress, const QString &name, con
     }
     if (!printer || !isValidPrinterAddress(address)) {
         D_LOG(critical) << "ERROR: Cannot add printer";
-        return;
+        return false;
     }
     // A detected printer installed once already sits in the installed list:
     // installing it again makes a printer of its own, so that the first one
@@ -375,6 +376,7 @@ void System::addPrinter(const QString &originalAddress, const QString &name, con
     printer->setTracking(tracking);
     if (addPrinter)
         m_printers->printers.append(printer);
+    return true;
 }
 
 void System::deletePrinter(int index)

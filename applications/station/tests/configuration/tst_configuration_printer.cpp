@@ -44,6 +44,7 @@ private slots:
     void okNeedsANameAnAddressAndAPort_data();
     void okNeedsANameAnAddressAndAPort();
     void cancelInstallsNothing();
+    void refusedEditKeepsTheDialogOpen();
     void editALabelPrintersMedia_data();
     void editALabelPrintersMedia();
 
@@ -306,6 +307,38 @@ void TestConfigurationPrinter::cancelInstallsNothing()
     QTRY_VERIFY(dialogOpen());
     QCOMPARE(item("printerNameField")->property("text").toString(), QString());
     QCOMPARE(item("printerAddressField")->property("text").toString(), QString());
+}
+
+// The printer the dialog opened goes from the list while it is open: the
+// system refuses the change, and the dialog stays open with the operator's
+// entries and says why; nothing is marked changed.
+void TestConfigurationPrinter::refusedEditKeepsTheDialogOpen()
+{
+    QVERIFY(showPrinters());
+    QTRY_VERIFY(row("installedPrintersList", 1));
+    QVERIFY(doubleClick(row("installedPrintersList", 1)));
+    QTRY_VERIFY(dialogOpen());
+    QCOMPARE(item("printerNameField")->property("text").toString(), QStringLiteral("P10"));
+    QVERIFY(retype(QStringLiteral("printerNameField"), QStringLiteral("P10-new")));
+    QTRY_VERIFY(item("okButton")->isEnabled());
+
+    m_system->deletePrinter(1);
+    m_application->clearCalls();
+    // The band that tells why covers the header's buttons for a second.
+    QVERIFY(dialog()->setProperty("bandDuration", 1000));
+    LogCapture log;
+    QVERIFY(click(item("okButton")));
+    QVERIFY(log.contains(QStringLiteral("Cannot add printer")));
+    QVERIFY(dialogOpen());
+    QCOMPARE(dialog()->property("bandMessage").toString(), qtTrId("PrinterDialog_Printer_not_saved"));
+    QCOMPARE(item("printerNameField")->property("text").toString(), QStringLiteral("P10-new"));
+    QCOMPARE(m_system->listKnownPrinterNames(), QStringList { "P1" });
+    QVERIFY(!m_application->calls().contains(QStringLiteral("setConfigChanged()")));
+
+    // Cancelled once the band is gone, it closes as ever.
+    QTRY_VERIFY(!dialog()->property("bandShown").toBool());
+    QVERIFY(click(item("cancelButton")));
+    QTRY_VERIFY(!dialogOpen());
 }
 
 void TestConfigurationPrinter::editALabelPrintersMedia_data()

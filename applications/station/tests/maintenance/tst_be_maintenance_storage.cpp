@@ -813,8 +813,10 @@ void TestMaintenanceStorage::memoryUsageMeasuresWithoutFollowingLinks()
         0);
     QCOMPARE(::symlink("../..", QFile::encodeName(station.sequences + QStringLiteral("/sub/up")).constData()), 0);
     const qint64 sequencesSize = 100 + 10 + 50 + 1 + QFile::encodeName(big).size() + 5;
-    // A missing folder is left out of the measure.
-    PreConfiguration::updateData(QStringLiteral("mediaDirPath"), station.station.filePath(QStringLiteral("no-media")));
+    // A missing folder is left out of the measure (one of the internal
+    // storage: a folder outside it would be refused for the default one).
+    PreConfiguration::updateData(QStringLiteral("mediaDirPath"),
+        station.station.filePath(QStringLiteral("data/internal_storage/no-media")));
 
     BeMaintenanceStorage storage;
     LogCapture log;

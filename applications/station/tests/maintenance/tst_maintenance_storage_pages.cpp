@@ -91,6 +91,7 @@ private Q_SLOTS:
     void deletionUsesTheChosenDate_data();
     void deletionUsesTheChosenDate();
     void memoryLegendListsEveryShare();
+    void refusedResultsFolderGivesWayToTheOneInUse();
     void unpluggedStorageDisablesBackupAndRestore();
 
 private:
@@ -485,6 +486,47 @@ void TestMaintenanceStoragePages::memoryLegendListsEveryShare()
     QVERIFY(!item(QStringLiteral("memoryLegendText_%1").arg(usage.size())));
     QVERIFY(click("memoryLegendClose"));
     QVERIFY(waitOpen("legendPopup", false));
+}
+
+// A start-up setting that names a results folder outside the internal
+// storage is refused and the station keeps its results in the default
+// folder: the panel measures and deletes that folder, never the refused one.
+void TestMaintenanceStoragePages::refusedResultsFolderGivesWayToTheOneInUse()
+{
+    const QString key = QStringLiteral("databaseReportsDirPath");
+    const QString refused = station->station.makeFolder(QStringLiteral("elsewhere/database"));
+    const QString kept = StorageTestStation::write(refused, QStringLiteral("kept.sqlite"), QByteArray(700, 'k'));
+    const QString inUse = StorageTestStation::write(station->databases, QStringLiteral("run.sqlite"), QByteArray(300, 'r'));
+    PreConfiguration::updateData(key, refused);
+    const auto restore = qScopeGuard([this, key] { PreConfiguration::updateData(key, station->databases); });
+    QVERIFY(showPage());
+
+    // The legend gives the size of the folder in use.
+    const QString name = BeMaintenanceStorage::getFolderTypeName(DMaintenanceOperationModel::CeFtDatabaseResults);
+    const QVariantList usage = backEnd()->memoryUsage();
+    int share = -1;
+    for (int i = 0; i < usage.size(); ++i)
+        if (usage.at(i).toMap().value(QStringLiteral("name")).toString() == name)
+            share = i;
+    QVERIFY(share >= 0);
+    QCOMPARE(usage.at(share).toMap().value(QStringLiteral("bytesSize")).toLongLong(), 300);
+    QVERIFY(click("memoryLegendButton"));
+    QVERIFY(waitOpen("legendPopup"));
+    QVERIFY2(text(QStringLiteral("memoryLegendText_%1").arg(share)).startsWith(name + QStringLiteral(" : 300 ")),
+        qPrintable(text(QStringLiteral("memoryLegendText_%1").arg(share))));
+    QVERIFY(click("memoryLegendClose"));
+    QVERIFY(waitOpen("legendPopup", false));
+
+    tickOnly("deleteOperation", { DMaintenanceOperationModel::CeFtDatabaseResults });
+    QVERIFY(click("deleteOperation_button"));
+    QVERIFY(waitOpen("deleteConfirmationPopup"));
+    QVERIFY(click("deleteConfirmationOk"));
+    QVERIFY(waitFinished());
+    QVERIFY(item("progressionMessage")->property("isSuccess").toBool());
+    QVERIFY(!QFile::exists(inUse));
+    QCOMPARE(StorageTestStation::read(kept), QByteArray(700, 'k'));
+    QVERIFY(click("progressionMainButton"));
+    QVERIFY(waitOpen("progressionPopup", false));
 }
 
 void TestMaintenanceStoragePages::unpluggedStorageDisablesBackupAndRestore()

@@ -198,6 +198,24 @@ TestCase {
         verify(application.calls.indexOf("resumeSequence()") >= 0)
     }
 
+    // A plant system starts a run while nobody is logged in: the panel open
+    // since the start holds nothing, and a login during the run resumes
+    // nothing it did not pause (a run an error paused stays paused).
+    function test_runStartedWithNobodyLoggedInIsNotHeldByThePanel() {
+        var page = makeRootPage()
+        tryCompare(page.loginPopup, "opened", true)
+        application.clearCalls()
+        application.setFunctionMode(AppData.CeAfmProduction)
+        application.sigSequenceLaunchValid("mqtt:c-1", {})
+        tryCompare(page, "currentPageName", "ProductionPage")
+        verify(page.loginPopup.opened)
+        compare(application.calls.indexOf("pauseSequence()"), -1)
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        compare(application.calls.indexOf("pauseSequence()"), -1)
+        compare(application.calls.indexOf("resumeSequence()"), -1)
+    }
+
     function test_validLaunchPushesTheProductionPageOnce() {
         var page = makeRootPage()
         accessControlManager.logIn("Ann", "O")

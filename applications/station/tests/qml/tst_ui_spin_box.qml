@@ -90,16 +90,20 @@ TestCase {
             { tag: "with suffix", decimals: 2, value: 1234, suffix: "Nm", shown: "12.34 Nm" },
             { tag: "no decimals", decimals: 0, value: 42, suffix: "", shown: "42" },
             { tag: "three decimals", decimals: 3, value: 5, suffix: "s", shown: "0.005 s" },
+            { tag: "thousands", decimals: 0, value: 18894, suffix: "", shown: "18,894" },
+            // A port is an identifier: its digits stand together.
+            { tag: "thousands, not grouped", decimals: 0, value: 18894, suffix: "", shown: "18894", grouped: false },
         ]
     }
 
     function test_display(data) {
-        var spin = make({ "decimals": data.decimals, "suffix": data.suffix, "to": 100000, "value": data.value })
+        var spin = make({ "decimals": data.decimals, "suffix": data.suffix, "to": 100000, "value": data.value,
+                          "groupDigits": data.grouped !== false, "locale": Qt.locale("en_GB") })
         compare(editorOf(spin).text, data.shown)
         compare(spin.realValue, data.value / Math.pow(10, data.decimals))
-        // While editing, the plain number.
+        // While editing, the plain number, its digits together.
         editorOf(spin).forceActiveFocus()
-        compare(editorOf(spin).text, data.shown.replace(" " + data.suffix, ""))
+        compare(editorOf(spin).text, data.shown.replace(" " + data.suffix, "").split(",").join(""))
         elsewhere.forceActiveFocus()
         compare(editorOf(spin).text, data.shown)
     }

@@ -4,6 +4,7 @@
 // the template the run recorded, and deletions through the confirmation.
 // Each case runs in a process of its own.
 #include "panel_station.h"
+#include "results_thread_hold.h"
 #include "results_files_fixture.h"
 #include "selection_screen.h"
 
@@ -33,9 +34,11 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using ApplicationTest::copyInto;
 using PanelTest::PanelStation;
+using ResultsTest::ResultsThreadHold;
 
 namespace {
 
@@ -130,6 +133,7 @@ private slots:
     void recordedTemplateEnablesTheGenerationAtOnce();
     void refusedGenerationShowsWhyAndAnotherTemplateIsChosen();
     void databaseDeletedWithItsReport();
+    void deletionWaitsForTheTemplateRead();
     void pdfReportDeletedThroughTheConfirmation();
     void reportPrintedOnAChosenPrinter_data();
     void reportPrintedOnAChosenPrinter();
@@ -457,7 +461,8 @@ void TestResultsPanel::databaseDeletedWithItsReport()
     QSignalSpy templateRead(m_station->sequencer(), &Sequencer::sigReportTemplateRetrieved);
     QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
     QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
-    QVERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
+    // Delete is offered once that read is answered.
+    QTRY_VERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
     QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
 
     QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
@@ -478,6 +483,43 @@ void TestResultsPanel::databaseDeletedWithItsReport()
     QTRY_COMPARE(m_panel->property("pendingDeletionName").toString(), QString());
     QCOMPARE(m_panel->property("selectedResultFileName").toString(), QString());
     QVERIFY(!item(QStringLiteral("deleteResultButton"))->isEnabled());
+    QCOMPARE(screen().errorText(), QString());
+}
+
+// Selecting a results database has the results manager open it to read its
+// recorded template; until that answer the file is held and a deletion
+// would be refused, so Delete waits for it, then deletes.
+void TestResultsPanel::deletionWaitsForTheTemplateRead()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString databasePath = QDir(configuration()->databasesDirectoryPath()).filePath(c_database);
+    QVERIFY(openPanel());
+    QVERIFY(showResultsPage());
+
+    QSignalSpy templateRead(m_station->sequencer(), &Sequencer::sigReportTemplateRetrieved);
+    QSignalSpy deleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    {
+        ResultsThreadHold hold(m_station->sequencer());
+        QVERIFY(hold.isHolding());
+        QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
+        QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+        QVERIFY(!item(QStringLiteral("deleteResultButton"))->isEnabled());
+        QVERIFY(m_panel->property("readingTemplate").toBool());
+        QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
+        QVERIFY(!shows(QStringLiteral("confirmDeleteButton")));
+        QCOMPARE(m_panel->property("pendingDeletionName").toString(), QString());
+        QVERIFY(templateRead.isEmpty());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!templateRead.isEmpty(), StationTest::c_eventuallyMs);
+    QTRY_VERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
+    QVERIFY(!m_panel->property("readingTemplate").toBool());
+
+    QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
+    QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
+    QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
+    QTRY_COMPARE(deleted.count(), 1);
+    QVERIFY2(deleted.first().first().toBool(), qPrintable(deleted.first().at(1).toString()));
+    QVERIFY(!QFile::exists(databasePath));
     QCOMPARE(screen().errorText(), QString());
 }
 
@@ -668,6 +710,8 @@ void TestResultsPanel::failedDeletionShowsWhy()
         QVERIFY(showResultsPage());
         QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
         QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
+        // Offered once the read of the selected database's template let it go.
+        QTRY_VERIFY(item(QStringLiteral("deleteResultButton"))->isEnabled());
         QVERIFY(clickButton(QStringLiteral("deleteResultButton")));
     } else {
         QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN7_J1_1_door_O"), "rowBaseName"));
@@ -676,9 +720,7 @@ void TestResultsPanel::failedDeletionShowsWhy()
     }
     QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
 
-    // The results page reads the selected database and lets it go a moment
-    // later; a deletion asked before that is refused as in use, rightly, but
-    // that is not the refusal this case is about.
+    // The database the results page read is free again: the refusal below is the case's own.
     if (database)
         QTRY_VERIFY(m_station->sequencer()->checkSequencerAvailable());
     if (fileGone)

@@ -46,6 +46,7 @@ private slots:
     void selfTest_data();
     void selfTest();
     void occupiedPortFailsAtOnce();
+    void testTakesThePortFromTheLiveServerForItsTime();
     void disabledFlagIsPutRightWithoutSaving();
     void destructionDuringTestReportsNothing();
 
@@ -80,11 +81,14 @@ void TestBeApiServer::identity()
     QVERIFY(!server.canBeDisabled());
     QVERIFY(server.getCertificatesPath().endsWith(QStringLiteral("/api_server")));
 
+    // Configuration mode alone asks nothing of the live server; leaving it
+    // lets the live server listen again on what is configured.
     QSignalSpy entered(&server, &BeServiceBase::configurationModeEntered);
     QSignalSpy exited(&server, &BeServiceBase::configurationModeExited);
     server.enterConfigurationMode();
+    QCOMPARE(entered.count(), 0);
     server.exitConfigurationMode();
-    QCOMPARE(entered.count(), 1);
+    QCOMPARE(entered.count(), 0);
     QCOMPARE(exited.count(), 1);
 }
 
@@ -137,6 +141,40 @@ void TestBeApiServer::selfTest()
     QVERIFY(!log.contains(m_certificates->server().p12Password));
     // The test server is gone with the test: the port is free again.
     QVERIFY(!portIsTaken(port));
+}
+
+// In configuration mode a test asks the live server (here a listening
+// socket) for its port just before it listens, and gives it back once its
+// own server is closed, before it reports.
+void TestBeApiServer::testTakesThePortFromTheLiveServerForItsTime()
+{
+    QTcpServer live;
+    QVERIFY(live.listen(QHostAddress::Any));
+    const quint16 port = live.serverPort();
+    BeApiServer server;
+    server.setPort(port);
+    QStringList events;
+    connect(&server, &BeServiceBase::configurationModeEntered, this, [&] {
+        events << QStringLiteral("suspend");
+        live.close();
+    });
+    connect(&server, &BeServiceBase::configurationModeExited, this, [&] {
+        events << QStringLiteral("resume, free: %1").arg(live.listen(QHostAddress::Any, port) ? "true" : "false");
+    });
+    connect(&server, &BeServiceBase::connectionTestResult, this, [&] { events << QStringLiteral("result"); });
+
+    server.enterConfigurationMode();
+    QVERIFY(events.isEmpty());
+    QVERIFY(live.isListening());
+    const QList<QVariant> result = runConnectionTest(server);
+    QCOMPARE(result.count(), 2);
+    QVERIFY2(result.at(0).toBool(), qPrintable(result.at(1).toString()));
+    QCOMPARE(events, (QStringList { "suspend", "resume, free: true", "result" }));
+    QVERIFY(live.isListening());
+
+    server.exitConfigurationMode();
+    QCOMPARE(events.size(), 4);
+    QVERIFY(events.last().startsWith(QLatin1String("resume")));
 }
 
 void TestBeApiServer::occupiedPortFailsAtOnce()

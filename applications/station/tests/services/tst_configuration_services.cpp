@@ -249,13 +249,14 @@ void TestConfigurationServices::buildsShowTheirServices_data()
     QTest::addColumn<QString>("page"); // the page shown, empty for the placeholder
     QTest::addColumn<QStringList>("calls");
 
-    // The API server's page suspends the live server while it is open.
+    // The API server's page leaves the live server serving while it is open:
+    // only its self-test suspends it.
     QTest::newRow("station") << false << true << QStringList { "api_server", "syslog", "mqtt" }
                              << QStringList { "api_client" } << "api_server"
-                             << "ServiceApiServer" << QStringList { "suspendApiServer()" };
+                             << "ServiceApiServer" << QStringList();
     QTest::newRow("station without MQTT transport") << false << false << QStringList { "api_server", "syslog" }
                                                     << QStringList { "mqtt", "api_client" } << "api_server"
-                                                    << "ServiceApiServer" << QStringList { "suspendApiServer()" };
+                                                    << "ServiceApiServer" << QStringList();
     // The editor's API client page is made to fail, so that the row shows the
     // placeholder whatever pages the program ships.
     QTest::newRow("editor") << true << true << QStringList() << QStringList { "api_server", "syslog", "mqtt" }
@@ -373,8 +374,8 @@ void TestConfigurationServices::clickOnATabChoosesItsService()
         QCOMPARE(loadedPage()->objectName(), page);
         QCOMPARE(capture.count(c_loadError), 0);
     }
-    // Leaving the API server's page gives the live server back.
-    QCOMPARE(m_application->calls(), (QStringList { "suspendApiServer()", "resumeApiServer()" }));
+    // Leaving the API server's page has the live server listen on the saved port.
+    QCOMPARE(m_application->calls(), QStringList { "resumeApiServer()" });
 
     // A click on the tab shown changes nothing.
     QPointer<QQuickItem> shown = loadedPage();
@@ -516,14 +517,14 @@ void TestConfigurationServices::switchingDestroysAndSavesThePageLeft()
     QCOMPARE(saved.value(QStringLiteral("port")).toInt(), 6514);
     QCOMPARE(saved.value(QStringLiteral("serverAddress")).toString(), QStringLiteral("10.0.0.9"));
     QCOMPARE(saved.value(QStringLiteral("protocol")).toInt(), 1);
-    QCOMPARE(m_application->calls(), QStringList { "suspendApiServer()" });
+    QCOMPARE(m_application->calls(), QStringList());
 
-    // A page that cannot be loaded: the API server's page goes and gives the server back.
+    // A page that cannot be loaded: the API server's page goes and the live server follows its file.
     m_failingPages.setFailure(QStringLiteral("ServiceMqtt.qml"), FailingPages::Missing);
     QVERIFY(click(item(QStringLiteral("serviceTab_mqtt"))));
     QTRY_VERIFY(m_tab->property("placeholderShown").toBool());
     QTRY_VERIFY(!loadedPage());
-    QCOMPARE(m_application->calls(), (QStringList { "suspendApiServer()", "resumeApiServer()" }));
+    QCOMPARE(m_application->calls(), QStringList { "resumeApiServer()" });
 }
 
 void TestConfigurationServices::closingTheTabSavesThePageShown()

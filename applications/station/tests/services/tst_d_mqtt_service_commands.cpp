@@ -129,7 +129,6 @@ void TestDMqttServiceCommands::startService()
     config.insert(QStringLiteral("acceptedSenders"), QJsonArray { "mes-01", 7, "scada-2", "" });
     writeConfig(config);
     m_service = std::make_unique<DMqttService>();
-    m_service->setAccessControlManager(m_users->manager());
     QVERIFY(start(*m_service, m_serial));
     // The subscription to the commands precedes the status on the same connection.
     QVERIFY(status.waitForMessages(1));
@@ -138,81 +137,74 @@ void TestDMqttServiceCommands::startService()
 void TestDMqttServiceCommands::commandChecks_data()
 {
     QTest::addColumn<QString>("user"); // the rights of the logged user; empty: nobody logged
-    QTest::addColumn<bool>("manager");
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("commandId");
     QTest::addColumn<QString>("signal"); // the signal emitted, empty for none
     QTest::addColumn<QString>("refusal"); // the failure's error message, empty when the command runs
 
-    QTest::newRow("start") << "O" << true << "mes-01"
+    QTest::newRow("start") << "O" << "mes-01"
                            << "start_sequence"
                            << "start"
                            << "";
-    QTest::newRow("reset") << "O" << true << "scada-2"
+    QTest::newRow("reset") << "O" << "scada-2"
                            << "reset_sequence"
                            << "reset"
                            << "";
-    QTest::newRow("continue") << "N" << true << "mes-01"
+    QTest::newRow("continue") << "N" << "mes-01"
                               << "continue_sequence"
                               << "continue"
                               << "";
-    QTest::newRow("stop") << "S" << true << "mes-01"
+    QTest::newRow("stop") << "S" << "mes-01"
                           << "stop_sequence"
                           << "stop"
                           << "";
-    QTest::newRow("unknown command, before the sender") << "ONS" << true << "intruder"
+    QTest::newRow("unknown command, before the sender") << "ONS" << "intruder"
                                                         << "foo"
                                                         << ""
                                                         << "unknown_command";
-    QTest::newRow("sender not accepted") << "ONS" << true << "intruder"
+    QTest::newRow("sender not accepted") << "ONS" << "intruder"
                                          << "start_sequence"
                                          << ""
                                          << "sender_not_accepted";
-    QTest::newRow("no sender") << "ONS" << true << ""
+    QTest::newRow("sender not accepted, nobody logged") << "" << "intruder"
+                                                        << "start_sequence"
+                                                        << ""
+                                                        << "sender_not_accepted";
+    QTest::newRow("no sender") << "ONS" << ""
                                << "stop_sequence"
                                << ""
                                << "sender_not_accepted";
-    QTest::newRow("sender in another case") << "ONS" << true << "MES-01"
+    QTest::newRow("sender in another case") << "ONS" << "MES-01"
                                             << "stop_sequence"
                                             << ""
                                             << "sender_not_accepted";
-    QTest::newRow("nobody logged") << "" << true << "mes-01"
-                                   << "start_sequence"
-                                   << ""
-                                   << "no_user_logged";
-    QTest::newRow("no access control") << "ONS" << false << "mes-01"
-                                       << "stop_sequence"
-                                       << ""
-                                       << "no_user_logged";
-    QTest::newRow("start without O") << "N" << true << "mes-01"
-                                     << "start_sequence"
-                                     << ""
-                                     << "right_missing";
-    QTest::newRow("reset without O") << "S" << true << "mes-01"
-                                     << "reset_sequence"
-                                     << ""
-                                     << "right_missing";
-    QTest::newRow("continue without N") << "O" << true << "mes-01"
-                                        << "continue_sequence"
-                                        << ""
-                                        << "right_missing";
-    QTest::newRow("stop without S") << "O" << true << "mes-01"
-                                    << "stop_sequence"
-                                    << ""
-                                    << "right_missing";
+    // The accepted sender decides, whoever is at the screen, and whether anybody is.
+    QTest::newRow("start, nobody logged") << "" << "mes-01"
+                                          << "start_sequence"
+                                          << "start"
+                                          << "";
+    QTest::newRow("stop, nobody logged") << "" << "mes-01"
+                                         << "stop_sequence"
+                                         << "stop"
+                                         << "";
+    QTest::newRow("start, a user without O logged") << "N" << "mes-01"
+                                                    << "start_sequence"
+                                                    << "start"
+                                                    << "";
+    QTest::newRow("continue, a user without N logged") << "O" << "mes-01"
+                                                       << "continue_sequence"
+                                                       << "continue"
+                                                       << "";
 }
 
 void TestDMqttServiceCommands::commandChecks()
 {
     QFETCH(QString, user);
-    QFETCH(bool, manager);
     QFETCH(QString, sender);
     QFETCH(QString, commandId);
     QFETCH(QString, signal);
     QFETCH(QString, refusal);
     QVERIFY(m_users->logIn(user));
-    if (!manager)
-        m_service->setAccessControlManager(nullptr);
 
     QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
     QSignalSpy continues(m_service.get(), &DMqttService::commandContinueSequence);
@@ -301,8 +293,8 @@ void TestDMqttServiceCommands::redeliveredCommandRunsOnce_data()
                                       << "mes-01" << 1;
     QTest::newRow("refused command") << "O"
                                      << "intruder" << 0;
-    QTest::newRow("refused for want of a user") << ""
-                                                << "mes-01" << 0;
+    QTest::newRow("accepted with nobody logged in") << ""
+                                                    << "mes-01" << 1;
 }
 
 void TestDMqttServiceCommands::redeliveredCommandRunsOnce()
@@ -321,7 +313,7 @@ void TestDMqttServiceCommands::redeliveredCommandRunsOnce()
     const QByteArray document = commandDocument("start_sequence", "c-dup", sender, c_job);
     QVERIFY(send(document));
     QVERIFY(m_responses->waitForMessages(1));
-    // Even once the user or the sender would pass, the id has been used.
+    // Even once the sender would pass, or another user is logged in, the id has been used.
     QVERIFY(m_users->logIn(QStringLiteral("ONS")));
     QVERIFY(send(document));
     QVERIFY(send(commandDocument("start_sequence", "c-dup", "mes-01", c_job)));

@@ -149,7 +149,7 @@ private slots:
     void uncheckingEnableDisablesEverySettingsRow();
     void contentTallerThanThePageScrolls();
     void backendErrorShowsAndReachesTheApplication();
-    void apiServerPageSuspendsTheLiveServerWhileOpen();
+    void apiServerPageLeavesTheLiveServerServing();
     void liveServerConnectionsGoWithThePage();
     void unchangedConfigurationKeepsTheFile_data();
     void unchangedConfigurationKeepsTheFile();
@@ -542,12 +542,14 @@ void TestServicePages::backendErrorShowsAndReachesTheApplication()
     QVERIFY(StationTest::waitUntil([this] { return !m_application.results.isEmpty(); }));
 }
 
-void TestServicePages::apiServerPageSuspendsTheLiveServerWhileOpen()
+// The page alone suspends nothing; closed, it writes its settings first and
+// then has the live server listen on the port written.
+void TestServicePages::apiServerPageLeavesTheLiveServerServing()
 {
     writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
                                      { "port", 8080 } });
     QVERIFY(openPage(c_apiServerPage));
-    QCOMPARE(m_application.calls, QStringList { QStringLiteral("suspendApiServer") });
+    QCOMPARE(m_application.calls, QStringList());
     QCOMPARE(backend()->objectName(), QStringLiteral("BeApiServer"));
 
     // Not customised, the security rows go and the port is kept but greyed.
@@ -567,7 +569,7 @@ void TestServicePages::apiServerPageSuspendsTheLiveServerWhileOpen()
     click(item(QStringLiteral("spinBoxIncrease"), QStringLiteral("ServiceListenPort")));
     QTRY_COMPARE(backend()->port(), 8081);
 
-    // The live server is resumed before the page's settings are written.
+    // The live server is told once the page's settings are written.
     int portOnDiskAtResume = -1;
     m_application.onResume = [&] {
         portOnDiskAtResume = readConfig(c_apiServerFile).value(QStringLiteral("port")).toInt();
@@ -575,7 +577,7 @@ void TestServicePages::apiServerPageSuspendsTheLiveServerWhileOpen()
     m_application.clear();
     closePage();
     QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
-    QCOMPARE(portOnDiskAtResume, 8080);
+    QCOMPARE(portOnDiskAtResume, 8081);
     QCOMPARE(readConfig(c_apiServerFile).value(QStringLiteral("port")).toInt(), 8081);
 }
 
@@ -585,15 +587,15 @@ void TestServicePages::liveServerConnectionsGoWithThePage()
     BeApiServer server;
     m_engine.rootContext()->setContextProperty(QStringLiteral("handedInBackend"), &server);
     QVERIFY(openInlinePage("import QtQuick 2.15\nServiceItemBase { showListenPort: true; backend: handedInBackend }\n"));
-    QCOMPARE(m_application.calls, QStringList { QStringLiteral("suspendApiServer") });
+    QCOMPARE(m_application.calls, QStringList());
     closePage();
     m_engine.rootContext()->setContextProperty(QStringLiteral("handedInBackend"), nullptr);
-    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer") }));
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
 
     // Once the page is gone, the back-end's mode changes reach the application no more.
     server.enterConfigurationMode();
     server.exitConfigurationMode();
-    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer") }));
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("resumeApiServer") });
 }
 
 void TestServicePages::unchangedConfigurationKeepsTheFile_data()
@@ -710,8 +712,9 @@ void TestServicePages::apiServerSelfTestFromThePage()
     QCOMPARE(m_application.results.size(), 1);
     QVERIFY2(m_application.results.at(0).success, qPrintable(m_application.results.at(0).message));
     QVERIFY(m_application.results.at(0).message.contains(QString::number(port)));
-    QCOMPARE(m_application.calls,
-             (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("notifyResult") }));
+    // The live server gives its port up for the test only, and has it back before the result shows.
+    QCOMPARE(m_application.calls, (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("resumeApiServer"),
+                                      QStringLiteral("notifyResult") }));
 }
 
 void TestServicePages::closingDuringASelfTestFreesThePortForTheLiveServer()
@@ -754,8 +757,7 @@ void TestServicePages::clearingThePackageDropsItFromTheBackend()
     const QFileInfo missing(QDir(m_certificates->path()).filePath(QStringLiteral("missing.p12")));
     QVERIFY(browserSelects(selector, missing));
     QTRY_VERIFY(item(QStringLiteral("errorLabel"))->isVisible());
-    QCOMPARE(m_application.calls,
-             (QStringList { QStringLiteral("suspendApiServer"), QStringLiteral("reportServiceError") }));
+    QCOMPARE(m_application.calls, QStringList { QStringLiteral("reportServiceError") });
     QCOMPARE(selector->property("displayedValue").toString(), QString());
     QVERIFY(backend()->getP12FileName().isEmpty());
 

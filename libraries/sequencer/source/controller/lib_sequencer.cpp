@@ -115,9 +115,12 @@ Sequencer::Sequencer(const QSharedPointer<QJsonObject> &mainConfiguration, bool 
     registerQmlTypes();
     setUpProxies();
 
-    if (m_accessControlManager)
+    if (m_accessControlManager) {
+        // Who is logged in already, so that the first change tells a logout from nobody.
+        m_userName = m_accessControlManager->getUserName();
         connect(m_accessControlManager, &AccessControlManager::sigCurrentLoggedUserChanged, this,
             &Sequencer::sltUserNameChanged, Qt::UniqueConnection);
+    }
     connect(this, &Sequencer::sigSetResultFilter, this, &Sequencer::sltSetResultFilter, Qt::QueuedConnection);
     connect(this, &Sequencer::sigSetSequencesFilter, this, &Sequencer::sltSetSequencesFilter, Qt::QueuedConnection);
     connect(this, &Sequencer::sigLoadSequencesDirectory, this, &Sequencer::sltLoadSequencesDirectory,

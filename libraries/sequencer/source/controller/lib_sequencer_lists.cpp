@@ -206,5 +206,11 @@ void Sequencer::getTemplateFromResultFile(const QString &resultFileName, const Q
 void Sequencer::generateReportExamplePreview(const QString &outputPath, const QString &templateFileName,
     const QVariantMap &data)
 {
+    // Every preview is answered, also without anyone to render it.
+    if (!m_resultManager) {
+        D_LOG(warning) << "[-- Sequencer --] : Cannot build preview - Results manager not available";
+        emit sigBuildReportExamplePreviewDone(false, QString());
+        return;
+    }
     emit sigBuildReportExamplePreview(outputPath, templateFileName, data);
 }

@@ -292,12 +292,15 @@ void Sequencer::sltStepFinished(const QString &stepId, const QVariantMap &report
 
 void Sequencer::sltUserNameChanged(const QString &userName)
 {
+    // A logout ends the run of the user who leaves. With nobody logged in
+    // before either, nobody left: a run that a plant system started at a
+    // station nobody attends goes on.
+    const bool loggedOut = userName.isEmpty() && !m_userName.isEmpty();
     m_userName = userName;
 
     if (m_resultManager) {
         emit sigUpdateUserNameToDatabase(userName);
-        // Nobody is logged in: nobody may go on with the run.
-        if (userName.isEmpty())
+        if (loggedOut)
             abort();
     }
 

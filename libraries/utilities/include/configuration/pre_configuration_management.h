@@ -93,6 +93,14 @@ public:
     static QString getRelativeToInternalPath(const QString &key);
     //! Where the folder under \a key lies in the internal storage by default ("reports/database" …), empty for other keys.
     static QString getDefaultRelativeToInternalPath(const QString &key);
+    /*!
+     * The internal folder under \a key ("databaseReportsDirPath" …) that the
+     * station works in: the configured one when it lies in the internal
+     * storage; its default folder there when the configured one lies
+     * outside it or is the storage itself, as the roles refuse such a
+     * setting; empty when nothing is configured.
+     */
+    static QString getInternalFolderPath(const QString &key);
     //! The home directory, "/home/root" when it is "/".
     static QString getUserHomePath();
 

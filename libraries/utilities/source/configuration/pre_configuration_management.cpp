@@ -386,6 +386,16 @@ QString PreConfiguration::getDefaultRelativeToInternalPath(const QString &key)
     return internalFolderDefaults().value(key);
 }
 
+QString PreConfiguration::getInternalFolderPath(const QString &key)
+{
+    const QString configured = getData(key).toString();
+    if (configured.isEmpty() || !getRelativeToInternalPath(key).isEmpty())
+        return configured;
+    const QString fallback = getDefaultRelativeToInternalPath(key);
+    // Never the whole storage: a key without a default folder keeps what it says.
+    return fallback.isEmpty() ? configured : joined(getInternalStorageDirectoryPath(), fallback);
+}
+
 QString PreConfiguration::getUserHomePath()
 {
     const QString home = QDir::homePath();

@@ -17,9 +17,10 @@ import "../../widgets"
 // be switched off) or customised (one that always runs).
 //
 // A service that always runs is put in configuration mode while the page
-// lives; for the API server that suspends the live server, so that the
-// test may take its port. The page saves the back-end when it is
-// destroyed; the back-end writes only a changed file.
+// lives; for the API server the live server is suspended only while a
+// test needs its port, and listens again on the saved port when the page
+// goes. The page saves the back-end when it is destroyed, before it leaves
+// configuration mode; the back-end writes only a changed file.
 UiTile {
     id: root
     objectName: "ServiceItemBase"
@@ -100,7 +101,7 @@ UiTile {
             root.backend.testConnection()
         }
 
-        // The connections come before the call, so that the suspension is received.
+        // The connections come before the call, so that every suspension is received.
         function enterConfigurationMode() {
             var backend = root.backend
             if (!backend || backend.canBeDisabled)
@@ -123,6 +124,9 @@ UiTile {
             var specific = root.specificContentItem
             if (specific && typeof specific.commitPending === "function")
                 specific.commitPending()
+            // Saved first: leaving configuration mode has the live server
+            // listen on the saved port.
+            backend.saveConfiguration()
             if (!backend.canBeDisabled) {
                 backend.exitConfigurationMode()
                 if (suspendingBackend === backend && app) {
@@ -131,7 +135,6 @@ UiTile {
                     suspendingBackend = null
                 }
             }
-            backend.saveConfiguration()
         }
     }
 

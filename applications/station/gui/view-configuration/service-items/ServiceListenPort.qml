@@ -58,6 +58,7 @@ Item {
         decimals: 0
         from: 1
         to: 65535
+        groupDigits: false
         value: 1
         //% "Port number"
         title: qsTrId("ServiceItem_Port_Number")

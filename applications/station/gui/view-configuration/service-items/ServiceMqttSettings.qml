@@ -136,6 +136,7 @@ Column {
             decimals: 0
             from: 0
             to: 65535
+            groupDigits: false
             value: root.backend ? root.backend.keepAlive : 15
             onSigValueChanged: d.write("keepAlive", Math.round(contentValue))
         }

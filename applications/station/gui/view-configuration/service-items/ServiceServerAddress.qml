@@ -69,6 +69,7 @@ Item {
         decimals: 0
         from: 1
         to: 65535
+        groupDigits: false
         //% "Port number"
         title: qsTrId("ServiceItem_Port_Number")
         enabled: root.enabled && root.portEnabled

@@ -36,7 +36,9 @@ void BeApiServer::registerClass()
 
 void BeApiServer::enterConfigurationMode()
 {
-    emit configurationModeEntered();
+    // Nothing is suspended yet: the plant keeps its API while the page is
+    // only shown. A test asks for the port when it needs it.
+    m_configurationMode = true;
 }
 
 void BeApiServer::exitConfigurationMode()
@@ -45,6 +47,24 @@ void BeApiServer::exitConfigurationMode()
     // self-test still running gives the port up first. The page leaves the
     // mode only as it closes, and the test goes with it.
     cleanupTestResources();
+    m_configurationMode = false;
+    // Also without a test: the live server then listens on the port just saved.
+    emit configurationModeExited();
+}
+
+void BeApiServer::suspendLiveServer()
+{
+    if (!m_configurationMode || m_liveServerSuspended)
+        return;
+    m_liveServerSuspended = true;
+    emit configurationModeEntered();
+}
+
+void BeApiServer::resumeLiveServer()
+{
+    if (!m_liveServerSuspended)
+        return;
+    m_liveServerSuspended = false;
     emit configurationModeExited();
 }
 
@@ -89,6 +109,7 @@ void BeApiServer::performConnectionTest()
             };
         });
 
+    suspendLiveServer();
     if (!testServer->listen(QHostAddress::Any, quint16(port()))) {
         //% "Port %1 is already in use: stop the program that holds it and try again"
         failTest(UserText::filled(QT_TRID_NOOP("BeApiServer_test_port_occupied"), { QString::number(port()) }));
@@ -183,4 +204,6 @@ void BeApiServer::cleanupTestResources()
     testClient.clear();
     testServer.clear();
     testRequestReceived = false;
+    // The test's port is closed: the live server may have it back.
+    resumeLiveServer();
 }

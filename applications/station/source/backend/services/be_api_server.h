@@ -18,9 +18,18 @@ class QTimer;
  * The self-test starts a temporary HTTP or HTTPS server on the configured
  * port with the single route GET "/test", requests that route from the
  * station itself through "localhost" 200 ms later, and passes when the
- * route was reached and answered with status 200 within five seconds. The
- * live API server must be suspended meanwhile (the page does so through
- * configurationModeEntered()), or the test reports the port as occupied.
+ * route was reached and answered with status 200 within five seconds.
+ *
+ * The live API server keeps serving while the page is shown: only a test,
+ * which needs its port, suspends it. In configuration mode (the page's
+ * lifetime) a test emits configurationModeEntered() before it listens,
+ * which the page turns into the application's suspendApiServer() (that
+ * returns once the port is free), and configurationModeExited() once its
+ * own server is closed, which lets the live server listen again. Leaving
+ * configuration mode emits configurationModeExited() too: the page leaves
+ * it after saving, so the live server then listens on the saved port. Out
+ * of configuration mode a test suspends nothing, and reports the port as
+ * occupied while the live server holds it.
  *
  * With TLS the test client verifies the test server against the trusted
  * certificates of the configuration, and in mutual TLS the server verifies
@@ -67,7 +76,13 @@ private:
     void cleanupTestResources();
     bool usesTls() const { return tlsMode() != NoTls; }
     void failTest(const QString &message);
+    //! In configuration mode: asks for the live server's port (once per test).
+    void suspendLiveServer();
+    //! Gives the live server its port back when a test asked for it.
+    void resumeLiveServer();
 
+    bool m_configurationMode = false;
+    bool m_liveServerSuspended = false;
     QPointer<DHttpServer> testServer;
     QPointer<DHttpClient> testClient;
     QPointer<QTimer> testTimer;

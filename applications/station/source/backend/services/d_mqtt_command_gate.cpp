@@ -1,8 +1,5 @@
 #include "d_mqtt_command_gate.h"
 
-#include "access_control_manager.h"
-#include "app_rights.h"
-
 namespace {
 
 const QString c_startSequence = QStringLiteral("start_sequence");
@@ -21,35 +18,22 @@ void DMqttCommandGate::setAcceptedSenders(const QStringList &senders)
     }
 }
 
-void DMqttCommandGate::setAccessControlManager(AccessControlManager *manager)
+bool DMqttCommandGate::isKnownCommand(const QString &commandId)
 {
-    m_accessControl = manager;
-}
-
-QString DMqttCommandGate::requiredRight(const QString &commandId)
-{
-    if (commandId == c_startSequence || commandId == c_resetSequence)
-        return QString(AppRights::C_usAccessOperation);
-    if (commandId == c_continueSequence)
-        return QString(AppRights::C_usContinue);
-    if (commandId == c_stopSequence)
-        return QString(AppRights::C_usSkipAbort);
-    return QString();
+    return commandId == c_startSequence || commandId == c_continueSequence || commandId == c_stopSequence
+        || commandId == c_resetSequence;
 }
 
 DMqttCommandGate::Decision DMqttCommandGate::check(const DMqttRemoteCommand &command)
 {
     if (isRedelivery(command.correlationId))
         return { CeDrop, QString() };
-    const QString right = requiredRight(command.commandId);
-    if (right.isEmpty())
+    if (!isKnownCommand(command.commandId))
         return { CeRefuse, QStringLiteral("unknown_command") };
+    // The plant system is the requester: its identity decides, not whoever
+    // is logged in at the screen, nor whether anybody is.
     if (command.senderId.isEmpty() || !m_acceptedSenders.contains(command.senderId))
         return { CeRefuse, QStringLiteral("sender_not_accepted") };
-    if (!m_accessControl || m_accessControl->getUserName().isEmpty())
-        return { CeRefuse, QStringLiteral("no_user_logged") };
-    if (!m_accessControl->isLoggedUserAllowed(right))
-        return { CeRefuse, QStringLiteral("right_missing") };
     return { CeRun, QString() };
 }
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QPointer>
 #include <QQueue>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-
-class AccessControlManager;
 
 /*!
  * One remote command as the plant sent it on the command topic, read from
@@ -45,10 +42,11 @@ struct DMqttRemoteCommand
  * 3. The header's "sender_id" must be one of the accepted senders (the
  *    configuration's "acceptedSenders"; an empty list accepts nobody),
  *    else "sender_not_accepted".
- * 4. A user must be logged in to the access-control manager ("no_user_logged"
- *    without a manager or a user) and hold the command's right
- *    ("right_missing"): "O" to start or reset a sequence, "N" to continue
- *    it, "S" to stop it.
+ *
+ * The accepted sender is the requester's identity: who is logged in at the
+ * station's screen, and whether anybody is, plays no part, so that a plant
+ * system runs a station nobody attends. Whether the station may start or
+ * stop a run at that moment is the launch handshake's decision.
  *
  * Lives on the thread of the MQTT service, without locks.
  */
@@ -72,21 +70,18 @@ public:
 
     void setAcceptedSenders(const QStringList &senders);
     QStringList acceptedSenders() const { return m_acceptedSenders; }
-    //! Weak reference; null refuses every command with "no_user_logged".
-    void setAccessControlManager(AccessControlManager *manager);
 
     //! The checks above, in order; remembers the command's correlation id.
     Decision check(const DMqttRemoteCommand &command);
 
-    //! The right letter a command needs, empty for an unknown command.
-    static QString requiredRight(const QString &commandId);
+    //! Whether \a commandId is one of the four commands of the station.
+    static bool isKnownCommand(const QString &commandId);
 
 private:
     //! True when \a correlationId was seen already; otherwise remembers it.
     bool isRedelivery(const QString &correlationId);
 
     QStringList m_acceptedSenders;
-    QPointer<AccessControlManager> m_accessControl;
     QSet<QString> m_seenIds;
     QQueue<QString> m_seenOrder;
 };

@@ -492,11 +492,6 @@ void DMqttService::setSystemVariables(DSystemVariables *variables)
     d->m_systemVariables = variables;
 }
 
-void DMqttService::setAccessControlManager(AccessControlManager *manager)
-{
-    d->m_commandGate.setAccessControlManager(manager);
-}
-
 bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QString &serialNumber,
     const QString &softwareVersion, const QString &systemVersion, const QString &stationName, Directories *directories)
 {

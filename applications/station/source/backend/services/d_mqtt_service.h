@@ -7,7 +7,6 @@
 
 #include <memory>
 
-class AccessControlManager;
 class Directories;
 class DSystemVariables;
 class DMqttServicePrivate;
@@ -16,7 +15,7 @@ class DMqttServicePrivate;
  * Links the station to the plant's MQTT broker.
  *
  * The application owns one service for the whole program. It hands the
- * service the system-variable resolver and the access-control manager,
+ * service the system-variable resolver,
  * starts it from "config_mqtt_client.json", connects it to the message bus
  * once the plug-ins are loaded and feeds it the function modes, the logged
  * user and the shutdown.
@@ -40,10 +39,8 @@ class DMqttServicePrivate;
  *      stop_sequence and reset_sequence: "unknown_command";
  *   3. a header "sender_id" that is not one of the configuration's
  *      "acceptedSenders" (none accepted when the list is missing or
- *      empty): "sender_not_accepted";
- *   4. no access-control manager or nobody logged in: "no_user_logged";
- *      a logged user without the command's right ("O" to start or reset,
- *      "N" to continue, "S" to stop): "right_missing".
+ *      empty): "sender_not_accepted". The sender is the requester: the
+ *      user logged in at the screen, or nobody, plays no part.
  *   A refusal is answered at once on "<root>/RESPONSE" with
  *   "iot/command_failure" and the reason; a command that passes leaves as
  *   one of the command signals, and the application answers it with
@@ -90,8 +87,6 @@ public:
 
     //! The resolver of the root topic's placeholders; kept as a weak reference, null accepted.
     void setSystemVariables(DSystemVariables *variables);
-    //! Whose logged user must hold a remote command's right; weak reference. Without one every command is refused.
-    void setAccessControlManager(AccessControlManager *manager);
 
     /*!
      * Reads \a configFilePath and, when the service is enabled, connects to
