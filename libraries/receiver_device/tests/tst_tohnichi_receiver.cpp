@@ -90,6 +90,10 @@ private slots:
     void presetLookup();
 
     void endToEndOnTheSerialDriver();
+    void aListeningWhoseDriverEndsEndsToo_data();
+    void aListeningWhoseDriverEndsEndsToo();
+    // Last: the receiver's port goes for good.
+    void aLostPortEndsTheListening();
 
 private:
     //! Starts a listening on \a device and waits until the driver's listening is open.
@@ -497,6 +501,60 @@ void TestTohnichiReceiver::endToEndOnTheSerialDriver()
     }));
     QCOMPARE(written, QByteArray("AT168,0\r\n"));
     QCOMPARE(linesOf(exchange).size(), before);
+}
+
+void TestTohnichiReceiver::aListeningWhoseDriverEndsEndsToo_data()
+{
+    QTest::addColumn<QString>("driverEnd");
+    QTest::newRow("the driver's listening ends by itself") << "finish";
+    QTest::newRow("the driver's listening ends undone") << "abort";
+    QTest::newRow("the driver fails it with an Error after its acknowledgement") << "error";
+}
+
+void TestTohnichiReceiver::aListeningWhoseDriverEndsEndsToo()
+{
+    QFETCH(QString, driverEnd);
+    ScriptedDriver &driver = m_bench.driver(m_plain);
+    QSharedPointer<DeviceBench::Exchange> exchange;
+    if (driverEnd == QLatin1String("error")) {
+        // The driver takes the order, then answers it with an Error naming it.
+        driver.setAnswer(c_listen, ScriptedDriver::orderError(int(IMessenger::CeGeneralError)));
+        exchange = m_bench.send(m_plain, c_listen, {});
+        QVERIFY(driver.waitForRecords(c_listen, 1));
+    } else {
+        exchange = listen(m_plain);
+        QVERIFY(exchange);
+        if (driverEnd == QLatin1String("finish"))
+            QCOMPARE(driver.finish(c_listen), 1);
+        else
+            QCOMPARE(driver.abort(c_listen), 1);
+    }
+
+    // The tool above hears that its listening has ended, and that it did not ask for it.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")); }));
+    QCOMPARE(exchange->replies.last().value(QStringLiteral("doneOk")), QVariant(false));
+    QVERIFY(StationTest::waitUntil([&] { return driver.openOrders(c_listen) == 0; }));
+}
+
+void TestTohnichiReceiver::aLostPortEndsTheListening()
+{
+    m_receiver.readAvailable();
+    const auto exchange = m_bench.send(m_onSerial, c_listen, { { QStringLiteral("subscription"), true } });
+    QVERIFY(StationTest::waitUntil(
+        [&] {
+            if (!linesOf(exchange).isEmpty())
+                return true;
+            m_receiver.write("probe\r\n");
+            return StationTest::waitUntil([&] { return !linesOf(exchange).isEmpty(); }, 200);
+        },
+        StationTest::c_eventuallyMs));
+
+    // The receiver's adapter goes: the driver closes the port, and the listening on it ends.
+    m_receiver.closeMaster();
+    QVERIFY(StationTest::waitUntil(
+        [&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")); }));
+    QCOMPARE(exchange->replies.last().value(QStringLiteral("doneOk")), QVariant(false));
 }
 
 QTEST_GUILESS_MAIN(TestTohnichiReceiver)

@@ -135,6 +135,13 @@ public:
     void setAsyncResult(qulonglong orderId, QVariantMap &out);
     //! The late answer of the order \a orderId; its "doneOk" (true when absent) tells whether the run succeeded.
     void setAsyncResults(qulonglong orderId, const QVariantMap &results);
+    /*!
+     * Ends the order \a orderId at once as failed, with "doneOk" false and
+     * \a details as its "errDetails": for a standing order (a listening)
+     * whose ground went, so that its caller learns that it has ended. The
+     * link's own orders ("connect", the keep-alive) are left alone.
+     */
+    void failOrder(qulonglong orderId, const QString &details);
     //! The function "stopInstruction": stops the order given as "orderId" in \a in.
     bool cbStopInstruction(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
 

@@ -196,6 +196,12 @@ void DAbstractWorker::sltStopOrder(qulonglong orderId)
         m_data->haltOrder(orderId);
 }
 
+void DAbstractWorker::failOrder(qulonglong orderId, const QString &details)
+{
+    if (hasData())
+        m_data->failOrder(orderId, details);
+}
+
 bool DAbstractWorker::cbStopInstruction(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
 {
     Q_UNUSED(orderId)
