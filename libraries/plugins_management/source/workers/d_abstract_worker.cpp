@@ -371,8 +371,7 @@ void DAbstractWorker::takeWholeFrames()
             return;
         case DFrameBuffer::Frame:
             m_refusingBytes = false;
-            // Delivered to the order that runs now, in arrival order.
-            m_data->answerRun(m_data->currentOrderId(), analyseReceivedData(bytes));
+            frameReceived(bytes);
             break;
         case DFrameBuffer::Garbage:
         case DFrameBuffer::Oversized:
@@ -384,6 +383,18 @@ void DAbstractWorker::takeWholeFrames()
             break;
         }
     }
+}
+
+void DAbstractWorker::frameReceived(const QByteArray &frame)
+{
+    // Delivered to the order that runs now, in arrival order.
+    answerFrame(currentOrderId(), analyseReceivedData(frame));
+}
+
+void DAbstractWorker::answerFrame(qulonglong orderId, const QVariantMap &results)
+{
+    if (hasData())
+        m_data->answerRun(orderId, results);
 }
 
 void DAbstractWorker::logRefusedBytes(DFrameBuffer::Outcome outcome, const QByteArray &bytes)
