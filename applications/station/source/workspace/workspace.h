@@ -138,6 +138,12 @@ public:
     bool setInitFinished(const QUuid &objectId);
     //! Sets the loading flag of the device's status item.
     void setItemLoadingStatus(const QUuid &objectId, bool loading);
+    /*!
+     * The pause before each new attempt to connect a device whose link was
+     * lost (3000 ms by default), for every workspace of the process; tests
+     * that bring links back themselves lengthen it.
+     */
+    static void setReconnectionInterval(int milliseconds);
 
     // --- Saving, unloading and shutdown ---------------------------------
 

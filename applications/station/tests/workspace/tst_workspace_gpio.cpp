@@ -189,6 +189,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // A link these tests take down comes back when a test brings it.
+        Workspace::setReconnectionInterval(10 * 60 * 1000);
         QVERIFY(m_bench.loadPlugins());
         QVERIFY(m_watch.start());
         // Made before any workspace, which takes the station's configuration when it is made.
