@@ -27,6 +27,7 @@ WorkspacePrivate::WorkspacePrivate(Workspace *q, QSharedPointer<QJsonObject> mai
     , queries(*this)
     , connector(*this)
     , commands(*this)
+    , locker(*this)
     , editor(*this)
     , store(*this)
     , gpio(*this)
@@ -156,6 +157,7 @@ void Workspace::setItemLoadingStatus(const QUuid &objectId, bool loading)
 void Workspace::saveSettings() { d->store.saveSettings(); }
 void Workspace::unloadAll() { d->store.unloadAll(); }
 void Workspace::disconnectTools() { d->store.disconnectTools(); }
+int Workspace::lockTools() { return d->locker.lockTools(); }
 void Workspace::updateMainMenuStatus(bool active) { d->mainMenuActive = active; }
 
 OLM_Device *Workspace::devicesModel() const { return d->devices; }
