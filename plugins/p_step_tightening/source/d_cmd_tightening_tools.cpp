@@ -198,12 +198,7 @@ bool DCmdStart::onToolUnlockedReply(qulonglong instructionId, const QVariantMap 
         (D_LOG(critical)).noquote() << QStringLiteral("ERROR: The tool was not freed for the action %1: %2")
                                            .arg(currentActionId(), reply.value(QStringLiteral("errDetails")).toString());
         m_lockStatus = c_locked;
-        refreshLockDisplay();
-        sendEvent(QStringLiteral("actionChanged"),
-                  QVariantMap { { c_stepIdKey, m_stepId },
-                                { c_actionIdKey, currentActionId() },
-                                { c_toolsDataKey, QVariantMap { { c_lockTargetKey, m_lockLabel },
-                                                                { c_lockProximityKey, m_lockProximity } } } });
+        announceLockDisplay();
         return true;
     }
     QVariantMap toolsData;
@@ -238,6 +233,16 @@ bool DCmdStart::onToolLockedReply(qulonglong instructionId, const QVariantMap &r
                    QVariantMap { { c_lockTargetKey, m_lockLabel }, { c_lockProximityKey, m_lockProximity } });
     sendEvent(QStringLiteral("actionChanged"), returns);
     return true;
+}
+
+void DCmdStart::announceLockDisplay()
+{
+    refreshLockDisplay();
+    sendEvent(QStringLiteral("actionChanged"),
+              QVariantMap { { c_stepIdKey, m_stepId },
+                            { c_actionIdKey, currentActionId() },
+                            { c_toolsDataKey, QVariantMap { { c_lockTargetKey, m_lockLabel },
+                                                            { c_lockProximityKey, m_lockProximity } } } });
 }
 
 void DCmdStart::refreshLockDisplay()
@@ -340,12 +345,7 @@ bool DCmdStart::onToolEvent(qulonglong instructionId, const QVariantMap &reply)
     if (judgement == Judgement::DirectionChange) {
         m_direction = event.value(QStringLiteral("forwardLoosening")).toBool() ? QStringLiteral("loosening")
                                                                                : QStringLiteral("fastening");
-        refreshLockDisplay();
-        sendEvent(QStringLiteral("actionChanged"),
-                  QVariantMap { { c_stepIdKey, m_stepId },
-                                { c_actionIdKey, currentActionId() },
-                                { c_toolsDataKey, QVariantMap { { c_lockTargetKey, m_lockLabel },
-                                                                { c_lockProximityKey, m_lockProximity } } } });
+        announceLockDisplay();
         m_lastEventCount = count;
         return true;
     }
