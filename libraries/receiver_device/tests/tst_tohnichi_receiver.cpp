@@ -101,6 +101,8 @@ private:
     //! The listening's new lines, keep-alive repeats left out.
     static Lines linesOf(const QSharedPointer<DeviceBench::Exchange> &exchange);
     bool waitForLines(const QSharedPointer<DeviceBench::Exchange> &exchange, int count);
+    //! Waits until the listening on the serial driver hears the receiver's first line.
+    bool hearProbe(const QSharedPointer<DeviceBench::Exchange> &exchange);
     void push(const QUuid &device, const QByteArray &bytes, quint32 number);
 
     DeviceBench m_bench;
@@ -172,6 +174,20 @@ Lines TestTohnichiReceiver::linesOf(const QSharedPointer<DeviceBench::Exchange> 
 bool TestTohnichiReceiver::waitForLines(const QSharedPointer<DeviceBench::Exchange> &exchange, int count)
 {
     return StationTest::waitUntil([&] { return linesOf(exchange).size() >= count; });
+}
+
+bool TestTohnichiReceiver::hearProbe(const QSharedPointer<DeviceBench::Exchange> &exchange)
+{
+    // The driver's listening opens somewhat after the device's: the receiver
+    // repeats a first line until it is heard.
+    return StationTest::waitUntil(
+        [&] {
+            if (!linesOf(exchange).isEmpty())
+                return true;
+            m_receiver.write("probe\r\n");
+            return StationTest::waitUntil([&] { return !linesOf(exchange).isEmpty(); }, 200);
+        },
+        StationTest::c_eventuallyMs);
 }
 
 void TestTohnichiReceiver::push(const QUuid &device, const QByteArray &bytes, quint32 number)
@@ -448,16 +464,7 @@ void TestTohnichiReceiver::endToEndOnTheSerialDriver()
 {
     m_receiver.readAvailable();
     const auto exchange = m_bench.send(m_onSerial, c_listen, { { QStringLiteral("subscription"), true } });
-    // The driver's listening opens somewhat after the device's: the receiver
-    // repeats a first line until it is heard.
-    QVERIFY(StationTest::waitUntil(
-        [&] {
-            if (!linesOf(exchange).isEmpty())
-                return true;
-            m_receiver.write("probe\r\n");
-            return StationTest::waitUntil([&] { return !linesOf(exchange).isEmpty(); }, 200);
-        },
-        StationTest::c_eventuallyMs));
+    QVERIFY(hearProbe(exchange));
     QCOMPARE(linesOf(exchange).first().frame, QByteArray("probe"));
     const int heard = linesOf(exchange).size();
 
@@ -541,14 +548,7 @@ void TestTohnichiReceiver::aLostPortEndsTheListening()
 {
     m_receiver.readAvailable();
     const auto exchange = m_bench.send(m_onSerial, c_listen, { { QStringLiteral("subscription"), true } });
-    QVERIFY(StationTest::waitUntil(
-        [&] {
-            if (!linesOf(exchange).isEmpty())
-                return true;
-            m_receiver.write("probe\r\n");
-            return StationTest::waitUntil([&] { return !linesOf(exchange).isEmpty(); }, 200);
-        },
-        StationTest::c_eventuallyMs));
+    QVERIFY(hearProbe(exchange));
 
     // The receiver's adapter goes: the driver closes the port, and the listening on it ends.
     m_receiver.closeMaster();
