@@ -347,14 +347,10 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
     }
     const bool connected = reply.value(QStringLiteral("connected")).toBool();
     if (connected) {
-        // The instance has reported its link by now, through the plug-in
-        // manager, unless the link went since: the reply never marks the
-        // device connected.
-        const QSharedPointer<IPluginsManager> manager = getPluginsManager();
-        const pDElement record = manager ? manager->getElement(deviceId) : pDElement();
-        if (!record || !record->isConnected())
-            D_LOG(warning) << "WARNING: [-- << WORKSPACE >> --] : The device" << deviceId
-                           << "answered connected while its instance reports no link";
+        // A device whose link came back under the same instance reports no
+        // change of its own: the reply of the current attempt is then the
+        // only word that it is up.
+        setConnected(deviceId, true);
         d.linkedConnectInstructions.insert(instructionId);
         setItemLoadingStatus(deviceId, false);
     } else {

@@ -26,10 +26,9 @@ namespace StationWorkspace {
  * that fails on the bus is forgotten (its instance is marked disconnected),
  * so that the next successful one can still complete the set.
  *
- * An instance's connection state is its own report, through the plug-in
- * manager: a "connect" reply saying "connected" marks its attempt as the
- * one that made the link, but never marks the device connected, since it
- * may come after the link went. A device whose link was lost is connected
+ * A "connect" reply saying "connected" marks its attempt as the one that
+ * made the link, and the device connected; replies of an attempt that was
+ * forgotten are ignored. A device whose link was lost is connected
  * again every reconnectionInterval() ms until it is back, so that a module
  * that fell silent, or a controller that restarted, comes back by itself;
  * once the station stops its tools, nothing is connected again.
