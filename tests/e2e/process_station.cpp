@@ -240,7 +240,12 @@ bool ProcessStation::kill()
 
 bool ProcessStation::terminate()
 {
-    if (!m_program || ::kill(static_cast<pid_t>(m_program->processId()), SIGTERM) != 0)
+    return stopBySignal(SIGTERM);
+}
+
+bool ProcessStation::stopBySignal(int signalNumber)
+{
+    if (!m_program || ::kill(static_cast<pid_t>(m_program->processId()), signalNumber) != 0)
         return false;
     const bool ended = m_output->waitForEnd(2 * c_eventuallyMs);
     m_window.disconnect();

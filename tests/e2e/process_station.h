@@ -82,6 +82,8 @@ public:
     bool kill();
     //! SIGTERM, and waits for the end of the program; false when it did not end well.
     bool terminate();
+    //! Sends \a signalNumber (SIGTERM, SIGINT …) and waits as terminate() does.
+    bool stopBySignal(int signalNumber);
 
     WindowDriver &window() { return m_window; }
     ProgramOutput &output() { return *m_output; }

@@ -6,6 +6,9 @@
 #include <moxa_fixture.h>
 #include <wait_helpers.h>
 
+#include <workspace/workspace.h>
+
+#include <QSignalSpy>
 #include <QtTest>
 
 using StationTest::Exchange;
@@ -68,6 +71,8 @@ private slots:
     void readsReachTheModule();
     void anInputsRisingEdgeReachesTheCaller();
     void anUnlinkedChannelReachesNothing();
+    // Last: the module falls silent for a while.
+    void aModuleThatFellSilentComesBack();
 
 private:
     QVariantMap ask(const QString &command, const QVariantMap &parameters);
@@ -142,6 +147,33 @@ void TestGpioToolChain::anUnlinkedChannelReachesNothing()
     QVERIFY(!result.contains(c_value));
     QVERIFY(log.contains("ERROR: Tool channel: spare is not linked to device"));
     QVERIFY(m_peer.requests().isEmpty());
+}
+
+void TestGpioToolChain::aModuleThatFellSilentComesBack()
+{
+    Workspace *workspace = m_station->workspace();
+    QVERIFY(workspace);
+    QSignalSpy changes(workspace, &Workspace::sigDeviceConnectionChanged);
+    const auto reported = [&](bool connected) {
+        for (const QList<QVariant> &arguments : qAsConst(changes)) {
+            if (arguments.value(0).toUuid() == m_station->deviceId() && arguments.value(1).toBool() == connected)
+                return true;
+        }
+        return false;
+    };
+
+    // The module stops answering: the driver's keep-alive gives its link up.
+    m_peer.setSilent(true);
+    QVERIFY2(waitUntil([&] { return reported(false); }, 30000), "the link to the silent module stayed up");
+    QVERIFY(!workspace->checkToolConnectionStatus(m_station->toolId()));
+
+    // It answers again: the station connects it by itself, and the tool reads again.
+    changes.clear();
+    m_peer.setSilent(false);
+    QVERIFY2(waitUntil([&] { return reported(true) && workspace->checkToolConnectionStatus(m_station->toolId()); }, 30000),
+        "the station did not connect the module again");
+    m_peer.setDiscreteInput(2, true);
+    QVERIFY(waitUntil([&] { return ask("getValue", { { "channel", "door" } }).value(c_value) == QVariant(1); }));
 }
 
 QTEST_GUILESS_MAIN(TestGpioToolChain)

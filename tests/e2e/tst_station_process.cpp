@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <vector>
 
@@ -463,6 +464,8 @@ private slots:
 
     void productionDayThroughTheWindow();
     void killedStationContinuesTheRun();
+    void aStationStoppedDuringARunLeavesNoToolFree_data();
+    void aStationStoppedDuringARunLeavesNoToolFree();
     void threeStationsOnOneBroker();
     void aRunWithoutReportNamesNone();
     void runEventsOutliveABrokerRestart();
@@ -732,6 +735,39 @@ void TestStationProcess::killedStationContinuesTheRun()
     QCOMPARE(events.at(1).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt(), 1220);
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::aStationStoppedDuringARunLeavesNoToolFree_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("a service manager's SIGTERM") << int(SIGTERM);
+    QTest::newRow("a Ctrl+C") << int(SIGINT);
+}
+
+void TestStationProcess::aStationStoppedDuringARunLeavesNoToolFree()
+{
+    QFETCH(int, signalNumber);
+    Station station(QStringLiteral("ST-05"));
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    QVERIFY(!station.saveSequence(QStringLiteral("E2E5"), { 1 }, false).isEmpty());
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, QStringLiteral("E2E5"), QStringLiteral("E2E-P-0501")));
+
+    // The run waits for its screw: the screwdriver is free to fasten.
+    QVERIFY2(waitUntil([&] { return station.controller.readyToTighten(station.requestsSeen, 1) >= 0; },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.windowState()));
+    QVERIFY(station.controller.fasteningAllowed());
+    station.controller.clearWrites();
+
+    // The station is asked to stop: it locks the screwdriver before it lets its link go.
+    QVERIFY2(station.program.stopBySignal(signalNumber), qPrintable(station.program.output().text().right(4000)));
+    QCOMPARE(station.controller.lockState(), 1);
+    QVERIFY(!station.controller.fasteningAllowed());
+    const QList<quint16> locks = station.controller.writesTo(QuendoController::c_lockRegister);
+    QVERIFY(!locks.isEmpty());
+    for (quint16 lock : locks)
+        QCOMPARE(lock, quint16(1));
 }
 
 void TestStationProcess::threeStationsOnOneBroker()

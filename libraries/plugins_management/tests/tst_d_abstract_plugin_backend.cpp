@@ -1,4 +1,5 @@
 #include "manager_bench.h"
+#include "scripted_peer.h"
 #include "test_plugin_files.h"
 #include "wait_helpers.h"
 
@@ -74,6 +75,7 @@ private slots:
     void aFailedTreatmentIsReleased();
     void connectionSignalsOfOtherElementsAreIgnored();
     void aLaterInitialisationFindsALaterElement();
+    void aStopBeforeTheAcknowledgeOutlivesTheBackend();
 };
 
 void TestDAbstractPluginBackend::setConnected(const QUuid &objectId, bool connected)
@@ -225,6 +227,31 @@ void TestDAbstractPluginBackend::aLaterInitialisationFindsALaterElement()
     QCOMPARE(backend.findChildren<DInstructionRunner *>().size(), 1);
     m_bench.remove(later);
     QVERIFY(m_bench.log().waitFor(QStringLiteral("deleted")));
+}
+
+void TestDAbstractPluginBackend::aStopBeforeTheAcknowledgeOutlivesTheBackend()
+{
+    // A panel listens to an element and is closed before the listening's
+    // acknowledgement is back: its back-end stops the listening and goes.
+    StationTest::ScriptedPeer element;
+    QVERIFY(element.connectToRelay());
+    const quint64 listening = m_backend->sendAnInstructionToDestination(
+        element.id().toString(), QStringLiteral("listen"), {}, DReplyCallback(m_backend, &DAbstractPluginBackend::cbTreatmentReply));
+    QVERIFY(listening != 0);
+    QVERIFY(m_backend->stopTheInstruction(listening));
+    delete m_backend;
+    m_backend = nullptr;
+    const StationTest::BusMessage instruction = element.waitForMessage(IMessenger::Instruction);
+    QCOMPARE(instruction.body.value(QStringLiteral("commandName")).toString(), QStringLiteral("listen"));
+
+    // The element runs the listening as its order all the same: its stop follows.
+    element.acknowledgeInstruction(instruction, 4242, QStringLiteral("stopListen"));
+    const StationTest::BusMessage stop = element.waitForMessage(IMessenger::Instruction, 2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), QStringLiteral("stopListen"));
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), 4242 } }));
+    m_backend = new RecordingBackend;
+    m_backend->setObjectId(m_tool.toString());
 }
 
 QTEST_GUILESS_MAIN(TestDAbstractPluginBackend)

@@ -321,15 +321,21 @@ void TestDInstruction::destinationErrorEndsTheInstruction_data()
     QTest::addColumn<QString>("about");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("toTheBus");
 
-    QTest::newRow("one-shot, its message") << QString() << true << "message" << 1 << true;
-    QTest::newRow("one-shot, no message id, its order") << QString() << true << "order" << 4 << true;
-    QTest::newRow("recurrent, its message") << C_stop << true << "message" << 1 << true;
-    QTest::newRow("another element") << QString() << false << "message" << 1 << false;
-    QTest::newRow("another message") << QString() << true << "otherMessage" << 1 << false;
-    QTest::newRow("no message id, another order") << QString() << true << "otherOrder" << 1 << false;
-    QTest::newRow("no message id, no order") << QString() << true << "nothing" << 1 << false;
-    QTest::newRow("a reply time-out report") << QString() << true << "message" << 3 << false;
+    QTest::newRow("one-shot, its message") << QString() << true << "message" << 1 << true << true;
+    QTest::newRow("one-shot, no message id, its order") << QString() << true << "order" << 4 << true << true;
+    QTest::newRow("recurrent, its message") << C_stop << true << "message" << 1 << true << true;
+    QTest::newRow("recurrent, its order as the message id") << C_stop << true << "orderAsMessage" << 1 << true << true;
+    QTest::newRow("recurrent, to its sender, its order as the message id")
+        << C_stop << true << "orderAsMessage" << 1 << true << false;
+    QTest::newRow("recurrent, to its sender, its message") << C_stop << true << "message" << 5 << true << false;
+    QTest::newRow("another element") << QString() << false << "message" << 1 << false << true;
+    QTest::newRow("another element, to the sender") << C_stop << false << "orderAsMessage" << 1 << false << false;
+    QTest::newRow("another message") << QString() << true << "otherMessage" << 1 << false << true;
+    QTest::newRow("no message id, another order") << QString() << true << "otherOrder" << 1 << false << true;
+    QTest::newRow("no message id, no order") << QString() << true << "nothing" << 1 << false << true;
+    QTest::newRow("a reply time-out report") << QString() << true << "message" << 3 << false << true;
 }
 
 void TestDInstruction::destinationErrorEndsTheInstruction()
@@ -339,6 +345,7 @@ void TestDInstruction::destinationErrorEndsTheInstruction()
     QFETCH(QString, about);
     QFETCH(int, code);
     QFETCH(bool, ends);
+    QFETCH(bool, toTheBus);
 
     Bench bench(5000);
     LogCapture capture;
@@ -353,6 +360,8 @@ void TestDInstruction::destinationErrorEndsTheInstruction()
         aboutMessage = message.id;
     else if (about == QLatin1String("otherMessage"))
         aboutMessage = message.id + 1;
+    else if (about == QLatin1String("orderAsMessage"))
+        aboutMessage = C_orderId;
     else if (about == QLatin1String("order"))
         errorData.insert(QStringLiteral("orderId"), C_orderId);
     else if (about == QLatin1String("otherOrder"))
@@ -360,7 +369,8 @@ void TestDInstruction::destinationErrorEndsTheInstruction()
     QVariantMap body { { QStringLiteral("errorCode"), code }, { QStringLiteral("errorData"), errorData } };
     if (aboutMessage != 0)
         body.insert(QStringLiteral("originalMessageId"), aboutMessage);
-    bench.peer.send(C_busErrorId, IMessenger::Error, body, fromDestination ? bench.peer.id() : QUuid::createUuid());
+    const QUuid errorDestination = toTheBus ? C_busErrorId : bench.plugin.id();
+    bench.peer.send(errorDestination, IMessenger::Error, body, fromDestination ? bench.peer.id() : QUuid::createUuid());
     bench.flush();
 
     if (!ends) {
@@ -375,7 +385,7 @@ void TestDInstruction::destinationErrorEndsTheInstruction()
         QCOMPARE(bench.log.count(QStringLiteral("finished")), 0);
         // The same Error again, while the stop is on its way, neither
         // repeats the failure nor ends it before its stop.
-        bench.peer.send(C_busErrorId, IMessenger::Error, body, bench.peer.id());
+        bench.peer.send(errorDestination, IMessenger::Error, body, bench.peer.id());
         bench.flush();
         QCOMPARE(bench.log.names(), QStringList({ "sent", "failed" }));
         bench.acknowledge(stop, C_orderId);
@@ -391,7 +401,7 @@ void TestDInstruction::destinationErrorEndsTheInstruction()
 
     // The reply that the order still sends, and a second Error, change nothing.
     bench.peer.reply(bench.plugin.id(), C_orderId, {});
-    bench.peer.send(C_busErrorId, IMessenger::Error, body, bench.peer.id());
+    bench.peer.send(errorDestination, IMessenger::Error, body, bench.peer.id());
     QVERIFY(bench.peer.waitFor(IMessenger::Acknowledge));
     bench.flush();
     QCOMPARE(bench.log.names(), QStringList({ "sent", "failed", "finished" }));

@@ -175,6 +175,9 @@ private slots:
     void unacknowledgedInstructionGetsCodeTwo();
     void errorOfTheDestination();
     void errorEndsARecurrentOrder();
+    void errorAfterTheAcknowledgeEndsAndStopsTheOrder_data();
+    void errorAfterTheAcknowledgeEndsAndStopsTheOrder();
+    void ordersOfTwoElementsMayShareAnId();
     void messageIdEqualToAnotherOrderId_data();
     void messageIdEqualToAnotherOrderId();
     void repliesThatEndWithoutCallback_data();
@@ -184,6 +187,7 @@ private slots:
     void stopBeforeTheAcknowledge();
     void infoRecordDeletion();
     void destroyedRunnerCallsNothing();
+    void stopAskedBeforeTheAcknowledgeOutlivesTheRunner();
     void runnerDestroyedByItsCallback_data();
     void runnerDestroyedByItsCallback();
 };
@@ -509,6 +513,126 @@ void TestDInstructionRunner::errorEndsARecurrentOrder()
     QCOMPARE(bench.log.count(QStringLiteral("deleted")), 0);
 }
 
+void TestDInstructionRunner::errorAfterTheAcknowledgeEndsAndStopsTheOrder_data()
+{
+    QTest::addColumn<bool>("toTheBus");
+    QTest::addColumn<QString>("about");
+    QTest::addColumn<bool>("fromTheDestination");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("on the bus, the order as its message id") << true << "order" << true << 1 << true;
+    QTest::newRow("on the bus, the order in its data") << true << "orderInData" << true << 1 << true;
+    QTest::newRow("on the bus, the Instruction message") << true << "message" << true << 5 << true;
+    QTest::newRow("to the runner, the Instruction message") << false << "message" << true << 1 << true;
+    QTest::newRow("another element's") << true << "order" << false << 1 << false;
+    QTest::newRow("another order of the element") << true << "otherOrder" << true << 1 << false;
+    QTest::newRow("a reply time-out of the element's own") << true << "order" << true << 3 << false;
+}
+
+void TestDInstructionRunner::errorAfterTheAcknowledgeEndsAndStopsTheOrder()
+{
+    QFETCH(bool, toTheBus);
+    QFETCH(QString, about);
+    QFETCH(bool, fromTheDestination);
+    QFETCH(int, code);
+    QFETCH(bool, ends);
+
+    Bench bench;
+    const qulonglong id = bench.send(300);
+    const BusMessage instruction = bench.instructionMessage();
+    bench.acknowledge(instruction, C_orderId, C_stop);
+    QVERIFY(bench.isRunning(id));
+
+    // A tool fails its running listening: the Error comes well after the acknowledgement.
+    QVariantMap errorData { { QStringLiteral("why"), QStringLiteral("lost") } };
+    qulonglong aboutMessage = 0;
+    if (about == QLatin1String("order"))
+        aboutMessage = C_orderId;
+    else if (about == QLatin1String("message"))
+        aboutMessage = instruction.id;
+    else if (about == QLatin1String("otherOrder"))
+        aboutMessage = C_orderId + 1;
+    else
+        errorData.insert(QStringLiteral("orderId"), C_orderId);
+    QVariantMap body { { QStringLiteral("errorCode"), code }, { QStringLiteral("errorData"), errorData } };
+    if (aboutMessage != 0)
+        body.insert(QStringLiteral("originalMessageId"), aboutMessage);
+    bench.peer.send(toTheBus ? C_busErrorId : bench.component.id(), IMessenger::Error, body,
+                    fromTheDestination ? bench.peer.id() : QUuid::createUuid());
+    bench.flush();
+
+    if (!ends) {
+        QCOMPARE(bench.log.count(QStringLiteral("errored")), 0);
+        QVERIFY(bench.isRunning(id));
+        QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 1);
+        return;
+    }
+    QVERIFY(bench.log.waitFor(QStringLiteral("errored")));
+    QCOMPARE(bench.log.last(QStringLiteral("errored")),
+             (QVariantList { id, QVariant::fromValue(IMessenger::EnErrorCode(code)), errorData }));
+    QVERIFY(!bench.isRecurrent(id));
+    QVERIFY(!bench.isRunning(id));
+    // The order may still run at its element: it is stopped, once.
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId } }));
+    QCOMPARE(bench.stop(id), qulonglong(0));
+    LogCapture capture;
+    bench.acknowledge(stop, C_orderId);
+    bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("commandStopped"), true } }, true);
+    bench.flush();
+    QCOMPARE(capture.count(QStringLiteral("WARNING: DInstructionRunner::receiveAnInstructionAcknowledge")), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("replied")), 0);
+    QCOMPARE(bench.log.count(QStringLiteral("errored")), 1);
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 2);
+}
+
+void TestDInstructionRunner::ordersOfTwoElementsMayShareAnId()
+{
+    Bench bench;
+    ScriptedPeer other;
+    QVERIFY(other.connectToRelay());
+    const qulonglong first = bench.send(300);
+    const BusMessage firstInstruction = bench.instructionMessage();
+    qulonglong second = 0;
+    bench.component.run([&] {
+        second = bench.runner->sendAnInstruction(other.id(), C_command, {}, DReplyCallback(bench.caller, &Caller::onReply),
+                                                 300, DErrorCallback(bench.caller, &Caller::onError));
+    });
+    const BusMessage secondInstruction = other.waitForMessage(IMessenger::Instruction);
+    // Each element counts its orders on its own: both give the same id.
+    bench.acknowledge(firstInstruction, C_orderId, C_stop);
+    other.acknowledgeInstruction(secondInstruction, C_orderId, C_stop);
+    QVERIFY(other.settle(bench.component));
+    QVERIFY(bench.isRunning(first));
+    QVERIFY(bench.isRunning(second));
+
+    // Each reply reaches its own instruction.
+    other.reply(bench.component.id(), C_orderId, { { QStringLiteral("from"), 2 } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied")));
+    QCOMPARE(bench.log.last(QStringLiteral("replied")).at(0).toULongLong(), second);
+    bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("from"), 1 } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied"), 2));
+    QCOMPARE(bench.log.last(QStringLiteral("replied")).at(0).toULongLong(), first);
+
+    // The end of one, by its last reply, is not the other's.
+    other.reply(bench.component.id(), C_orderId, {}, true);
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied"), 3));
+    QVERIFY(!bench.isRunning(second));
+    QVERIFY(bench.isRunning(first));
+    bench.peer.reply(bench.component.id(), C_orderId, { { QStringLiteral("from"), 1 } });
+    QVERIFY(bench.log.waitFor(QStringLiteral("replied"), 4));
+    QCOMPARE(bench.log.last(QStringLiteral("replied")).at(0).toULongLong(), first);
+
+    // And its stop goes to its own element, naming its order.
+    QCOMPARE(bench.stop(first), C_orderId);
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(other.received(IMessenger::Instruction).size(), 1);
+}
+
 void TestDInstructionRunner::messageIdEqualToAnotherOrderId_data()
 {
     QTest::addColumn<bool>("errorOfThePendingOne");
@@ -562,8 +686,6 @@ void TestDInstructionRunner::repliesThatEndWithoutCallback_data()
 {
     QTest::addColumn<bool>("fromAnotherElement");
     QTest::addColumn<QString>("line");
-    QTest::newRow("reply from another element")
-        << true << QStringLiteral("ERROR: Receive an instruction reply from another element");
     QTest::newRow("no reply callback")
         << false << QStringLiteral("ERROR: no reply callback function defined for orderId = %1").arg(C_orderId);
 }
@@ -707,6 +829,29 @@ void TestDInstructionRunner::destroyedRunnerCallsNothing()
     QVERIFY(bench.peer.settle(bench.component));
     QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
     QCOMPARE(bench.peer.received(IMessenger::Acknowledge).size(), 0);
+}
+
+void TestDInstructionRunner::stopAskedBeforeTheAcknowledgeOutlivesTheRunner()
+{
+    Bench bench;
+    const qulonglong id = bench.send(300);
+    const BusMessage instruction = bench.instructionMessage();
+    // A panel closed before its listening was acknowledged: its runner goes with it.
+    QCOMPARE(bench.stop(id), id);
+    bench.component.run([&] {
+        delete bench.runner;
+        bench.runner = nullptr;
+    });
+    bench.acknowledge(instruction, C_orderId, C_stop);
+
+    // The order runs at its element all the same: its stop follows.
+    const BusMessage stop = bench.instructionMessage(2);
+    QCOMPARE(stop.body.value(QStringLiteral("commandName")).toString(), C_stop);
+    QCOMPARE(stop.body.value(QStringLiteral("instructionParameters")).toMap(),
+             (QVariantMap { { QStringLiteral("orderId"), C_orderId } }));
+    bench.acknowledge(stop, C_orderId);
+    QCOMPARE(bench.log.count(QStringLiteral("replied")) + bench.log.count(QStringLiteral("errored")), 0);
+    QCOMPARE(bench.peer.received(IMessenger::Instruction).size(), 2);
 }
 
 void TestDInstructionRunner::runnerDestroyedByItsCallback_data()

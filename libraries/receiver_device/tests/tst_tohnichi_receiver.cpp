@@ -90,6 +90,10 @@ private slots:
     void presetLookup();
 
     void endToEndOnTheSerialDriver();
+    void aListeningWhoseDriverEndsEndsToo_data();
+    void aListeningWhoseDriverEndsEndsToo();
+    // Last: the receiver's port goes for good.
+    void aLostPortEndsTheListening();
 
 private:
     //! Starts a listening on \a device and waits until the driver's listening is open.
@@ -97,6 +101,8 @@ private:
     //! The listening's new lines, keep-alive repeats left out.
     static Lines linesOf(const QSharedPointer<DeviceBench::Exchange> &exchange);
     bool waitForLines(const QSharedPointer<DeviceBench::Exchange> &exchange, int count);
+    //! Waits until the listening on the serial driver hears the receiver's first line.
+    bool hearProbe(const QSharedPointer<DeviceBench::Exchange> &exchange);
     void push(const QUuid &device, const QByteArray &bytes, quint32 number);
 
     DeviceBench m_bench;
@@ -168,6 +174,20 @@ Lines TestTohnichiReceiver::linesOf(const QSharedPointer<DeviceBench::Exchange> 
 bool TestTohnichiReceiver::waitForLines(const QSharedPointer<DeviceBench::Exchange> &exchange, int count)
 {
     return StationTest::waitUntil([&] { return linesOf(exchange).size() >= count; });
+}
+
+bool TestTohnichiReceiver::hearProbe(const QSharedPointer<DeviceBench::Exchange> &exchange)
+{
+    // The driver's listening opens somewhat after the device's: the receiver
+    // repeats a first line until it is heard.
+    return StationTest::waitUntil(
+        [&] {
+            if (!linesOf(exchange).isEmpty())
+                return true;
+            m_receiver.write("probe\r\n");
+            return StationTest::waitUntil([&] { return !linesOf(exchange).isEmpty(); }, 200);
+        },
+        StationTest::c_eventuallyMs);
 }
 
 void TestTohnichiReceiver::push(const QUuid &device, const QByteArray &bytes, quint32 number)
@@ -444,16 +464,7 @@ void TestTohnichiReceiver::endToEndOnTheSerialDriver()
 {
     m_receiver.readAvailable();
     const auto exchange = m_bench.send(m_onSerial, c_listen, { { QStringLiteral("subscription"), true } });
-    // The driver's listening opens somewhat after the device's: the receiver
-    // repeats a first line until it is heard.
-    QVERIFY(StationTest::waitUntil(
-        [&] {
-            if (!linesOf(exchange).isEmpty())
-                return true;
-            m_receiver.write("probe\r\n");
-            return StationTest::waitUntil([&] { return !linesOf(exchange).isEmpty(); }, 200);
-        },
-        StationTest::c_eventuallyMs));
+    QVERIFY(hearProbe(exchange));
     QCOMPARE(linesOf(exchange).first().frame, QByteArray("probe"));
     const int heard = linesOf(exchange).size();
 
@@ -497,6 +508,53 @@ void TestTohnichiReceiver::endToEndOnTheSerialDriver()
     }));
     QCOMPARE(written, QByteArray("AT168,0\r\n"));
     QCOMPARE(linesOf(exchange).size(), before);
+}
+
+void TestTohnichiReceiver::aListeningWhoseDriverEndsEndsToo_data()
+{
+    QTest::addColumn<QString>("driverEnd");
+    QTest::newRow("the driver's listening ends by itself") << "finish";
+    QTest::newRow("the driver's listening ends undone") << "abort";
+    QTest::newRow("the driver fails it with an Error after its acknowledgement") << "error";
+}
+
+void TestTohnichiReceiver::aListeningWhoseDriverEndsEndsToo()
+{
+    QFETCH(QString, driverEnd);
+    ScriptedDriver &driver = m_bench.driver(m_plain);
+    QSharedPointer<DeviceBench::Exchange> exchange;
+    if (driverEnd == QLatin1String("error")) {
+        // The driver takes the order, then answers it with an Error naming it.
+        driver.setAnswer(c_listen, ScriptedDriver::orderError(int(IMessenger::CeGeneralError)));
+        exchange = m_bench.send(m_plain, c_listen, {});
+        QVERIFY(driver.waitForRecords(c_listen, 1));
+    } else {
+        exchange = listen(m_plain);
+        QVERIFY(exchange);
+        if (driverEnd == QLatin1String("finish"))
+            QCOMPARE(driver.finish(c_listen), 1);
+        else
+            QCOMPARE(driver.abort(c_listen), 1);
+    }
+
+    // The tool above hears that its listening has ended, and that it did not ask for it.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")); }));
+    QCOMPARE(exchange->replies.last().value(QStringLiteral("doneOk")), QVariant(false));
+    QVERIFY(StationTest::waitUntil([&] { return driver.openOrders(c_listen) == 0; }));
+}
+
+void TestTohnichiReceiver::aLostPortEndsTheListening()
+{
+    m_receiver.readAvailable();
+    const auto exchange = m_bench.send(m_onSerial, c_listen, { { QStringLiteral("subscription"), true } });
+    QVERIFY(hearProbe(exchange));
+
+    // The receiver's adapter goes: the driver closes the port, and the listening on it ends.
+    m_receiver.closeMaster();
+    QVERIFY(StationTest::waitUntil(
+        [&] { return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished")); }));
+    QCOMPARE(exchange->replies.last().value(QStringLiteral("doneOk")), QVariant(false));
 }
 
 QTEST_GUILESS_MAIN(TestTohnichiReceiver)

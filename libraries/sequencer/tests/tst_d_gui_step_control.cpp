@@ -39,6 +39,7 @@ private slots:
     void skipActionOfTheCurrentActionEndsIt();
     void skipActionWithoutCurrentActionKeepsTheRecord();
     void userInputAlwaysNamesActionOne();
+    void anInputBeforeTheInstanceStartedReachesItsOrder();
     void sequenceStatusIsForwardedWithoutStepCheck();
     void requestsForAnotherStepChangeNothing();
     void refusedRequestsSendNothing();
@@ -240,6 +241,33 @@ void TstDGuiStepControl::userInputAlwaysNamesActionOne()
              (QVariantMap { { QStringLiteral("stepId"), step->getId() },
                             { QStringLiteral("actionId"), 1 },
                             { QStringLiteral("userInput"), QStringLiteral("abc") } }));
+}
+
+void TstDGuiStepControl::anInputBeforeTheInstanceStartedReachesItsOrder()
+{
+    // The step answers an operator's input: it tells what it was given.
+    const QVariantList script { QVariantMap { { QStringLiteral("waitFor"), QStringLiteral("userInput") },
+                                              { QStringLiteral("eventType"), QStringLiteral("stepReturn") },
+                                              { QStringLiteral("returns"),
+                                                QVariantMap { { QStringLiteral("answered"), true } } } } };
+    const QUuid id = QUuid::createUuid();
+    const QSharedPointer<DGuiStep> step =
+        m_bench.makeStep(StepBench::stepMap(id, { { QStringLiteral("script"), script } }), 1);
+    QSignalSpy returned(step.data(), &DGuiStep::sigStepReturn);
+
+    // The step is started, its instance still to be made: a scanned or
+    // remote input may come in that very turn.
+    step->sltStartStep(step->getId(), 1);
+    step->setInput(QStringLiteral("early"));
+
+    // It reaches the instance after "startStep", and the step's order takes it.
+    QVERIFY(reached(step.data(), c_command, QStringLiteral("userInput")));
+    QCOMPARE(m_bench.plugins().names(id),
+             (QStringList { QStringLiteral("Initialization"), QStringLiteral("startStep"),
+                            QStringLiteral("userInput") }));
+    QVERIFY(returned.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(returned.first().first().toMap().value(QStringLiteral("answered")), QVariant(true));
+    step->sltStopStep(step->getId());
 }
 
 void TstDGuiStepControl::sequenceStatusIsForwardedWithoutStepCheck()

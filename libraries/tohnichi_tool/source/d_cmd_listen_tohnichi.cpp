@@ -66,6 +66,11 @@ bool DCmdListenTohnichi::finishTheCommand(bool &ok)
     return ok;
 }
 
+bool DCmdListenTohnichi::endsWithInstruction(quint64 instructionId) const
+{
+    return instructionId == m_listenInstructionId;
+}
+
 bool DCmdListenTohnichi::receiveEventData(quint64 instructionId, const QVariantMap &reply)
 {
     auto *tool = qobject_cast<DTohnichiToolPlugin *>(parent());
@@ -193,7 +198,8 @@ bool DCmdListenTohnichi::takeFhFrame(quint64 instructionId, const QVariantMap &r
 
 void DCmdListenTohnichi::sendJudgement(int torque, int angle)
 {
-    // Nothing waits on the answer: the wrench's display is no part of the result.
+    // Nothing waits on the answer, and its failure ends nothing: the
+    // wrench's display is no part of the result.
     addInstruction(c_device, QStringLiteral("sendJudgement"),
         { { QStringLiteral("torque"), torque }, { QStringLiteral("angle"), angle } }, c_judgementTimeoutMs);
 }

@@ -35,6 +35,8 @@ public:
 
     bool executeTheCommand() override;
     bool finishTheCommand(bool &ok) override;
+    //! Only the device's listening: a judgement the wrench does not get leaves the results whole.
+    bool endsWithInstruction(quint64 instructionId) const override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
     //! One reply of the device's listening: {"frame", "frameId", "ignore"}.

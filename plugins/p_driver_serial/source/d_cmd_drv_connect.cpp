@@ -1,5 +1,6 @@
 #include "d_cmd_drv_connect.h"
 
+#include "d_bluetooth_preparation.h"
 #include "d_worker_serial.h"
 
 #include <d_utilities.h>
@@ -15,7 +16,8 @@ const QString c_baudRate = QStringLiteral("baud_rate");
 const QString c_timeout = QStringLiteral("timeout");
 const QUuid c_usbServiceId { QStringLiteral("{bda37598-42df-4a9a-9786-06da1d4815b6}") };
 const int c_subscribeTimeout = 9000;
-const int c_bluetoothTimeout = 2000;
+// The controller's preparation runs up to four bluetoothctl calls, each bounded on its own.
+const int c_bluetoothTimeout = 4 * DBluetoothPreparation::callTimeout;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace SerialDriver {
 
@@ -342,7 +343,11 @@ void DWorkerSerial::closePort(bool report)
         m_serialPort->close();
     }
     m_frames.clear();
-    m_listeners.clear();
+    // The listenings stood on this link: each hears that it has ended, or
+    // its device would listen on to a port that brings nothing.
+    const QList<Listener> listeners = std::exchange(m_listeners, {});
+    for (const Listener &listener : listeners)
+        failOrder(listener.orderId, QStringLiteral("Link closed"));
     m_receptionTimer->stop();
     m_keepAliveTimer->stop();
     m_missedKeepAlives = 0;

@@ -39,7 +39,9 @@ class DBluetoothPreparation;
  * With parallel listening every slot gets every frame. The listeners of
  * one frame all get the same number, and the next frame the number plus
  * one. A slot goes with its order: when the order is stopped, ended by
- * "stopListening" naming it, or when the link closes.
+ * "stopListening" naming it, or when the link closes; a link that closes
+ * (lost, disconnected or reopened) ends the listening orders on it as
+ * failed, so that the devices above hear that their listening has ended.
  *
  * A port that fails while open (its adapter unplugged, the far end of the
  * line gone) closes the link as a lost keep-alive does.

@@ -62,6 +62,7 @@ private slots:
     void anAdapterPluggedInWhileTheStationRuns();
     void aBluetoothElementTellsTheControllersState_data();
     void aBluetoothElementTellsTheControllersState();
+    void aSlowControllerIsAwaited();
 
 private:
     //! A driver element whose parameters hold \a usbPath and \a extra.
@@ -531,6 +532,33 @@ void TestPDriverSerial::aBluetoothElementTellsTheControllersState()
     const qint64 connect = ackOf(send(QStringLiteral("connect"), QVariantMap()));
     QVERIFY(connect > 0);
     QCOMPARE(waitForReply(quint64(connect), c_connected).value(c_connected), QVariant(connected));
+}
+
+void TestPDriverSerial::aSlowControllerIsAwaited()
+{
+    // A controller that answers each call of its preparation late, as a
+    // busy Bluetooth stack does, within the bound of each call.
+    const QString bin = m_root.filePath(QStringLiteral("slowbin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile script(bin + QStringLiteral("/bluetoothctl"));
+    QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/bin/sh\nsleep 2.5\nprintf '%s\\n' 'Controller 00:11:22:33:44:55' 'Powered: yes' 'Pairable: yes'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const StationTest::EnvironmentGuard path("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+    ScriptedPeer errors(C_busErrorId);
+    QVERIFY(errors.connectToRelay());
+
+    QVERIFY(createDriver(QStringLiteral("bluetooth")));
+    const qint64 connect = ackOf(send(QStringLiteral("connect"), QVariantMap()));
+    QVERIFY(connect > 0);
+    QVERIFY(StationTest::waitUntil([&] { return !repliesOf(quint64(connect)).isEmpty()
+                                                && repliesOf(quint64(connect)).last().contains(c_connected); },
+                                   10000));
+    QCOMPARE(repliesOf(quint64(connect)).last().value(c_connected), QVariant(true));
+    // Nobody was told that the driver's own connection gave up meanwhile.
+    for (const BusMessage &error : errors.received(IMessenger::Error))
+        QVERIFY(error.src != m_driverId);
 }
 
 QTEST_GUILESS_MAIN(TestPDriverSerial)

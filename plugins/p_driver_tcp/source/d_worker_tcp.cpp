@@ -29,6 +29,10 @@ DWorkerTcp::DWorkerTcp(const QString &name)
     // Armed by the base once the link is up: a lone carriage return.
     setKeepAliveFunction(c_send, { { c_frame, QString() } }, keepAliveInterval);
     setFrameCapacity(maxFrameBytes);
+    m_clock.start();
+    // A new link owes no answer to the requests of the old one.
+    connect(m_socket, &QTcpSocket::connected, this, [this] { m_pending.clear(); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { m_pending.clear(); });
 }
 
 bool DWorkerTcp::isConnected()
@@ -56,11 +60,42 @@ QVariantMap DWorkerTcp::analyseReceivedData(const QByteArray &data)
 {
     const QString text = decodeChunk(data);
     D_PLAIN_LOG(info) << "[TCP DRIVER] analyseReceivedData =" << text;
-    const QVariantMap results { { QStringLiteral("doneOk"), true }, { QStringLiteral("replyData"), text } };
-    if (m_listenOrderId != 0 && m_listenTimer && m_listenTimer->isActive())
-        setAsyncResults(m_listenOrderId, results);
-    // The base hands the same map to the order that runs: that is how "send" gets its answer.
-    return results;
+    return { { QStringLiteral("doneOk"), true }, { QStringLiteral("replyData"), text } };
+}
+
+void DWorkerTcp::frameReceived(const QByteArray &frame)
+{
+    const QVariantMap results = analyseReceivedData(frame);
+    quint64 orderId = 0;
+    if (!takeAnsweredRequest(&orderId))
+        orderId = m_listenOrderId;
+    if (orderId == 0) {
+        D_LOG(warning) << "WARNING: [TCP DRIVER] a line that no order waits for is dropped:"
+                       << results.value(QStringLiteral("replyData")).toString();
+        return;
+    }
+    answerFrame(orderId, results);
+}
+
+void DWorkerTcp::expectAnswer(quint64 orderId, bool poll)
+{
+    // A poll is owed its line until the next poll is due at least.
+    const int window = poll ? qMax(answerWindow, m_listenInterval) : answerWindow;
+    m_pending.append({ orderId, m_clock.elapsed() + window });
+}
+
+bool DWorkerTcp::takeAnsweredRequest(quint64 *orderId)
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_pending.isEmpty()) {
+        const Request request = m_pending.takeFirst();
+        // An unanswered request gives up its place once it is no longer awaited.
+        if (request.deadline < now)
+            continue;
+        *orderId = request.orderId;
+        return true;
+    }
+    return false;
 }
 
 bool DWorkerTcp::checkConnected()
@@ -96,7 +131,20 @@ void DWorkerTcp::stopListening()
 {
     if (m_listenTimer && m_listenTimer->isActive())
         m_listenTimer->stop();
+    // Its polls are still owed their lines: those must answer nobody else.
+    for (Request &request : m_pending) {
+        if (request.orderId == m_listenOrderId)
+            request.orderId = 0;
+    }
     m_listenOrderId = 0;
+}
+
+void DWorkerTcp::failListening(const QString &details)
+{
+    const quint64 orderId = m_listenOrderId;
+    stopListening();
+    if (orderId != 0)
+        failOrder(orderId, details);
 }
 
 bool DWorkerTcp::cbSend(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
@@ -107,6 +155,7 @@ bool DWorkerTcp::cbSend(qulonglong orderId, const QVariantMap &in, QVariantMap &
         D_LOG(critical) << "[DrvTcpWorker] Failed to send raw data";
         return false;
     }
+    expectAnswer(orderId, false);
     setAsyncResult(orderId, out);
     return true;
 }
@@ -115,6 +164,9 @@ bool DWorkerTcp::cbStartListening(qulonglong orderId, const QVariantMap &in, QVa
 {
     if (!checkConnected() || !checkFrame(in))
         return false;
+    // A second listening takes the place of the first, whose polls are answered to nobody.
+    if (m_listenOrderId != orderId)
+        stopListening();
     m_listenOrderId = orderId;
     m_listenFrame = encodeFrame(in.value(c_frame));
     const QString intervalKey = QStringLiteral("interval");
@@ -129,6 +181,7 @@ bool DWorkerTcp::cbStartListening(qulonglong orderId, const QVariantMap &in, QVa
         m_listenTimer->stop();
         return true;
     }
+    m_listenInterval = interval;
     m_listenTimer->start(interval);
     setAsyncResults(m_listenOrderId, out);
     return true;
@@ -156,7 +209,7 @@ bool DWorkerTcp::cbStopListening(qulonglong orderId, const QVariantMap &in, QVar
 void DWorkerTcp::onListenTimerTimeout()
 {
     if (!checkConnected()) {
-        stopListening();
+        failListening(QStringLiteral("Link down"));
         return;
     }
     if (m_listenOrderId == 0) {
@@ -165,8 +218,10 @@ void DWorkerTcp::onListenTimerTimeout()
     }
     if (!writeBytes(m_listenFrame)) {
         D_LOG(critical) << "[DrvTcpWorker] Failed to send raw data, lsitening failed";
-        stopListening();
+        failListening(QStringLiteral("Polling failed"));
+        return;
     }
+    expectAnswer(m_listenOrderId, true);
 }
 
 bool DWorkerTcp::cbSetKeepAliveFrame(qulonglong orderId, const QVariantMap &in, QVariantMap &out)

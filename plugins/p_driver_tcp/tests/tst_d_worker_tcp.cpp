@@ -70,6 +70,7 @@ private slots:
     void aListeningWithoutPollingStopsAnEarlierPolling();
     void stoppingTheListeningOrderEndsThePolling();
     void aDeadLinkEndsThePollingForGood();
+    void eachAnswerGoesToTheRequestItAnswers();
     void aKeepAliveFrameNeedsAFrame();
 
 private:
@@ -305,9 +306,8 @@ void TestDWorkerTcp::listeningPollsAtItsIntervalAndAnswersEveryChunk()
         QVERIFY2(read.at - started >= poll * 190, qPrintable(QString::number(read.at - started)));
     }
     QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("E2"))); }));
-    // The listening order is also the worker's current order: it takes
-    // each chunk from the polling and from the base's delivery.
-    QCOMPARE(answersOf(listenOrder).count(answer(QStringLiteral("E1"))), 2);
+    // Each answer reaches the listening once, though it is also the worker's current order.
+    QCOMPARE(answersOf(listenOrder).count(answer(QStringLiteral("E1"))), 1);
     QVERIFY(!endOf(listenOrder).isValid());
 }
 
@@ -476,7 +476,7 @@ void TestDWorkerTcp::stoppingTheListeningOrderEndsThePolling()
 void TestDWorkerTcp::aDeadLinkEndsThePollingForGood()
 {
     QVERIFY(connectToPeer());
-    start(QStringLiteral("startListening"),
+    const qulonglong listenOrder = start(QStringLiteral("startListening"),
         { { c_frame, QStringLiteral("T1") }, { QStringLiteral("interval"), 150 },
             { QStringLiteral("subscription"), true } });
     QVERIFY(m_peer->waitForReads(1));
@@ -486,11 +486,47 @@ void TestDWorkerTcp::aDeadLinkEndsThePollingForGood()
     const QList<LogCapture::Line> lines = m_log->linesContaining(QStringLiteral(", Driver not connected!"));
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().message().startsWith(QStringLiteral("ERROR: OrderId = ")));
+    // Its order ends with it, undone: nothing will answer it any more.
+    QVERIFY(StationTest::waitUntil([&] { return endOf(listenOrder).isValid(); }));
+    QCOMPARE(endOf(listenOrder).toBool(), false);
 
     QVERIFY(connectToPeer());
     QCOMPARE(m_peer->connections(), 2);
     const int polls = m_peer->reads().size();
     QVERIFY(!m_peer->waitForReads(polls + 1, 600));
+}
+
+void TestDWorkerTcp::eachAnswerGoesToTheRequestItAnswers()
+{
+    QVERIFY(connectToPeer());
+    // A camera answers in the order it was asked, but holds the poll's
+    // answer until it has read the program switch that came after it.
+    QByteArray seen;
+    bool answered = false;
+    m_peer->setScript([&](const QByteArray &read) {
+        seen += read;
+        if (answered || !seen.contains("PW,1\r"))
+            return QList<ScriptedTcpPeer::Chunk>();
+        answered = true;
+        return QList<ScriptedTcpPeer::Chunk> { { QByteArray("RESULT,OK\rPW-OK\r"), 0 } };
+    });
+    const qulonglong listenOrder = start(QStringLiteral("startListening"),
+        { { c_frame, QStringLiteral("T2") }, { QStringLiteral("interval"), 300 },
+            { QStringLiteral("subscription"), true } });
+    QVERIFY(StationTest::waitUntil([&] { return seen.contains("T2\r"); }));
+    const qulonglong sendOrder = start(QStringLiteral("send"), { { c_frame, QStringLiteral("PW,1") } });
+
+    QVERIFY(StationTest::waitUntil([&] { return endOf(sendOrder).isValid(); }));
+    QCOMPARE(endOf(sendOrder).toBool(), true);
+    QCOMPARE(answersOf(sendOrder), QList<QVariantMap> { answer(QStringLiteral("PW-OK")) });
+    QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("RESULT,OK"))); }));
+    QCOMPARE(answersOf(listenOrder).count(answer(QStringLiteral("RESULT,OK"))), 1);
+    QVERIFY(!answersOf(listenOrder).contains(answer(QStringLiteral("PW-OK"))));
+
+    // A line nobody asked for is the device's own event: the listening takes it.
+    QVERIFY(sendTaken("EVENT\r"));
+    QVERIFY(StationTest::waitUntil([&] { return answersOf(listenOrder).contains(answer(QStringLiteral("EVENT"))); }));
+    QCOMPARE(answersOf(sendOrder).size(), 1);
 }
 
 void TestDWorkerTcp::aKeepAliveFrameNeedsAFrame()

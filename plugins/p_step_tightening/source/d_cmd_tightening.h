@@ -141,6 +141,8 @@ private:
     bool onToolLockedReply(qulonglong instructionId, const QVariantMap &reply);
     //! Computes m_lockLabel and m_lockProximity.
     void refreshLockDisplay();
+    //! Computes them again and shows them on the current action ("actionChanged").
+    void announceLockDisplay();
     //! On entry of PsRunAction: makes the current action run.
     void enterRunAction();
     //! Opens the recurrent listen orders, once each.

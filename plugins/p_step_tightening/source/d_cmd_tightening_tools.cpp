@@ -192,6 +192,15 @@ void DCmdStart::setToolLock(bool unlock)
 bool DCmdStart::onToolUnlockedReply(qulonglong instructionId, const QVariantMap &reply)
 {
     Q_UNUSED(instructionId)
+    // A tool that could not be freed is no ready tool: the operator sees it
+    // locked, and the action waits for the next request that frees it.
+    if (!reply.value(QStringLiteral("doneOk"), true).toBool()) {
+        (D_LOG(critical)).noquote() << QStringLiteral("ERROR: The tool was not freed for the action %1: %2")
+                                           .arg(currentActionId(), reply.value(QStringLiteral("errDetails")).toString());
+        m_lockStatus = c_locked;
+        announceLockDisplay();
+        return true;
+    }
     QVariantMap toolsData;
     const QVariantMap locking = reply.value(QStringLiteral("lockingData")).toMap();
     if (locking.contains(QStringLiteral("lockStatus"))) {
@@ -224,6 +233,16 @@ bool DCmdStart::onToolLockedReply(qulonglong instructionId, const QVariantMap &r
                    QVariantMap { { c_lockTargetKey, m_lockLabel }, { c_lockProximityKey, m_lockProximity } });
     sendEvent(QStringLiteral("actionChanged"), returns);
     return true;
+}
+
+void DCmdStart::announceLockDisplay()
+{
+    refreshLockDisplay();
+    sendEvent(QStringLiteral("actionChanged"),
+              QVariantMap { { c_stepIdKey, m_stepId },
+                            { c_actionIdKey, currentActionId() },
+                            { c_toolsDataKey, QVariantMap { { c_lockTargetKey, m_lockLabel },
+                                                            { c_lockProximityKey, m_lockProximity } } } });
 }
 
 void DCmdStart::refreshLockDisplay()
@@ -326,12 +345,7 @@ bool DCmdStart::onToolEvent(qulonglong instructionId, const QVariantMap &reply)
     if (judgement == Judgement::DirectionChange) {
         m_direction = event.value(QStringLiteral("forwardLoosening")).toBool() ? QStringLiteral("loosening")
                                                                                : QStringLiteral("fastening");
-        refreshLockDisplay();
-        sendEvent(QStringLiteral("actionChanged"),
-                  QVariantMap { { c_stepIdKey, m_stepId },
-                                { c_actionIdKey, currentActionId() },
-                                { c_toolsDataKey, QVariantMap { { c_lockTargetKey, m_lockLabel },
-                                                                { c_lockProximityKey, m_lockProximity } } } });
+        announceLockDisplay();
         m_lastEventCount = count;
         return true;
     }

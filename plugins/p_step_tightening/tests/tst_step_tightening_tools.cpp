@@ -71,6 +71,7 @@ private slots:
     void lockedReplyShowsTheLockState();
     void resultWhileTheActionClosesChangesNothing_data();
     void resultWhileTheActionClosesChangesNothing();
+    void aToolThatWasNotFreedIsNotReady();
     void programTargetsFromThePresetData_data();
     void programTargetsFromThePresetData();
     void lockDisplay_data();
@@ -588,6 +589,29 @@ void TstStepTighteningTools::resultWhileTheActionClosesChangesNothing()
     QVERIFY(push(result(3, 1)));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("actionFinished"), 2));
     QCOMPARE(m_runner->events(QStringLiteral("playSound")).size(), 3);
+}
+
+void TstStepTighteningTools::aToolThatWasNotFreedIsNotReady()
+{
+    // The tool answers that it could not take the program: it stays locked.
+    const QVariantMap refused { { QStringLiteral("doneOk"), false },
+                                { QStringLiteral("errDetails"), QStringLiteral("program 4 unknown") },
+                                { QStringLiteral("lockingData"),
+                                  QVariantMap { { QStringLiteral("lockStatus"), QStringLiteral("unlocked") } } } };
+    StationTest::LogCapture log;
+    QVERIFY(startStep({ action(QStringLiteral("a1"), 4) }, {},
+                      { { QStringLiteral("startTightening"), TestTighteningTool::reply(refused) } }));
+    QVERIFY(waitUntilFreed(1));
+    QVERIFY(StationTest::waitUntil([&] {
+        return log.contains(QStringLiteral("ERROR: The tool was not freed for the action a1: program 4 unknown"));
+    }));
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionChanged")));
+    const StepRunner::Event changed = m_runner->last(QStringLiteral("actionChanged"));
+    QCOMPARE(changed.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QCOMPARE(toolsData(changed), (QVariantMap { { QStringLiteral("tool.lockStatus.target"), QStringLiteral("Locked") },
+                                                { QStringLiteral("tool.lockStatus.proximity"), QStringLiteral("out") } }));
+    // Nothing says that the action is ready to be tightened.
+    QVERIFY(m_runner->events(QStringLiteral("actionReady")).isEmpty());
 }
 
 void TstStepTighteningTools::programTargetsFromThePresetData_data()

@@ -11,24 +11,29 @@ namespace {
 const QString c_doneOk = QStringLiteral("doneOk");
 const QString c_cmdSuccess = QStringLiteral("cmd_success");
 constexpr int c_deviceTimeoutMs = 4000;
+// A Bluetooth connection to a real tool takes 10 to 15 s, and the device
+// answers it once, at its end: nothing keeps a one-shot order alive meanwhile.
+constexpr int c_bluetoothConnectionTimeoutMs = 30000;
 
 struct Step
 {
     const char *instruction;
     //! The reply's flag that tells the step succeeded.
     const QString &flag;
+    //! How long the step's answer is awaited.
+    int timeoutMs;
 };
 
 // The device's commands answer with "doneOk" or with "cmd_success"; each
 // step reads the flag its command sets.
 const Step c_steps[] = {
-    { "checkSerialId", c_doneOk },
-    { "searchAndConnect", c_doneOk },
-    { "setPingInterval", c_doneOk },
-    { "getToolInfo", c_cmdSuccess },
-    { "listProgram", c_cmdSuccess },
-    { "setLock", c_doneOk },
-    { "setKeepAliveFonction", c_doneOk },
+    { "checkSerialId", c_doneOk, c_deviceTimeoutMs },
+    { "searchAndConnect", c_doneOk, c_bluetoothConnectionTimeoutMs },
+    { "setPingInterval", c_doneOk, c_deviceTimeoutMs },
+    { "getToolInfo", c_cmdSuccess, c_deviceTimeoutMs },
+    { "listProgram", c_cmdSuccess, c_deviceTimeoutMs },
+    { "setLock", c_doneOk, c_deviceTimeoutMs },
+    { "setKeepAliveFonction", c_doneOk, c_deviceTimeoutMs },
 };
 constexpr int c_stepCount = int(sizeof(c_steps) / sizeof(c_steps[0]));
 constexpr int c_checkAddress = 0;
@@ -80,7 +85,7 @@ bool DCmdInit::sendStep(int step)
 {
     m_step = step;
     m_pendingId = addInstruction(QStringLiteral("device"), QString::fromLatin1(c_steps[step].instruction),
-        stepParameters(step), c_deviceTimeoutMs, DReplyCallback(this, &DCmdInit::receiveStepReply));
+        stepParameters(step), c_steps[step].timeoutMs, DReplyCallback(this, &DCmdInit::receiveStepReply));
     if (m_pendingId == 0)
         m_step = -1;
     return m_pendingId != 0;

@@ -12,7 +12,8 @@ namespace HytorcTool {
  * instruction after the other, each waiting for the answer of the one
  * before: the device's Bluetooth address, the connection, a ping interval
  * of 125 ms, the tool information, the program list, the lock and the
- * keep-alive of the link.
+ * keep-alive of the link. Each step waits 4000 ms for its answer, the
+ * Bluetooth connection 30000 ms (a real one takes 10 to 15 s).
  *
  * "doneOk" is true once the keep-alive runs; a device without an address
  * or a refused step ends the run with "doneOk" false and one information

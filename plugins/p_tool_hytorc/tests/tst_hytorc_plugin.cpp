@@ -18,6 +18,9 @@ const QString c_startingLine = QStringLiteral("Tool Hytorc  \"HT-1\"  starting i
 const QString c_failedLine = QStringLiteral("Tool Hytorc \"HT-1\"  connection failed");
 const QString c_noAddressLine = QStringLiteral("ERROR: Tool Hytorc  \"HT-1\"  does not have a mac adress");
 
+// The workspace gives a tool's "init" 60000 ms.
+const QVariantMap c_asTheWorkspaceAsks { { "replyTimeout", 60000 } };
+
 const QStringList c_chain { "checkSerialId", "searchAndConnect", "setPingInterval", "getToolInfo", "listProgram",
     "setLock", "setKeepAliveFonction" };
 
@@ -75,6 +78,7 @@ private slots:
     void aStepThatFailsOnTheBusEndsTheChain_data();
     void aStepThatFailsOnTheBusEndsTheChain();
     void aRepeatedAnswerMovesTheChainOnce();
+    void aConnectionAsSlowAsARealOneIsAwaited();
 };
 
 QSharedPointer<Exchange> TestHytorcPlugin::initUpTo(int steps, const QVariantMap &parameters)
@@ -177,7 +181,8 @@ void TestHytorcPlugin::getDirectionAnswersClockwiseWithoutTheDevice()
 void TestHytorcPlugin::initConnectsAndPreparesTheWrench()
 {
     LogCapture log;
-    const auto exchange = initUpTo(c_chain.size());
+    // As the workspace asks it: with the time a Bluetooth connection takes.
+    const auto exchange = initUpTo(c_chain.size(), c_asTheWorkspaceAsks);
     const QVariantMap result = resultOf(exchange);
     QCOMPARE(result.value("doneOk"), QVariant(true));
 
@@ -187,7 +192,8 @@ void TestHytorcPlugin::initConnectsAndPreparesTheWrench()
         { { "frame", "GET STATE BATTERY\r\n" } } };
     for (int step = 0; step < c_chain.size(); ++step) {
         QCOMPARE(sent.at(step).parameters, parameters.at(step));
-        QCOMPARE(sent.at(step).replyTimeout, 4000);
+        // The Bluetooth connection gets the time a real one takes.
+        QCOMPARE(sent.at(step).replyTimeout, step == 1 ? 30000 : 4000);
     }
     QCOMPARE(sent.at(2).parameters.value("interval").userType(), int(QMetaType::Int));
     QCOMPARE(sent.at(5).parameters.value("lock").userType(), int(QMetaType::Bool));
@@ -293,6 +299,27 @@ void TestHytorcPlugin::aStepThatFailsOnTheBusEndsTheChain()
     QVERIFY(!log.contains("connection failed"));
     QVERIFY(m_bench.nothingMoreWithin(100));
     QCOMPARE(sentNames(), c_chain.mid(0, step + 1));
+}
+
+void TestHytorcPlugin::aConnectionAsSlowAsARealOneIsAwaited()
+{
+    // The device's Bluetooth connection answers later than any other step
+    // may take, as a real one does.
+    const auto exchange = initUpTo(1, c_asTheWorkspaceAsks);
+    QCOMPARE(m_bench.sent().at(1).name, QStringLiteral("searchAndConnect"));
+    const Sent connection = m_bench.sent().at(1);
+    const qulonglong order = m_bench.accept(connection);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!StationTest::waitUntil([&] { return exchange->ended(); }, 4500));
+    QVERIFY(clock.elapsed() >= 4500);
+    m_bench.reply(connection.message.src, order, goodAnswer(1));
+    for (int step = 2; step < c_chain.size(); ++step) {
+        QVERIFY(m_bench.waitForSent(step + 1));
+        m_bench.answer(m_bench.sent().at(step), goodAnswer(step));
+    }
+    QCOMPARE(resultOf(exchange).value("doneOk"), QVariant(true));
+    QCOMPARE(sentNames(), c_chain);
 }
 
 void TestHytorcPlugin::aRepeatedAnswerMovesTheChainOnce()

@@ -76,6 +76,8 @@ private slots:
     void stopEndsTheOrderAndTheDevicesListening();
     void aDeviceThatFailsTheListeningEndsIt_data();
     void aDeviceThatFailsTheListeningEndsIt();
+    void aFailedJudgementLeavesTheListeningRunning_data();
+    void aFailedJudgementLeavesTheListeningRunning();
 };
 
 void TestTohnichiFdListening::initTestCase()
@@ -406,6 +408,40 @@ void TestTohnichiFdListening::aDeviceThatFailsTheListeningEndsIt()
     QCOMPARE(listening->replies.last().value("doneOk"), QVariant(false));
     for (const QVariantMap &reply : listening->replies)
         QVERIFY(!reply.contains("eventData"));
+}
+
+void TestTohnichiFdListening::aFailedJudgementLeavesTheListeningRunning_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::newRow("answered with an Error") << "error";
+    QTest::newRow("refused") << "refuse";
+}
+
+void TestTohnichiFdListening::aFailedJudgementLeavesTheListeningRunning()
+{
+    QFETCH(QString, device);
+    QVERIFY(m_bench.unlock(c_torquePreset));
+    const auto listening = m_bench.listen(m_tool);
+    QVERIFY(listening);
+
+    // The wrench's display is not told: the click is still reported.
+    m_bench.line(fdd("11", "0001"), 1);
+    QVERIFY(m_bench.waitForNamed(QStringLiteral("sendJudgement"), 1));
+    const Sent judgement = m_bench.sentNamed(QStringLiteral("sendJudgement")).first();
+    if (device == QLatin1String("error"))
+        m_bench.device().error(m_tool, judgement.message.id, int(IMessenger::CeGeneralError));
+    else
+        m_bench.device().acknowledgeInstruction(judgement.message, 0);
+    m_answered = 1;
+    QVERIFY(m_bench.waitForEvents(1));
+
+    // The next click is judged and reported as well: the listening runs on.
+    marker("0002", 2);
+    QVERIFY(waitForJudgements(2));
+    QVERIFY(m_bench.waitForEvents(2));
+    QCOMPARE(m_bench.events().at(1).value("status"), QVariant(1));
+    for (const QVariantMap &reply : listening->replies)
+        QVERIFY(!reply.contains("orderFinished"));
 }
 
 QTEST_GUILESS_MAIN(TestTohnichiFdListening)

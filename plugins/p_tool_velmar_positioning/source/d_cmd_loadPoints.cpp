@@ -173,11 +173,16 @@ bool DCmdLoadPoints::rplAxes(quint64 instructionId, const QVariantMap &reply)
         lines.append(pointLine(record));
     commandUpdateResult(c_totalPages, (lines.size() + c_linesPerPage - 1) / c_linesPerPage);
     // A subscription: the worker answers when the upload ends, long after its base would give up on a late answer.
-    addInstruction(QString(), QStringLiteral("httpLoadPoints"),
+    m_uploadId = addInstruction(QString(), QStringLiteral("httpLoadPoints"),
         { { QStringLiteral("url"), m_url.toString() }, { QStringLiteral("pointsList"), lines },
             { QStringLiteral("subscription"), true } },
         ControllerChannels::c_replyTimeoutMs, DReplyCallback(this, &DCmdLoadPoints::rplUpload));
     return true;
+}
+
+bool DCmdLoadPoints::endsWithInstruction(quint64 instructionId) const
+{
+    return instructionId != m_uploadId;
 }
 
 bool DCmdLoadPoints::rplUpload(quint64 instructionId, const QVariantMap &reply)

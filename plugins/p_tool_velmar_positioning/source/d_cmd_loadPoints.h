@@ -50,6 +50,8 @@ public:
 
     bool executeTheCommand() override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
+    //! Not the upload: it ends by itself once every page went, and the run goes on until its caller stops it.
+    bool endsWithInstruction(quint64 instructionId) const override;
 
     //! The records of \a points, in their order; entries that cannot make a point are dropped.
     static QList<PointRecord> pointRecords(const QVariantList &points);
@@ -68,6 +70,7 @@ private:
 
     QList<PointRecord> m_records;
     QUrl m_url;
+    quint64 m_uploadId = 0;
     quint8 m_axisMask = 0;
     quint8 m_armTypeCode = 0;
 };

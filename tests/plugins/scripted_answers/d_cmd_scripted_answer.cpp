@@ -58,7 +58,11 @@ bool DCmdScriptedAnswer::executeTheCommand()
     if (answer.contains(QStringLiteral("error"))) {
         // As a peer whose work failed: about the instruction it answers,
         // and no reply. The order stays open, as a stuck one would.
-        sendError(IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt()));
+        const IMessenger::EnErrorCode code = IMessenger::EnErrorCode(answer.value(QStringLiteral("error")).toInt());
+        if (answer.value(QStringLiteral("about")).toString() == QLatin1String("order"))
+            sendOrderError(code);
+        else
+            sendError(code);
         return true;
     }
     const int delayMs = answer.value(QStringLiteral("delayMs")).toInt();
@@ -145,6 +149,16 @@ void DCmdScriptedAnswer::sendError(IMessenger::EnErrorCode code)
                                        { { QStringLiteral("errorCode"), int(code) },
                                          { QStringLiteral("errorData"), errorData },
                                          { QStringLiteral("originalMessageId"), m_order->orderId() } });
+}
+
+void DCmdScriptedAnswer::sendOrderError(IMessenger::EnErrorCode code)
+{
+    if (!m_order)
+        return;
+    // As a peer that files its running orders by their id, on the bus.
+    m_order->sendAnError(m_order->orderId(), code,
+                         { { QStringLiteral("commandName"), commandName() },
+                           { QStringLiteral("orderId"), m_order->orderId() } });
 }
 
 qulonglong DCmdScriptedAnswer::orderId() const

@@ -48,6 +48,8 @@ private:
     void answerWith(const QVariantMap &answer);
     //! An Error of \a code about the instruction, naming the command and the order.
     void sendError(IMessenger::EnErrorCode code);
+    //! An Error on the bus that names the running order by its id, as its message id.
+    void sendOrderError(IMessenger::EnErrorCode code);
 
     QVariantMap m_parameters;
     QPointer<DOrder> m_order;

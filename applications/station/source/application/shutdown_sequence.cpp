@@ -10,6 +10,7 @@
 #include "workspace.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -187,6 +188,7 @@ void ShutdownSequence::close()
     if (cleanupHook())
         cleanupHook()();
 
+    lockTools();
     if (d.workspace)
         d.workspace->disconnectTools();
     d.pluginsManager.reset();
@@ -195,6 +197,26 @@ void ShutdownSequence::close()
     clearTimers();
     processEventsBriefly();
     QTimer::singleShot(c_finalQuitDelayMs, &QCoreApplication::quit);
+}
+
+void ShutdownSequence::lockTools()
+{
+    // A run may have freed a tool: left so when its link goes, it would
+    // fasten with no station to record it.
+    if (!d.workspace)
+        return;
+    QEventLoop waiting;
+    QObject::connect(d.workspace.data(), &Workspace::sigToolsLocked, &waiting, &QEventLoop::quit);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    if (d.workspace->lockTools() == 0)
+        return;
+    bound.start(c_toolsLockTimeoutMs);
+    waiting.exec();
+    if (!bound.isActive())
+        D_LOG(critical) << "ERROR: [APP] The tools did not all answer their lock within" << c_toolsLockTimeoutMs
+                        << "ms: the station stops all the same";
 }
 
 void ShutdownSequence::clearTimers()

@@ -17,7 +17,9 @@ namespace StationApplication {
  * waits for the broker to have it, at most c_statusPublishWaitMs), the
  * registered services asked to stop one after the other (each within the
  * close timer's 250 ms), then the final clean-up under a watchdog that ends
- * a hung process with c_watchdogExitStatus.
+ * a hung process with c_watchdogExitStatus. Whatever way the station stops,
+ * the clean-up locks its tightening tools and waits, at most
+ * c_toolsLockTimeoutMs, for their answers before it disconnects them.
  *
  * Held by the application's private object; everything runs on the main
  * thread.
@@ -37,6 +39,8 @@ public:
     static constexpr int c_finalQuitDelayMs = 500;
     //! Each bounded processing of pending events during the clean-up.
     static constexpr int c_eventProcessingMs = 50;
+    //! How long the clean-up waits for the tools to answer their lock.
+    static constexpr int c_toolsLockTimeoutMs = 3000;
     //! How long the destructor waits for the plug-in manager thread, then after terminating it.
     static constexpr int c_pluginsThreadStopMs = 2000;
     static constexpr int c_pluginsThreadTerminateMs = 1000;
@@ -69,6 +73,8 @@ private:
     //! Goes on with stopNextService() once the status is out, or at the latest after c_statusPublishWaitMs.
     void waitForStatusPublish();
     void statusPublishSettled(bool delivered);
+    //! Locks every tool before its link goes, and waits for the answers within c_toolsLockTimeoutMs.
+    void lockTools();
 
     ApplicationPrivate &d;
     //! The bound of the wait for the "SHUTTING_DOWN" status; without a parent, as the watchdog.

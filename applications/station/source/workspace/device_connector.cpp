@@ -12,6 +12,10 @@
 #include <pre_configuration_management.h>
 #include <tool.h>
 
+#include <QTimer>
+
+#include <atomic>
+
 namespace StationWorkspace {
 
 namespace {
@@ -19,8 +23,65 @@ namespace {
 const QString c_deviceGlyph = QStringLiteral("icon-wrench-hammer");
 const QString c_connectInstruction = QStringLiteral("connect");
 const QString c_initInstruction = QStringLiteral("init");
+constexpr int c_initTimeoutMs = 60000;
+
+std::atomic<int> s_reconnectionIntervalMs { DeviceConnector::c_defaultReconnectionIntervalMs };
 
 } // namespace
+
+DeviceConnector::~DeviceConnector()
+{
+    qDeleteAll(m_reconnections);
+}
+
+int DeviceConnector::reconnectionInterval()
+{
+    return s_reconnectionIntervalMs.load();
+}
+
+void DeviceConnector::setReconnectionInterval(int milliseconds)
+{
+    s_reconnectionIntervalMs.store(milliseconds > 0 ? milliseconds : c_defaultReconnectionIntervalMs);
+}
+
+void DeviceConnector::stopReconnecting()
+{
+    m_reconnecting = false;
+    qDeleteAll(m_reconnections);
+    m_reconnections.clear();
+}
+
+void DeviceConnector::reconnectLater(const QUuid &deviceId)
+{
+    if (!m_reconnecting || !d.deviceById(deviceId))
+        return;
+    QTimer *&timer = m_reconnections[deviceId];
+    if (!timer) {
+        timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, d.q, [this, deviceId] { reconnect(deviceId); });
+    }
+    if (!timer->isActive())
+        timer->start(reconnectionInterval());
+}
+
+void DeviceConnector::forgetReconnection(const QUuid &deviceId)
+{
+    delete m_reconnections.take(deviceId);
+}
+
+void DeviceConnector::reconnect(const QUuid &deviceId)
+{
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    const pDElement record = manager ? manager->getElement(deviceId) : pDElement();
+    if (!m_reconnecting || !record || !d.deviceById(deviceId) || record->isConnected()) {
+        forgetReconnection(deviceId);
+        return;
+    }
+    D_LOG(info) << "INFO: [-- << WORKSPACE >> --] : The device" << deviceId << "lost its link: connecting it again";
+    if (!connectDevice(deviceId))
+        reconnectLater(deviceId);
+}
 
 void DeviceConnector::connectDevices()
 {
@@ -210,12 +271,15 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
 
     const qulonglong connectId = d.connectInstructions.value(objectId);
     if (isConnected) {
+        forgetReconnection(objectId);
         if (connectId != 0)
             d.linkedConnectInstructions.insert(connectId);
+        // A tool's initialisation may connect it over Bluetooth first: its
+        // steps get the time that takes, within the time-out given here.
         const qulonglong instructionId = d.commands.sendAnInstruction(
-            objectId, c_initInstruction, {},
+            objectId, c_initInstruction, {{QStringLiteral("replyTimeout"), c_initTimeoutMs}},
             DReplyCallback(d.q, [this](qulonglong id, const QVariantMap &reply) { return rplToolInit(id, reply); }),
-            -1,
+            c_initTimeoutMs,
             DErrorCallback(d.q, [this](qulonglong id, IMessenger::EnErrorCode code, const QVariantMap &data) {
                 return eCbToolInit(id, code, data);
             }));
@@ -233,8 +297,11 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
     // attempt, and the device lets that link go): it keeps running.
     if (connectId != 0 && !d.linkedConnectInstructions.contains(connectId))
         return;
-    if (connectId != 0)
+    if (connectId != 0) {
         d.instructionRunner->stopTheInstruction(connectId);
+        // The link this attempt made is gone: it is brought back.
+        reconnectLater(objectId);
+    }
     pluginConnectionError(objectId);
 }
 
@@ -279,12 +346,19 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
         return instructionId != 0 && !d.latestConnectInstructions.key(instructionId).isNull();
     }
     const bool connected = reply.value(QStringLiteral("connected")).toBool();
-    setConnected(deviceId, connected);
     if (connected) {
+        // A device whose link came back under the same instance reports no
+        // change of its own: the reply of the current attempt is then the
+        // only word that it is up.
+        setConnected(deviceId, true);
         d.linkedConnectInstructions.insert(instructionId);
         setItemLoadingStatus(deviceId, false);
     } else {
+        const bool lostLink = d.linkedConnectInstructions.contains(instructionId) || m_reconnections.contains(deviceId);
+        setConnected(deviceId, false);
         forgetConnectInstruction(deviceId); // later replies of this attempt are ignored
+        if (lostLink)
+            reconnectLater(deviceId);
     }
     return true;
 }
@@ -300,6 +374,8 @@ bool DeviceConnector::eCbDeviceConnection(qulonglong instructionId, IMessenger::
         forgetConnectInstruction(deviceId);
         if (d.latestConnectInstructions.value(deviceId) == instructionId)
             d.latestConnectInstructions.remove(deviceId);
+        if (m_reconnections.contains(deviceId))
+            reconnectLater(deviceId);
     }
     D_LOG(critical) << "ERROR: [-- << WORKSPACE >> --] : Device connection failure : objectId =" << deviceId
                     << ", instructionId =" << instructionId << ", errorCode =" << errorCode

@@ -3,10 +3,12 @@
 #include <d_element.h>
 #include <i_messenger.h>
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
 
+class QTimer;
 class WorkspacePrivate;
 
 namespace StationWorkspace {
@@ -23,11 +25,28 @@ namespace StationWorkspace {
  * station is ready; that happens again after every reconnection. An "init"
  * that fails on the bus is forgotten (its instance is marked disconnected),
  * so that the next successful one can still complete the set.
+ *
+ * A "connect" reply saying "connected" marks its attempt as the one that
+ * made the link, and the device connected; replies of an attempt that was
+ * forgotten are ignored. A device whose link was lost is connected
+ * again every reconnectionInterval() ms until it is back, so that a module
+ * that fell silent, or a controller that restarted, comes back by itself;
+ * once the station stops its tools, nothing is connected again.
  */
 class DeviceConnector
 {
 public:
+    //! The pause before each new attempt to connect a device whose link was lost: 3000 ms.
+    static constexpr int c_defaultReconnectionIntervalMs = 3000;
+
     explicit DeviceConnector(WorkspacePrivate &d) : d(d) {}
+    ~DeviceConnector();
+
+    static int reconnectionInterval();
+    //! Sets the pause for every workspace of the process; tests lengthen or shorten it.
+    static void setReconnectionInterval(int milliseconds);
+    //! No link lost from now on is connected again: the station is stopping its tools.
+    void stopReconnecting();
 
     void connectDevices();
     void findInternalGpioTool();
@@ -52,8 +71,16 @@ private:
     void forgetConnectInstruction(const QUuid &deviceId);
     //! Keeps the device view's connection flag in step with its instance.
     void updateDeviceView(const QUuid &objectId, bool connected);
+    //! The device \a deviceId lost its link, or an attempt to bring it back failed: it is tried again later.
+    void reconnectLater(const QUuid &deviceId);
+    //! The device \a deviceId is back, or gone: nothing more is tried for it.
+    void forgetReconnection(const QUuid &deviceId);
+    void reconnect(const QUuid &deviceId);
 
     WorkspacePrivate &d;
+    //! The devices whose lost link is being brought back, each with the timer of its next attempt.
+    QHash<QUuid, QTimer *> m_reconnections;
+    bool m_reconnecting = true;
 };
 
 } // namespace StationWorkspace

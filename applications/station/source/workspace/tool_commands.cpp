@@ -294,8 +294,9 @@ void ToolCommands::sendStopTriggerListeningCommand()
 {
     if (!d.instructionRunner || d.triggerListeningInstructionId == 0)
         return;
-    if (d.instructionRunner->isInstructionRunning(d.triggerListeningInstructionId))
-        d.instructionRunner->stopTheInstruction(d.triggerListeningInstructionId);
+    // Also before its acknowledgement: the order runs at the tool already,
+    // and the runner sends its stop as soon as the acknowledgement names it.
+    d.instructionRunner->stopTheInstruction(d.triggerListeningInstructionId);
     d.triggerListeningInstructionId = 0;
 }
 
@@ -309,6 +310,9 @@ void ToolCommands::sendStartListeningCommand(const QUuid &toolId, const QVariant
         D_LOG(critical) << "ERROR: Tool not connected";
         return;
     }
+    // One listening at a time: the one it replaces would run on at the tool
+    // with nobody left to stop it.
+    stopStartedListening();
     d.startListeningInstructionId = sendCommandInstruction(toolId, QStringLiteral("startListening"), parameters,
                                                            &ToolCommands::replyStartListening);
 }
@@ -319,6 +323,11 @@ void ToolCommands::sendStopListeningCommand(const QUuid &toolId)
         D_LOG(critical) << "ERROR: toolUuid is null";
         return;
     }
+    stopStartedListening();
+}
+
+void ToolCommands::stopStartedListening()
+{
     if (d.startListeningInstructionId == 0)
         return;
     if (d.instructionRunner)

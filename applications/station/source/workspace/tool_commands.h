@@ -22,6 +22,8 @@ namespace StationWorkspace {
  * {"doneOk": false, "errorMessage": …}, and frees the pending slot of
  * "checkStatus", "listenTrigger" or "startListening" it held, so that the
  * editor never waits for nothing and the next command of that kind is sent.
+ * A stop always stops, also when it comes before its listening's
+ * acknowledgement; a second "startListening" stops the first.
  */
 class ToolCommands
 {
@@ -60,6 +62,8 @@ private:
                           bool (ToolCommands::*reply)(qulonglong, const QVariantMap &));
     //! {"doneOk": false, "errorMessage": the not-connected text}.
     void emitNotConnected(const QString &command);
+    //! Stops the running "startListening", acknowledged or not, and frees its slot.
+    void stopStartedListening();
 
     bool replyAddPoint(qulonglong instructionId, const QVariantMap &reply);
     bool replyDeletePoint(qulonglong instructionId, const QVariantMap &reply);

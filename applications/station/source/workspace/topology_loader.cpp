@@ -139,6 +139,26 @@ void sortByLowerCasedName(Model *model)
 
 } // namespace
 
+QJsonObject TopologyLoader::withParameterEntries(const QJsonObject &elements)
+{
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    const QList<QUuid> drivers = manager ? manager->getUuidListFromType(IPlugin::Driver) : QList<QUuid>();
+    QJsonObject result = elements;
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        QJsonObject entry = it.value().toObject();
+        const QJsonValue parameters = entry.value(c_parameters);
+        if (!parameters.isObject() || !drivers.contains(QUuid(entry.value(QStringLiteral("plgId")).toString())))
+            continue;
+        QJsonArray entries;
+        const QJsonObject values = parameters.toObject();
+        for (auto value = values.constBegin(); value != values.constEnd(); ++value)
+            entries.append(QJsonObject { { QStringLiteral("id"), value.key() }, { QStringLiteral("value"), value.value() } });
+        entry.insert(c_parameters, entries);
+        it.value() = entry;
+    }
+    return result;
+}
+
 bool TopologyLoader::initialize(const QString &elementsFilePath)
 {
     d.elementsFilePath.clear();
@@ -149,7 +169,7 @@ bool TopologyLoader::initialize(const QString &elementsFilePath)
         JsonTools::readFile(elementsFilePath, file);
         const QJsonValue elements = JsonTools::getValue(file, QStringLiteral("elements"));
         if (elements.isObject())
-            d.elementsConfig = elements.toObject();
+            d.elementsConfig = withParameterEntries(elements.toObject());
         else
             D_LOG(critical) << "ERROR: Failure to get elements configuration in file :" << elementsFilePath;
     } else {

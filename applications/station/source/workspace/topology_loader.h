@@ -56,6 +56,13 @@ private:
         QSet<const Element *> done;
     };
     bool buildLinksBelow(const QSharedPointer<Element> &element, LinkWalk &walk);
+    /*!
+     * \a elements with the "parameters" given as values by id ({"usbPath": …})
+     * of each driver turned into the entries {"id", "value"} they stand for:
+     * a driver's instance takes no other form, and its device's defaults are
+     * merged into them.
+     */
+    static QJsonObject withParameterEntries(const QJsonObject &elements);
 
     // Completes the configured element from the instance's description and
     // makes its driver, tool or device view.

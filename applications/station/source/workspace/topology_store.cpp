@@ -93,6 +93,8 @@ void TopologyStore::unloadAll()
 
 void TopologyStore::disconnectTools()
 {
+    // The links let go now are not to come back.
+    d.connector.stopReconnecting();
     if (!d.instructionRunner) {
         D_LOG(critical) << "ERROR: Failure to get the instructionRunner pointer";
         return;

@@ -27,6 +27,7 @@ WorkspacePrivate::WorkspacePrivate(Workspace *q, QSharedPointer<QJsonObject> mai
     , queries(*this)
     , connector(*this)
     , commands(*this)
+    , locker(*this)
     , editor(*this)
     , store(*this)
     , gpio(*this)
@@ -144,6 +145,10 @@ bool Workspace::setConnected(const QUuid &objectId, bool connected)
     return d->connector.setConnected(objectId, connected);
 }
 bool Workspace::setInitFinished(const QUuid &objectId) { return d->connector.setInitFinished(objectId); }
+void Workspace::setReconnectionInterval(int milliseconds)
+{
+    StationWorkspace::DeviceConnector::setReconnectionInterval(milliseconds);
+}
 void Workspace::setItemLoadingStatus(const QUuid &objectId, bool loading)
 {
     d->connector.setItemLoadingStatus(objectId, loading);
@@ -152,6 +157,7 @@ void Workspace::setItemLoadingStatus(const QUuid &objectId, bool loading)
 void Workspace::saveSettings() { d->store.saveSettings(); }
 void Workspace::unloadAll() { d->store.unloadAll(); }
 void Workspace::disconnectTools() { d->store.disconnectTools(); }
+int Workspace::lockTools() { return d->locker.lockTools(); }
 void Workspace::updateMainMenuStatus(bool active) { d->mainMenuActive = active; }
 
 OLM_Device *Workspace::devicesModel() const { return d->devices; }

@@ -138,6 +138,12 @@ public:
     bool setInitFinished(const QUuid &objectId);
     //! Sets the loading flag of the device's status item.
     void setItemLoadingStatus(const QUuid &objectId, bool loading);
+    /*!
+     * The pause before each new attempt to connect a device whose link was
+     * lost (3000 ms by default), for every workspace of the process; tests
+     * that bring links back themselves lengthen it.
+     */
+    static void setReconnectionInterval(int milliseconds);
 
     // --- Saving, unloading and shutdown ---------------------------------
 
@@ -147,6 +153,13 @@ public:
     void unloadAll();
     //! Stops every pending "connect" instruction; called while the station closes.
     void disconnectTools();
+    /*!
+     * Sends "stopTightening" to every connected tool that declares it, so
+     * that no tool is left free when the station stops; the number of tools
+     * asked. sigToolsLocked() tells when each has answered or failed (at
+     * once when none was asked).
+     */
+    int lockTools();
 
     //! Sets whether the main menu is active; the I/O launch only starts sequences while it is.
     void updateMainMenuStatus(bool active);
@@ -259,6 +272,8 @@ Q_SIGNALS:
     //! Part of the interface the topology graph connects to; the workspace never emits it.
     void sigProductCreated();
     void sigInitToolsDone(bool doneOk);
+    //! Every tool that lockTools() asked has answered or failed.
+    void sigToolsLocked();
     void sigWorkspaceChanged();
     void sigDeviceConnectionChanged(const QUuid &deviceId, bool connected);
     void sigHardwareMismatchDetected(const QUuid &objectId, const QString &source, const QString &expected,

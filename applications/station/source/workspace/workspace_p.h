@@ -4,6 +4,7 @@
 #include "identity_checker.h"
 #include "station_gpio.h"
 #include "tool_commands.h"
+#include "tool_locker.h"
 #include "topology_editor.h"
 #include "topology_loader.h"
 #include "topology_queries.h"
@@ -103,6 +104,7 @@ public:
     StationWorkspace::TopologyQueries queries;
     StationWorkspace::DeviceConnector connector;
     StationWorkspace::ToolCommands commands;
+    StationWorkspace::ToolLocker locker;
     StationWorkspace::TopologyEditor editor;
     StationWorkspace::TopologyStore store;
     StationWorkspace::StationGpio gpio;

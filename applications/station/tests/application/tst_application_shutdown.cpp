@@ -3,10 +3,12 @@
 // clean-up and the end of the event loop. Each case runs in a process of
 // its own, over a station of its own.
 #include "application_station.h"
+#include "application_workspace_fixture.h"
 
 #include "log_capture.h"
 #include "system/system.h"
 #include "wait_helpers.h"
+#include "workspace_test_files.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -30,6 +32,20 @@ QStringList messagesWith(const StationTest::LogCapture &log, const QString &need
     for (const StationTest::LogCapture::Line &line : lines)
         messages.append(line.message());
     return messages;
+}
+
+//! The index of the first test plug-in record of \a objectId with \a event and \a name; -1 when none.
+int indexOfRecord(const QUuid &objectId, const QString &event, const QString &name)
+{
+    const QList<QVariantMap> records = WorkspaceTestFiles::readRecords();
+    for (int i = 0; i < records.size(); ++i) {
+        const QVariantMap &record = records.at(i);
+        if (record.value(QStringLiteral("objectId")).toUuid() == objectId
+            && record.value(QStringLiteral("event")).toString() == event
+            && record.value(QStringLiteral("name")).toString() == name)
+            return i;
+    }
+    return -1;
 }
 
 int indexOfLine(const StationTest::LogCapture &log, const QString &needle)
@@ -58,8 +74,20 @@ private slots:
     void quitWithoutClosingModeOnlyLogs();
     void servicesAreAskedInTurn();
     void unexpectedStopIsReported();
+    void aClosedStationLocksItsTools();
+    void aStationTurnedOffLocksItsTools();
+    void aStationRestartedToApplySettingsLocksItsTools();
+    void aStationRestartingTheSystemLocksItsTools();
 
 private:
+    /*!
+     * Gives the application a device "Press" with a tightening tool "T1"
+     * (the workspace test plug-ins), stops the station with \a stop once
+     * the tool is up, and checks that the tool was told to lock before its
+     * device let its link go.
+     */
+    void stopLocksTheTool(const std::function<void()> &stop);
+
     std::unique_ptr<ApplicationStation> m_station;
     std::unique_ptr<StationTest::LogCapture> m_log;
     Application *m_application = nullptr;
@@ -186,6 +214,72 @@ void TestApplicationShutdown::unexpectedStopIsReported()
     // Nothing is closing: nobody was asked to stop.
     QCOMPARE(stopRequests.count(), 0);
     QCOMPARE(m_log->count(c_cleanupLine), 0);
+}
+
+void TestApplicationShutdown::stopLocksTheTool(const std::function<void()> &stop)
+{
+    using StationTest::WorkspaceBench;
+    const QUuid device = QUuid::createUuid();
+    const QUuid tool = QUuid::createUuid();
+    const QUuid end = QUuid::createUuid();
+    // A tool a run may have freed: it answers its lock with the controller's word.
+    const QJsonObject lockingTool { { "commands", QJsonArray { "startTightening", "stopTightening" } },
+        { "replies",
+            QJsonObject { { "stopTightening", QJsonArray { QJsonObject { { "lockStatus", "locked" } } } } } } };
+    QVERIFY(ApplicationTest::writeElementsFile(
+        { WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Workplace"),
+              QString(), QJsonArray { WorkspaceBench::link(device), WorkspaceBench::link(tool) }),
+            WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
+                QJsonArray { WorkspaceBench::link(end) }),
+            WorkspaceBench::element(tool, WorkspaceBench::c_toolPluginId, QStringLiteral("T1"), QString(),
+                QJsonArray { WorkspaceBench::link(device) }, lockingTool),
+            WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) }));
+    int count = 0;
+    QVERIFY(ApplicationTest::loadPlugins(*m_station, *m_application, ApplicationTest::c_workspacePlugins, &count));
+    QVERIFY(StationTest::waitUntil([&] { return m_application->workspaceLoaded(); }, StationTest::c_eventuallyMs));
+    Workspace *workspace = ApplicationTest::liveWorkspace();
+    QVERIFY(workspace);
+    QVERIFY(StationTest::waitUntil([&] { return workspace->checkToolConnectionStatus(tool); }));
+
+    QTimer::singleShot(0, m_application, stop);
+    QCOMPARE(runUntilTheApplicationQuits(), 0);
+
+    // The lock went out, and was answered, before the device's link was let go.
+    const int locked = indexOfRecord(tool, QStringLiteral("instruction"), QStringLiteral("stopTightening"));
+    QVERIFY2(locked >= 0, "the tool was left free");
+    // The device's instance records the stop of its link on the plug-ins' thread, which may still be at it.
+    int released = -1;
+    QVERIFY(StationTest::waitUntil([&] {
+        released = indexOfRecord(device, QStringLiteral("stop"), QStringLiteral("disconnect"));
+        return released >= 0;
+    }));
+    QVERIFY(locked < released);
+    QCOMPARE(m_log->count(QStringLiteral("did not all answer their lock")), 0);
+}
+
+void TestApplicationShutdown::aClosedStationLocksItsTools()
+{
+    // A service manager's SIGTERM, a Ctrl+C and an editor's quit all close the station so.
+    stopLocksTheTool([this] { m_application->sltCloseApplication(); });
+}
+
+void TestApplicationShutdown::aStationTurnedOffLocksItsTools()
+{
+    // The power popup's "Turn off now".
+    stopLocksTheTool([this] { m_application->doShutdown(); });
+}
+
+void TestApplicationShutdown::aStationRestartedToApplySettingsLocksItsTools()
+{
+    stopLocksTheTool([this] { m_application->doReboot(); });
+}
+
+void TestApplicationShutdown::aStationRestartingTheSystemLocksItsTools()
+{
+    stopLocksTheTool([this] {
+        m_application->setNextRebootHardOne();
+        m_application->doReboot();
+    });
 }
 
 QTEST_MAIN(TestApplicationShutdown)

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopedPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -23,6 +24,9 @@
 using StationTest::WorkspaceBench;
 
 namespace {
+
+//! Long enough that no link of a test comes back by itself.
+constexpr int c_noReconnectionMs = 10 * 60 * 1000;
 
 //! One device on its driver with one tool, each with fresh ids.
 struct Plant
@@ -193,6 +197,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // A link these tests take down comes back when a test brings it.
+        Workspace::setReconnectionInterval(c_noReconnectionMs);
         QVERIFY(loadBench());
     }
 
@@ -376,8 +382,10 @@ private Q_SLOTS:
         QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
         QVERIFY(StationTest::waitUntil([&] { return stopsOfFirst() == 1; }));
         // The new attempt is the one that counts (a refusing device refuses it too).
-        if (outcome == QLatin1String("silent"))
+        if (outcome == QLatin1String("silent")) {
+            m_bench->setConnected(plant.device, true);
             m_bench->reply(plant.device, QStringLiteral("connect"), {{"connected", true}});
+        }
         if (outcome != QLatin1String("refused"))
             QVERIFY(StationTest::waitUntil([&] { return recordConnected(plant.device); }));
         QVERIFY(roundTrip(station, plant.device));
@@ -510,6 +518,67 @@ private Q_SLOTS:
         m_bench->setConnected(plant.device, false);
         QVERIFY(StationTest::waitUntil([&] { return connectStops(plant.device) == 2; }));
         QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+    }
+
+    void aConnectedAnswerDoesNotMarkADeviceThatIsDown()
+    {
+        // The device answers "connected" while its instance reports no link:
+        // the answer of a link that went before it was heard.
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"connect", "silent"}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        m_bench->reply(plant.device, QStringLiteral("connect"), {{"connected", true}});
+        QVERIFY(roundTrip(station, plant.device));
+        // Still open: a reconnection under the same instance (a Modbus module
+        // that fell silent and answers again) reports no change of its own, so
+        // the reply is the only word that the device is up, and a late one
+        // cannot be told from it yet.
+        QEXPECT_FAIL("", "a late \"connected\" reply still marks the device connected", Abort);
+        QVERIFY(!recordConnected(plant.device));
+        QCOMPARE(countOf(*station.connectedChanged, plant.device, true), 0);
+        QVERIFY(instructions(plant.device, QStringLiteral("init")).isEmpty());
+        QVERIFY(!station.workspace->devicesModel()->m_items.first()->isConnected());
+
+        // Its own report of the link is what marks it connected.
+        m_bench->setConnected(plant.device, true);
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, true));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+        QVERIFY(StationTest::waitUntil([&] { return recordConnected(plant.device); }));
+    }
+
+    void aLostLinkComesBackByItself()
+    {
+        Workspace::setReconnectionInterval(100);
+        const auto restore = qScopeGuard([] { Workspace::setReconnectionInterval(c_noReconnectionMs); });
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(StationTest::waitUntil([&] { return station.toolsDone->size() == 1; }));
+
+        // The module falls silent: its link goes, and nobody asks for it again.
+        m_bench->setConnected(plant.device, false);
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        // The station asks for it by itself, and the chain is ready again.
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, true));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
+        QVERIFY(StationTest::waitUntil([&] { return station.toolsDone->size() == 2; }));
+        QVERIFY(recordConnected(plant.device));
+
+        // Once the station stops its tools, a link that goes stays gone.
+        station.workspace->disconnectTools();
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        const int attempts = instructions(plant.device, QStringLiteral("connect")).size();
+        QVERIFY(roundTrip(station, plant.device));
+        QVERIFY(!StationTest::waitUntil(
+            [&] { return instructions(plant.device, QStringLiteral("connect")).size() > attempts; }, 500));
     }
 
     void aLostDeviceIsInitialisedAgainOnItsReturn()

@@ -189,6 +189,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        // A link these tests take down comes back when a test brings it.
+        Workspace::setReconnectionInterval(10 * 60 * 1000);
         QVERIFY(m_bench.loadPlugins());
         QVERIFY(m_watch.start());
         // Made before any workspace, which takes the station's configuration when it is made.
@@ -450,8 +452,9 @@ private Q_SLOTS:
         }
         QVERIFY(startListening());
         QVERIFY(busSettled());
-        // Nothing was left to stop: the ended listener is forgotten, not stopped.
-        QCOMPARE(m_watch.count(c_stopListening, m_tool), 0);
+        // The listener that ended in an Error is stopped once, in case it
+        // still ran at the tool, and then forgotten.
+        QCOMPARE(m_watch.count(c_stopListening, m_tool), 1);
         QCOMPARE(m_watch.count(c_listenToAll, m_tool), 2);
 
         QVERIFY(report({{"value", 3}}));

@@ -44,7 +44,8 @@ private:
      * A connected device "D" with a tool "T1" that declares every command,
      * a tool "T2" that declares only "addPoint" and "stopPointAuto", a tool
      * "T3" linked to "D" and to a second device "DX" that never connects,
-     * and a tool "TX" on "DX".
+     * a tool "TX" on "DX", and a tool "T4" whose "startListening" is a
+     * listening, stopped by "stopListening".
      */
     struct Plant
     {
@@ -54,7 +55,7 @@ private:
 
     bool start(Plant &plant)
     {
-        for (const char *key : {"DRV", "D", "T1", "T2", "T3", "DX", "TX"})
+        for (const char *key : {"DRV", "D", "T1", "T2", "T3", "DX", "TX", "T4"})
             plant.ids.insert(QString::fromLatin1(key), QUuid::createUuid());
         const auto id = [&](const char *key) { return plant.ids.value(QString::fromLatin1(key)); };
 
@@ -76,6 +77,11 @@ private:
              }},
             {"recurrent",
              QJsonObject {{"checkStatus", "stopCheckStatus"}, {"listenTrigger", "stopTriggerListening"}}},
+        };
+        const QJsonObject listeningTool {
+            {"commands", names({"startListening", "stopPointAuto"})},
+            {"replies", QJsonObject {{"stopPointAuto", QJsonArray {QJsonObject {{"doneOk", true}}}}}},
+            {"recurrent", QJsonObject {{"startListening", "stopListening"}}},
         };
         const QJsonObject fewCommands {
             {"commands", names({"addPoint", "stopPointAuto"})},
@@ -100,8 +106,9 @@ private:
         add("T3", WorkspaceBench::c_toolPluginId, {WorkspaceBench::link(id("D")), WorkspaceBench::link(id("DX"))},
             allCommands);
         add("TX", WorkspaceBench::c_toolPluginId, {WorkspaceBench::link(id("DX"))}, allCommands);
+        add("T4", WorkspaceBench::c_toolPluginId, {WorkspaceBench::link(id("D"))}, listeningTool);
         QJsonArray rootLinks;
-        for (const char *key : {"D", "DX", "T1", "T2", "T3", "TX"})
+        for (const char *key : {"D", "DX", "T1", "T2", "T3", "TX", "T4"})
             rootLinks.append(WorkspaceBench::link(id(key)));
         elements.insert(Workspace::c_workspaceId.toString(),
                         WorkspaceBench::element(Workspace::c_workspaceId, Workspace::c_rootPluginId,
@@ -120,6 +127,7 @@ private:
         return StationTest::waitUntil([&] {
             return plant.workspace->checkToolConnectionStatus(id("T1"))
                 && plant.workspace->checkToolConnectionStatus(id("T2"))
+                && plant.workspace->checkToolConnectionStatus(id("T4"))
                 && plant.workspace->hasToolCommandName(id("T1"), QStringLiteral("getPresetInfo"));
         });
     }
@@ -362,6 +370,65 @@ private Q_SLOTS:
         // And the next one is sent.
         QVERIFY(workspace->sendCommandTo(command, tool, {}));
         QVERIFY(waitForInstruction(tool, command, 2));
+    }
+
+    void aStopBeforeTheAcknowledgeStillStops_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("stop");
+        QTest::newRow("listenTrigger") << "T1" << "listenTrigger" << "stopTriggerListening";
+        QTest::newRow("startListening") << "T4" << "startListening" << "stopListening";
+        QTest::newRow("checkStatus") << "T1" << "checkStatus" << "stopCheckStatus";
+    }
+
+    void aStopBeforeTheAcknowledgeStillStops()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QString, command);
+        QFETCH(QString, stop);
+        Plant plant;
+        QVERIFY(start(plant));
+        Workspace *workspace = plant.workspace.data();
+        const QUuid toolId = plant.ids.value(tool);
+
+        // The editor closes in the very turn that opened the listening.
+        QVERIFY(workspace->sendCommandTo(command, toolId, {}));
+        QVERIFY(workspace->sendCommandTo(stop, toolId, {}));
+        QVERIFY(waitForInstruction(toolId, command));
+        QVERIFY(m_bench->waitForRecord([&](const QVariantMap &record) {
+            return record.value(QStringLiteral("event")) == QLatin1String("stop")
+                && record.value(QStringLiteral("objectId")).toUuid() == toolId
+                && record.value(QStringLiteral("name")) == stop;
+        }));
+        // And the slot is free for the next one.
+        QVERIFY(workspace->sendCommandTo(command, toolId, {}));
+        QVERIFY(waitForInstruction(toolId, command, 2));
+    }
+
+    void aSecondListeningStopsTheFirst()
+    {
+        Plant plant;
+        QVERIFY(start(plant));
+        Workspace *workspace = plant.workspace.data();
+        const QUuid tool = plant.ids.value(QStringLiteral("T4"));
+        const QString startListening = QStringLiteral("startListening");
+
+        QVERIFY(workspace->sendCommandTo(startListening, tool, {}));
+        QVERIFY(waitForInstruction(tool, startListening));
+        QVERIFY(fence(workspace, tool));
+        QVERIFY(workspace->sendCommandTo(startListening, tool, {}));
+        QVERIFY(waitForInstruction(tool, startListening, 2));
+        // The first is stopped: nobody would stop it after this.
+        QVERIFY(m_bench->waitForRecord([&](const QVariantMap &record) {
+            return record.value(QStringLiteral("event")) == QLatin1String("stop")
+                && record.value(QStringLiteral("objectId")).toUuid() == tool;
+        }));
+        QVERIFY(fence(workspace, tool));
+        QCOMPARE(m_bench->records(QStringLiteral("stop"), tool).size(), 1);
+        // The editor's stop then ends the second.
+        QVERIFY(workspace->sendCommandTo(QStringLiteral("stopListening"), tool, {}));
+        QVERIFY(StationTest::waitUntil([&] { return m_bench->records(QStringLiteral("stop"), tool).size() == 2; }));
     }
 
     void oneTriggerEndsTheListening()

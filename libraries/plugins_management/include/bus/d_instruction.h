@@ -32,10 +32,13 @@
  *
  * A destination that refuses the instruction (it acknowledges with order id
  * 0), an Instruction that no element acknowledges within the messenger's
- * acknowledgement time-out, or an Error of the destination about the
- * Instruction message (or, without a message id, naming the instruction's
- * order) ends it with sigInstructionFailed() and sigInstructionFinished(id,
- * false); a recurrent one is stopped first, so that its order does not run on.
+ * acknowledgement time-out, or an Error of the destination at any point of
+ * the order's life ends it with sigInstructionFailed() and
+ * sigInstructionFinished(id, false); a recurrent one is stopped first, so
+ * that its order does not run on. The Error names the Instruction message,
+ * or the order (as its message id, or without one as "orderId" in its
+ * data); it counts whether it went to the error id of the bus or to this
+ * endpoint.
  *
  * The instruction belongs to its command's thread. When it is destroyed, the
  * messenger acknowledges and drops the replies its order still sends.
@@ -66,6 +69,7 @@ public:
     QString commandName() const override { return m_commandName; }
     qulonglong getInstructionId() const override { return m_instructionId; }
     qulonglong getOrderId() const override { return m_orderId; }
+    bool isRecurrent() const override { return !m_stopCommandName.isEmpty(); }
 
     //! How long the instruction waits for a reply, in ms.
     int replyTimeout() const { return m_replyTimer.interval(); }
@@ -102,8 +106,12 @@ private:
      * first and the end comes with the stop.
      */
     void endUndone();
-    bool isRecurrent() const { return !m_stopCommandName.isEmpty(); }
     QVariantMap stopParameters() const;
+    //! An Error of \a src that is about this instruction ends it undone; any other is left alone.
+    void takeDestinationError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                              const QVariantMap &errorData);
+    //! Whether an Error of the destination about \a messageId, or naming the order in \a errorData, is about this one.
+    bool isAboutThisInstruction(qulonglong messageId, const QVariantMap &errorData) const;
     void finishTimeoutOccurred();
     void replyTimeoutOccurred();
 

@@ -30,6 +30,13 @@ public:
     virtual qulonglong getInstructionId() const = 0;
     //! The order id that the destination gave the instruction, 0 until then.
     virtual qulonglong getOrderId() const = 0;
+    /*!
+     * Whether the destination runs the instruction as a standing order (one
+     * that names a stop command, or a worker's recurrent order or
+     * subscription): such an order ends only when it is stopped, unless it
+     * fails or loses what it stands on.
+     */
+    virtual bool isRecurrent() const = 0;
 
     //! No reply came in time; the instruction goes on unless it ends otherwise.
     virtual void sigInstructionFailed(qulonglong instructionId) = 0;

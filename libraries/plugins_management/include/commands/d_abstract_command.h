@@ -35,8 +35,13 @@ using DKeepAliveCallback = DCallback<QVariantMap()>;
  * reports through its declared results. The command finishes on its own
  * with commandFinish(), when its last sub-instruction ends, or at once when
  * one ends with doneOk false (refused, answered with an Error, or left
- * unanswered past its reply time-out): that is logged, and when nothing
- * went to the caller yet, the reply it gets carries "doneOk" false.
+ * unanswered past its reply time-out): that is logged, and the caller's
+ * reply carries "doneOk" false (for a recurrent command, its last reply).
+ * A recurrent command also ends so, undone, when one of its standing
+ * sub-instructions (a listening below it, say) ends without the command
+ * having stopped it: it would otherwise run on with nothing behind it. A
+ * command whose side instruction may fail without harm tells so with
+ * endsWithInstruction().
  *
  * A command that cannot start (a lower element it needs is missing, a
  * parameter is unusable, nothing could be sent) just returns false from
@@ -101,6 +106,15 @@ public:
     bool setReply(quint64 instructionId, const QVariantMap &reply) override;
     //! The base version is commandFinish().
     bool finishTheCommand(bool &done) override;
+    /*!
+     * Whether the sub-instruction \a instructionId, ending undone or, when
+     * standing, ending without this command having stopped it, ends the
+     * command too. True by default: the command has lost what it works
+     * with. A command answers false for an instruction whose failure leaves
+     * its work whole (a display it updates on the side); that end is
+     * logged and the command runs on.
+     */
+    virtual bool endsWithInstruction(quint64 instructionId) const;
 
     // Parameter lookups ------------------------------------------------------
 

@@ -51,6 +51,8 @@ public:
     qulonglong getInstructionId() const override;
     //! The id of the local order started last; 0 before executing or without a destination.
     qulonglong getOrderId() const override;
+    //! A worker order given as "recurrent" or as a "subscription".
+    bool isRecurrent() const override;
 
     //! The finish timer's interval: 1.6 reply time-outs, truncated.
     int finishTimeout() const;

@@ -87,6 +87,12 @@ public:
      */
     bool sendTheResults(bool keepAlive);
     void setKeepAliveCallBack(const DKeepAliveCallback &callback);
+    /*!
+     * Marks the command's end as undone, before it finishes: the last Reply
+     * of a recurrent command then carries "doneOk" false, so that its caller
+     * learns that the order ended without being asked to.
+     */
+    void markEndedUndone() { m_endedUndone = true; }
     //! Ends the order after its command finished, unless a recurrent command still awaits its stop.
     void stopTheCommand(bool doneOk, bool commandFinished);
 
@@ -137,6 +143,7 @@ private:
     void endRefused();
 
     quint64 m_orderId = 0;
+    bool m_endedUndone = false;
     quint64 m_instructionMessageId = 0;
     QUuid m_src;
     quint64 m_lastMessageId = 0;

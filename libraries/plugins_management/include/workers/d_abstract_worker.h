@@ -77,8 +77,10 @@ using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap
  *   and nextFrameLength(). The bytes read are kept until they make a whole
  *   frame by the protocol's own rule (a length field, a terminator), and
  *   each whole frame, in arrival order, answers the order that runs then
- *   with the map analyseReceivedData() returns: a frame that comes in
- *   pieces is analysed once, and two frames in one read twice. At most
+ *   with the map analyseReceivedData() returns (a driver whose answers
+ *   belong to the request that asked, whoever runs now, overrides
+ *   frameReceived()): a frame that comes in pieces is analysed once, and
+ *   two frames in one read twice. At most
  *   setFrameCapacity() bytes of an unfinished frame are kept; a longer
  *   frame, or bytes that the driver calls garbage, are logged and dropped,
  *   and receivedBytesRefused() tells the driver. A partial frame never
@@ -135,6 +137,13 @@ public:
     void setAsyncResult(qulonglong orderId, QVariantMap &out);
     //! The late answer of the order \a orderId; its "doneOk" (true when absent) tells whether the run succeeded.
     void setAsyncResults(qulonglong orderId, const QVariantMap &results);
+    /*!
+     * Ends the order \a orderId at once as failed, with "doneOk" false and
+     * \a details as its "errDetails": for a standing order (a listening)
+     * whose ground went, so that its caller learns that it has ended. The
+     * link's own orders ("connect", the keep-alive) are left alone.
+     */
+    void failOrder(qulonglong orderId, const QString &details);
     //! The function "stopInstruction": stops the order given as "orderId" in \a in.
     bool cbStopInstruction(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
 
@@ -184,6 +193,16 @@ protected:
     void setFrameCapacity(int bytes);
     //! Drops what the socket holds and any partial frame, so that only bytes that come later answer.
     void discardReceivedBytes();
+    /*!
+     * Hands one whole received frame to the order it answers. By default
+     * the map analyseReceivedData() makes of it answers the order that runs;
+     * a driver whose protocol ties an answer to its request (an id in the
+     * frame, or the order of requests) overrides it and gives each answer
+     * to the order that asked, with answerFrame().
+     */
+    virtual void frameReceived(const QByteArray &frame);
+    //! Answers the order \a orderId with the map made of a received frame, in arrival order.
+    void answerFrame(qulonglong orderId, const QVariantMap &results);
     /*!
      * Received bytes were dropped as garbage or as part of a frame over the
      * capacity; the base logs the first bytes of such a run, up to the next

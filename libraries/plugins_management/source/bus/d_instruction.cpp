@@ -172,36 +172,50 @@ QVariantMap DInstruction::stopParameters() const
 void DInstruction::sltReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
                                      const QVariantMap &errorData)
 {
-    // A destination that fails without replying ends in the reply time-out.
-    // But the messenger's own report that the Instruction was never
+    // The messenger's own report that the Instruction was never
     // acknowledged means that no element took it: no order runs, nothing
     // will ever answer, and left waiting the command would never end.
-    Q_UNUSED(errorData)
-    if (messageId == 0 || messageId != m_messageId || !src.isNull() || errorCode != IMessenger::CeNotAcknowledged
-        || m_acknowledged || m_finished)
+    if (src.isNull()) {
+        if (messageId == 0 || messageId != m_messageId || errorCode != IMessenger::CeNotAcknowledged
+            || m_acknowledged || m_finished)
+            return;
+        endUndone();
         return;
-    endUndone();
+    }
+    // Addressed to this endpoint, it is the destination's word about its
+    // own order, whatever its code.
+    takeDestinationError(messageId, src, errorCode, errorData);
 }
 
 void DInstruction::sltReceiveABusError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
                                        const QVariantMap &errorData)
 {
-    // Only the destination answers for the instruction, and a reply
-    // time-out is always a sender's report about its own instruction.
-    // One that an Error ended already waits only for the stop of its order.
-    if (m_finished || !m_doneOk || src != m_destinationId || errorCode == IMessenger::CeReplyTimeout)
-        return;
-    // An Error names the Instruction message it answers; one that names
-    // none can still name the order it comes from. Anything else may be
-    // about another instruction to the same element and is left alone.
-    const bool aboutThisInstruction = messageId != 0
-        ? messageId == m_messageId
-        : m_orderId != 0 && errorData.value(QStringLiteral("orderId")).toULongLong() == m_orderId;
-    if (!aboutThisInstruction)
+    // A reply time-out on the bus is always a sender's report about its own instruction.
+    if (errorCode != IMessenger::CeReplyTimeout)
+        takeDestinationError(messageId, src, errorCode, errorData);
+}
+
+void DInstruction::takeDestinationError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
+                                        const QVariantMap &errorData)
+{
+    // Only the destination answers for the instruction. One that an Error
+    // ended already waits only for the stop of its order.
+    if (m_finished || !m_doneOk || src != m_destinationId || !isAboutThisInstruction(messageId, errorData))
         return;
     D_LOG(critical) << "ERROR: Instruction" << m_commandName << "(instructionId =" << m_instructionId
                     << ") answered with the error" << int(errorCode) << "by" << m_destinationId.toString();
     endUndone();
+}
+
+bool DInstruction::isAboutThisInstruction(qulonglong messageId, const QVariantMap &errorData) const
+{
+    // An Error names the Instruction message it answers, or, once the order
+    // runs, the order: as its message id (an element files a running order
+    // under its id) or, without a message id, in its data. Anything else may
+    // be about another instruction to the same element and is left alone.
+    if (messageId == 0)
+        return m_orderId != 0 && errorData.value(QStringLiteral("orderId")).toULongLong() == m_orderId;
+    return messageId == m_messageId || (m_orderId != 0 && messageId == m_orderId);
 }
 
 void DInstruction::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId,

@@ -4,9 +4,68 @@
 
 #include <d_utilities_log.h>
 
+#include <QHash>
+#include <QTimer>
+
 namespace {
 
 constexpr auto C_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+
+//! Takes the entry of \a key out of \a table; null, with a log line, when its record was deleted already.
+template<typename Table, typename Key>
+DInstructionInfo *takeRecord(Table &table, const Key &key)
+{
+    DInstructionInfo *record = table.take(key).data();
+    if (!record)
+        D_STATIC_LOG(critical) << "ERROR: Failure to get instruction object";
+    return record;
+}
+
+/*!
+ * The stops a destroyed runner was asked for and could not send yet: each
+ * goes out when its instruction's acknowledgement names the order and its
+ * stop command. It keeps the runner's messenger, and goes itself once every
+ * stop is out, or after the messenger's acknowledgement time-out.
+ */
+class PendingStops : public QObject
+{
+public:
+    PendingStops(const QSharedPointer<DMessenger> &messenger, const QHash<qulonglong, QUuid> &instructions)
+        : m_messenger(messenger)
+        , m_instructions(instructions)
+    {
+        connect(messenger.data(), &DMessenger::sigReceiveAnInstructionAcknowledge, this,
+                [this](qulonglong messageId, const QUuid &src, qulonglong orderId, const QString &stopCommandName) {
+                    acknowledged(messageId, src, orderId, stopCommandName);
+                });
+        connect(messenger.data(), &DMessenger::sigReceiveAnError, this,
+                [this](qulonglong messageId) { forget(messageId); });
+        m_bound.setSingleShot(true);
+        connect(&m_bound, &QTimer::timeout, this, &QObject::deleteLater);
+        m_bound.start(messenger->acknowledgeTimeout());
+    }
+
+private:
+    void acknowledged(qulonglong messageId, const QUuid &src, qulonglong orderId, const QString &stopCommandName)
+    {
+        const auto found = m_instructions.constFind(messageId);
+        if (found == m_instructions.constEnd() || found.value() != src)
+            return;
+        if (orderId != 0 && !stopCommandName.isEmpty())
+            m_messenger->sendAnInstruction(src, stopCommandName, { { QStringLiteral("orderId"), orderId } },
+                                           DMessenger::DefaultReplyTimeout);
+        forget(messageId);
+    }
+    void forget(qulonglong messageId)
+    {
+        if (m_instructions.remove(messageId) > 0 && m_instructions.isEmpty())
+            deleteLater();
+    }
+
+    QSharedPointer<DMessenger> m_messenger;
+    QHash<qulonglong, QUuid> m_instructions;
+    QTimer m_bound;
+};
 
 } // namespace
 
@@ -21,6 +80,9 @@ DInstructionRunner::DInstructionRunner(QSharedPointer<DMessenger> messenger, QOb
     if (!connect(messengerObject, &DMessenger::sigReceiveAnError, this, &DInstructionRunner::sltReceiveAnError,
                  C_queuedUnique))
         errorCode |= 0x1;
+    if (!connect(messengerObject, &DMessenger::sigReceiveABusError, this, &DInstructionRunner::sltReceiveABusError,
+                 C_queuedUnique))
+        errorCode |= 0x2;
     if (!connect(messengerObject, &DMessenger::sigReceiveAnInstructionAcknowledge, this,
                  &DInstructionRunner::sltReceiveAnInstructionAcknowledge, C_queuedUnique))
         errorCode |= 0x4;
@@ -34,13 +96,25 @@ DInstructionRunner::DInstructionRunner(QSharedPointer<DMessenger> messenger, QOb
 
 DInstructionRunner::~DInstructionRunner()
 {
+    // A stop asked before the acknowledgement would die with the runner, and
+    // its order would run on at its element for good: it stays behind.
+    QHash<qulonglong, QUuid> pendingStops;
+    for (auto it = m_awaitingAcknowledge.cbegin(); it != m_awaitingAcknowledge.cend(); ++it) {
+        if (it.value() && m_stopsOnAcknowledge.contains(it.value()->instructionId()))
+            pendingStops.insert(it.key(), it.value()->destinationId());
+    }
+    if (!pendingStops.isEmpty() && m_messenger)
+        new PendingStops(m_messenger, pendingStops);
+
     // No callback may run once the runner has gone, so every record dies
     // now rather than at a later deleteLater().
-    for (RecordTable *table : { &m_orders, &m_awaitingAcknowledge }) {
-        while (!table->isEmpty()) {
-            const QPointer<DInstructionInfo> record = table->take(table->lastKey());
-            delete record.data();
-        }
+    while (!m_orders.isEmpty()) {
+        const QPointer<DInstructionInfo> record = m_orders.take(m_orders.lastKey());
+        delete record.data();
+    }
+    while (!m_awaitingAcknowledge.isEmpty()) {
+        const QPointer<DInstructionInfo> record = m_awaitingAcknowledge.take(m_awaitingAcknowledge.lastKey());
+        delete record.data();
     }
     m_recurrentInstructions.clear();
     m_stops.clear();
@@ -95,16 +169,17 @@ qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
         m_stopsOnAcknowledge.insert(instructionId);
         return instructionId;
     }
-    const qulonglong orderId = m_recurrentInstructions.take(instructionId);
+    const OrderKey order = m_recurrentInstructions.take(instructionId);
+    const qulonglong orderId = order.second;
     if (orderId == 0) {
         D_LOG(critical) << "ERROR: Null orderId defined for the instructionId =" << instructionId;
         return 0;
     }
-    if (!m_orders.contains(orderId)) {
+    if (!m_orders.contains(order)) {
         D_LOG(critical) << "ERROR: Failure to find the orderId =" << orderId;
         return 0;
     }
-    const QPointer<DInstructionInfo> record = m_orders.value(orderId);
+    const QPointer<DInstructionInfo> record = m_orders.value(order);
     if (!record) {
         D_LOG(critical) << "ERROR: Failure to get instruction object";
         return 0;
@@ -114,7 +189,7 @@ qulonglong DInstructionRunner::stopTheInstruction(qulonglong instructionId)
     if (const DInstructionInfo *stop = send(record->destinationId(), record->stopCommandName(),
                                             { { QStringLiteral("orderId"), orderId } }, DReplyCallback(), -1,
                                             DErrorCallback()))
-        m_stops.insert(stop->messageId(), orderId);
+        m_stops.insert(stop->messageId(), order);
     return orderId;
 }
 
@@ -132,6 +207,8 @@ bool DInstructionRunner::isInstructionRunning(qulonglong instructionId) const
 void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
                                                             qulonglong orderId, const QString &stopCommandName)
 {
+    if (m_unattendedStops.remove(messageId))
+        return;
     if (!m_awaitingAcknowledge.contains(messageId)) {
         D_LOG(critical) << "WARNING: DInstructionRunner::receiveAnInstructionAcknowledge : Unknown message , msgId ="
                         << messageId << "from" << src.toString() << "with orderId =" << orderId
@@ -139,7 +216,8 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         return;
     }
     // Only orders with an id are stopped, so 0 tells that this is no stop.
-    const qulonglong stoppedOrderId = m_stops.take(messageId);
+    const OrderKey stopped = m_stops.take(messageId);
+    const qulonglong stoppedOrderId = stopped.second;
     DInstructionInfo *record = takeRecord(m_awaitingAcknowledge, messageId);
     if (!record)
         return;
@@ -170,22 +248,23 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         // A refused stop: the destination runs no such order, so no last
         // reply will come to end the stopped record either.
         if (stoppedOrderId != 0)
-            dropStopped(stoppedOrderId);
+            dropStopped(stopped);
         return;
     }
+    const OrderKey order(src, orderId);
     // The acknowledgement of a stop command names the order being stopped,
     // which may have ended meanwhile. The stop's own record has done its
     // work either way.
-    if (stoppedOrderId != 0 || m_orders.contains(orderId)) {
+    if (stoppedOrderId != 0 || m_orders.contains(order)) {
         if (stopCommandName.isEmpty())
-            releaseStopped(orderId);
+            releaseStopped(order);
         record->destroy();
         return;
     }
     const bool recurrent = record->setAcknowledge(orderId, stopCommandName);
     if (recurrent)
-        m_recurrentInstructions.insert(record->instructionId(), orderId);
-    m_orders.insert(orderId, record);
+        m_recurrentInstructions.insert(record->instructionId(), order);
+    m_orders.insert(order, record);
     if (!recurrent)
         return;
     // A one-shot instruction has no stop: the request is void, and it ends
@@ -200,18 +279,14 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
 void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src, qulonglong orderId,
                                                 const QVariantMap &replyData)
 {
-    if (!m_orders.contains(orderId))
+    // Orders are known by their destination too: another element's order of
+    // the same id is not this one.
+    const OrderKey order(src, orderId);
+    if (!m_orders.contains(order))
         return;
-    DInstructionInfo *record = takeRecord(m_orders, orderId);
+    DInstructionInfo *record = takeRecord(m_orders, order);
     if (!record)
         return;
-
-    if (src != record->destinationId()) {
-        D_LOG(critical) << "ERROR: Receive an instruction reply from another element" << src.toString()
-                        << "than the destination one" << record->destinationId().toString();
-        endInstruction(record);
-        return;
-    }
 
     const qulonglong orderFinished = replyData.value(QStringLiteral("orderFinished")).toULongLong();
     bool keepGoing = false;
@@ -224,17 +299,17 @@ void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUui
         m_messenger->sendAReplyAcknowledge(messageId, src, orderId);
         // Registered while its callback runs, so that the callback can stop
         // the instruction, which is found by its order id.
-        m_orders.insert(orderId, record);
+        m_orders.insert(order, record);
         const QPointer<DInstructionRunner> self(this);
         keepGoing = callback(record->instructionId(), replyData);
         // The caller may have dropped the runner, and its records with it.
         if (!self)
             return;
-        m_orders.remove(orderId);
+        m_orders.remove(order);
     }
 
     if (keepGoing && record->isRecurrent() && orderFinished != record->orderId()) {
-        m_orders.insert(orderId, record);
+        m_orders.insert(order, record);
         return;
     }
     endInstruction(record);
@@ -243,15 +318,23 @@ void DInstructionRunner::sltReceiveAnOrderReply(qulonglong messageId, const QUui
 void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &src,
                                            IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
 {
-    Q_UNUSED(src)
-    // An error names the Instruction message it answers until that is
-    // acknowledged, and the order it ends from then on. The message comes
-    // first: the order id may be another element's.
-    RecordTable &table = m_awaitingAcknowledge.contains(messageId) ? m_awaitingAcknowledge : m_orders;
-    if (!table.contains(messageId))
+    // Without a source it is the messenger's own report, which names the
+    // Instruction message it gave up on; the source is then no destination.
+    if (src.isNull()) {
+        // An unattended stop that nobody took concerns nobody either.
+        if (!m_unattendedStops.remove(messageId) && m_awaitingAcknowledge.contains(messageId))
+            endAwaitedInstruction(messageId, errorCode, errorData);
         return;
-    const qulonglong stoppedOrderId = &table == &m_awaitingAcknowledge ? m_stops.take(messageId) : 0;
-    DInstructionInfo *record = takeRecord(table, messageId);
+    }
+    // Addressed to this endpoint, it is the destination's word about its own order, whatever its code.
+    takeDestinationError(messageId, src, errorCode, errorData);
+}
+
+void DInstructionRunner::endAwaitedInstruction(qulonglong messageId, IMessenger::EnErrorCode errorCode,
+                                               const QVariantMap &errorData)
+{
+    const OrderKey stopped = m_stops.take(messageId);
+    DInstructionInfo *record = takeRecord(m_awaitingAcknowledge, messageId);
     if (!record)
         return;
     m_stopsOnAcknowledge.remove(record->instructionId());
@@ -259,8 +342,80 @@ void DInstructionRunner::sltReceiveAnError(qulonglong messageId, const QUuid &sr
         return;
     endInstruction(record);
     // A stop that never reached the order: its last reply will not come either.
-    if (stoppedOrderId != 0)
-        dropStopped(stoppedOrderId);
+    if (stopped.second != 0)
+        dropStopped(stopped);
+}
+
+void DInstructionRunner::sltReceiveABusError(qulonglong messageId, const QUuid &src,
+                                             IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
+{
+    // Only a destination answers for its instructions, and a reply time-out
+    // on the bus is always its sender's report about an instruction of its own.
+    if (src.isNull() || errorCode == IMessenger::CeReplyTimeout)
+        return;
+    takeDestinationError(messageId, src, errorCode, errorData);
+}
+
+void DInstructionRunner::takeDestinationError(qulonglong messageId, const QUuid &src,
+                                              IMessenger::EnErrorCode errorCode, const QVariantMap &errorData)
+{
+    // The refusal of an unattended stop: its acknowledgement follows and ends it.
+    if (messageId != 0 && m_unattendedStops.contains(messageId))
+        return;
+
+    // The Instruction message first: the id may also be another order's.
+    if (messageId != 0 && m_awaitingAcknowledge.contains(messageId)) {
+        const QPointer<DInstructionInfo> pending = m_awaitingAcknowledge.value(messageId);
+        if (!pending || pending->destinationId() == src)
+            endAwaitedInstruction(messageId, errorCode, errorData);
+        return;
+    }
+
+    // An order that runs: the error ends it whenever it comes.
+    const OrderTable::iterator found = findErroredOrder(messageId, src, errorData);
+    if (found == m_orders.end())
+        return;
+    DInstructionInfo *record = takeRecord(m_orders, found.key());
+    if (!record)
+        return;
+    // A stopped order is over already: its stop has done what there was to do.
+    const bool stopped = record->isStopped() || !m_recurrentInstructions.contains(record->instructionId());
+    m_recurrentInstructions.remove(record->instructionId());
+    if (record->isRecurrent() && !stopped)
+        stopAfterError(record);
+    if (!reportError(record, errorCode, errorData))
+        return;
+    endInstruction(record);
+}
+
+DInstructionRunner::OrderTable::iterator DInstructionRunner::findErroredOrder(qulonglong messageId, const QUuid &src,
+                                                                              const QVariantMap &errorData)
+{
+    if (messageId == 0) {
+        const qulonglong orderId = errorData.value(QStringLiteral("orderId")).toULongLong();
+        return orderId != 0 ? m_orders.find(OrderKey(src, orderId)) : m_orders.end();
+    }
+    // The order's own id, as an element that files its orders by it names them.
+    const OrderTable::iterator byOrder = m_orders.find(OrderKey(src, messageId));
+    if (byOrder != m_orders.end())
+        return byOrder;
+    // Or the Instruction message that the order runs.
+    for (OrderTable::iterator it = m_orders.begin(); it != m_orders.end(); ++it) {
+        if (it.key().first == src && it.value() && it.value()->messageId() == messageId)
+            return it;
+    }
+    return m_orders.end();
+}
+
+void DInstructionRunner::stopAfterError(const DInstructionInfo *record)
+{
+    if (!m_messenger || record->orderId() == 0)
+        return;
+    const qulonglong stopId =
+        m_messenger->sendAnInstruction(record->destinationId(), record->stopCommandName(),
+                                       { { QStringLiteral("orderId"), record->orderId() } }, record->timeout());
+    if (stopId != 0)
+        m_unattendedStops.insert(stopId);
 }
 
 bool DInstructionRunner::awaitsAcknowledge(qulonglong instructionId) const
@@ -270,14 +425,6 @@ bool DInstructionRunner::awaitsAcknowledge(qulonglong instructionId) const
             return true;
     }
     return false;
-}
-
-DInstructionInfo *DInstructionRunner::takeRecord(RecordTable &table, qulonglong key)
-{
-    DInstructionInfo *record = table.take(key).data();
-    if (!record)
-        D_LOG(critical) << "ERROR: Failure to get instruction object";
-    return record;
 }
 
 bool DInstructionRunner::reportError(DInstructionInfo *record, IMessenger::EnErrorCode errorCode,
@@ -301,17 +448,17 @@ void DInstructionRunner::endInstruction(DInstructionInfo *record)
     record->destroy();
 }
 
-void DInstructionRunner::releaseStopped(qulonglong orderId)
+void DInstructionRunner::releaseStopped(const OrderKey &order)
 {
-    const QPointer<DInstructionInfo> stopped = m_orders.value(orderId);
+    const QPointer<DInstructionInfo> stopped = m_orders.value(order);
     if (stopped && stopped->isRecurrent())
         stopped->sltStop(false);
 }
 
-void DInstructionRunner::dropStopped(qulonglong orderId)
+void DInstructionRunner::dropStopped(const OrderKey &order)
 {
     // Unregistered at once, as nothing will come to take its entry out.
-    const QPointer<DInstructionInfo> stopped = m_orders.take(orderId);
+    const QPointer<DInstructionInfo> stopped = m_orders.take(order);
     if (stopped)
         stopped->sltStop(false);
 }

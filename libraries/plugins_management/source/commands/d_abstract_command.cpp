@@ -87,6 +87,12 @@ QString DAbstractCommand::stopCommandName() const
     return hasData() ? m_data->stopCommandName() : QString();
 }
 
+bool DAbstractCommand::endsWithInstruction(quint64 instructionId) const
+{
+    Q_UNUSED(instructionId)
+    return true;
+}
+
 quint64 DAbstractCommand::getOrderId() const
 {
     return hasData() ? m_data->orderId() : 0;

@@ -548,13 +548,34 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
     // One that ended undone stays listed, but has nothing left to stop.
     m_stoppedUnacknowledged.remove(instructionId);
     m_endedInstructions.insert(instructionId);
+    const bool asked = m_stopsAsked.remove(instructionId);
+    const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId);
+    const bool running = m_state == CeStarted || m_state == CeSet;
+    // A standing order below a recurrent command ends only when the command
+    // stops it: one that ends by itself has left the command with nothing
+    // behind it, and it must say so to its caller rather than run on.
+    const bool lostFooting = doneOk && !asked && running && instruction && instruction->isRecurrent()
+        && !m_stopCommandName.isEmpty();
     bool done = false;
-    if (!doneOk) {
-        const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId);
-        if (m_state == CeStarted || m_state == CeSet) {
+    if ((!doneOk || lostFooting) && !m_command->endsWithInstruction(instructionId)) {
+        if (doneOk)
+            D_LOG(info) << "INFO: Instruction" << (instruction ? instruction->commandName() : QString())
+                        << "(instructionId =" << instructionId << ") of the command" << m_commandName
+                        << "ended by itself: the command goes on without it";
+        else
+            D_LOG(warning) << "WARNING: Instruction" << (instruction ? instruction->commandName() : QString())
+                           << "(instructionId =" << instructionId << ") of the command" << m_commandName
+                           << "ended undone: the command goes on without it";
+        if (commandInstructionFinished(instructionId))
+            m_command->finishTheCommand(done);
+        return;
+    }
+    if (!doneOk || lostFooting) {
+        if (running) {
             D_LOG(critical) << "ERROR: Instruction" << (instruction ? instruction->commandName() : QString())
                             << "(instructionId =" << instructionId << ") of the command" << m_commandName
-                            << "ended undone: the command ends with doneOk false";
+                            << (doneOk ? "ended by itself: the command ends with doneOk false"
+                                       : "ended undone: the command ends with doneOk false");
             m_endedUndone = true;
         }
         m_command->finishTheCommand(done);
@@ -574,6 +595,7 @@ bool DCommandData::commandInstructionFinished(quint64 instructionId)
     m_sentInstructions.remove(instruction->getOrderId());
     m_stoppedUnacknowledged.remove(instructionId);
     m_endedInstructions.remove(instructionId);
+    m_stopsAsked.remove(instructionId);
     return m_instructions.isEmpty() && m_stopCommandName.isEmpty();
 }
 
@@ -581,6 +603,9 @@ bool DCommandData::stopTheInstruction(quint64 instructionId)
 {
     if (!m_instructions.contains(instructionId))
         return false;
+    // Its end is then the one asked for.
+    if (!m_endedInstructions.contains(instructionId))
+        m_stopsAsked.insert(instructionId);
     const quint64 orderId = m_sentInstructions.key(instructionId, 0);
     if (orderId != 0) {
         const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId);
@@ -697,6 +722,9 @@ bool DCommandData::commandFinish(bool &done)
             result = false;
         }
     }
+    // A recurrent order's last reply tells its caller that it ended undone.
+    if (m_endedUndone && !m_stopCommandName.isEmpty() && m_order)
+        m_order->markEndedUndone();
     // A one-shot order ends undone with it; a recurrent one still waits for
     // the stop that its end asks of the caller.
     emit m_command->sigCommandFinished(result && !(m_endedUndone && m_stopCommandName.isEmpty()));

@@ -166,6 +166,8 @@ private:
     QSet<quint64> m_stoppedUnacknowledged;
     //! Instructions that reported their end; those ended undone stay in m_instructions.
     QSet<quint64> m_endedInstructions;
+    //! Instructions the command stopped, whose end is the one it asked for.
+    QSet<quint64> m_stopsAsked;
     //! The ids of instructions added and not executed yet, first in, first out; the first added to an empty
     //! queue is executed at once, the next when the one before was sent. A plain list: every clone has one.
     QList<quint64> m_instructionsToSend;

@@ -152,6 +152,12 @@ qulonglong DLocalInstruction::getOrderId() const
     return m_orderId;
 }
 
+bool DLocalInstruction::isRecurrent() const
+{
+    return m_parameters.value(QStringLiteral("recurrent")).toBool()
+        || m_parameters.value(QStringLiteral("subscription")).toBool();
+}
+
 void DLocalInstruction::localOrderReplied(qulonglong orderId, QVariantMap replyData)
 {
     if (orderId != m_orderId)

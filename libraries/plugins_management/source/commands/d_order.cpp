@@ -300,6 +300,8 @@ void DOrder::sltCommandFinished(bool doneOk)
     // instance running it, only on the flag in the last reply.
     if (m_stopped)
         m_results.insert(QStringLiteral("commandStopped"), true);
+    else if ((m_endedUndone || !doneOk) && m_command && m_command->isRecurrent())
+        m_results.insert(QStringLiteral("doneOk"), false);
     if (!m_resultsSent) {
         m_resultsSent = true;
         sendTheResults(false);

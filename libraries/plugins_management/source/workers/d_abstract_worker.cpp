@@ -202,6 +202,12 @@ void DAbstractWorker::sltStopOrder(qulonglong orderId)
         m_data->haltOrder(orderId);
 }
 
+void DAbstractWorker::failOrder(qulonglong orderId, const QString &details)
+{
+    if (hasData())
+        m_data->failOrder(orderId, details);
+}
+
 bool DAbstractWorker::cbStopInstruction(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
 {
     Q_UNUSED(orderId)
@@ -371,8 +377,7 @@ void DAbstractWorker::takeWholeFrames()
             return;
         case DFrameBuffer::Frame:
             m_refusingBytes = false;
-            // Delivered to the order that runs now, in arrival order.
-            m_data->answerRun(m_data->currentOrderId(), analyseReceivedData(bytes));
+            frameReceived(bytes);
             break;
         case DFrameBuffer::Garbage:
         case DFrameBuffer::Oversized:
@@ -384,6 +389,18 @@ void DAbstractWorker::takeWholeFrames()
             break;
         }
     }
+}
+
+void DAbstractWorker::frameReceived(const QByteArray &frame)
+{
+    // Delivered to the order that runs now, in arrival order.
+    answerFrame(currentOrderId(), analyseReceivedData(frame));
+}
+
+void DAbstractWorker::answerFrame(qulonglong orderId, const QVariantMap &results)
+{
+    if (hasData())
+        m_data->answerRun(orderId, results);
 }
 
 void DAbstractWorker::logRefusedBytes(DFrameBuffer::Outcome outcome, const QByteArray &bytes)

@@ -230,6 +230,20 @@ void DWorkerData::haltOrder(quint64 orderId)
     }
 }
 
+void DWorkerData::failOrder(quint64 orderId, const QString &details)
+{
+    const QSharedPointer<DLocalOrder> order = m_orders.value(orderId);
+    if (!order || isSpecialOrder(orderId))
+        return;
+    reportOrderFailure(order, details);
+    removeOrder(orderId);
+    if (orderId == m_currentOrderId) {
+        m_currentOrderId = 0;
+        if (m_status == ILocalWorker::CePsOrderRunning || m_status == ILocalWorker::CePsWaitingAnswer)
+            setStatus(ILocalWorker::CePsReady);
+    }
+}
+
 bool DWorkerData::isRunning(const QSharedPointer<DLocalOrder> &order) const
 {
     if (order->orderId() != m_currentOrderId)

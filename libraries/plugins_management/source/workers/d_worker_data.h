@@ -65,6 +65,8 @@ public:
     void addOrder(quint64 orderId, const QString &commandName, const QVariantMap &parameters, int timeout);
     //! Stops the order: it leaves the queue, and ends at once or after the run under way.
     void haltOrder(quint64 orderId);
+    //! Ends \a orderId at once as failed ("doneOk" false, "errDetails" \a details); not the link's own orders.
+    void failOrder(quint64 orderId, const QString &details);
     quint64 currentOrderId() const { return m_currentOrderId; }
     QVariantMap currentOrderParameters() const;
     //! Hands \a results to the order \a orderId: to its run under way, else straight to its requester.

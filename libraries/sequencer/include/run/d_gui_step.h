@@ -9,7 +9,9 @@
 #include <i_plugins_manager.h>
 #include <results_database_status.h>
 
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
@@ -47,6 +49,12 @@ class Sequencer;
  * The running sequence makes every step with newStep(), which wires the
  * step to it; its step commands reach every step, and only the step whose
  * "id" they name acts.
+ *
+ * The step commands for the instance (an operator's input, a skip, rework)
+ * reach it once it has taken "startStep": one that comes while the
+ * instance is being made or initialised, or while "startStep" is on its
+ * way, is held until then; a stop of the step sends what was held before
+ * it, and a release of the instance drops it with a log line.
  *
  * Replies of the instance name one of fourteen reply commands in their
  * "eventType"; each has its handler, which returns whether the reply was
@@ -272,8 +280,16 @@ private slots:
 private:
     void buildActions();
     void fillReplyCommands();
-    //! Sends the Command \a code with \a data to \a destination; false without messenger.
+    /*!
+     * Sends the Command \a code with \a data to \a destination; false
+     * without messenger. A command for the step's instance waits until the
+     * instance has taken "startStep": before, no order of it would hear it.
+     */
     bool sendCommand(const QUuid &destination, const QString &code, const QVariantMap &data);
+    //! The instance runs "startStep" now: the step commands held meanwhile go to it, in their order.
+    void startStepTaken(qulonglong instructionId);
+    //! The start under way has ended one way or another: the held step commands go, or are dropped.
+    void endPendingStart(bool sendHeld);
     /*!
      * Sends the counters to the results database, or, while a finished
      * action is being recorded, keeps the latest of them until its
@@ -335,6 +351,10 @@ private:
     quint64 m_initMessageId = 0;
     quint64 m_startInstructionId = 0;
     bool m_startAwaitsInstance = false;
+    //! A start is under way and its instance has not taken "startStep" yet: step commands wait.
+    bool m_startPending = false;
+    //! The step commands that came while the start was under way.
+    QList<QPair<QString, QVariantMap>> m_heldCommands;
     OLM_DGuiTool m_tools;
     QStringList m_toolNames;
     QMap<QString, int> m_toolRoles;

@@ -84,6 +84,7 @@ DGuiStep::DGuiStep(const QVariantMap &stepMap, int index, Sequence *sequence,
 
     fillReplyCommands();
     m_instructionRunner = new DInstructionRunner(m_messenger);
+    connect(m_instructionRunner, &DInstructionRunner::sigInstructionIsRecurrent, this, &DGuiStep::startStepTaken);
 
     if (m_sequence) {
         m_mediaData = DMediaData::setFromSequenceStepMap(stepMap, m_sequence, this);
@@ -335,7 +336,34 @@ void DGuiStep::setUnavailablePointIndex(int index)
 
 bool DGuiStep::sendCommand(const QUuid &destination, const QString &code, const QVariantMap &data)
 {
-    return m_messenger && m_messenger->sendACommand(destination, code, data) != 0;
+    if (!m_messenger)
+        return false;
+    // The step may show as running before its instance has an order for
+    // "startStep": a command sent then would find nobody to take it.
+    if (m_startPending && destination == m_objectId && !m_objectId.isNull()) {
+        m_heldCommands.append({ code, data });
+        return true;
+    }
+    return m_messenger->sendACommand(destination, code, data) != 0;
+}
+
+void DGuiStep::startStepTaken(qulonglong instructionId)
+{
+    if (instructionId != 0 && instructionId == m_startInstructionId)
+        endPendingStart(true);
+}
+
+void DGuiStep::endPendingStart(bool sendHeld)
+{
+    m_startPending = false;
+    const QList<QPair<QString, QVariantMap>> held = std::exchange(m_heldCommands, {});
+    if (!sendHeld && !held.isEmpty())
+        D_LOG(warning) << "WARNING: The step" << getId() << "ended before its instance started:" << held.size()
+                       << "step commands are dropped";
+    for (const QPair<QString, QVariantMap> &command : held) {
+        if (sendHeld)
+            sendCommand(m_objectId, command.first, command.second);
+    }
 }
 
 bool DGuiStep::sendStopStep()
@@ -348,6 +376,10 @@ bool DGuiStep::sendStopStep()
     // come back, minutes later, as an acknowledgement time-out.
     if (m_objectId.isNull())
         return true;
+    // The commands held for a start still under way go first: the instance
+    // hears everything in the order it was given, the stop last.
+    if (m_startPending)
+        endPendingStart(true);
     m_instructionRunner->sendAnInstruction(m_objectId, QStringLiteral("stopStep"),
                                            { { QStringLiteral("removeAll"), true } },
                                            DReplyCallback(this, &DGuiStep::rcvStepResults), 5000, DErrorCallback());
@@ -444,6 +476,7 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
         return;
     if (!m_objectId.isNull()) {
         m_startAwaitsInstance = true;
+        m_startPending = true;
         // The instance is still bound: initialise it again with the current properties.
         const QSharedPointer<IPluginsManager> queries = getPluginsManager();
         sltPluginInstanceBuilt(m_objectId, queries ? queries->getElement(m_objectId) : pDElement());
@@ -471,6 +504,7 @@ void DGuiStep::buildInstance(QObject *manager, const QUuid &pluginId, const QUui
     }
     m_objectId = objectId;
     m_startAwaitsInstance = true;
+    m_startPending = true;
     emit sigBuildInstance(pluginId, objectId);
 }
 
@@ -516,6 +550,7 @@ void DGuiStep::disconnectFromPluginsManager()
 void DGuiStep::releaseInstance()
 {
     m_startAwaitsInstance = false;
+    endPendingStart(false);
     emit sigDeleteInstance(m_objectId);
     // Still connected: the manager's deletion report ends the release.
     if (!m_objectId.isNull())
@@ -584,6 +619,8 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
     m_startAwaitsInstance = false;
     if (src != m_objectId || !doneOk) {
         D_LOG(critical) << "ERROR: Failure to initialize element" << m_objectId;
+        // No start follows: what was held goes to the instance as it stands.
+        endPendingStart(true);
         return;
     }
     setStatus(_CeGsUseNext);
@@ -598,6 +635,7 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
 
     if (!m_instructionRunner) {
         D_LOG(critical) << "ERROR: InstructionRunner not available";
+        endPendingStart(false);
         return;
     }
     // The runner follows an order only while its callback answers true, but
@@ -612,6 +650,8 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
     m_startInstructionId = m_instructionRunner->sendAnInstruction(
         m_objectId, QStringLiteral("startStep"), { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } },
         DReplyCallback(this, followStartOrder), -1, DErrorCallback());
+    if (m_startInstructionId == 0)
+        endPendingStart(true);
 
     if (sequencerFunctionMode() == QLatin1String("SequenceRework")) {
         activeStepPluginRework(isSpecialFunctionMode());

@@ -112,6 +112,8 @@ bool DGuiStep::rcvStepResults(qulonglong instructionId, const QVariantMap &reply
     // Replies of "stopStep" and of an earlier "startStep" share this callback.
     if (instructionId != m_startInstructionId)
         return true;
+    // A start that is not recurrent is known to run by its first reply.
+    startStepTaken(instructionId);
 
     if (m_accessControlManager)
         m_accessControlManager->updateLogoutTimer();

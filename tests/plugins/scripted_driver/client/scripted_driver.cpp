@@ -48,6 +48,11 @@ QVariantMap ScriptedDriver::error(int code)
     return { { QStringLiteral("error"), code } };
 }
 
+QVariantMap ScriptedDriver::orderError(int code)
+{
+    return { { QStringLiteral("error"), code }, { QStringLiteral("about"), QStringLiteral("order") } };
+}
+
 void ScriptedDriver::setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer)
 {
     QMetaObject::invokeMethod(m_instance, "setAnswer", Qt::BlockingQueuedConnection, Q_ARG(QString, command),
@@ -80,6 +85,14 @@ int ScriptedDriver::abort(const QString &command)
     int ended = 0;
     QMetaObject::invokeMethod(
         m_instance, "abort", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, ended), Q_ARG(QString, command));
+    return ended;
+}
+
+int ScriptedDriver::finish(const QString &command)
+{
+    int ended = 0;
+    QMetaObject::invokeMethod(
+        m_instance, "finish", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int, ended), Q_ARG(QString, command));
     return ended;
 }
 

@@ -48,6 +48,8 @@ public:
     static QVariantMap delayedReplies(const QList<QVariantMap> &replies, int delayMs);
     //! An answer that sends an Error of \a code.
     static QVariantMap error(int code);
+    //! An answer that sends an Error of \a code naming the order it runs, once it runs.
+    static QVariantMap orderError(int code);
 
     //! The answer of \a command; with a valid \a midId only for instructions of that "mid_id" or "register".
     void setAnswer(const QString &command, const QVariant &midId, const QVariantMap &answer);
@@ -59,6 +61,8 @@ public:
     int repeat(const QString &command);
     //! Ends every open order of \a command undone, as a failing driver does.
     int abort(const QString &command);
+    //! Ends every open order of \a command well, as an order that ends by itself does.
+    int finish(const QString &command);
     int openOrders(const QString &command);
 
     QList<Record> records() const { return m_records; }

@@ -112,6 +112,11 @@ int PTestScriptedDriver::abort(const QString &command)
     return endOpenOrders(command, false);
 }
 
+int PTestScriptedDriver::finish(const QString &command)
+{
+    return endOpenOrders(command, true);
+}
+
 int PTestScriptedDriver::openOrders(const QString &command) const
 {
     return countOpenOrders(command);

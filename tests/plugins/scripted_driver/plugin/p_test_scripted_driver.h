@@ -60,6 +60,8 @@ public:
     Q_INVOKABLE int repeat(const QString &command);
     //! Ends every open order of \a command undone; the number of orders ended.
     Q_INVOKABLE int abort(const QString &command);
+    //! Ends every open order of \a command well, as a driver whose order ends by itself does.
+    Q_INVOKABLE int finish(const QString &command);
     //! The number of orders of \a command still open.
     Q_INVOKABLE int openOrders(const QString &command) const;
 
