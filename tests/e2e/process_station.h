@@ -51,6 +51,13 @@ public:
         QString sharedResultsFolder;
         //! The board's GPIO file tree; the system's when empty.
         QString gpioBasePath;
+        /*!
+         * Whether the results databases and the reports are mirrored, by
+         * the station's file synchronisation, to a share: folders of the
+         * storage that the "results" and "pdfResults" roles name
+         * (shareFolder()), as a mounted network share would be.
+         */
+        bool mirroredToShare = false;
     };
 
     explicit ProcessStation(const QString &executable);
@@ -80,6 +87,10 @@ public:
     QString labelFile() const;
     //! The folder the results databases go to.
     QString resultsFolder() const;
+    //! The folder the reports and CSV files go to.
+    QString reportsFolder() const;
+    //! The share the results are mirrored to ("database" and "pdf" in it), with Setup::mirroredToShare.
+    QString shareFolder() const;
     //! Every file below the station's own folder and the shared results folder, for messages.
     QStringList files() const;
 
