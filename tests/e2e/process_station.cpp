@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,6 +40,7 @@ quint16 freeStationPort()
 
 ProcessStation::ProcessStation(const QString &executable)
     : m_folder(executable)
+    , m_executable(executable)
 {
 }
 
@@ -129,9 +131,9 @@ bool ProcessStation::writeSystemConfiguration(const Setup &setup)
     general.insert(QStringLiteral("workplace_name"), setup.name);
     configuration.insert(QStringLiteral("general"), general);
     QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
-    regional.insert(QStringLiteral("language"), QStringLiteral("en_GB"));
+    regional.insert(QStringLiteral("language"), setup.language);
     configuration.insert(QStringLiteral("regionalSettings"), regional);
-    const QJsonObject users = testUsers();
+    const QJsonObject users = setup.users.isEmpty() ? testUsers() : setup.users;
     for (auto it = users.begin(); it != users.end(); ++it)
         configuration.insert(it.key(), it.value());
     configuration.insert(QStringLiteral("informationServer"),
@@ -153,6 +155,8 @@ bool ProcessStation::prepare(const Setup &setup)
         { QStringLiteral("configDirPath"), configurationPath() },
         { QStringLiteral("pluginsPaths"), QJsonArray { pluginsPath() } },
     };
+    if (setup.editorOnly)
+        development.insert(QStringLiteral("isEditorOnly"), true);
     if (!setup.gpioBasePath.isEmpty())
         development.insert(QStringLiteral("internalGpioBasePath"), setup.gpioBasePath);
     const QDir configuration(configurationPath());
@@ -170,6 +174,20 @@ bool ProcessStation::prepare(const Setup &setup)
     for (const ToolChain &chain : setup.chains)
         plugins.append(chain.pluginTargets);
     plugins.removeDuplicates();
+
+    // The texts and help pages the build ships beside its program, as an installed station has them.
+    if (setup.shippedTexts) {
+        const QDir built = QFileInfo(m_executable).dir();
+        const QDir program(m_folder.programDirectory());
+        QFile languages(built.filePath(QStringLiteral("languages.json")));
+        if (!languages.open(QIODevice::ReadOnly)
+            || !m_folder.writeBesideProgram(QStringLiteral("languages.json"), languages.readAll()))
+            return false;
+        for (const QString &folder : { QStringLiteral("translations"), QStringLiteral("helpFiles") }) {
+            if (!QFile::link(built.filePath(folder), program.filePath(folder)))
+                return false;
+        }
+    }
 
     bool written = m_folder.writeBesideProgram(QStringLiteral("_isdevapp.json"), json(development))
         && copyPluginFiles(plugins, pluginsPath()) && writeSystemConfiguration(setup)

@@ -4,6 +4,7 @@
 #include "station_folder.h"
 #include "window_driver.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,14 @@ public:
         QString sharedResultsFolder;
         //! The board's GPIO file tree; the system's when empty.
         QString gpioBasePath;
+        //! The station's language.
+        QString language = QStringLiteral("en_GB");
+        //! The users and user groups, in the access control's form; those of test_users.h when empty.
+        QJsonObject users;
+        //! A station that only edits sequences and profiles, without production.
+        bool editorOnly = false;
+        //! The build's texts in every language and its help pages beside the program (else English identifiers).
+        bool shippedTexts = false;
     };
 
     explicit ProcessStation(const QString &executable);
@@ -64,6 +73,12 @@ public:
     bool kill();
     //! SIGTERM, and waits for the end of the program; false when it did not end well.
     bool terminate();
+
+    /*!
+     * Sets \a name to \a value in the program's environment, over what the
+     * station sets itself (the offscreen platform), for the next start().
+     */
+    void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
 
     WindowDriver &window() { return m_window; }
     ProgramOutput &output() { return *m_output; }
@@ -104,6 +119,7 @@ private:
     bool writeSystemConfiguration(const Setup &setup);
 
     StationFolder m_folder;
+    QString m_executable;
     QString m_socketFolder;
     quint16 m_modbusPort = 0;
     quint16 m_apiPort = 0;
