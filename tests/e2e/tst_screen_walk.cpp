@@ -192,7 +192,8 @@ public:
     //! The menu, with no popup over it (not even one still closing).
     bool onMenu()
     {
-        return shown(QStringLiteral("MainPage")) && !popupShown(QStringLiteral("tilePopup"))
+        // A page stack still moving takes no touch.
+        return shown(QStringLiteral("MainPage")) && !stackBusy() && !popupShown(QStringLiteral("tilePopup"))
             && !popupShown(QStringLiteral("loginPopup"));
     }
 
@@ -217,6 +218,8 @@ public:
     void walkLogin()
     {
         waitOpened(QStringLiteral("loginPopup"));
+        // The product's logo covers the panel for a moment when it first opens.
+        window().waitForProperty(QStringLiteral("logoCover"), QStringLiteral("SelectUser"), QStringLiteral("visible"), false);
         m_walker->look(QStringLiteral("login"), QStringLiteral("SelectUser"));
         // A number nobody has: the panel says so, beside the field and the buttons.
         if (window().type(QStringLiteral("userField"), QStringLiteral("SelectUser"), QStringLiteral("999"))
@@ -311,7 +314,9 @@ public:
             || !window().waitForProperty(QStringLiteral("sequenceField"), panel, QStringLiteral("activeFocus"), true)
             || !window().type(QStringLiteral("sequenceField"), panel, c_sequenceId) || !window().key(QStringLiteral("Return"))
             || !window().waitForProperty(QStringLiteral("serialField"), panel, QStringLiteral("activeFocus"), true)) {
-            m_walker->fault(view, QStringLiteral("the demo sequence cannot be chosen: ") + window().lastError());
+            const QString error = window().lastError();
+            m_walker->look(view + QStringLiteral(" no sequence choice"));
+            m_walker->fault(view, QStringLiteral("the demo sequence cannot be chosen: ") + error);
             return false;
         }
         m_requestsSeen = m_controller.peer().requests().size();
@@ -392,7 +397,10 @@ public:
             window().key(QStringLiteral("Return"));
         }
         if (!waitOpened(QStringLiteral("productionPagePopup"))) {
+            m_walker->look(view + QStringLiteral(" verdict NOK"), QStringLiteral("stepLoader"));
             m_walker->fault(view + QStringLiteral(" verdict NOK"), QStringLiteral("no comment is asked for the NOK run"));
+            // The operator leaves the run, so that the walk goes on.
+            back(view + QStringLiteral(" verdict NOK"), QStringLiteral("exitButton"), [&] { return onMenu(); });
             return;
         }
         m_walker->look(view + QStringLiteral(" NOK comment"), QStringLiteral("NokCommentPannel"));
@@ -441,6 +449,8 @@ public:
         }
         m_walker->look(view + QStringLiteral(" comment"), QStringLiteral("tilePanelLoader"));
         window().type(QStringLiteral("commentArea"), panel, QStringLiteral("Screw 1 replaced"));
+        // The comment counts once the typing pauses.
+        window().waitForProperty(QStringLiteral("validateButton"), panel, QStringLiteral("enabled"), true);
         press(view, QStringLiteral("validateButton"), panel);
         if (!state(QStringLiteral("StepsSelection"))) {
             m_walker->fault(view, QStringLiteral("no steps to choose: ") + window().lastError());
@@ -553,14 +563,22 @@ public:
     //! The workplace editor: each element of the Quendo chain selected in turn.
     void walkWorkplace(const QString &page)
     {
-        for (const QString &element : { QuendoStation::c_toolName, QStringLiteral("Quendo1"), QStringLiteral("Modbus1") }) {
+        // The driver is drawn by its kind, the device and the tool by their names.
+        for (const QString &element : { QuendoStation::c_toolName, QStringLiteral("Quendo1"), QStringLiteral("Modbus TCP") }) {
             const QString view = QStringLiteral("%1 %2").arg(page, element);
             if (!m_walker->clickText(element, m_walker->itemRect(QStringLiteral("workplaceView")))) {
                 m_walker->fault(view, QStringLiteral("the element is not drawn"));
                 continue;
             }
-            window().waitForProperty(QStringLiteral("elementNameField"), QString(), QStringLiteral("text"), element, 5000);
+            window().waitForProperty(QStringLiteral("elementNameField"), QString(), QStringLiteral("visible"), true, 5000);
             m_walker->look(view, QStringLiteral("RightPaneParameters"));
+            // Beside its name, what the element is set to (a driver's host and port, a tool's settings).
+            const QRect pane = m_walker->itemRect(QStringLiteral("RightPaneParameters"));
+            int texts = 0;
+            for (const StationTest::ScreenText &text : m_walker->survey().seenTexts())
+                texts += pane.contains(text.visiblePart().center()) ? 1 : 0;
+            if (texts <= 2)
+                m_walker->fault(view, QStringLiteral("empty: only the element's name is shown"));
         }
     }
 
