@@ -175,8 +175,10 @@ bool ProcessStation::prepare(const Setup &setup)
         plugins.append(chain.pluginTargets);
     plugins.removeDuplicates();
 
-    // The texts and help pages the build ships beside its program, as an installed station has them.
-    if (setup.shippedTexts) {
+    // What the build ships with its program, where an installed station has
+    // it: the texts and help pages beside the program, the product catalogue
+    // and the report templates in the data folder beside its folder.
+    if (setup.shippedData) {
         const QDir built = QFileInfo(m_executable).dir();
         const QDir program(m_folder.programDirectory());
         QFile languages(built.filePath(QStringLiteral("languages.json")));
@@ -187,6 +189,10 @@ bool ProcessStation::prepare(const Setup &setup)
             if (!QFile::link(built.filePath(folder), program.filePath(folder)))
                 return false;
         }
+        const QString data = QStringLiteral("../share/stationapp");
+        if (!QDir().mkpath(program.filePath(QStringLiteral("../share")))
+            || !QFile::link(QDir::cleanPath(built.filePath(data)), QDir::cleanPath(program.filePath(data))))
+            return false;
     }
 
     bool written = m_folder.writeBesideProgram(QStringLiteral("_isdevapp.json"), json(development))

@@ -58,8 +58,8 @@ public:
         QJsonObject users;
         //! A station that only edits sequences and profiles, without production.
         bool editorOnly = false;
-        //! The build's texts in every language and its help pages beside the program (else English identifiers).
-        bool shippedTexts = false;
+        //! What the build ships: its texts in every language (else identifiers), help pages, product catalogue.
+        bool shippedData = false;
     };
 
     explicit ProcessStation(const QString &executable);

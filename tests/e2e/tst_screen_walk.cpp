@@ -108,7 +108,7 @@ public:
         setup.name = QStringLiteral("ST-01");
         setup.language = m_language;
         setup.users = peopleUsers();
-        setup.shippedTexts = true;
+        setup.shippedData = true;
         setup.chainIds = { StationTest::ChainIds::create() };
         setup.chains = { QuendoStation::chain(m_controller.port(), QuendoController::deviceConfiguration()) };
         if (!m_program.prepare(setup))
