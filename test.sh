@@ -3,7 +3,9 @@
 set -uo pipefail
 cd "$(dirname "$0")"
 
+started=$SECONDS
 ./scripts/install-deps || exit $?
+installed=$SECONDS
 
 build_dir=${STATION_BUILD_DIR:-build}
 export STATION_BUILD_DIR=$build_dir
@@ -22,5 +24,13 @@ else
     ./scripts/build || exit $?
 fi
 
+built=$SECONDS
+
 export QT_QPA_PLATFORM=offscreen
-cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" "$@"
+cd "$build_dir" || exit 1
+ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=$?
+# Where the time went, for whoever measures a fresh clone.
+echo "test.sh: install $((installed - started)) s, configure and build $((built - installed)) s," \
+    "tests $((SECONDS - built)) s, in all $((SECONDS - started)) s"
+exit $status

@@ -4,6 +4,14 @@
 # image or font needs no list of its own to be kept. Files under a
 # "logos" folder are also reached without their extension
 # ("qrc:/logos/<name>"), the form the screens name them in.
+#
+# The resources of one folder and prefix are compiled once, into an object
+# library that every executable and module naming them links (a folder as
+# big as the screens' is several megabytes of generated source); a static
+# or object library, whose consumers would not take the objects of a
+# library it links, compiles a copy of its own. Names derive from the
+# folder's path below the project, never from where the tree was checked
+# out, so that the generated sources are the same in every clone.
 function(station_add_folder_resources target)
     cmake_parse_arguments(ARG "" "FOLDER;PREFIX" "" ${ARGN})
     if(NOT ARG_PREFIX)
@@ -22,8 +30,18 @@ function(station_add_folder_resources target)
         endif()
     endforeach()
     string(APPEND content "    </qresource>\n</RCC>\n")
-    string(MAKE_C_IDENTIFIER "${target}_${ARG_FOLDER}" name)
-    set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc")
+
+    file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${folder}")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" OR type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        string(MAKE_C_IDENTIFIER "${relative}_${ARG_PREFIX}" name)
+        set(library "stationresources_${name}")
+        set(qrc "${CMAKE_BINARY_DIR}/folder_resources/${name}.qrc")
+    else()
+        string(MAKE_C_IDENTIFIER "${target}_${relative}_${ARG_PREFIX}" name)
+        set(library "")
+        set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc")
+    endif()
     # Written only when the list changes, so that nothing rebuilds for nothing.
     set(old "")
     if(EXISTS "${qrc}")
@@ -32,5 +50,13 @@ function(station_add_folder_resources target)
     if(NOT old STREQUAL content)
         file(WRITE "${qrc}" "${content}")
     endif()
-    target_sources(${target} PRIVATE "${qrc}")
+    if(NOT library)
+        target_sources(${target} PRIVATE "${qrc}")
+        return()
+    endif()
+    if(NOT TARGET ${library})
+        add_library(${library} OBJECT "${qrc}")
+        set_target_properties(${library} PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
+    endif()
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
 endfunction()

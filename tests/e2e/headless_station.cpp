@@ -1,6 +1,9 @@
 #include "headless_station.h"
 #include "quendo_station_files.h"
 
+#include <d_gui_action.h>
+#include <d_gui_sequence.h>
+#include <d_gui_step.h>
 #include <d_plugins_manager.h>
 #include <lib_sequencer.h>
 #include <plugin_files.h>
@@ -11,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -300,9 +305,64 @@ bool HeadlessStation::launch(
     const SequenceLaunchValidation validation = valid.first().at(1).value<SequenceLaunchValidation>();
     bool found = false;
     m_bench.clearCommands();
+    m_actionInfos.clear();
     if (!sequencer.loadSequence(validation.resolvedBaseName(), serial, -1, {}, false, false, found))
         return false;
+    followActionInfos(sequencer);
     return m_bench.resultsManagerCommands().waitFor(QStringLiteral("SequenceStarted"), 1, c_eventuallyMs);
+}
+
+void HeadlessStation::followActionInfos(Sequencer &sequencer)
+{
+    DGuiSequence *sequence = sequencer.currentSequence();
+    if (!sequence)
+        return;
+    for (const QSharedPointer<DGuiStep> &step : qAsConst(sequence->steps()->m_items)) {
+        if (!step)
+            continue;
+        // After the action's own handler, which wrote what its line shows.
+        QPointer<DGuiStep> watched = step.data();
+        QObject::connect(step.data(), &DGuiStep::sigStopAction, &m_infoContext,
+            [this, watched](int index, bool, bool, const QString &) {
+                if (!watched)
+                    return;
+                const QSharedPointer<DGuiAction> action = watched->getActions()->m_items.value(index);
+                if (action)
+                    m_actionInfos.append(action->getDisplayInfo());
+            });
+    }
+}
+
+QString HeadlessStation::closedRunDatabase(const QString &serial, const QString &sequence)
+{
+    QString database;
+    const bool closed = waitUntil([&] {
+        database = findRunDatabase({ m_bench.resultsSavePath() }, serial, sequence);
+        return database.endsWith(QLatin1String("_O.sqlite"));
+    });
+    return closed ? database : QString();
+}
+
+QString HeadlessStation::csvOf(const QString &database)
+{
+    return QDir(m_bench.resultsSavePath()).filePath(QFileInfo(database).completeBaseName() + QStringLiteral(".csv"));
+}
+
+QString HeadlessStation::reportOf(const QString &database)
+{
+    // The report's name has no status letter.
+    const QString base = QFileInfo(database).completeBaseName();
+    return QDir(m_bench.reportsSavePath())
+        .filePath(base.left(base.lastIndexOf(QLatin1Char('_'))) + QStringLiteral(".pdf"));
+}
+
+TighteningTrail HeadlessStation::trailOf(const QString &database)
+{
+    const QString csv = csvOf(database);
+    const QString report = reportOf(database);
+    if (!waitUntil([&] { return QFileInfo(csv).size() > 0 && QFileInfo(report).size() > 0; }, c_eventuallyMs))
+        qWarning().noquote() << "HeadlessStation: no CSV file" << csv << "or report" << report;
+    return tighteningTrail(database, csv, report);
 }
 
 QSharedPointer<Exchange> HeadlessStation::sendToTool(

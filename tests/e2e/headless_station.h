@@ -1,14 +1,17 @@
 #pragma once
 
 #include "quendo_station_files.h"
+#include "run_database.h"
 
 #include <instruction_sender.h>
 #include <sequencer_bench.h>
 
 #include <QList>
+#include <QObject>
 #include <QScopedPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -155,6 +158,29 @@ public:
      * load); true once the run started.
      */
     bool launch(Sequencer &sequencer, const QString &id, int version, const QString &name, const QString &serial);
+    /*!
+     * What the production screen's action list shows of each action of the
+     * last launched run that ended (its "displayInfo", which the action's
+     * line shows under its name), in the order they ended.
+     */
+    QStringList actionInfos() const { return m_actionInfos; }
+
+    /*!
+     * The results database of the run of \a sequence for \a serial once it
+     * is closed done ("…_O.sqlite") among the databases saved; empty when it
+     * is not so named in time.
+     */
+    QString closedRunDatabase(const QString &serial, const QString &sequence);
+    //! The CSV file the run of the results database \a database gets at its end, beside the databases saved.
+    QString csvOf(const QString &database);
+    //! The PDF report the run of the results database \a database gets at its end.
+    QString reportOf(const QString &database);
+    /*!
+     * The texts the first tightening of the closed run \a database left in
+     * its database, CSV file and report (tighteningTrail()), once the CSV
+     * file and the report are there.
+     */
+    TighteningTrail trailOf(const QString &database);
 
     SequencerBench &bench() { return m_bench; }
     QUuid driverId() const { return m_driverId; }
@@ -179,6 +205,7 @@ public:
     }
 
 private:
+    void followActionInfos(Sequencer &sequencer);
     //! Starts the workspace on the element file and waits for the chain; false when it did not come up.
     bool start();
     //! Follows the workspace's reports into m_ready and m_initFailed.
@@ -205,6 +232,9 @@ private:
     //! The tools beside the main one, and their chains' ids.
     QList<GuidanceTool> m_guidance;
     QList<ChainIds> m_guidanceIds;
+    QStringList m_actionInfos;
+    //! The context of the connections that follow the running steps.
+    QObject m_infoContext;
 };
 
 } // namespace StationTest

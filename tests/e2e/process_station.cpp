@@ -30,6 +30,14 @@ QByteArray json(const QJsonObject &object)
     return QJsonDocument(object).toJson();
 }
 
+//! \a object with the keys of \a over put over its own.
+QJsonObject merged(QJsonObject object, const QVariantMap &over)
+{
+    for (auto it = over.cbegin(); it != over.cend(); ++it)
+        object.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return object;
+}
+
 } // namespace
 
 quint16 freeStationPort()
@@ -136,8 +144,9 @@ bool ProcessStation::writeSystemConfiguration(const Setup &setup)
     const QJsonObject users = setup.users.isEmpty() ? testUsers() : setup.users;
     for (auto it = users.begin(); it != users.end(); ++it)
         configuration.insert(it.key(), it.value());
-    configuration.insert(QStringLiteral("informationServer"),
-        QJsonObject { { QStringLiteral("modbusPort"), int(m_modbusPort) } });
+    QJsonObject informationServer = QJsonObject::fromVariantMap(setup.informationServer);
+    informationServer.insert(QStringLiteral("modbusPort"), int(m_modbusPort));
+    configuration.insert(QStringLiteral("informationServer"), informationServer);
     return writeFile(QDir(configurationPath()).filePath(QStringLiteral("config_system.json")), json(configuration));
 }
 
@@ -159,6 +168,12 @@ bool ProcessStation::prepare(const Setup &setup)
         development.insert(QStringLiteral("isEditorOnly"), true);
     if (!setup.gpioBasePath.isEmpty())
         development.insert(QStringLiteral("internalGpioBasePath"), setup.gpioBasePath);
+    if (!setup.windowSize.isEmpty()) {
+        development.insert(QStringLiteral("windowVisibilityMode"), QStringLiteral("windowed"));
+        development.insert(QStringLiteral("windowRect"),
+            QJsonObject { { QStringLiteral("x"), 0 }, { QStringLiteral("y"), 0 },
+                { QStringLiteral("width"), setup.windowSize.width() }, { QStringLiteral("height"), setup.windowSize.height() } });
+    }
     const QDir configuration(configurationPath());
     // The station's results folders are the shared one, as a share mounted there would be.
     if (!m_sharedResults.isEmpty()) {
@@ -199,17 +214,19 @@ bool ProcessStation::prepare(const Setup &setup)
         && copyPluginFiles(plugins, pluginsPath()) && writeSystemConfiguration(setup)
         && writeChainsElementsFile(configuration.filePath(QStringLiteral("elements.json")), setup.chainIds, setup.chains)
         && writeFile(configuration.filePath(QStringLiteral("config_api_server.json")),
-            json({ { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
-                { QStringLiteral("port"), int(m_apiPort) } }))
+            json(merged({ { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
+                             { QStringLiteral("port"), int(m_apiPort) } },
+                setup.apiServer)))
         // Every label goes into one PDF file: the station has no print server.
         && writeFile(configuration.filePath(QStringLiteral("plugins/%1/config_plugin.json").arg(c_labelPrintPluginId.toString())),
             json({ { QStringLiteral("plgId"), c_labelPrintPluginId.toString() },
                 { QStringLiteral("outputPdfFile"), labelFile() } }));
     if (written && setup.brokerPort != 0)
         written = writeFile(configuration.filePath(QStringLiteral("config_mqtt_client.json")),
-            json({ { QStringLiteral("enabled"), true }, { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
-                { QStringLiteral("port"), int(setup.brokerPort) }, { QStringLiteral("clientId"), setup.name },
-                { QStringLiteral("rootTopic"), setup.rootTopic }, { QStringLiteral("tlsMode"), 0 } }));
+            json(merged({ { QStringLiteral("enabled"), true }, { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+                             { QStringLiteral("port"), int(setup.brokerPort) }, { QStringLiteral("clientId"), setup.name },
+                             { QStringLiteral("rootTopic"), setup.rootTopic }, { QStringLiteral("tlsMode"), 0 } },
+                setup.mqttClient)));
     if (written && setup.syslogPort != 0)
         written = writeFile(configuration.filePath(QStringLiteral("config_syslog_client.json")),
             json({ { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },

@@ -6,9 +6,11 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -60,6 +62,14 @@ public:
         bool editorOnly = false;
         //! What the build ships: its texts in every language (else identifiers), help pages, product catalogue.
         bool shippedData = false;
+        //! Keys over the system configuration's "informationServer" section (the limits of its ports).
+        QVariantMap informationServer;
+        //! Keys over the API server's service file (plain, on apiPort(), unless they say otherwise).
+        QVariantMap apiServer;
+        //! Keys over the MQTT client's service file, when there is a broker.
+        QVariantMap mqttClient;
+        //! A window of this size, not the whole screen, when not empty: room for long lists offscreen.
+        QSize windowSize;
     };
 
     explicit ProcessStation(const QString &executable);
@@ -67,6 +77,12 @@ public:
 
     //! Writes the station's files; false when one could not be written.
     bool prepare(const Setup &setup);
+    /*!
+     * Sets \a name to \a value in the program's environment from the next
+     * start() on: QT_QPA_PLATFORM "xcb" and DISPLAY put the window on an
+     * X server of the test's own (a screen larger than the offscreen one).
+     */
+    void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
     //! Starts the program and connects to its window; false when it did not come up.
     bool start();
     //! SIGKILL: the program ends at once, as on a power cut.
@@ -74,15 +90,11 @@ public:
     //! SIGTERM, and waits for the end of the program; false when it did not end well.
     bool terminate();
 
-    /*!
-     * Sets \a name to \a value in the program's environment, over what the
-     * station sets itself (the offscreen platform), for the next start().
-     */
-    void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
-
     WindowDriver &window() { return m_window; }
     ProgramOutput &output() { return *m_output; }
     bool isRunning() const { return m_program && m_program->state() != QProcess::NotRunning; }
+    //! The program's process id; 0 while it does not run.
+    qint64 processId() const { return m_program ? m_program->processId() : 0; }
 
     quint16 modbusPort() const { return m_modbusPort; }
     quint16 apiPort() const { return m_apiPort; }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
 namespace StationTest {
@@ -35,6 +36,67 @@ print(json.dumps(out))
         return {};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+TighteningTrail tighteningTrail(const QString &database, const QString &csv, const QString &report, const QString &key)
+{
+    TighteningTrail trail;
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"), QStringLiteral(R"(
+import csv, json, re, sqlite3, sys
+db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)
+action, data = db.execute('SELECT action_id, json_data FROM events ORDER BY id').fetchone()
+# The value as the stored text writes it, not as a JSON reader would give it back.
+found = re.search('"' + re.escape(sys.argv[2]) + '":([^,}\]]*)', data)
+summary = db.execute('SELECT abstract FROM steps_actions WHERE action_id = ? ORDER BY exec_order DESC',
+                     (action,)).fetchone()
+# The CSV file's first row, as a CSV reader takes it (a summary may hold a comma).
+cell = ''
+try:
+    with open(sys.argv[3], newline='', encoding='utf-8') as rows:
+        first = next(csv.DictReader(rows), None)
+        cell = first.get(sys.argv[2]) or '' if first else ''
+except OSError:
+    pass
+print(json.dumps({'stored': found.group(1) if found else '', 'csv': cell,
+                  'summary': summary[0] if summary and summary[0] else ''}))
+)"),
+            database, key, csv });
+    if (python.waitForFinished(20000) && python.exitCode() == 0) {
+        const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        trail.stored = read.value(QStringLiteral("stored")).toString();
+        trail.summary = read.value(QStringLiteral("summary")).toString();
+        trail.csv = read.value(QStringLiteral("csv")).toString();
+    } else {
+        qWarning().noquote() << "python3:" << python.readAllStandardError();
+    }
+
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { report, QStringLiteral("-") });
+    if (pdftotext.waitForFinished(30000) && pdftotext.exitCode() == 0)
+        trail.report = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    return trail;
+}
+
+QString trailMismatch(const TighteningTrail &trail, const QString &hundredths, const QString &summary)
+{
+    QStringList differences;
+    const auto compare = [&](const char *where, const QString &actual, const QString &expected) {
+        if (actual != expected)
+            differences << QStringLiteral("%1: \"%2\", not \"%3\"").arg(QLatin1String(where), actual, expected);
+    };
+    compare("stored", trail.stored, hundredths);
+    compare("CSV", trail.csv, hundredths);
+    compare("summary", trail.summary, summary);
+    if (!trail.report.contains(QStringLiteral("convertedTorque: ") + hundredths))
+        differences << QStringLiteral("report without \"convertedTorque: %1\": %2").arg(hundredths, trail.report);
+    return differences.join(QLatin1Char('\n'));
+}
+
+QString valuesReportTemplate()
+{
+    return QStringLiteral(STATION_SOURCE_DIR "/tests/e2e/data/run_values_report.lrxml");
 }
 
 QString findRunDatabase(const QStringList &folders, const QString &partSerial, const QString &sequence)

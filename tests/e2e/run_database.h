@@ -26,6 +26,40 @@ namespace StationTest {
 QJsonObject inspectRunDatabase(const QString &path);
 
 /*!
+ * The texts one tightening of a closed run left in each output, as a
+ * plant system or a person reads them:
+ *
+ * | Member    | Where it comes from                                                 |
+ * |-----------|---------------------------------------------------------------------|
+ * | "stored"  | the value of \a key in the event's data, as the database's JSON text writes it (python3's sqlite3) |
+ * | "summary" | the action's summary line in the database ("abstract" of steps_actions) |
+ * | "csv"     | the field of the \a key column of the CSV file's first row (python3's csv reader) |
+ * | "report"  | the PDF report's text, its blanks and line ends each one blank (pdftotext) |
+ *
+ * The first event of the run is taken; empty texts for what cannot be read.
+ */
+struct TighteningTrail
+{
+    QString stored;
+    QString summary;
+    QString csv;
+    QString report;
+};
+TighteningTrail tighteningTrail(const QString &database, const QString &csv, const QString &report,
+    const QString &key = QStringLiteral("convertedTorque"));
+
+/*!
+ * Where \a trail differs from one tightening of \a hundredths whose summary
+ * is \a summary: the stored value and the CSV field are \a hundredths, the
+ * report holds "convertedTorque: <hundredths>", and the summary is
+ * \a summary. Empty when nothing differs, else a line per difference.
+ */
+QString trailMismatch(const TighteningTrail &trail, const QString &hundredths, const QString &summary);
+
+//! The report template that prints each event's data, key by key.
+QString valuesReportTemplate();
+
+/*!
  * The results database of the run of \a sequence (a saved sequence's file
  * name) for the part \a partSerial, whatever its status: the first match
  * of "<part>_<the sequence's first three fields>_*.sqlite" in \a folders,

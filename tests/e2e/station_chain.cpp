@@ -20,6 +20,26 @@
 namespace StationTest {
 
 const QUuid c_tighteningStepPluginId(QStringLiteral("{5643e712-6ad6-4976-ac38-7077b29f601b}"));
+const QUuid c_stanleyNutrunnerPluginId(QStringLiteral("{0adfefe7-43ce-4db0-9dd0-e7d692116a2d}"));
+
+ToolChain stanleyNutrunnerChain(quint16 port, const QString &toolName, OpenProtocolDevice device, const QString &suffix)
+{
+    static const QUuid openProtocolDriver(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
+    static const QUuid stanleyDevice(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
+    static const QUuid genericDevice(QStringLiteral("{e3fdc89c-463e-4cf8-a94e-032112d0daa1}"));
+    const bool stanley = device == OpenProtocolDevice::Stanley;
+    return { { openProtocolDriver, QStringLiteral("OP") + suffix,
+                 { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), port } } },
+        { stanley ? stanleyDevice : genericDevice,
+            (stanley ? QStringLiteral("Stanley") : QStringLiteral("Controller")) + suffix, {} },
+        { c_stanleyNutrunnerPluginId, toolName,
+            { { QStringLiteral("parameters"),
+                QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("NR-0007") },
+                    { QStringLiteral("validityDate"), QStringLiteral("2099-01-31") } } } } },
+        { QStringLiteral("plgn_driver_open_protocol"),
+            stanley ? QStringLiteral("plgn_device_stanley") : QStringLiteral("plgn_device_open_protocol"),
+            QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") } };
+}
 
 namespace {
 
@@ -147,22 +167,31 @@ QString &reportTemplateSource()
     return source;
 }
 
+bool &withoutReportTemplate()
+{
+    static bool without = false;
+    return without;
+}
+
 //! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
 bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
     const QString &id, const QString &name)
 {
-    // The report template travels inside the sequence, as the editor packs it.
-    const QString templateSource = reportTemplateSource().isEmpty()
-        ? QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml")
-        : reportTemplateSource();
-    const QString templateName = QFileInfo(templateSource).fileName();
     QDir().mkpath(templatesPath);
     QDir().mkpath(sequencesPath);
-    const QString target = QDir(templatesPath).filePath(templateName);
-    if (QFileInfo(templateSource).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
-        QFile::remove(target);
-        if (!QFile::copy(templateSource, target))
-            return false;
+    // The report template travels inside the sequence, as the editor packs it.
+    QString templateName;
+    if (!withoutReportTemplate()) {
+        const QString templateSource = reportTemplateSource().isEmpty()
+            ? QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml")
+            : reportTemplateSource();
+        templateName = QFileInfo(templateSource).fileName();
+        const QString target = QDir(templatesPath).filePath(templateName);
+        if (QFileInfo(templateSource).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+            QFile::remove(target);
+            if (!QFile::copy(templateSource, target))
+                return false;
+        }
     }
 
     sequence.newProject(sequencesPath);
@@ -170,7 +199,8 @@ bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, co
         return false;
     sequence.incrementMajorVersion();
     sequence.setStatus(QStringLiteral("V"));
-    sequence.setReportTemplate(templateName);
+    if (!templateName.isEmpty())
+        sequence.setReportTemplate(templateName);
     return true;
 }
 
@@ -243,6 +273,11 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
 void setReportTemplateSource(const QString &sourcePath)
 {
     reportTemplateSource() = sourcePath;
+}
+
+void setWithoutReportTemplate(bool without)
+{
+    withoutReportTemplate() = without;
 }
 
 QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,

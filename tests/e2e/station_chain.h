@@ -66,6 +66,20 @@ struct TighteningAction
 
 //! The tightening step plug-in that sequences on the chain's tool run.
 extern const QUuid c_tighteningStepPluginId;
+//! The STANLEY nutrunner tool's plug-in.
+extern const QUuid c_stanleyNutrunnerPluginId;
+
+//! The Open Protocol controller devices a nutrunner may sit on.
+enum class OpenProtocolDevice { Stanley, Generic };
+
+/*!
+ * The STANLEY nutrunner \a toolName on \a device (the STANLEY device or
+ * the generic Open Protocol one) on the Open Protocol driver, the
+ * controller on 127.0.0.1:\a port. Several chains in one station take
+ * \a suffix for the names of their driver and device.
+ */
+ToolChain stanleyNutrunnerChain(quint16 port, const QString &toolName,
+    OpenProtocolDevice device = OpenProtocolDevice::Stanley, const QString &suffix = QStringLiteral("1"));
 
 /*!
  * Writes, whole or not at all, the element file \a path: the workspace's
@@ -90,6 +104,12 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
  * report template of the results tests.
  */
 void setReportTemplateSource(const QString &sourcePath);
+/*!
+ * With \a without, the sequences saved from now on name and carry no
+ * report template at all, so that their runs make no PDF report; false
+ * goes back to the template of setReportTemplateSource().
+ */
+void setWithoutReportTemplate(bool without);
 
 //! A tool beside the step's main tool that guides the operator, in the step's role \a role ("positioning", "bitSocket"), on its own device and driver.
 struct GuidanceTool

@@ -65,13 +65,11 @@ private:
 
 void TestEzTesterRun::initTestCase()
 {
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
-    // The element file lists a driver's parameters as entries by id.
-    const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
-    const QVariantList driverParameters { QVariantMap { { "id", "usbPath" }, { "value", usbPath } } };
     const StationTest::ToolChain chain {
-        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"),
-            { { "parameters", driverParameters } } },
+        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"), m_link.elementSettings() },
         // The tester's presets, in whole torque units, live on the device.
         { c_ezTesterDevicePlugin, QStringLiteral("EZD1"),
             { { "presets",
@@ -98,6 +96,7 @@ void TestEzTesterRun::cleanupTestCase()
     if (m_sequencer)
         m_station->destroySequencer(m_sequencer);
     m_station.reset();
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestEzTesterRun::freedOn(uint program) const
@@ -138,7 +137,8 @@ bool TestEzTesterRun::printWhenFreed(uint program, int count, const QByteArray &
 void TestEzTesterRun::twoResultsInsideTheirPresetsMakeAnOkRun()
 {
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("EZT1"), 1, QStringLiteral("two-results"), c_serial));
-    QVERIFY(printWhenFreed(2, 1, resultLine("0001", "12.50")));
+    // 12.34 N·m, as the tester prints it.
+    QVERIFY(printWhenFreed(2, 1, resultLine("0001", "12.34")));
     QVERIFY(printWhenFreed(3, 2, resultLine("0002", "25.00")));
 
     QVERIFY(m_station->bench().resultsManagerCommands().waitFor(QStringLiteral("SequenceEnded"), 1,
@@ -157,7 +157,7 @@ void TestEzTesterRun::twoResultsInsideTheirPresetsMakeAnOkRun()
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 2);
-    const QList<QPair<int, int>> expected { { 1250, 2 }, { 2500, 3 } };
+    const QList<QPair<int, int>> expected { { 1234, 2 }, { 2500, 3 } };
     for (int i = 0; i < 2; ++i) {
         const QJsonObject event = events.at(i).toObject();
         QCOMPARE(event.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
@@ -167,6 +167,15 @@ void TestEzTesterRun::twoResultsInsideTheirPresetsMakeAnOkRun()
         QCOMPARE(data.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("EZ-7"));
     }
     QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+
+    // The first result's torque, the same in the database, the CSV file, the report and on the screen.
+    const StationTest::TighteningTrail trail = m_station->trailOf(database);
+    const QString mismatch
+        = StationTest::trailMismatch(trail, QStringLiteral("1234"), QStringLiteral("Prog 2 - C 12.34Nm - A 0°"));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(trail.report.contains(QStringLiteral("unit: N.m")), qPrintable(trail.report));
+    QCOMPARE(m_station->actionInfos(),
+        (QStringList { QStringLiteral("Prog 2 - C 12.34Nm - A 0°"), QStringLiteral("Prog 3 - C 25Nm - A 0°") }));
 }
 
 QTEST_MAIN(TestEzTesterRun)

@@ -74,6 +74,8 @@ private:
 
 void TestHytorcRun::initTestCase()
 {
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_device_hytorc"),
         QStringLiteral("plgn_tool_hytorc"), QStringLiteral("plgn_step_tightening") }));
@@ -113,6 +115,7 @@ void TestHytorcRun::initTestCase()
 
 void TestHytorcRun::cleanupTestCase()
 {
+    StationTest::setReportTemplateSource(QString());
     m_station.reset();
 }
 
@@ -178,6 +181,14 @@ void TestHytorcRun::aToolTighteningMakesAnOkRun()
     QCOMPARE(data.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("HY-0042"));
     QCOMPARE(data.value(QStringLiteral("toolName")).toString(), c_toolName);
     QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+
+    // The tool's 12.5 N·m, the same in the database, the CSV file, the report and on the screen.
+    const StationTest::TighteningTrail trail = m_station->trailOf(runDatabase(m_sequence));
+    const QString summary = QStringLiteral("Prog 3 - C 12.5Nm - A 31°");
+    const QString mismatch = StationTest::trailMismatch(trail, QStringLiteral("1250"), summary);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(trail.report.contains(QStringLiteral("abstract: ") + summary), qPrintable(trail.report));
+    QCOMPARE(m_station->actionInfos(), QStringList { summary });
 
     m_station->destroySequencer(sequencer);
 }

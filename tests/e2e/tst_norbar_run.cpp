@@ -64,6 +64,8 @@ private:
 
 void TestNorbarRun::initTestCase()
 {
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_device_haitor"),
         QStringLiteral("plgn_tool_norbar"), QStringLiteral("plgn_step_tightening") }));
@@ -102,6 +104,7 @@ void TestNorbarRun::initTestCase()
 void TestNorbarRun::cleanupTestCase()
 {
     m_station.reset();
+    StationTest::setReportTemplateSource(QString());
 }
 
 QString TestNorbarRun::runDatabase(const QString &sequence) const
@@ -159,6 +162,16 @@ void TestNorbarRun::aWrenchReadingMakesAnOkRun()
     const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
     QCOMPARE(actions.size(), 1);
     QCOMPARE(actions.first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+    // The reading given again and again is one tightening: it has the wrench's one number.
+    QCOMPARE(events.size(), 1);
+
+    // The wrench's 12.5 N·m, the same in the database, the CSV file, the report and on the screen.
+    const StationTest::TighteningTrail trail = m_station->trailOf(runDatabase(m_sequence));
+    const QString summary = QStringLiteral("Prog 1 - C 12.5Nm - A 35°");
+    const QString mismatch = StationTest::trailMismatch(trail, QStringLiteral("1250"), summary);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(trail.report.contains(QStringLiteral("abstract: ") + summary), qPrintable(trail.report));
+    QCOMPARE(m_station->actionInfos(), QStringList { summary });
 
     m_station->destroySequencer(sequencer);
 }

@@ -26,7 +26,7 @@ QVariantMap noTools(QVariantMap keys)
 /*
  * link in → U (user input: a quantity of 1 to 10 into "qty") → S (switch on
  * "qty": more than 5 goes to B, else to M) → B (button input Yes/No into
- * "answer") → M (message "ok") → link out.
+ * "answer") → M (message "ok", two actions) → link out.
  */
 QJsonArray operatorSequence()
 {
@@ -44,8 +44,10 @@ QJsonArray operatorSequence()
         { "saveIn", "answer" },
         { "actions", QVariantList { QVariantMap { { "id", "yes" }, { "label", "Yes" }, { "buttonText", "Yes" } },
                                     QVariantMap { { "id", "no" }, { "label", "No" }, { "buttonText", "No" } } } } });
-    const QVariantMap message = noTools({
-        { "actions", QVariantList { QVariantMap { { "id", "m1" }, { "label", "Done" } } } } });
+    // Two things to check on one message: two actions, both done by one validation.
+    const QVariantMap message = noTools({ { "actions",
+        QVariantList { QVariantMap { { "id", "m1" }, { "label", "Done" } },
+            QVariantMap { { "id", "m2" }, { "label", "Labelled" } } } } });
     return { SequencerBench::generalNode(c_sequenceId, c_sequenceName, {}),
              SequencerBench::linkInNode(QStringLiteral("in"), QStringLiteral("U")),
              SequencerBench::stepNode(QStringLiteral("U"), QStringLiteral("userInput"), QStringLiteral("How many?"),
@@ -171,6 +173,14 @@ void TestOperatorStepsRun::bigQuantityGoesThroughTheButtons()
     QVERIFY(!stored.contains(QStringLiteral("dummy")));
     QVERIFY(!stored.contains(QString()));
     QCOMPARE(startedSteps(), (QStringList { QStringLiteral("U"), QStringLiteral("S"), QStringLiteral("B"), QStringLiteral("M") }));
+
+    // The message step's two actions are each recorded done.
+    QStringList messageActions;
+    for (const QVariantMap &data : m_station->bench().resultsManagerCommands().data(QStringLiteral("EndAction")))
+        if (data.value(QStringLiteral("stepId")).toString() == QLatin1String("M")
+            && data.value(QStringLiteral("doneOk")).toBool())
+            messageActions << data.value(QStringLiteral("actionId")).toString();
+    QCOMPARE(messageActions, (QStringList { QStringLiteral("m1"), QStringLiteral("m2") }));
 }
 
 void TestOperatorStepsRun::smallQuantityGoesStraightToTheMessage()

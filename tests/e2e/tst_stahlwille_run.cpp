@@ -36,10 +36,15 @@ QVariantMap parameter(const QString &id, const QVariant &value)
     return { { "id", id }, { "name", id }, { "value", value }, { "visibility", "public" } };
 }
 
-//! A result line of the wrench (15 fields) with the key \a key and the verdict \a verdict.
+/*!
+ * A result line of the wrench (15 fields) with the key \a key and the
+ * verdict \a verdict: the wrench writes torques in thousandths of a
+ * newton-metre, as it takes them in its program frames, and angles in
+ * tenths of a degree. 12.34 N·m (target 12, tolerance 0.5), 35.2°.
+ */
 QByteArray resultLine(const QByteArray &key, const QByteArray &verdict)
 {
-    return "R1,1234,1200,50,-50,352,300,50,-50,x," + key + "," + verdict + ",Mode A,Click,NM";
+    return "R1,12340,12000,500,-500,352,300,50,-50,x," + key + "," + verdict + ",Mode A,Click,NM";
 }
 
 } // namespace
@@ -76,6 +81,8 @@ void TestStahlwilleRun::initTestCase()
 {
     // One connection query must be enough however slow the machine.
     DStahlwilleTiming::setCheckIntervalMs(StationTest::c_eventuallyMs);
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_driver_serial"), QStringLiteral("plgn_device_stahlwille"),
         QStringLiteral("plgn_tool_stahlwille"), QStringLiteral("plgn_step_tightening") }));
@@ -108,6 +115,7 @@ void TestStahlwilleRun::initTestCase()
 
 void TestStahlwilleRun::cleanupTestCase()
 {
+    StationTest::setReportTemplateSource(QString());
     m_station.reset();
     DStahlwilleTiming::restoreDefaults();
 }
@@ -168,6 +176,18 @@ void TestStahlwilleRun::aWrenchTighteningMakesAnOkRun()
     const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
     QCOMPARE(actions.size(), 1);
     QCOMPARE(actions.first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
+
+    // The one torque, in hundredths of a newton-metre wherever a number is
+    // kept, in newton-metres wherever a person reads it: the same in the
+    // database, the CSV file, the report and on the production screen.
+    const QString database = runDatabase(m_sequence);
+    QVERIFY(database.endsWith(QLatin1String("_O.sqlite")));
+    const StationTest::TighteningTrail trail = m_station->trailOf(database);
+    const QString summary = QStringLiteral("Prog 3 - C 12.34Nm - A 35.2°");
+    const QString mismatch = StationTest::trailMismatch(trail, QStringLiteral("1234"), summary);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(trail.report.contains(QStringLiteral("abstract: ") + summary), qPrintable(trail.report));
+    QCOMPARE(m_station->actionInfos(), QStringList { summary });
 
     m_station->destroySequencer(sequencer);
 }

@@ -13,6 +13,7 @@
 #include "quendo_controller.h"
 #include "quendo_station_files.h"
 #include "run_database.h"
+#include "syslog_receiver.h"
 #include "test_users.h"
 
 #include <barcode_decoding.h>
@@ -30,9 +31,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUdpSocket>
 
 #include <memory>
 #include <vector>
@@ -46,6 +47,7 @@ using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
 using ControllerSimulation::QuendoController;
 using StationTest::SequenceStep;
+using StationTest::SyslogReceiver;
 using StationTest::waitUntil;
 namespace QuendoStation = StationTest::QuendoStation;
 
@@ -56,23 +58,13 @@ const QUuid c_labelPrintPluginId(QStringLiteral("{8c764d35-74d2-4dde-b3c6-2db4c8
 const QString c_productionPage = QStringLiteral("ProductionPage");
 
 // The STANLEY nutrunner on its device on the Open Protocol driver.
-const QUuid c_openProtocolDriverId(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
-const QUuid c_stanleyDeviceId(QStringLiteral("{a54fa3ad-c446-4f4b-bf52-fc0af81e9446}"));
-const QUuid c_stanleyNutrunnerId(QStringLiteral("{0adfefe7-43ce-4db0-9dd0-e7d692116a2d}"));
+const QUuid &c_stanleyNutrunnerId = StationTest::c_stanleyNutrunnerPluginId;
 const QString c_nutrunnerName = QStringLiteral("N1");
 
 //! The nutrunner's chain to the controller on 127.0.0.1:\a port.
 StationTest::ToolChain nutrunnerChain(quint16 port)
 {
-    return { { c_openProtocolDriverId, QStringLiteral("OP1"),
-                 { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), port } } },
-        { c_stanleyDeviceId, QStringLiteral("Stanley1"), {} },
-        { c_stanleyNutrunnerId, c_nutrunnerName,
-            { { QStringLiteral("parameters"),
-                QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("NR-0007") },
-                    { QStringLiteral("validityDate"), QStringLiteral("2099-01-31") } } } } },
-        { QStringLiteral("plgn_driver_open_protocol"), QStringLiteral("plgn_device_stanley"),
-            QStringLiteral("plgn_tool_stanley"), QStringLiteral("plgn_step_tightening") } };
+    return StationTest::stanleyNutrunnerChain(port, c_nutrunnerName);
 }
 
 // The GPIO tool on the board's GPIO driver: the door's switch on pin 17.
@@ -208,36 +200,6 @@ QString firstMatching(const QStringList &files, const QString &pattern)
     }
     return QString();
 }
-
-//! The datagrams a syslog server on 127.0.0.1 received.
-class SyslogReceiver
-{
-public:
-    bool start() { return m_socket.bind(QHostAddress::LocalHost, 0); }
-    quint16 port() const { return m_socket.localPort(); }
-    QStringList received()
-    {
-        while (m_socket.hasPendingDatagrams()) {
-            QByteArray datagram(int(m_socket.pendingDatagramSize()), '\0');
-            m_socket.readDatagram(datagram.data(), datagram.size());
-            m_received.append(QString::fromUtf8(datagram));
-        }
-        return m_received;
-    }
-    bool waitFor(const QString &text)
-    {
-        return waitUntil([&] {
-            for (const QString &line : received())
-                if (line.contains(text))
-                    return true;
-            return false;
-        });
-    }
-
-private:
-    QUdpSocket m_socket;
-    QStringList m_received;
-};
 
 /*!
  * One station of the test: its program on a folder of its own, with the
@@ -458,6 +420,16 @@ QString payloadText(const MosquittoSubscriber::Message &message)
     return QString::fromUtf8(message.payload);
 }
 
+//! The payload of the last message \a subscriber received on a topic ending in \a topicEnd; empty without one.
+QJsonObject lastPayload(const MosquittoSubscriber &subscriber, const QString &topicEnd)
+{
+    const QList<MosquittoSubscriber::Message> messages = subscriber.messages();
+    for (auto message = messages.crbegin(); message != messages.crend(); ++message)
+        if (message->topic.endsWith(topicEnd))
+            return QJsonDocument::fromJson(message->payload).object().value(QStringLiteral("payload")).toObject();
+    return {};
+}
+
 } // namespace
 
 class TestStationProcess : public QObject
@@ -471,6 +443,10 @@ private slots:
     void productionDayThroughTheWindow();
     void killedStationContinuesTheRun();
     void threeStationsOnOneBroker();
+    void aRunWithoutReportNamesNone();
+    void runEventsOutliveABrokerRestart();
+    void aStationStoppedAtItsRunsEndFinishesItsOutputs_data();
+    void aStationStoppedAtItsRunsEndFinishesItsOutputs();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -481,12 +457,15 @@ private:
 
 void TestStationProcess::initTestCase()
 {
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     QVERIFY2(m_broker.start(), qPrintable(m_broker.errorString()));
 }
 
 void TestStationProcess::cleanupTestCase()
 {
     m_broker.stop();
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestStationProcess::launchThroughTheWindow(Station &station, const QString &sequenceId, const QString &serial)
@@ -613,6 +592,14 @@ void TestStationProcess::productionDayThroughTheWindow()
              QStringLiteral("Action Screw-1"), QStringLiteral("Action Frame number"), QStringLiteral("Action Label") })
         QVERIFY2(reportText.contains(line), qPrintable(reportText));
 
+    // The nutrunner's 12.34 N·m, the same in the database, the CSV file and the report.
+    const StationTest::TighteningTrail trail
+        = StationTest::tighteningTrail(run.isEmpty() ? QString() : closedDatabase(), csv, report);
+    QVERIFY2(reportText.simplified().contains(QStringLiteral("convertedTorque: 1234")), qPrintable(reportText));
+    QVERIFY2(reportText.simplified().contains(QStringLiteral("convertedTorque: 1012")), qPrintable(reportText));
+    QCOMPARE(trail.stored, QStringLiteral("1012"));
+    QCOMPARE(trail.summary, QStringLiteral("Prog 1 - C 10.12Nm - A 181°"));
+
     // The label: the serial number as text and as a QR code.
     QVERIFY(waitUntil([&] { return QFileInfo(station.program.labelFile()).size() > 0; }));
     const QStringList symbols = labelSymbols(station.program.labelFile());
@@ -632,6 +619,21 @@ void TestStationProcess::productionDayThroughTheWindow()
         serialSeen = serialSeen || payloadText(message).contains(serial);
     }
     QVERIFY(serialSeen);
+    // The run's files are named as they are: the database closed done, and the report that was made.
+    QVERIFY2(waitUntil([&] { return !lastPayload(events, QStringLiteral("/DATA/SEQUENCE")).isEmpty(); }),
+        qPrintable(events.output()));
+    const QJsonObject sequenceData = lastPayload(events, QStringLiteral("/DATA/SEQUENCE"));
+    QCOMPARE(
+        sequenceData.value(QStringLiteral("database_filename")).toString(), QFileInfo(closedDatabase()).fileName());
+    QCOMPARE(sequenceData.value(QStringLiteral("report_filename")).toString(), QFileInfo(report).fileName());
+    // Each named in the folder configured for its role.
+    const QString sequenceDataText = QString::fromUtf8(QJsonDocument(sequenceData).toJson(QJsonDocument::Compact));
+    QVERIFY2(!sequenceData.value(QStringLiteral("report_path")).toString().isEmpty(), qPrintable(sequenceDataText));
+    QVERIFY2(!sequenceData.value(QStringLiteral("database_path")).toString().isEmpty(), qPrintable(sequenceDataText));
+    const QJsonObject check
+        = curlGet(station.program.apiPort(), QStringLiteral("checkStatus?sequenceId=E2E1&serialNumber=") + serial);
+    QCOMPARE(check.value(QStringLiteral("sequenceStatus")).toString(), QStringLiteral("O"));
+    QCOMPARE(check.value(QStringLiteral("fileName")).toString(), QFileInfo(report).fileName());
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
@@ -795,6 +797,210 @@ void TestStationProcess::threeStationsOnOneBroker()
 
     for (const auto &station : stations)
         QVERIFY2(station->program.terminate(), qPrintable(station->program.output().text()));
+}
+
+void TestStationProcess::aRunWithoutReportNamesNone()
+{
+    Station station(QStringLiteral("ST-08"));
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    // A sequence without report template: its runs make no PDF.
+    StationTest::setWithoutReportTemplate(true);
+    const QString baseName = station.saveSequence(QStringLiteral("E2E8"), { 1 }, false);
+    StationTest::setWithoutReportTemplate(false);
+    QVERIFY(!baseName.isEmpty());
+    const QString serial = QStringLiteral("E2E-P-0801");
+    MosquittoSubscriber events(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(events.waitUntilSubscribed(), qPrintable(events.output()));
+
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, QStringLiteral("E2E8"), serial));
+    QVERIFY(station.tightenWhenFreed(1, { 10.5, 150, true, 0 }) > 0);
+
+    // The plant is told of the database as it is named, closed done, and of no report.
+    QVERIFY2(waitUntil([&] { return !lastPayload(events, QStringLiteral("/DATA/SEQUENCE")).isEmpty(); }),
+        qPrintable(events.output()));
+    const QJsonObject sequenceData = lastPayload(events, QStringLiteral("/DATA/SEQUENCE"));
+    const QString database = station.runDatabase(serial, QStringLiteral("E2E8"), QStringLiteral("O"));
+    QVERIFY2(!database.isEmpty(), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QCOMPARE(sequenceData.value(QStringLiteral("database_filename")).toString(), QFileInfo(database).fileName());
+    const QString sequenceDataText = QString::fromUtf8(QJsonDocument(sequenceData).toJson(QJsonDocument::Compact));
+    QVERIFY2(!sequenceData.value(QStringLiteral("database_path")).toString().isEmpty(), qPrintable(sequenceDataText));
+    QVERIFY(sequenceData.contains(QStringLiteral("report_filename")));
+    QCOMPARE(sequenceData.value(QStringLiteral("report_filename")).toString(), QString());
+    QCOMPARE(sequenceData.value(QStringLiteral("report_path")).toString(), QString());
+    QVERIFY(firstMatching(station.program.files(), serial + QStringLiteral("*.pdf")).isEmpty());
+
+    // The run check names no report either, while its members stay.
+    const QJsonObject check
+        = curlGet(station.program.apiPort(), QStringLiteral("checkStatus?sequenceId=E2E8&serialNumber=") + serial);
+    QCOMPARE(check.value(QStringLiteral("sequenceStatus")).toString(), QStringLiteral("O"));
+    QVERIFY(check.contains(QStringLiteral("fileName")));
+    QCOMPARE(check.value(QStringLiteral("fileName")).toString(), QString());
+    QCOMPARE(check.value(QStringLiteral("filePath")).toString(), QString());
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::runEventsOutliveABrokerRestart()
+{
+    // A broker of its own, which keeps its sessions across its restart.
+    MosquittoBroker broker;
+    broker.setPersistent(true);
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    Station station(QStringLiteral("ST-09"));
+    QVERIFY(station.prepare(broker.port(), 0));
+    QVERIFY(!station.saveSequence(QStringLiteral("E2E9"), { 1, 2 }, false).isEmpty());
+    const QString serial = QStringLiteral("E2E-P-0901");
+    const QString root = station.rootTopic() + QLatin1Char('/');
+    // A plant system that comes back to the broker and is given what it missed.
+    MosquittoSubscriber plant(broker.port(), root + QStringLiteral("#"), QStringLiteral("plant-st09"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, QStringLiteral("E2E9"), serial));
+    QVERIFY(station.tightenWhenFreed(1, { 10.4, 140, true, 0 }) > 0);
+    QVERIFY2(waitUntil([&] { return !lastPayload(plant, QStringLiteral("/DATA/ACTION")).isEmpty(); }),
+        qPrintable(plant.output()));
+
+    // The broker goes in the middle of the run; the run goes on and ends.
+    broker.stop();
+    QVERIFY(station.tightenWhenFreed(2, { 12.3, 160, true, 0 }) > 0);
+    const QString outbox = QDir(station.program.configurationPath()).filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    const auto outboxTopics = [&outbox] {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import sqlite3, sys\n"
+                               "db = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                               "print('\\n'.join(t for (t,) in db.execute('SELECT topic FROM outbox ORDER BY id')))\n"),
+                outbox });
+        python.waitForFinished(20000);
+        return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    // What the broker could not take waits on disk, the run's data among it; then the power goes.
+    QStringList kept;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     kept = outboxTopics();
+                     return !kept.isEmpty() && kept.constLast().endsWith(QLatin1String("/DATA/SEQUENCE"));
+                 },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(kept.join(QLatin1Char(' '))));
+    QVERIFY(station.program.kill());
+
+    // The broker back, the station started again: the plant gets every event of the run, once each, in order.
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    QVERIFY(station.program.start());
+    const QStringList expected { QStringLiteral("STATUS/SEQUENCE"), QStringLiteral("STATUS/STEP"),
+        QStringLiteral("STATUS/ACTION"), QStringLiteral("DATA/ACTION"), QStringLiteral("STATUS/ACTION"),
+        QStringLiteral("DATA/ACTION"), QStringLiteral("STATUS/STEP"), QStringLiteral("DATA/STEP"),
+        QStringLiteral("STATUS/SEQUENCE"), QStringLiteral("DATA/SEQUENCE") };
+    QStringList received;
+    QStringList torques;
+    const auto collect = [&] {
+        received.clear();
+        torques.clear();
+        QSet<QString> ids;
+        for (const MosquittoSubscriber::Message &message : plant.messages()) {
+            const QJsonObject envelope = QJsonDocument::fromJson(message.payload).object();
+            const QString id
+                = envelope.value(QStringLiteral("header")).toObject().value(QStringLiteral("message_id")).toString();
+            // The station's status is no production event; a copy of an event, as QoS 1 allows, has its id.
+            if (id.isEmpty() || ids.contains(id))
+                continue;
+            ids.insert(id);
+            // The topic after the root and the station's serial number: "STATUS/SEQUENCE" and the like.
+            received << message.topic.section(QLatin1Char('/'), -2);
+            if (message.topic.endsWith(QLatin1String("/DATA/ACTION")))
+                torques << QString::number(envelope.value(QStringLiteral("payload"))
+                                               .toObject()
+                                               .value(QStringLiteral("results"))
+                                               .toObject()
+                                               .value(QStringLiteral("convertedTorque"))
+                                               .toInt());
+        }
+        return received.size() >= expected.size();
+    };
+    QVERIFY2(waitUntil(collect, 2 * StationTest::c_eventuallyMs),
+        qPrintable(received.join(QLatin1Char(' ')) + plant.output()));
+    QCOMPARE(received, expected);
+    QCOMPARE(torques, (QStringList { QStringLiteral("1040"), QStringLiteral("1230") }));
+    // Acknowledged, they left the station's disk.
+    QVERIFY(waitUntil([&] { return outboxTopics().isEmpty(); }));
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+    broker.stop();
+}
+
+void TestStationProcess::aStationStoppedAtItsRunsEndFinishesItsOutputs_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<bool>("csvBeforeRestart");
+    // Closed, its database renamed done, before anything else was written.
+    QTest::newRow("the database closed") << "databaseRenamed" << false;
+    // Its CSV file written, its report not.
+    QTest::newRow("the CSV file written") << "csvWritten" << true;
+}
+
+void TestStationProcess::aStationStoppedAtItsRunsEndFinishesItsOutputs()
+{
+    QFETCH(QString, moment);
+    QFETCH(bool, csvBeforeRestart);
+    Station station(QStringLiteral("ST-10"));
+    QVERIFY(station.prepare(0, 0));
+    QVERIFY(!station.saveSequence(QStringLiteral("E2E10"), { 1 }, false).isEmpty());
+    const QString serial = QStringLiteral("E2E-P-1001");
+
+    // The station stops dead at that moment of the run's end.
+    station.program.setEnvironment(QStringLiteral("STATION_STOP_AT"), moment);
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, QStringLiteral("E2E10"), serial));
+    QVERIFY(station.tightenWhenFreed(1, { 10.6, 120, true, 0 }) > 0);
+    QVERIFY2(station.program.output().waitForEnd(2 * StationTest::c_eventuallyMs),
+        qPrintable(station.program.output().text()));
+    QVERIFY(!station.program.isRunning());
+
+    // Closed, every result in it, without its outputs.
+    const QString database = station.runDatabase(serial, QStringLiteral("E2E10"), QStringLiteral("O"));
+    QVERIFY2(!database.isEmpty(), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    const QJsonObject closed = StationTest::inspectRunDatabase(database);
+    QCOMPARE(closed.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QCOMPARE(closed.value(QStringLiteral("events")).toArray().size(), 1);
+    QCOMPARE(!firstMatching(station.program.files(), serial + QStringLiteral("*.csv")).isEmpty(), csvBeforeRestart);
+    QVERIFY(firstMatching(station.program.files(), serial + QStringLiteral("*.pdf")).isEmpty());
+
+    // Started again, the station makes what the closed run lacks.
+    station.program.setEnvironment(QStringLiteral("STATION_STOP_AT"), QString());
+    QVERIFY(station.program.start());
+    QString csv;
+    QString report;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     csv = firstMatching(station.program.files(), serial + QStringLiteral("*_O.csv"));
+                     report = firstMatching(station.program.files(), serial + QStringLiteral("*.pdf"));
+                     return !csv.isEmpty() && !report.isEmpty();
+                 },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    const StationTest::TighteningTrail trail = StationTest::tighteningTrail(database, csv, report);
+    QCOMPARE(trail.csv, QStringLiteral("1060"));
+    QVERIFY2(trail.report.contains(QStringLiteral("convertedTorque: 1060")), qPrintable(trail.report));
+    QVERIFY2(trail.report.contains(QStringLiteral("Status DONE")), qPrintable(trail.report));
+    // The plant's check and download name and give the report.
+    const QJsonObject check
+        = curlGet(station.program.apiPort(), QStringLiteral("checkStatus?sequenceId=E2E10&serialNumber=") + serial);
+    QCOMPARE(check.value(QStringLiteral("fileName")).toString(), QFileInfo(report).fileName());
+    QProcess download;
+    download.start(QStringLiteral("curl"),
+        { QStringLiteral("--silent"), QStringLiteral("--fail"), QStringLiteral("--max-time"), QStringLiteral("10"),
+            QStringLiteral("http://127.0.0.1:%1/getResultfile?sequenceId=E2E10&serialNumber=%2")
+                .arg(station.program.apiPort())
+                .arg(serial) });
+    QVERIFY(download.waitForFinished(15000));
+    QCOMPARE(download.exitCode(), 0);
+    QVERIFY(download.readAllStandardOutput().startsWith("%PDF"));
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)

@@ -151,6 +151,8 @@ void TestTighteningRun::initTestCase()
     m_controller.setPreset(2, 12.0, 0);
     m_controller.setPreset(5, 10.5, 0);
     QVERIFY(m_controller.start());
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins());
     QVERIFY(m_station->addQuendoScrewdriver(m_controller.port(), QuendoController::deviceConfiguration()));
@@ -161,7 +163,7 @@ void TestTighteningRun::initTestCase()
     StationTest::setReportTemplateSource(QDir(templates).filePath(QStringLiteral("default_report.lrxml")));
     m_gearbox = m_station->saveTighteningSequence(QStringLiteral("GEAR"), QStringLiteral("gearbox-cover"),
         { HeadlessStation::Action { 1, 1, 5 }, HeadlessStation::Action { 2, 0, 0 } });
-    StationTest::setReportTemplateSource(QString());
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     QVERIFY(!m_gearbox.isEmpty());
 
     m_twoScrews = m_station->saveTighteningSequence(QStringLiteral("E2E1"), QStringLiteral("two-screws"),
@@ -192,6 +194,7 @@ void TestTighteningRun::cleanupTestCase()
 {
     m_station.reset();
     m_controller.stop();
+    StationTest::setReportTemplateSource(QString());
 }
 
 int TestTighteningRun::tightenWhenFreed(int program, const QuendoController::Tightening &result)
@@ -337,6 +340,14 @@ void TestTighteningRun::twoOkTighteningsMakeAnOkRun()
         }
         QVERIFY2(marked, qPrintable(name));
     }
+
+    // The controller's 10.12 N·m, the same in the database, the CSV file, the report and on the screen.
+    const StationTest::TighteningTrail trail = m_station->trailOf(database);
+    const QString mismatch
+        = StationTest::trailMismatch(trail, QStringLiteral("1012"), QStringLiteral("Prog 1 - C 10.12Nm - A 181°"));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QCOMPARE(m_station->actionInfos(),
+        (QStringList { QStringLiteral("Prog 1 - C 10.12Nm - A 181°"), QStringLiteral("Prog 2 - C 12.07Nm - A 203°") }));
 }
 
 void TestTighteningRun::nokThenRetryIsCounted()

@@ -61,13 +61,11 @@ private:
 
 void TestTohnichiRun::initTestCase()
 {
+    // The report shows each result's values, as a plant's template does.
+    StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
-    // The element file lists a driver's parameters as entries by id.
-    const QVariant usbPath = m_link.driverParameters().value("parameters").toMap().value("usbPath");
-    const QVariantList driverParameters { QVariantMap { { "id", "usbPath" }, { "value", usbPath } } };
     const StationTest::ToolChain chain {
-        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"),
-            { { "parameters", driverParameters } } },
+        { StationTest::SerialDeviceLink::driverPluginId(), QStringLiteral("SER1"), m_link.elementSettings() },
         { c_mfdPlugin, QStringLiteral("MFD1"),
             // The element file keeps the presets in a section of their own.
             { { "presets",
@@ -95,6 +93,7 @@ void TestTohnichiRun::cleanupTestCase()
     if (m_sequencer)
         m_station->destroySequencer(m_sequencer);
     m_station.reset();
+    StationTest::setReportTemplateSource(QString());
 }
 
 bool TestTohnichiRun::freedOn(uint program) const
@@ -139,7 +138,8 @@ QByteArray TestTohnichiRun::readWritten(int size)
 void TestTohnichiRun::twoClicksInsideTheirPresetsMakeAnOkRun()
 {
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("TOH1"), 1, QStringLiteral("two-clicks"), c_serial));
-    QVERIFY(clickWhenFreed(2, 1, click("11.25", "0001")));
+    // 10.12 N·m: 1012 hundredths, where 10.12 × 100.0 falls just short of 1012.
+    QVERIFY(clickWhenFreed(2, 1, click("10.12", "0001")));
     QCOMPARE(readWritten(9), QByteArray("AT168,0\r\n"));
     QVERIFY(clickWhenFreed(3, 2, click("22.5", "0002")));
     QCOMPARE(readWritten(9), QByteArray("AT168,0\r\n"));
@@ -160,7 +160,7 @@ void TestTohnichiRun::twoClicksInsideTheirPresetsMakeAnOkRun()
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 2);
-    const QList<QPair<int, int>> expected { { 1125, 2 }, { 2250, 3 } };
+    const QList<QPair<int, int>> expected { { 1012, 2 }, { 2250, 3 } };
     for (int i = 0; i < 2; ++i) {
         const QJsonObject event = events.at(i).toObject();
         QCOMPARE(event.value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
@@ -169,6 +169,15 @@ void TestTohnichiRun::twoClicksInsideTheirPresetsMakeAnOkRun()
         QCOMPARE(data.value(QStringLiteral("presetNo")).toInt(), expected.at(i).second);
     }
     QCOMPARE(contents.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+
+    // The first click's torque, the same in the database, the CSV file, the report and on the screen.
+    const StationTest::TighteningTrail trail = m_station->trailOf(database);
+    const QString mismatch
+        = StationTest::trailMismatch(trail, QStringLiteral("1012"), QStringLiteral("Prog 2 - C 10.12Nm - A 0°"));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    QVERIFY2(trail.report.contains(QStringLiteral("range: 10 - 12")), qPrintable(trail.report));
+    QCOMPARE(m_station->actionInfos(),
+        (QStringList { QStringLiteral("Prog 2 - C 10.12Nm - A 0°"), QStringLiteral("Prog 3 - C 22.5Nm - A 0°") }));
 }
 
 QTEST_MAIN(TestTohnichiRun)

@@ -1,4 +1,5 @@
 #include "d_internal_serial_number_manager.h"
+#include "json_tools.h"
 
 #include "d_main_configuration_lock.h"
 #include "d_utilities_files.h"
@@ -110,7 +111,7 @@ bool DInternalSerialNumberManager::loadSnHistoryFromFile(const QString &filePath
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &parseError);
     file.close();
     if (parseError.error != QJsonParseError::NoError) {
         D_LOG(critical) << "ERROR: The sequence history file" << filePath

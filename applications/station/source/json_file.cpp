@@ -1,4 +1,5 @@
 #include "json_file.h"
+#include "json_tools.h"
 
 #include "d_utilities_files.h"
 
@@ -167,7 +168,7 @@ QVariant JsonFile::read()
     file.close();
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         //% "The file %1 is not valid JSON (error at offset %2)"
         fail(qtTrId("JsonFile_invalid_JSON_file___1__at_offset__2")

@@ -2,6 +2,7 @@
 // its configuration update and its backup archive.
 
 #include "profile_model.h"
+#include "json_tools.h"
 
 #include <configuration/pre_configuration_management.h>
 #include <io/zip_archive.h>
@@ -49,7 +50,7 @@ void ProfileModel::loadProfileConfiguration()
         D_LOG(critical) << "[ProfileModel] ERROR: Unable to open config file:" << path;
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(content);
+    const QJsonDocument document = JsonTools::parseDocument(content);
     if (document.isNull() || !document.isObject()) {
         D_LOG(critical) << "[ProfileModel] ERROR: Invalid JSON format in file:" << path;
         return;
@@ -253,7 +254,7 @@ QJsonObject ProfileModel::byteArrayToJsonObject(const QByteArray &bytes) const
         return QJsonObject();
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = JsonTools::parseDocument(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
         D_LOG(critical) << "[ProfileModel] ERROR: JSON parse error";
         return QJsonObject();

@@ -6,6 +6,7 @@
 #include "be_api_base.h"
 #include "be_api_client.h"
 #include "be_api_server.h"
+#include "be_station_certificates.h"
 #include "be_mqtt_client.h"
 #include "be_file_browser.h"
 #include "be_hardware_mismatch.h"
@@ -63,6 +64,7 @@ void registerStationQmlTypes()
     BeServiceBase::registerClass();
     BeApiBase::registerClass();
     BeApiServer::registerClass();
+    BeStationCertificates::registerClass();
     BeApiClient::registerClass();
     BeSyslogClient::registerClass();
     // The Services tab's list of services.

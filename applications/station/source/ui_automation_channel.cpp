@@ -1,4 +1,5 @@
 #include "ui_automation_channel.h"
+#include "json_tools.h"
 
 #include "ui_screen_survey.h"
 
@@ -211,7 +212,7 @@ QJsonObject UiAutomationChannel::handle(const QByteArray &request)
     if (request.size() > c_maxRequestSize)
         return refusal(QStringLiteral("request too long"));
     QJsonParseError parseError {};
-    const QJsonDocument document = QJsonDocument::fromJson(request, &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(request, &parseError);
     if (!document.isObject())
         return refusal(QStringLiteral("not a JSON object"));
     const QJsonObject object = document.object();

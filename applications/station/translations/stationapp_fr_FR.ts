@@ -5656,5 +5656,65 @@
         <source>No workstation selected</source>
         <translation>Aucun poste choisi</translation>
     </message>
+    <message id="ServiceItemBase_Notice_Plain">
+        <source>This service runs without TLS: anyone on the network can use it.</source>
+        <translation>Ce service fonctionne sans TLS : n&apos;importe qui sur le réseau peut l&apos;utiliser.</translation>
+    </message>
+    <message id="ServiceItemBase_Notice_Built_In">
+        <source>This service runs on the built-in certificates, which every copy of the program carries: any copy of the program can use it. Make this station&apos;s own certificates on the page of the API server.</source>
+        <translation>Ce service fonctionne avec les certificats intégrés, que porte chaque copie du programme : toute copie du programme peut l&apos;utiliser. Créez les certificats propres à ce poste sur la page du serveur API.</translation>
+    </message>
+    <message id="ServiceMqtt_Senders_Note">
+        <source>The sender of a command (its &quot;sender_id&quot;) is what its publisher writes. Only the broker&apos;s own access control authenticates senders: give the station a user name and password or a client certificate of its own on the broker, and let only the plant&apos;s systems publish on the command topic (broker ACLs).</source>
+        <translation>L&apos;émetteur d&apos;une commande (son « sender_id ») est ce qu&apos;écrit celui qui la publie. Seul le contrôle d&apos;accès du broker authentifie les émetteurs : donnez au poste un nom d&apos;utilisateur et un mot de passe ou un certificat client qui lui soient propres sur le broker, et ne laissez que les systèmes de l&apos;usine publier sur le topic de commande (ACL du broker).</translation>
+    </message>
+    <message id="ServiceStationCertificates_Title">
+        <source>This station&apos;s own certificates</source>
+        <translation>Certificats propres à ce poste</translation>
+    </message>
+    <message id="ServiceStationCertificates_Own">
+        <source>The station runs on certificates of its own: its services let in only clients that its CA signed.</source>
+        <translation>Le poste fonctionne avec ses propres certificats : ses services n&apos;acceptent que les clients signés par sa CA.</translation>
+    </message>
+    <message id="ServiceStationCertificates_BuiltIn">
+        <source>The station runs on the built-in certificates, the same in every copy of the program.</source>
+        <translation>Le poste fonctionne avec les certificats intégrés, identiques dans chaque copie du programme.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Help">
+        <source>Make a CA of this station&apos;s own and its certificates in one step. The CA (station-ca.crt) and a client package (client.p12, under the password below) for editors and plant clients are written into the export folder. The services use the new certificates once the station has started again.</source>
+        <translation>Créez en une étape une CA propre à ce poste et ses certificats. La CA (station-ca.crt) et un paquet client (client.p12, protégé par le mot de passe ci-dessous) pour les éditeurs et les clients de l&apos;usine sont écrits dans le dossier d&apos;export. Les services utilisent les nouveaux certificats une fois le poste redémarré.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Export_Folder">
+        <source>Export folder:</source>
+        <translation>Dossier d&apos;export :</translation>
+    </message>
+    <message id="ServiceStationCertificates_Export_Password">
+        <source>Password of the client package:</source>
+        <translation>Mot de passe du paquet client :</translation>
+    </message>
+    <message id="ServiceStationCertificates_Make">
+        <source>Make own certificates</source>
+        <translation>Créer les certificats propres</translation>
+    </message>
+    <message id="ServiceStationCertificates_Made">
+        <source>Done. Start the station again; give the editors and plant clients the files of the export folder.</source>
+        <translation>Terminé. Redémarrez le poste ; donnez aux éditeurs et aux clients de l&apos;usine les fichiers du dossier d&apos;export.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Folder_Unwritable">
+        <source>The export folder cannot be written.</source>
+        <translation>Le dossier d&apos;export n&apos;est pas accessible en écriture.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Password_Too_Short">
+        <source>The password needs at least 8 characters.</source>
+        <translation>Le mot de passe doit compter au moins 8 caractères.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Not_Made">
+        <source>The certificates could not be made.</source>
+        <translation>Les certificats n&apos;ont pas pu être créés.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Not_Installed">
+        <source>The certificates could not be installed.</source>
+        <translation>Les certificats n&apos;ont pas pu être installés.</translation>
+    </message>
 </context>
 </TS>

@@ -281,6 +281,8 @@ bool DemoStationFolder::writeReadme(quint16 controllerPort, QString *error) cons
         "          the controller tightens each screw about 1.5 s after the station frees it.\n"
         "NOK:      create the file %5 (for example `touch %5`);\n"
         "          while it exists every tightening is NOK. Remove it for OK again.\n"
+        "          A NOK screw locks the screwdriver and the run waits for the rework right:\n"
+        "          log in as %3 (the person at the top left) to rework, skip or leave the step.\n"
         "\n"
         "Results:  %6 (one SQLite database and one CSV file per product)\n"
         "Reports:  %7 (one PDF per product)\n"

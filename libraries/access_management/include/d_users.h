@@ -63,6 +63,8 @@ public:
     //! Logs in the owner of \a badge, or logs out when that user is the one logged in.
     bool loginFromNfc(const QString &badge);
     bool loginUser(int index, const QString &by);
+    //! A refused login: a security event of \a by ("ID", "NFC"), at a bounded rate.
+    void refuseLogin(const QString &by, const QString &reason);
     bool logout();
 
     QSharedPointer<DUser> loggedUser() const;

@@ -14,6 +14,8 @@ namespace {
 const QString c_users = QStringLiteral("users");
 const QString c_securityCategory = QStringLiteral("USER_CHANGED");
 constexpr int c_securityLevel = 5;
+const QString c_refusalCategory = QStringLiteral("LOGIN_REFUSED");
+constexpr int c_refusalLevel = 4;
 
 bool holdsFullAccess(const QSharedPointer<DUser> &user)
 {
@@ -182,6 +184,9 @@ bool DUsers::loginFromId(const QString &number)
     // must not log one of them in.
     const auto found = number.isEmpty() ? m_usersByNumber.cend() : m_usersByNumber.constFind(number);
     if (found == m_usersByNumber.cend()) {
+        // Nothing typed is no attempt.
+        if (!number.isEmpty())
+            refuseLogin(QStringLiteral("ID"), QStringLiteral("no user has the identifier given"));
         setError(CeUmcUnknownUser);
         return false;
     }
@@ -192,6 +197,7 @@ bool DUsers::loginFromNfc(const QString &badge)
 {
     const auto found = m_usersByBadge.constFind(badge);
     if (found == m_usersByBadge.cend()) {
+        refuseLogin(QStringLiteral("NFC"), QStringLiteral("no user has the badge given"));
         setError(CeUmcUnknownUser);
         return false;
     }
@@ -204,6 +210,7 @@ bool DUsers::loginUser(int index, const QString &by)
 {
     const QSharedPointer<DUser> user = userAt(index);
     if (!user || !user->isActiveUser()) {
+        refuseLogin(by, QStringLiteral("the access of %1 has expired").arg(user ? DUser::logSafe(user->getName()) : QString()));
         setError(CeUmcUserAccessExpired);
         return false;
     }
@@ -216,6 +223,13 @@ bool DUsers::loginUser(int index, const QString &by)
     Q_EMIT loggedUserChanged(user->getName());
     setError(CeUmcNone);
     return true;
+}
+
+void DUsers::refuseLogin(const QString &by, const QString &reason)
+{
+    // What was typed or read is never written: it may be a password given in the wrong field.
+    securityLogBounded(c_refusalLevel, c_refusalCategory, QStringLiteral("login by %1").arg(by),
+        QStringLiteral("Login refused: ") + reason + QLatin1Char('.'));
 }
 
 bool DUsers::logout()

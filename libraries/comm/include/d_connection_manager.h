@@ -109,6 +109,26 @@ public:
     //! Whether the resolved service uses TLS; false for a disabled service.
     bool serviceUsesHttps(const QString &serviceName, const QString &configFilePath = QString()) const;
 
+    //! Who besides its rightful peers can use a service, as it is resolved now.
+    enum ServiceExposure {
+        OwnMaterial = 0, //!< TLS on material of the station's own (or the service is off)
+        BuiltInMaterial = 1, //!< TLS on the built-in material, the same in every copy of the program
+        NoTls = 2, //!< no TLS: anyone on the network
+    };
+    Q_ENUM(ServiceExposure)
+    /*!
+     * The exposure of the resolved service: NoTls when its tlsMode is 0;
+     * BuiltInMaterial when it is not customised and the certificate
+     * manager is in its default mode; OwnMaterial otherwise.
+     */
+    ServiceExposure serviceExposure(const QString &serviceName, const QString &configFilePath = QString()) const;
+    /*!
+     * The warning line the station writes while a service runs exposed
+     * (empty for OwnMaterial), naming \a what ("The API server"); English,
+     * for the logs.
+     */
+    static QString exposureWarning(ServiceExposure exposure, const QString &what);
+
     /*!
      * A communication client from the service's configuration file, used
      * as it stands (no resolution) apart from its scrambled "p12Password",

@@ -12,6 +12,7 @@
 #include <functional>
 
 class DHttpClientPrivate;
+class QNetworkAccessManager;
 
 /*!
  * Receives the outcome of one request: \a ok is true for status 200 only,
@@ -139,6 +140,16 @@ public:
      * unchecked (see the warning above).
      */
     static QString fileNameFromContentDisposition(const QString &disposition);
+
+    //! Makes the network access manager of a client, owned by \a parent (the client's own state).
+    using NetworkAccessFactory = std::function<QNetworkAccessManager *(QObject *parent)>;
+    /*!
+     * The requests of every client made from then on go through a manager
+     * that \a factory makes, in place of a plain QNetworkAccessManager (an
+     * empty factory gives that back); for tests and fuzzing that answer the
+     * requests in the process, with no server.
+     */
+    static void setNetworkAccessFactory(const NetworkAccessFactory &factory);
 
     //! buildApiUrl() on the service endpoint; an empty URL without an endpoint.
     QUrl buildServiceUrl(const QString &host, const QString &path) const;

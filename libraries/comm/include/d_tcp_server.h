@@ -51,13 +51,20 @@ class DTcpServerPrivate;
  * them once the backlog is full) and are accepted as soon as a connection
  * is taken or a handshake ends, however it ends.
  *
+ * A handshake that has run for handshakeReplacementAge() gives its place to
+ * a connection waiting in the backlog once the handshake maximum is
+ * reached: peers that connect and stay silent can then hold the places no
+ * longer than that while others wait, rather than for the whole handshake
+ * time-out. A real handshake is over in a few milliseconds.
+ *
  * When accepting fails (for instance when the process has run out of file
  * descriptors), errorOccurred() reports it and the server tries again
  * c_acceptRetryDelayMs later; it keeps listening meanwhile and new
  * connections wait in the system's backlog.
  *
  * The server and every socket it makes live on the thread that created the
- * server and work through that thread's event loop.
+ * server, or the thread it was moved to afterwards with its parent, and
+ * work through that thread's event loop.
  */
 class COMMLIB_EXPORT DTcpServer : public QObject
 {
@@ -77,6 +84,8 @@ public:
     static constexpr int c_defaultMaxHandshakeConnections = 30;
     //! How long accepting pauses after an accept error before it is tried again.
     static constexpr int c_acceptRetryDelayMs = 1000;
+    //! The age from which a handshake gives its place at the maximum, unless changed.
+    static constexpr int c_defaultHandshakeReplacementAgeMs = 500;
 
     explicit DTcpServer(QObject *parent = nullptr);
     //! Stops listening and destroys every socket the server still owns, handed out or not.
@@ -152,6 +161,18 @@ public:
     int maxHandshakeConnections() const;
     //! The number of TLS connections now in their handshake.
     int handshakeConnectionCount() const;
+
+    /*!
+     * How long a handshake keeps its place for sure once the handshake
+     * maximum is reached (c_defaultHandshakeReplacementAgeMs unless
+     * changed): after that, a connection waiting in the backlog takes the
+     * place of the handshake that has run longest, which is dropped. 0 turns
+     * the replacement off: the waiting connection then waits until a
+     * handshake ends by itself. A negative value is refused with
+     * errorOccurred("Handshake replacement age cannot be negative").
+     */
+    void setHandshakeReplacementAge(int milliseconds);
+    int handshakeReplacementAge() const;
 
     bool hasPendingConnections() const;
 

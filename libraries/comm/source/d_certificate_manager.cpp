@@ -1,4 +1,5 @@
 #include "d_certificate_manager.h"
+#include "json_tools.h"
 
 #include "d_certificate_manager_p.h"
 #include "configuration/pre_configuration_management.h"
@@ -111,7 +112,7 @@ void DCertificateManagerPrivate::loadModeConfig()
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &parseError);
     file.close();
     if (parseError.error != QJsonParseError::NoError) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to parse config:" << parseError.errorString();

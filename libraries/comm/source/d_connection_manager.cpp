@@ -159,6 +159,40 @@ bool DConnectionManager::serviceUsesHttps(const QString &serviceName, const QStr
     return d->resolveConfiguration(serviceName, configFilePath).value(QStringLiteral("tlsMode")).toInt() != 0;
 }
 
+DConnectionManager::ServiceExposure DConnectionManager::serviceExposure(const QString &serviceName,
+                                                                       const QString &configFilePath) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in serviceExposure()";
+        return NoTls;
+    }
+    const QVariantMap configuration = d->resolveConfiguration(serviceName, configFilePath);
+    if (!configuration.value(QStringLiteral("enabled"), true).toBool())
+        return OwnMaterial;
+    if (configuration.value(QStringLiteral("tlsMode")).toInt() == 0)
+        return NoTls;
+    if (!configuration.value(QStringLiteral("customizeService")).toBool()
+        && (!d->certificateManager || d->certificateManager->isDefaultMode()))
+        return BuiltInMaterial;
+    return OwnMaterial;
+}
+
+QString DConnectionManager::exposureWarning(ServiceExposure exposure, const QString &what)
+{
+    switch (exposure) {
+    case NoTls:
+        return QStringLiteral("WARNING: %1 runs without TLS: anyone on the network can use it").arg(what);
+    case BuiltInMaterial:
+        return QStringLiteral("WARNING: %1 runs on the built-in certificates, which every copy of the program "
+                              "carries: any copy of the program can use it. Make the station's own certificates "
+                              "on the service page of the API server")
+            .arg(what);
+    case OwnMaterial:
+        break;
+    }
+    return QString();
+}
+
 DCommClient *DConnectionManager::createClient(const QString &serviceName)
 {
     if (!d) {

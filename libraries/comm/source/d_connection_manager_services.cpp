@@ -1,4 +1,5 @@
 #include "d_connection_manager_p.h"
+#include "json_tools.h"
 
 #include "d_password_crypto.h"
 #include "d_utilities_log.h"
@@ -43,7 +44,7 @@ DConnectionManagerPrivate::FileReading DConnectionManagerPrivate::readJsonObject
     if (!file.open(QIODevice::ReadOnly))
         return FileReading::NotOpened;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
         *parseError = error.errorString();
         return FileReading::NotJson;
@@ -84,7 +85,7 @@ bool DConnectionManagerPrivate::loadServicesMetadata()
         return false;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
         D_LOG(critical) << "DConnectionManager: JSON parse error in services_metadata.json:"
                         << error.errorString();

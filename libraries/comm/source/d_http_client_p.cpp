@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -57,12 +59,22 @@ bool breaksHeaderLine(const QByteArray &text)
     return text.contains('\r') || text.contains('\n') || text.contains('\0');
 }
 
+QMutex s_networkAccessFactoryLock;
+DHttpClient::NetworkAccessFactory s_networkAccessFactory;
+
+QNetworkAccessManager *makeNetworkAccessManager(QObject *parent)
+{
+    QMutexLocker locker(&s_networkAccessFactoryLock);
+    QNetworkAccessManager *manager = s_networkAccessFactory ? s_networkAccessFactory(parent) : nullptr;
+    return manager ? manager : new QNetworkAccessManager(parent);
+}
+
 } // namespace
 
 DHttpClientPrivate::DHttpClientPrivate(DHttpClient *publicObject)
     : QObject(publicObject)
     , q(publicObject)
-    , manager(new QNetworkAccessManager(this))
+    , manager(makeNetworkAccessManager(this))
     , timeoutTimer(new QTimer(this))
 {
     // Requests go to stations and controllers of the plant network: a proxy
@@ -413,6 +425,12 @@ QString DHttpClientPrivate::networkErrorName(QNetworkReply::NetworkError error)
 {
     const char *key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
     return key ? QString::fromLatin1(key) : QStringLiteral("UnknownNetworkError(%1)").arg(int(error));
+}
+
+void DHttpClient::setNetworkAccessFactory(const NetworkAccessFactory &factory)
+{
+    QMutexLocker locker(&s_networkAccessFactoryLock);
+    s_networkAccessFactory = factory;
 }
 
 QString DHttpClient::fileNameFromContentDisposition(const QString &disposition)

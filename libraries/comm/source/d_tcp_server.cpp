@@ -7,7 +7,9 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QHostAddress>
 #include <QSslSocket>
+#include <QStringList>
 #include <QTcpSocket>
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 namespace {
 
 const char c_sslTag[] = "[-- SSL --] :";
+constexpr int c_securityLevel = 4;
 const char c_serviceTag[] = "[-- Service --] :";
 
 QString nullImplementationError()
@@ -34,12 +37,18 @@ DTcpServerPrivate::DTcpServerPrivate(DTcpServer *publicObject)
     , q(publicObject)
     , handshakeTimeoutMs(DTcpServer::c_defaultHandshakeTimeoutMs)
     , maxHandshakeConnections(DTcpServer::c_defaultMaxHandshakeConnections)
+    , handshakeReplacementAgeMs(DTcpServer::c_defaultHandshakeReplacementAgeMs)
+    , acceptRetryTimer(new QTimer(this))
+    , replacementTimer(new QTimer(this))
 {
     qRegisterMetaType<QList<QSslError>>("QList<QSslError>");
+    clock.start();
 
-    acceptRetryTimer.setSingleShot(true);
-    acceptRetryTimer.setInterval(DTcpServer::c_acceptRetryDelayMs);
-    connect(&acceptRetryTimer, &QTimer::timeout, this, &DTcpServerPrivate::resumeAfterAcceptError);
+    acceptRetryTimer->setSingleShot(true);
+    acceptRetryTimer->setInterval(DTcpServer::c_acceptRetryDelayMs);
+    connect(acceptRetryTimer, &QTimer::timeout, this, &DTcpServerPrivate::resumeAfterAcceptError);
+    replacementTimer->setSingleShot(true);
+    connect(replacementTimer, &QTimer::timeout, this, &DTcpServerPrivate::updateAccepting);
     connect(this, &QTcpServer::acceptError, this, &DTcpServerPrivate::onAcceptError);
 }
 
@@ -91,6 +100,7 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
     D_LOG(debug) << c_sslTag << "[DTcpServer] Created QSslSocket for descriptor:" << socketDescriptor;
 
     handshakeSockets.append(socket);
+    handshakeStarts.insert(socket, clock.elapsed());
     if (handshakeSockets.size() >= maxHandshakeConnections) {
         D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
                      << "reached, accepting paused until a handshake ends";
@@ -126,6 +136,7 @@ bool DTcpServerPrivate::endHandshake(QSslSocket *socket)
         deadline->stop();
         deadline->deleteLater();
     }
+    handshakeStarts.remove(socket);
     if (!handshakeSockets.removeOne(socket))
         return false;
     // A place for the next connection in the backlog.
@@ -185,10 +196,21 @@ void DTcpServerPrivate::onSslErrors(const QList<QSslError> &errors)
         return;
     }
     const qintptr descriptor = socket->socketDescriptor();
+    QStringList names;
     for (const QSslError &error : errors) {
         D_LOG(debug) << c_sslTag << "[DTcpServer] SSL error on descriptor:" << descriptor << "- Error:"
                      << qPrintable(sslErrorDescription(error));
+        names.append(sslErrorName(error.error()));
     }
+    // A peer whose certificate is refused is someone trying to get in.
+    QHostAddress peer = socket->peerAddress();
+    bool isIpv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+    if (isIpv4)
+        peer = QHostAddress(ipv4);
+    securityLogBounded(c_securityLevel, QStringLiteral("TLS_PEER_REFUSED"), QStringLiteral("TLS %1").arg(peer.toString()),
+                       QStringLiteral("TLS handshake refused on port %1: %2")
+                           .arg(QString::number(serverPort()), names.join(QStringLiteral(", "))));
     dropHandshake(socket);
 }
 
@@ -224,7 +246,8 @@ bool DTcpServerPrivate::startListening(const QHostAddress &address, quint16 port
 
 void DTcpServerPrivate::stopListening()
 {
-    acceptRetryTimer.stop();
+    acceptRetryTimer->stop();
+    replacementTimer->stop();
     delete acceptNotifier;
     acceptNotifier = nullptr;
     QTcpServer::close();
@@ -242,13 +265,39 @@ void DTcpServerPrivate::connectionTaken()
 
 void DTcpServerPrivate::updateAccepting()
 {
-    if (acceptNotifier)
-        acceptNotifier->setEnabled(!acceptRetryTimer.isActive() && hasRoomToAccept());
+    if (!acceptNotifier)
+        return;
+    const bool paused = acceptRetryTimer->isActive();
+    acceptNotifier->setEnabled(!paused && (hasRoomToAccept() || mayReplaceHandshake()));
+    // Only the handshake maximum stands in the way: look again once the
+    // oldest handshake may give its place.
+    const bool waitsForReplacement = !paused && useSsl && handshakeReplacementAgeMs > 0
+        && readyCount < maxPendingConnections() && !handshakeSockets.isEmpty()
+        && handshakeSockets.size() >= maxHandshakeConnections && !mayReplaceHandshake();
+    if (waitsForReplacement) {
+        if (!replacementTimer->isActive())
+            replacementTimer->start(int(qMax<qint64>(1, handshakeReplacementAgeMs - oldestHandshakeAge())));
+    } else {
+        replacementTimer->stop();
+    }
 }
 
 bool DTcpServerPrivate::hasRoomToAccept() const
 {
     return readyCount < maxPendingConnections() && handshakeSockets.size() < maxHandshakeConnections;
+}
+
+bool DTcpServerPrivate::mayReplaceHandshake() const
+{
+    return useSsl && handshakeReplacementAgeMs > 0 && readyCount < maxPendingConnections()
+        && !handshakeSockets.isEmpty() && oldestHandshakeAge() >= handshakeReplacementAgeMs;
+}
+
+qint64 DTcpServerPrivate::oldestHandshakeAge() const
+{
+    if (handshakeSockets.isEmpty())
+        return -1;
+    return clock.elapsed() - handshakeStarts.value(handshakeSockets.first(), clock.elapsed());
 }
 
 void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
@@ -261,7 +310,7 @@ void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
 void DTcpServerPrivate::acceptWaitingConnections()
 {
     const QPointer<DTcpServerPrivate> alive(this);
-    while (acceptNotifier && hasRoomToAccept()) {
+    while (acceptNotifier && (hasRoomToAccept() || mayReplaceHandshake())) {
         const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
             const int error = errno;
@@ -269,7 +318,16 @@ void DTcpServerPrivate::acceptWaitingConnections()
                 continue; // interrupted, or a peer that gave up while waiting
             if (error != EAGAIN && error != EWOULDBLOCK)
                 reportAcceptError(qt_error_string(error));
+            // Nothing waits: a handshake at the maximum keeps its place.
+            updateAccepting();
             return;
+        }
+        if (!hasRoomToAccept()) {
+            QSslSocket *oldest = handshakeSockets.first();
+            D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
+                         << "reached: the handshake of descriptor" << oldest->socketDescriptor() << "gives its place after"
+                         << oldestHandshakeAge() << "ms";
+            dropHandshake(oldest);
         }
         incomingConnection(descriptor);
         Q_EMIT newConnection();
@@ -295,8 +353,8 @@ void DTcpServerPrivate::reportAcceptError(const QString &error)
     // so as not to spin on a listening socket that stays readable, and try
     // again shortly rather than stay deaf while still listening.
     D_LOG(warning) << c_serviceTag << "[DTcpServer] Accept error:" << qPrintable(error) << "- accepting again in"
-                   << acceptRetryTimer.interval() << "ms";
-    acceptRetryTimer.start();
+                   << acceptRetryTimer->interval() << "ms";
+    acceptRetryTimer->start();
     updateAccepting();
     Q_EMIT q->errorOccurred(error);
 }
@@ -484,6 +542,30 @@ int DTcpServer::maxHandshakeConnections() const
         return 0;
     }
     return d->maxHandshakeConnections;
+}
+
+void DTcpServer::setHandshakeReplacementAge(int milliseconds)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setHandshakeReplacementAge()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (milliseconds < 0) {
+        Q_EMIT errorOccurred(QStringLiteral("Handshake replacement age cannot be negative"));
+        return;
+    }
+    d->handshakeReplacementAgeMs = milliseconds;
+    d->updateAccepting();
+}
+
+int DTcpServer::handshakeReplacementAge() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in handshakeReplacementAge()";
+        return 0;
+    }
+    return d->handshakeReplacementAgeMs;
 }
 
 int DTcpServer::handshakeConnectionCount() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSslConfiguration>
@@ -41,11 +42,22 @@ public:
     bool ignoreTrustErrors = false;
     int handshakeTimeoutMs;
     int maxHandshakeConnections;
+    int handshakeReplacementAgeMs;
+    //! In the order the handshakes began: the first one has run longest.
     QList<QSslSocket *> handshakeSockets;
     //! The deadline of each socket in handshakeSockets; a child of its socket.
     QHash<QSslSocket *, QTimer *> handshakeDeadlines;
-    //! Brings accepting back after an accept error paused it.
-    QTimer acceptRetryTimer;
+    //! When each handshake began, on clock.
+    QHash<QSslSocket *, qint64> handshakeStarts;
+    QElapsedTimer clock;
+    /*!
+     * Brings accepting back after an accept error paused it. A child, so
+     * that it moves with the server when the server's owner moves to a
+     * thread of its own: a timer left behind could never be started again.
+     */
+    QTimer *acceptRetryTimer;
+    //! Looks again once the oldest handshake is old enough to give its place.
+    QTimer *replacementTimer;
     //! Tells when connections wait to be accepted; exists while listening.
     QSocketNotifier *acceptNotifier = nullptr;
     //! Connections in the pending list; accepting stops at maxPendingConnections().
@@ -59,6 +71,8 @@ public:
     void updateAccepting();
     //! Whether one more connection fits: below both the pending and the handshake maximum.
     bool hasRoomToAccept() const;
+    //! Whether a waiting connection may take the place of the oldest handshake now.
+    bool mayReplaceHandshake() const;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -82,4 +96,6 @@ private:
     bool endHandshake(QSslSocket *socket);
     //! Ends the handshake of \a socket and drops the connection.
     void dropHandshake(QSslSocket *socket);
+    //! How long the oldest handshake has run; -1 without one.
+    qint64 oldestHandshakeAge() const;
 };

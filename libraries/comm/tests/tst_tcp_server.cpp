@@ -10,7 +10,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 #include <QTranslator>
+
+#include <atomic>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -92,6 +95,20 @@ private:
     QList<int> m_filler;
 };
 
+//! The first line the raw socket \a client receives; what came when none did in time.
+QByteArray receiveLine(int client)
+{
+    QByteArray received;
+    StationTest::waitUntil([&] {
+        char buffer[16];
+        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            received.append(buffer, int(n));
+        return received.endsWith('\n');
+    });
+    return received;
+}
+
 //! A port nobody listens on right now: one the system gave and took back.
 quint16 freePort()
 {
@@ -122,6 +139,7 @@ private slots:
     void refusedSettings();
 
     void acceptingResumesAfterRunningOutOfDescriptors();
+    void acceptingResumesOnTheThreadTheServerMovedTo();
 
     void testBinding_data();
     void testBinding();
@@ -318,6 +336,8 @@ void TestTcpServer::refusedSettings_data()
     QTest::newRow("no handshake connection") << "maxHandshake0" << "Max handshake connections must be positive";
     QTest::newRow("negative handshake connections")
         << "maxHandshake-1" << "Max handshake connections must be positive";
+    QTest::newRow("negative replacement age")
+        << "replacement-1" << "Handshake replacement age cannot be negative";
 }
 
 void TestTcpServer::refusedSettings()
@@ -338,6 +358,8 @@ void TestTcpServer::refusedSettings()
         server.setMaxHandshakeConnections(-1);
     else if (setting == QLatin1String("nullSsl"))
         server.setSslConfiguration(QSslConfiguration());
+    else if (setting == QLatin1String("replacement-1"))
+        server.setHandshakeReplacementAge(-1);
     else
         server.setHandshakeTimeout(0);
 
@@ -348,6 +370,8 @@ void TestTcpServer::refusedSettings()
     QCOMPARE(DTcpServer::c_defaultHandshakeTimeoutMs, 30000);
     QCOMPARE(server.maxHandshakeConnections(), 30);
     QCOMPARE(DTcpServer::c_defaultMaxHandshakeConnections, 30);
+    QCOMPARE(server.handshakeReplacementAge(), DTcpServer::c_defaultHandshakeReplacementAgeMs);
+    QCOMPARE(DTcpServer::c_defaultHandshakeReplacementAgeMs, 500);
     if (setting == QLatin1String("nullSsl"))
         QCOMPARE(log.count(QStringLiteral("DTcpServer: Cannot set null SSL configuration")), 1);
 
@@ -405,15 +429,7 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
     QVERIFY(newConnections.count() >= 1);
 
     socket->write("back\n");
-    QByteArray received;
-    QVERIFY(StationTest::waitUntil([&] {
-        char buffer[16];
-        const ssize_t n = ::recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0)
-            received.append(buffer, int(n));
-        return received.endsWith('\n');
-    }));
-    QCOMPARE(received, QByteArray("back\n"));
+    QCOMPARE(receiveLine(client), QByteArray("back\n"));
     ::close(client);
 
     // And later connections are accepted as before, with no error and no pause.
@@ -425,6 +441,64 @@ void TestTcpServer::acceptingResumesAfterRunningOutOfDescriptors()
         QCOMPARE(errors.count(), 1);
     }
     QVERIFY(server.isListening());
+}
+
+void TestTcpServer::acceptingResumesOnTheThreadTheServerMovedTo()
+{
+    // As the station's servers live: made on one thread, then moved with
+    // their owner to a thread of its own, where they listen and accept.
+    QThread worker;
+    auto *owner = new QObject;
+    auto *server = new DTcpServer(owner);
+    std::atomic<int> errors { 0 };
+    std::atomic<int> answered { 0 };
+    connect(server, &DTcpServer::errorOccurred, server, [&] { ++errors; }, Qt::DirectConnection);
+    connect(server, &DTcpServer::newConnection, server, [&, server] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            socket->write("back\n");
+            ++answered;
+        }
+    });
+    owner->moveToThread(&worker);
+    connect(&worker, &QThread::finished, owner, &QObject::deleteLater);
+    worker.start();
+    quint16 port = 0;
+    QMetaObject::invokeMethod(server, [&] {
+        if (server->listen(QHostAddress::LocalHost, 0))
+            port = server->serverPort();
+    }, Qt::BlockingQueuedConnection);
+    QVERIFY(port != 0);
+
+    // Both clients' descriptors are made while there are still some to make.
+    const int first = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int second = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    QVERIFY(first >= 0 && second >= 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto connectClient = [&](int client) {
+        const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        return connected == 0 || errno == EINPROGRESS;
+    };
+    {
+        DescriptorExhaustion exhaustion;
+        QVERIFY(exhaustion.isExhausted());
+        QVERIFY(connectClient(first));
+        QVERIFY(StationTest::waitUntil([&] { return errors >= 1; }));
+        // This one comes while accepting pauses after the error: only the pause's end serves it.
+        QVERIFY(connectClient(second));
+    }
+
+    // The pause after the error ends on the server's own thread, and the
+    // connections that waited in the backlog are served.
+    QCOMPARE(receiveLine(second), QByteArray("back\n"));
+    QCOMPARE(receiveLine(first), QByteArray("back\n"));
+    QCOMPARE(answered.load(), 2);
+    ::close(first);
+    ::close(second);
+    worker.quit();
+    QVERIFY(worker.wait(StationTest::c_eventuallyMs));
 }
 
 void TestTcpServer::testBinding_data()

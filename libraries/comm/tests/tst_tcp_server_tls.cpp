@@ -81,6 +81,16 @@ struct HandshakeWatch
     }
 };
 
+//! Whether every peer of \a peers has connected, or gone already.
+bool allConnectedOrGone(const std::vector<std::unique_ptr<QTcpSocket>> &peers)
+{
+    return StationTest::waitUntil([&] {
+        return std::all_of(peers.cbegin(), peers.cend(), [](const auto &peer) {
+            return peer->state() == QAbstractSocket::ConnectedState || peer->state() == QAbstractSocket::UnconnectedState;
+        });
+    });
+}
+
 } // namespace
 
 class TestTcpServerTls : public QObject
@@ -105,6 +115,7 @@ private slots:
     void handshakeMaximumHoldsBackUntilAHandshakeEnds_data();
     void handshakeMaximumHoldsBackUntilAHandshakeEnds();
     void floodOfSilentPeersDoesNotShutOutAClient();
+    void silentPeersGiveTheirPlacesToAClient();
     void opensslClient_data();
     void opensslClient();
 
@@ -433,6 +444,8 @@ void TestTcpServerTls::manyClientsAgainstASmallHandshakeMaximum()
     const int maximum = 3;
     server->setMaxHandshakeConnections(maximum);
     QCOMPARE(server->maxHandshakeConnections(), maximum);
+    // However long a handshake takes on a loaded machine, it keeps its place.
+    server->setHandshakeReplacementAge(0);
     HandshakeWatch watch;
     watch.attach(*server, this);
     // Ready connections are taken at once, so only the handshake maximum holds anything back.
@@ -478,6 +491,8 @@ void TestTcpServerTls::handshakeMaximumHoldsBackUntilAHandshakeEnds()
     auto server = startServer();
     QVERIFY(server);
     server->setMaxHandshakeConnections(1);
+    // The place is held until the handshake ends by itself.
+    server->setHandshakeReplacementAge(0);
     // Only the row about time-outs may see one; the others would fail their wait first.
     server->setHandshakeTimeout(ending == QLatin1String("timeout") ? 500 : 10 * StationTest::c_eventuallyMs);
     HandshakeWatch watch;
@@ -533,6 +548,8 @@ void TestTcpServerTls::floodOfSilentPeersDoesNotShutOutAClient()
     const int limitMs = 400;
     server->setMaxHandshakeConnections(maximum);
     server->setHandshakeTimeout(limitMs);
+    // Without replacement only the time-out frees the places.
+    server->setHandshakeReplacementAge(0);
     HandshakeWatch watch;
     watch.attach(*server, this);
     // The client that comes after the flood gets all the time it needs, however loaded the machine.
@@ -549,11 +566,7 @@ void TestTcpServerTls::floodOfSilentPeersDoesNotShutOutAClient()
         silent.back()->connectToHost(QHostAddress::LocalHost, server->serverPort());
     }
     // All of them are queued ahead of the client before it connects.
-    QVERIFY(StationTest::waitUntil([&] {
-        return std::all_of(silent.cbegin(), silent.cend(), [](const auto &peer) {
-            return peer->state() == QAbstractSocket::ConnectedState || peer->state() == QAbstractSocket::UnconnectedState;
-        });
-    }));
+    QVERIFY(allConnectedOrGone(silent));
     std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
 
     QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
@@ -571,6 +584,50 @@ void TestTcpServerTls::floodOfSilentPeersDoesNotShutOutAClient()
     QCOMPARE(watch.log.count(QStringLiteral("[DTcpServer] SSL handshake timed out for descriptor:")), silentCount);
     QCOMPARE(watch.accepted, silentCount + 1);
     QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 handshakes at a time").arg(watch.peak)));
+    QVERIFY(!server->hasPendingConnections());
+}
+
+void TestTcpServerTls::silentPeersGiveTheirPlacesToAClient()
+{
+    auto server = startServer();
+    QVERIFY(server);
+    const int maximum = 4;
+    const int silentCount = 3 * maximum;
+    const int replacementMs = 200;
+    server->setMaxHandshakeConnections(maximum);
+    // The silent peers would hold their places far longer than the test runs.
+    server->setHandshakeTimeout(20 * StationTest::c_eventuallyMs);
+    server->setHandshakeReplacementAge(replacementMs);
+    QCOMPARE(server->handshakeReplacementAge(), replacementMs);
+    HandshakeWatch watch;
+    watch.attach(*server, this);
+
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < silentCount; ++i) {
+        silent.emplace_back(new QTcpSocket);
+        silent.back()->connectToHost(QHostAddress::LocalHost, server->serverPort());
+    }
+    QVERIFY(allConnectedOrGone(silent));
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+
+    // Behind the flood, in rounds of the replacement age rather than of the time-out.
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
+    auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
+    QVERIFY(socket && socket->isEncrypted());
+    QCOMPARE(socket->peerCertificate(), m_certificates->client().certificate());
+    QVERIFY2(clock.elapsed() < server->handshakeTimeout() / 2,
+             qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
+    QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 handshakes at a time").arg(watch.peak)));
+    QVERIFY(watch.log.count(QStringLiteral("gives its place after")) >= silentCount - maximum);
+    QCOMPARE(watch.log.count(QStringLiteral("SSL handshake timed out")), 0);
+    // The peers that gave their places were dropped, not served.
+    QVERIFY(StationTest::waitUntil([&] {
+        return std::count_if(silent.cbegin(), silent.cend(), [](const auto &peer) {
+            return peer->state() == QAbstractSocket::UnconnectedState;
+        }) >= silentCount - maximum;
+    }));
     QVERIFY(!server->hasPendingConnections());
 }
 

@@ -316,6 +316,13 @@ public:
      * default, 5000. Stations that share a machine set one each.
      */
     quint16 informationServerModbusPort() const { return m_informationServerModbusPort; }
+    /*!
+     * The whole "informationServer" section of the file, as a map: the
+     * limits of the information server's ports are kept there beside the
+     * port (InformationServerSettings names them). Written back as it was
+     * read, the port aside.
+     */
+    QVariantMap informationServerSection() const { return m_informationServerSection.toVariantMap(); }
 
     // Comments and validators ---------------------------------------------------
 
@@ -447,6 +454,7 @@ private:
     int m_availableStorageWarningLimit = 5;
     bool m_forceAutoLogoutForAllUsers = false;
     quint16 m_informationServerModbusPort = 0;
+    QJsonObject m_informationServerSection;
     bool m_hideProductionTimer = false;
     bool m_operatorCannotSelectSequence = false;
     QString m_lastModification;

@@ -309,8 +309,8 @@ void DBeConfiguration::applyGeneral(const QJsonObject &document)
 
 void DBeConfiguration::applyInformationServer(const QJsonObject &document)
 {
-    const QJsonValue port
-        = document.value(QStringLiteral("informationServer")).toObject().value(QStringLiteral("modbusPort"));
+    m_informationServerSection = document.value(QStringLiteral("informationServer")).toObject();
+    const QJsonValue port = m_informationServerSection.value(QStringLiteral("modbusPort"));
     const double number = port.isDouble() ? port.toDouble() : 0;
     m_informationServerModbusPort
         = number >= 1 && number <= 65535 && number == std::floor(number) ? static_cast<quint16>(number) : 0;
@@ -455,10 +455,14 @@ void DBeConfiguration::fillSavedSections(QJsonObject &target, const QJsonObject 
             { QStringLiteral("lastModification"),
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) },
         });
-    // Only a station that sets its port carries the section.
+    // Only a station that sets its port or a limit carries the section.
+    QJsonObject informationServer = m_informationServerSection;
+    // A port that is no port is not written back.
+    informationServer.remove(QStringLiteral("modbusPort"));
     if (m_informationServerModbusPort != 0)
-        target.insert(QStringLiteral("informationServer"),
-            QJsonObject { { QStringLiteral("modbusPort"), int(m_informationServerModbusPort) } });
+        informationServer.insert(QStringLiteral("modbusPort"), int(m_informationServerModbusPort));
+    if (!informationServer.isEmpty())
+        target.insert(QStringLiteral("informationServer"), informationServer);
     target.insert(QStringLiteral("regionalSettings"),
         QJsonObject {
             { QStringLiteral("language"), LanguagesManagement::getCurrentLanguageCode() },

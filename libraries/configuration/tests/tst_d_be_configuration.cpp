@@ -374,6 +374,15 @@ void TestBeConfiguration::informationServerModbusPort()
     QCOMPARE(saved.contains("informationServer"), port != 0);
     if (port != 0)
         QCOMPARE(saved.value("informationServer").toObject().value("modbusPort").toInt(), port);
+
+    // The limits of the ports live beside it, and stay as they were written.
+    auto limited = makeConfiguration(R"({"informationServer": {"requestTimeoutMs": 5000, "maxModbusConnections": 4}})");
+    QCOMPARE(limited->informationServerSection(),
+        (QVariantMap { { "requestTimeoutMs", 5000 }, { "maxModbusConnections", 4 } }));
+    QJsonObject limitedTarget;
+    QVERIFY(limited->saveSettings(limitedTarget));
+    QCOMPARE(writtenFile().value("informationServer").toObject(),
+        (QJsonObject { { "requestTimeoutMs", 5000 }, { "maxModbusConnections", 4 } }));
 }
 
 void TestBeConfiguration::syncSettings_data()

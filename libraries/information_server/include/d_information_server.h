@@ -39,9 +39,10 @@ public:
 
     /*!
      * Joins the bus and starts the workers. \a parameters is handed whole to
-     * the HTTP worker; only "isEditorOnly" and "modbusPort" (the status
+     * the HTTP worker; only "isEditorOnly", "modbusPort" (the status
      * registers' port, 1 to 65535; ModbusServer::listenPort() when absent)
-     * are read here.
+     * and "limits" (a map of InformationServerSettings keys over the
+     * station's, for both workers) are read here.
      */
     DInformationServer(const QVariantMap &parameters, QObject *parent = nullptr);
     ~DInformationServer() override;

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "infoserver_global.h"
+#include "information_server_settings.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 
+class DTcpServer;
+class ModbusStatusConnection;
 class QModbusTcpServer;
+class QTimer;
 
 /*!
  * The run status as Modbus TCP holding registers 0 to 4 on every IPv4
@@ -19,6 +24,16 @@ class QModbusTcpServer;
  * that thread starts, fed the whole accumulated status after every update.
  * Clients may read the whole map; their writes are refused, so that what
  * plant systems read is always what the station published.
+ *
+ * The register map and the answers to requests are those of Qt's Modbus
+ * server; the connections are the worker's own, bounded by its limits
+ * (InformationServerSettings): at most maxModbusConnections() clients at a
+ * time, each dropped after modbusIdleTimeoutMs() without a request, read
+ * no further while it leaves more than modbusMaxUnsentBytes() of answers
+ * unread, and dropped when it does so for modbusUnsentTimeoutMs(). At the
+ * limit a new client takes the place of the one silent longest, once that
+ * one has been silent for InformationServerSettings::c_replacementAgeMs;
+ * until then it waits in the system's backlog.
  */
 class INFOSERVER_EXPORT ModbusServer : public QObject
 {
@@ -45,6 +60,12 @@ public:
     //! Moves this worker's port before sltStartServer(), as a station's setting does; 0 is ignored.
     void setPort(quint16 port);
 
+    //! The limits of the connections accepted from now on (the station's unless set).
+    void setLimits(const InformationServerSettings &limits);
+    InformationServerSettings limits() const { return m_limits; }
+    //! The clients served now.
+    int connectionCount() const { return m_connections.size(); }
+
 Q_SIGNALS:
     void sigServerReady();
 
@@ -66,6 +87,19 @@ private:
     //! Writes holding register \a address; nothing happens before the map is installed.
     void writeRegister(int address, quint16 value);
 
+    // The clients.
+    void takeConnections();
+    //! Drops the client silent longest when it may give its place; false when none may yet.
+    bool replaceSilentConnection();
+    void onConnectionFinished();
+    QByteArray answer(const QByteArray &requestPdu);
+
     QModbusTcpServer *m_modbusDevice = nullptr;
     QHash<QString, Handler> m_commands;
+    quint16 m_port;
+    DTcpServer *m_server = nullptr;
+    QList<ModbusStatusConnection *> m_connections;
+    //! Looks again at a full server once a client may give its place.
+    QTimer *m_replacementTimer = nullptr;
+    InformationServerSettings m_limits;
 };

@@ -4,9 +4,13 @@
 #include "information_server_settings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
@@ -15,6 +19,7 @@ class DHttpClient;
 class DInformationServer;
 class DTcpServer;
 class QTcpSocket;
+class QTimer;
 class ResultsServerTestAccess;
 struct SequenceFileInfos;
 
@@ -36,6 +41,17 @@ enum EnApiErrorCode : int {
  *
  * A worker on a thread of its own; everything runs there, one request at a
  * time. On an editor-only computer it has no server and no routes.
+ *
+ * Each connection carries one request: once it is dispatched, nothing
+ * more of the connection is read. What peers may take of the station is
+ * bounded by InformationServerSettings (the station's, with the parameter
+ * "limits" over them): the body a request may announce for its route (413
+ * with code 3 as soon as the header block is read; two "Content-Length"
+ * values that disagree get 400 with code 3), the number of large bodies
+ * read at a time (503 with code 2 beyond), the connections served at a
+ * time, the silence and the whole time of a request, and the TLS handshake.
+ * Every refused command (any answer but 200 to a POST) and every dropped
+ * connection is a security event of the peer's address, at a bounded rate.
  */
 class INFOSERVER_EXPORT ResultsServer : public QObject
 {
@@ -96,23 +112,46 @@ private:
     void sendJsonResponse(QTcpSocket *socket, const QVariantMap &data);
     void sendErrorResponse(QTcpSocket *socket, int httpStatus, EnApiErrorCode code);
     /*!
-     * Answers 400 with code 3 to a request whose announced body is refused
-     * unread. The peer may still be sending that body: the connection
-     * discards what arrives, closes its sending side once the reply is out
-     * and waits (the idle time at most) for the peer to close, so that the
-     * peer reads the reply instead of a reset.
+     * Answers \a httpStatus with \a code to a request whose announced body
+     * is refused unread. The peer may still be sending that body: the
+     * connection discards what arrives and closes as closeWhenAnswered()
+     * says.
      */
-    void sendRefusalBeforeBody(QTcpSocket *socket);
+    void sendRefusalBeforeBody(QTcpSocket *socket, int httpStatus, EnApiErrorCode code);
+    /*!
+     * Ends a connection whose peer may still be sending (a refused body,
+     * requests after the one answered): what arrives is discarded, the
+     * sending side closes once the reply is out and the worker waits (the
+     * idle time at most) for the peer to close, so that the peer reads the
+     * reply instead of a reset.
+     */
+    void closeWhenAnswered(QTcpSocket *socket);
     //! Whether \a socket only discards what arrives (see sendRefusalBeforeBody()).
     static bool isDiscardingInput(const QTcpSocket *socket);
+    //! From now on \a socket only discards what arrives, and a reply leaves it open for closeWhenAnswered().
+    static void discardFurtherInput(QTcpSocket *socket);
+    //! Remembers the request \a socket dispatched, so that a refusal of a command can name it.
+    static void setDispatchedRequest(QTcpSocket *socket, const QString &method, const QString &path);
 
     // Requests.
     void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,
                          const QMap<QString, QString> &headers);
     void registerRoutes();
     void addRoute(const QString &method, const QString &command, RouteHandler handler);
-    //! Drops a silent connection, and one whose peer does not take its reply, after the idle time.
+    /*!
+     * Drops a silent connection, and one whose peer does not take its reply,
+     * after the idle time; and any connection whose request and reply take
+     * longer than the request time.
+     */
     void watchConnection(QTcpSocket *socket);
+    //! Takes the connections the server holds ready while there is room for them.
+    void takeConnections();
+    //! Drops the connection waiting longest when it may give its place; false when none may yet.
+    bool replaceOldestConnection();
+    //! The socket is gone: it no longer counts.
+    void forgetConnection(QObject *socket);
+    //! A refused command or connection, as a security event of its peer.
+    void reportRefusal(const QTcpSocket *socket, const QString &what);
 
     // Routes.
     void handleGetStatus(QTcpSocket *socket, const QVariantMap &params);
@@ -193,4 +232,12 @@ private:
     QString m_clientOverridePath;
     QMap<QPair<QString, QString>, RouteHandler> m_routes;
     InformationServerSettings m_limits;
+    //! The connections served now, in the order they came, with when each came.
+    QList<QObject *> m_connections;
+    QHash<QObject *, qint64> m_connectionStarts;
+    //! The connections whose large body is being read.
+    QSet<QObject *> m_uploads;
+    QElapsedTimer m_clock;
+    //! Looks again at a full worker once a connection may give its place.
+    QTimer *m_replacementTimer = nullptr;
 };

@@ -55,6 +55,12 @@ void ResultsServer::sltSendCommand(const QUuid &srcUuid, const QVariantMap &data
 
     // One client per command, so that commands in flight never cancel each other.
     DHttpClient *client = createApiClient();
+    if (!client) {
+        QVariantMap result = refusal(command);
+        result.insert(QStringLiteral("error"), QStringLiteral("the service api_client is off or cannot be set up"));
+        emit sigReturnCommandResult(srcUuid, result);
+        return;
+    }
     const HttpReplyCallback finished = [this, srcUuid, command, client](bool success, int statusCode,
                                                                          const QVariantMap &response) {
         onForwardedCommandFinished(srcUuid, command, client, success, statusCode, response);

@@ -42,6 +42,8 @@ DInformationServer::DInformationServer(const QVariantMap &parameters, QObject *p
         const uint port = m_parameters.value(QStringLiteral("modbusPort")).toUInt();
         if (port <= 65535)
             m_modbusServer->setPort(static_cast<quint16>(port));
+        m_modbusServer->setLimits(
+            InformationServerSettings::station().withOverrides(m_parameters.value(QStringLiteral("limits")).toMap()));
         m_modbusThread = new QThread(this);
         m_modbusServer->moveToThread(m_modbusThread);
         connect(m_modbusThread, &QThread::started, m_modbusServer, &ModbusServer::sltStartServer);

@@ -20,6 +20,8 @@
 namespace {
 
 const char c_bufferProperty[] = "buffer";
+// The connection's request was dispatched: nothing more of it is read.
+const char c_answeredProperty[] = "answered";
 const QByteArray c_headerEnd = QByteArrayLiteral("\r\n\r\n");
 const int c_headerEndSize = 4;
 
@@ -52,6 +54,8 @@ struct RequestHead
     QString method;
     QString target;
     Headers headers;
+    //! Every "Content-Length" value, in the order of the lines.
+    QStringList contentLengths;
 };
 
 //! Cuts the header block; false when its request line has fewer than two words.
@@ -70,9 +74,28 @@ bool parseHead(const QByteArray &block, RequestHead *head)
         const int colon = line.indexOf(QLatin1Char(':'));
         if (colon < 1)
             continue;
-        addHeader(head->headers, line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        const QString name = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        if (name.compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+            head->contentLengths.append(value.split(QLatin1Char(',')));
+        addHeader(head->headers, name, value);
     }
     return true;
+}
+
+/*!
+ * Whether the "Content-Length" values say different things: two lengths
+ * that disagree leave the body's end to a guess, and a peer or a proxy in
+ * between may guess otherwise (request smuggling). One value repeated is
+ * one length.
+ */
+bool hasConflictingLengths(const RequestHead &head)
+{
+    for (const QString &value : head.contentLengths) {
+        if (value.trimmed() != head.contentLengths.first().trimmed())
+            return true;
+    }
+    return false;
 }
 
 enum class BodyLength { Valid, TooLarge };
@@ -82,11 +105,11 @@ enum class BodyLength { Valid, TooLarge };
  * counts as 0, so the framer never removes less than the header block; a
  * number too big to read is too large for any bound.
  */
-BodyLength announcedBodyLength(const Headers &headers, qint64 maximum, qint64 *length)
+BodyLength announcedBodyLength(const RequestHead &head, qint64 maximum, qint64 *length)
 {
     // A request is held whole in one byte array.
     maximum = qMin(maximum, qint64(std::numeric_limits<int>::max()) - InformationServerSettings::c_maxHeaderBlockSize);
-    const QString text = headerValue(headers, QStringLiteral("Content-Length"));
+    const QString text = head.contentLengths.isEmpty() ? QString() : head.contentLengths.first().trimmed();
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     if (!ok) {
@@ -119,9 +142,10 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
         return;
     const QPointer<QTcpSocket> guard(socket);
 
-    if (isDiscardingInput(socket)) {
-        // The body of a refused request may still be on its way: it goes
-        // as it comes, never into the buffer.
+    if (isDiscardingInput(socket) || socket->property(c_answeredProperty).toBool()) {
+        // The body of a refused request, or what comes after the request
+        // answered, may still be on its way: it goes as it comes, never
+        // into the buffer.
         char scratch[16 * 1024];
         while (socket->read(scratch, sizeof scratch) > 0) {
         }
@@ -133,47 +157,76 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
     socket->setProperty(c_bufferProperty, QByteArray());
     buffer += socket->readAll();
 
-    while (!buffer.isEmpty()) {
-        const int headerEnd = buffer.indexOf(c_headerEnd);
-        const bool headerTooLong = headerEnd < 0 ? buffer.size() > InformationServerSettings::c_maxHeaderBlockSize
-                                                 : headerEnd + c_headerEndSize > InformationServerSettings::c_maxHeaderBlockSize;
-        if (headerTooLong) {
-            D_LOG(critical) << "[ResultsServer] ERROR: Request header block longer than"
-                            << InformationServerSettings::c_maxHeaderBlockSize << "bytes, connection dropped";
-            socket->abort();
-            return;
-        }
-        if (headerEnd < 0)
-            break;
-
-        RequestHead head;
-        if (!parseHead(buffer.left(headerEnd), &head)) {
-            socket->disconnectFromHost();
-            return;
-        }
-
-        qint64 bodyLength = 0;
-        if (announcedBodyLength(head.headers, m_limits.maxRequestBodySize(), &bodyLength) == BodyLength::TooLarge) {
-            // Refused before a byte of the body is read or awaited.
-            D_LOG(critical) << "[ResultsServer] ERROR: Content-Length above the limit of"
-                            << m_limits.maxRequestBodySize() << "bytes:"
-                            << headerValue(head.headers, QStringLiteral("Content-Length"));
-            socket->setProperty(c_bufferProperty, QByteArray());
-            sendRefusalBeforeBody(socket);
-            return;
-        }
-
-        const qint64 bodyStart = headerEnd + c_headerEndSize;
-        if (buffer.size() < bodyStart + bodyLength)
-            break;
-
-        const QByteArray body = buffer.mid(int(bodyStart), int(bodyLength));
-        buffer.remove(0, int(bodyStart + bodyLength));
-        dispatchRequest(socket, head.method, head.target, body, head.headers);
-        if (!guard)
-            return;
+    const int headerEnd = buffer.indexOf(c_headerEnd);
+    const bool headerTooLong = headerEnd < 0 ? buffer.size() > InformationServerSettings::c_maxHeaderBlockSize
+                                             : headerEnd + c_headerEndSize > InformationServerSettings::c_maxHeaderBlockSize;
+    if (headerTooLong) {
+        D_LOG(critical) << "[ResultsServer] ERROR: Request header block longer than"
+                        << InformationServerSettings::c_maxHeaderBlockSize << "bytes, connection dropped";
+        reportRefusal(socket, QStringLiteral("connection dropped: header block too long"));
+        socket->abort();
+        return;
     }
-    socket->setProperty(c_bufferProperty, buffer);
+    if (headerEnd < 0) {
+        socket->setProperty(c_bufferProperty, buffer);
+        return;
+    }
+
+    RequestHead head;
+    if (!parseHead(buffer.left(headerEnd), &head)) {
+        socket->disconnectFromHost();
+        return;
+    }
+
+    if (hasConflictingLengths(head)) {
+        D_LOG(critical) << "[ResultsServer] ERROR: Content-Length values that disagree:" << head.contentLengths;
+        reportRefusal(socket, QStringLiteral("%1 %2 refused: Content-Length values that disagree")
+                                  .arg(head.method, QUrl(head.target, QUrl::TolerantMode).path()));
+        sendRefusalBeforeBody(socket, 400, CeApiInvalidSequenceInformation);
+        return;
+    }
+
+    // Each route has its own bound: only uploads carry large bodies.
+    const QString path = QUrl(head.target, QUrl::TolerantMode).path(QUrl::FullyDecoded);
+    const qint64 maximum = m_limits.maxBodySize(head.method, path);
+    qint64 bodyLength = 0;
+    if (announcedBodyLength(head, maximum, &bodyLength) == BodyLength::TooLarge) {
+        // Refused before a byte of the body is read or awaited.
+        D_LOG(critical) << "[ResultsServer] ERROR: Content-Length above the limit of" << maximum << "bytes of"
+                        << head.method << path << ":" << head.contentLengths.value(0);
+        reportRefusal(socket, QStringLiteral("%1 %2 refused: body above the limit").arg(head.method, path));
+        sendRefusalBeforeBody(socket, 413, CeApiInvalidSequenceInformation);
+        return;
+    }
+    // Large bodies are held whole in memory: only a few are read at a time.
+    if (bodyLength > m_limits.maxCommandBodySize() && !m_uploads.contains(socket)) {
+        if (m_uploads.size() >= m_limits.maxConcurrentUploads()) {
+            D_LOG(critical) << "[ResultsServer] ERROR:" << m_uploads.size()
+                            << "uploads already being received, refused:" << head.method << path;
+            reportRefusal(socket, QStringLiteral("%1 %2 refused: too many uploads at a time").arg(head.method, path));
+            sendRefusalBeforeBody(socket, 503, CeApiInternalError);
+            return;
+        }
+        m_uploads.insert(socket);
+    }
+
+    const qint64 bodyStart = headerEnd + c_headerEndSize;
+    if (buffer.size() < bodyStart + bodyLength) {
+        socket->setProperty(c_bufferProperty, buffer);
+        return;
+    }
+
+    // One request per connection: what follows it is never served.
+    m_uploads.remove(socket);
+    const bool moreFollows = buffer.size() > bodyStart + bodyLength;
+    const QByteArray body = buffer.mid(int(bodyStart), int(bodyLength));
+    buffer.clear();
+    socket->setProperty(c_answeredProperty, true);
+    if (moreFollows)
+        discardFurtherInput(socket);
+    dispatchRequest(socket, head.method, head.target, body, head.headers);
+    if (guard && moreFollows)
+        closeWhenAnswered(socket);
 }
 
 void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target,
@@ -221,6 +274,7 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
     }
 
     const QString path = url.path(QUrl::FullyDecoded);
+    setDispatchedRequest(socket, method, path);
     const RouteHandler handler = m_routes.value(qMakePair(method, path), nullptr);
     if (!handler) {
         D_LOG(critical) << "[ResultsServer] Route not found:" << method << path;

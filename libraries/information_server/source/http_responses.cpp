@@ -21,6 +21,7 @@ namespace {
 const QHash<int, QByteArray> c_reasonPhrases{
     {400, QByteArrayLiteral("Bad Request")},
     {404, QByteArrayLiteral("Not Found")},
+    {413, QByteArrayLiteral("Payload Too Large")},
     {500, QByteArrayLiteral("Internal Server Error")},
     {503, QByteArrayLiteral("Service Unavailable")},
 };
@@ -36,6 +37,8 @@ const QHash<int, QString> c_errorTexts{
 const QByteArray c_lineEnd = QByteArrayLiteral("\r\n");
 
 const char c_discardInputProperty[] = "discardInput";
+// The method and path of the request a connection dispatched.
+const char c_requestProperty[] = "request";
 
 //! Sends the end of the stream after what was written, while the socket still reads.
 void shutDownSending(QTcpSocket *socket)
@@ -102,6 +105,11 @@ void ResultsServer::sendHttpResponse(QTcpSocket *socket, int statusCode, const Q
     if (socket->write(message) != message.size())
         D_LOG(warning) << "Failed to write to socket:" << socket->errorString();
 
+    // A command the station did not carry out is a security event of its sender.
+    const QString request = socket->property(c_requestProperty).toString();
+    if (statusCode != 200 && request.startsWith(QLatin1String("POST ")))
+        reportRefusal(socket, QStringLiteral("%1 refused: %2 %3").arg(request).arg(statusCode).arg(QString::fromUtf8(body)));
+
     // A refusal before the body keeps reading until the peer closes.
     if (isDiscardingInput(socket))
         return;
@@ -115,7 +123,17 @@ bool ResultsServer::isDiscardingInput(const QTcpSocket *socket)
     return socket && socket->property(c_discardInputProperty).toBool();
 }
 
-void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket)
+void ResultsServer::discardFurtherInput(QTcpSocket *socket)
+{
+    socket->setProperty(c_discardInputProperty, true);
+}
+
+void ResultsServer::setDispatchedRequest(QTcpSocket *socket, const QString &method, const QString &path)
+{
+    socket->setProperty(c_requestProperty, QString(method + QLatin1Char(' ') + path));
+}
+
+void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket, int httpStatus, EnApiErrorCode code)
 {
     if (!isWritable(socket)) {
         D_LOG(critical) << "[ResultsServer] Socket is null or not open. Unable to send response.";
@@ -124,9 +142,16 @@ void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket)
     // Closing at once with the body's bytes unread would make the peer's
     // system answer with a reset, which may destroy the reply before the
     // peer has read it.
-    socket->setProperty(c_discardInputProperty, true);
-    sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
+    discardFurtherInput(socket);
+    sendErrorResponse(socket, httpStatus, code);
+    closeWhenAnswered(socket);
+}
 
+void ResultsServer::closeWhenAnswered(QTcpSocket *socket)
+{
+    if (!isWritable(socket))
+        return;
+    discardFurtherInput(socket);
     auto *sent = new QObject(socket);
     const auto closeSendingWhenFlushed = [socket, sent] {
         if (socket->bytesToWrite() > 0)

@@ -11,14 +11,86 @@ InformationServerSettings readStationFile()
     return InformationServerSettings::readFile(InformationServerSettings::fileName());
 }
 
-// Read by the HTTP worker on its own thread.
+// Read by the workers on their own threads.
 StationSettingsFile::Cache<InformationServerSettings> s_station(&readStationFile);
+
+//! One setting: its key and how a positive number is stored.
+struct Setting
+{
+    const QString &key;
+    void (*apply)(InformationServerSettings &settings, qint64 value);
+};
+
+//! Narrows \a value for a setter of milliseconds or counts; too large a number is no setting.
+template <void (InformationServerSettings::*setter)(int)>
+void applyInt(InformationServerSettings &settings, qint64 value)
+{
+    if (value <= std::numeric_limits<int>::max())
+        (settings.*setter)(int(value));
+}
+
+template <void (InformationServerSettings::*setter)(qint64)>
+void applyBytes(InformationServerSettings &settings, qint64 value)
+{
+    (settings.*setter)(value);
+}
+
+const QList<Setting> &settingsTable()
+{
+    using S = InformationServerSettings;
+    static const QList<Setting> table {
+        { S::c_keyMaxRequestBodySize, &applyBytes<&S::setMaxRequestBodySize> },
+        { S::c_keyMaxElementsBodySize, &applyBytes<&S::setMaxElementsBodySize> },
+        { S::c_keyMaxCommandBodySize, &applyBytes<&S::setMaxCommandBodySize> },
+        { S::c_keyMaxConcurrentUploads, &applyInt<&S::setMaxConcurrentUploads> },
+        { S::c_keyRequestIdleTimeoutMs, &applyInt<&S::setRequestIdleTimeoutMs> },
+        { S::c_keyRequestTimeoutMs, &applyInt<&S::setRequestTimeoutMs> },
+        { S::c_keyMaxApiConnections, &applyInt<&S::setMaxApiConnections> },
+        { S::c_keyHandshakeTimeoutMs, &applyInt<&S::setHandshakeTimeoutMs> },
+        { S::c_keyHandshakeReplacementAgeMs, &applyInt<&S::setHandshakeReplacementAgeMs> },
+        { S::c_keyMaxModbusConnections, &applyInt<&S::setMaxModbusConnections> },
+        { S::c_keyModbusIdleTimeoutMs, &applyInt<&S::setModbusIdleTimeoutMs> },
+        { S::c_keyModbusMaxUnsentBytes, &applyBytes<&S::setModbusMaxUnsentBytes> },
+        { S::c_keyModbusUnsentTimeoutMs, &applyInt<&S::setModbusUnsentTimeoutMs> },
+    };
+    return table;
+}
+
+//! \a value as a positive whole number of the system configuration; 0 for anything else.
+qint64 positiveNumber(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        break;
+    default:
+        return 0; // texts and flags are no numbers here
+    }
+    const double number = value.toDouble();
+    if (number < 1 || number > 9.0e15 || number != double(qint64(number)))
+        return 0;
+    return qint64(number);
+}
 
 } // namespace
 
 const QString InformationServerSettings::c_group = QStringLiteral("informationServer");
 const QString InformationServerSettings::c_keyMaxRequestBodySize = QStringLiteral("maxRequestBodySize");
+const QString InformationServerSettings::c_keyMaxElementsBodySize = QStringLiteral("maxElementsBodySize");
+const QString InformationServerSettings::c_keyMaxCommandBodySize = QStringLiteral("maxCommandBodySize");
+const QString InformationServerSettings::c_keyMaxConcurrentUploads = QStringLiteral("maxConcurrentUploads");
 const QString InformationServerSettings::c_keyRequestIdleTimeoutMs = QStringLiteral("requestIdleTimeoutMs");
+const QString InformationServerSettings::c_keyRequestTimeoutMs = QStringLiteral("requestTimeoutMs");
+const QString InformationServerSettings::c_keyMaxApiConnections = QStringLiteral("maxApiConnections");
+const QString InformationServerSettings::c_keyHandshakeTimeoutMs = QStringLiteral("handshakeTimeoutMs");
+const QString InformationServerSettings::c_keyHandshakeReplacementAgeMs = QStringLiteral("handshakeReplacementAgeMs");
+const QString InformationServerSettings::c_keyMaxModbusConnections = QStringLiteral("maxModbusConnections");
+const QString InformationServerSettings::c_keyModbusIdleTimeoutMs = QStringLiteral("modbusIdleTimeoutMs");
+const QString InformationServerSettings::c_keyModbusMaxUnsentBytes = QStringLiteral("modbusMaxUnsentBytes");
+const QString InformationServerSettings::c_keyModbusUnsentTimeoutMs = QStringLiteral("modbusUnsentTimeoutMs");
 
 QString InformationServerSettings::fileName()
 {
@@ -28,13 +100,10 @@ QString InformationServerSettings::fileName()
 InformationServerSettings InformationServerSettings::readFile(const QString &filePath)
 {
     InformationServerSettings settings;
-    if (const std::optional<quint64> bytes = StationSettingsFile::readUInt64(filePath, c_group, c_keyMaxRequestBodySize)) {
-        if (*bytes <= quint64(std::numeric_limits<qint64>::max()))
-            settings.setMaxRequestBodySize(qint64(*bytes));
-    }
-    if (const std::optional<quint64> ms = StationSettingsFile::readUInt64(filePath, c_group, c_keyRequestIdleTimeoutMs)) {
-        if (*ms <= quint64(std::numeric_limits<int>::max()))
-            settings.setRequestIdleTimeoutMs(int(*ms));
+    for (const Setting &setting : settingsTable()) {
+        const std::optional<quint64> value = StationSettingsFile::readUInt64(filePath, c_group, setting.key);
+        if (value && *value <= quint64(std::numeric_limits<qint64>::max()))
+            setting.apply(settings, qint64(*value));
     }
     return settings;
 }
@@ -49,14 +118,46 @@ void InformationServerSettings::overrideStation(const InformationServerSettings 
     s_station.replace(settings);
 }
 
-void InformationServerSettings::setMaxRequestBodySize(qint64 bytes)
+InformationServerSettings InformationServerSettings::withOverrides(const QVariantMap &section) const
 {
-    if (bytes > 0)
-        m_maxRequestBodySize = bytes;
+    InformationServerSettings settings = *this;
+    for (const Setting &setting : settingsTable()) {
+        if (const qint64 value = positiveNumber(section.value(setting.key)))
+            setting.apply(settings, value);
+    }
+    return settings;
 }
 
-void InformationServerSettings::setRequestIdleTimeoutMs(int milliseconds)
+qint64 InformationServerSettings::maxBodySize(const QString &method, const QString &path) const
 {
-    if (milliseconds > 0)
-        m_requestIdleTimeoutMs = milliseconds;
+    if (method == QLatin1String("POST") && path == QLatin1String("/uploadSequence"))
+        return m_maxRequestBodySize;
+    if (method == QLatin1String("POST") && path == QLatin1String("/uploadElements"))
+        return m_maxElementsBodySize;
+    return m_maxCommandBodySize;
 }
+
+namespace {
+
+template <typename T>
+void setPositive(T &member, T value)
+{
+    if (value > 0)
+        member = value;
+}
+
+} // namespace
+
+void InformationServerSettings::setMaxRequestBodySize(qint64 bytes) { setPositive(m_maxRequestBodySize, bytes); }
+void InformationServerSettings::setMaxElementsBodySize(qint64 bytes) { setPositive(m_maxElementsBodySize, bytes); }
+void InformationServerSettings::setMaxCommandBodySize(qint64 bytes) { setPositive(m_maxCommandBodySize, bytes); }
+void InformationServerSettings::setMaxConcurrentUploads(int count) { setPositive(m_maxConcurrentUploads, count); }
+void InformationServerSettings::setRequestIdleTimeoutMs(int ms) { setPositive(m_requestIdleTimeoutMs, ms); }
+void InformationServerSettings::setRequestTimeoutMs(int ms) { setPositive(m_requestTimeoutMs, ms); }
+void InformationServerSettings::setMaxApiConnections(int count) { setPositive(m_maxApiConnections, count); }
+void InformationServerSettings::setHandshakeTimeoutMs(int ms) { setPositive(m_handshakeTimeoutMs, ms); }
+void InformationServerSettings::setHandshakeReplacementAgeMs(int ms) { setPositive(m_handshakeReplacementAgeMs, ms); }
+void InformationServerSettings::setMaxModbusConnections(int count) { setPositive(m_maxModbusConnections, count); }
+void InformationServerSettings::setModbusIdleTimeoutMs(int ms) { setPositive(m_modbusIdleTimeoutMs, ms); }
+void InformationServerSettings::setModbusMaxUnsentBytes(qint64 bytes) { setPositive(m_modbusMaxUnsentBytes, bytes); }
+void InformationServerSettings::setModbusUnsentTimeoutMs(int ms) { setPositive(m_modbusUnsentTimeoutMs, ms); }

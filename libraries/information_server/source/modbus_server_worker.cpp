@@ -1,13 +1,22 @@
 #include "modbus_server_worker.h"
 
+#include "modbus_status_connection.h"
+#include "read_only_modbus_server.h"
+
+#include <d_tcp_server.h>
 #include <d_utilities_log.h>
 
+#include <QDataStream>
+#include <QHostAddress>
 #include <QModbusDataUnit>
 #include <QModbusPdu>
 #include <QModbusTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -60,45 +69,30 @@ const QHash<QString, quint16> &stepTypeCodes()
     return c_stepTypeCodes;
 }
 
-/*
- * The registers carry what the station published and nothing else: any host
- * on the network reaches this port, and nothing in the station reads what a
- * client would write. Every request that writes is answered with an
- * "illegal function" exception; reads are served as usual. The station's own
- * setData() does not pass through here.
- */
-class ReadOnlyModbusTcpServer : public QModbusTcpServer
-{
-public:
-    using QModbusTcpServer::QModbusTcpServer;
-
-protected:
-    QModbusResponse processRequest(const QModbusPdu &request) override
-    {
-        switch (request.functionCode()) {
-        case QModbusPdu::WriteSingleCoil:
-        case QModbusPdu::WriteSingleRegister:
-        case QModbusPdu::WriteMultipleCoils:
-        case QModbusPdu::WriteMultipleRegisters:
-        case QModbusPdu::WriteFileRecord:
-        case QModbusPdu::MaskWriteRegister:
-        case QModbusPdu::ReadWriteMultipleRegisters:
-            return QModbusExceptionResponse(request.functionCode(), QModbusExceptionResponse::IllegalFunction);
-        default:
-            return QModbusTcpServer::processRequest(request);
-        }
-    }
-};
+// The pending connections a full server keeps ready; more wait in the system's backlog.
+constexpr int c_maxWaitingConnections = 4;
 
 } // namespace
 
 ModbusServer::ModbusServer(QObject *parent)
     : QObject(parent)
     , m_modbusDevice(new ReadOnlyModbusTcpServer(this))
+    , m_port(listenPort())
+    , m_server(new DTcpServer(this))
+    , m_replacementTimer(new QTimer(this))
+    , m_limits(InformationServerSettings::station())
 {
+    // The device holds the map and answers requests; it never opens a port
+    // of its own: the worker's server carries its clients.
     m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkAddressParameter, c_listenAddress);
-    m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, listenPort());
+    m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, m_port);
     m_modbusDevice->setServerAddress(c_serverAddress);
+    m_server->setMaxPendingConnections(c_maxWaitingConnections);
+    connect(m_server, &DTcpServer::newConnection, this, &ModbusServer::takeConnections);
+    connect(m_server, &DTcpServer::errorOccurred, this,
+        [this](const QString &error) { D_LOG(warning) << "[ModbusServer] WARNING:" << qUtf8Printable(error); });
+    m_replacementTimer->setSingleShot(true);
+    connect(m_replacementTimer, &QTimer::timeout, this, &ModbusServer::takeConnections);
 
     m_commands.insert(QStringLiteral("sequenceStatus"), &ModbusServer::applySequenceStatus);
     m_commands.insert(QStringLiteral("currentStepIndex"), &ModbusServer::applyCurrentStepIndex);
@@ -118,36 +112,40 @@ void ModbusServer::setListenPort(quint16 port)
 
 quint16 ModbusServer::port() const
 {
-    return static_cast<quint16>(m_modbusDevice->connectionParameter(QModbusDevice::NetworkPortParameter).toUInt());
+    return m_port;
 }
 
 void ModbusServer::setPort(quint16 port)
 {
-    if (port != 0)
-        m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+    if (port == 0)
+        return;
+    m_port = port;
+    m_modbusDevice->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
+}
+
+void ModbusServer::setLimits(const InformationServerSettings &limits)
+{
+    m_limits = limits;
 }
 
 ModbusServer::~ModbusServer()
 {
-    if (m_modbusDevice)
-        m_modbusDevice->disconnectDevice();
+    // The port closes first, then every client's connection.
+    m_server->close();
+    const QList<ModbusStatusConnection *> connections = std::exchange(m_connections, {});
+    qDeleteAll(connections);
 }
 
 void ModbusServer::sltStartServer()
 {
-    if (!m_modbusDevice->connectDevice()) {
+    if (!m_server->listen(QHostAddress(c_listenAddress), m_port)) {
         const QString message = QStringLiteral("[ModbusServer] ERROR: Modbus server connection error, ip = ")
             + m_modbusDevice->connectionParameter(QModbusDevice::NetworkAddressParameter).toString();
         D_LOG(critical) << qUtf8Printable(message);
         return;
     }
 
-    QModbusDataUnitMap map;
-    map.insert(QModbusDataUnit::Coils, QModbusDataUnit(QModbusDataUnit::Coils, 0, 10));
-    map.insert(QModbusDataUnit::DiscreteInputs, QModbusDataUnit(QModbusDataUnit::DiscreteInputs, 0, 10));
-    map.insert(QModbusDataUnit::InputRegisters, QModbusDataUnit(QModbusDataUnit::InputRegisters, 0, 10));
-    map.insert(QModbusDataUnit::HoldingRegisters, QModbusDataUnit(QModbusDataUnit::HoldingRegisters, 0, 50));
-    m_modbusDevice->setMap(map);
+    m_modbusDevice->setMap(ReadOnlyModbusTcpServer::statusRegisterMap());
 
     for (int address : { CeRegSequenceRunning, CeRegLastRunResult, CeRegLastStepStatus, CeRegStepType,
                          CeRegCurrentStepIndex })
@@ -210,4 +208,73 @@ void ModbusServer::applyStepType(const QVariant &value)
 void ModbusServer::writeRegister(int address, quint16 value)
 {
     m_modbusDevice->setData(QModbusDataUnit::HoldingRegisters, quint16(address), value);
+}
+
+void ModbusServer::takeConnections()
+{
+    while (m_server->hasPendingConnections()) {
+        if (m_connections.size() >= m_limits.maxModbusConnections() && !replaceSilentConnection())
+            return;
+        QTcpSocket *socket = m_server->nextPendingConnection();
+        if (!socket)
+            continue;
+        ModbusStatusConnection::Limits limits;
+        limits.idleTimeoutMs = m_limits.modbusIdleTimeoutMs();
+        limits.maxUnsentBytes = m_limits.modbusMaxUnsentBytes();
+        limits.unsentTimeoutMs = m_limits.modbusUnsentTimeoutMs();
+        auto *connection = new ModbusStatusConnection(socket, quint8(c_serverAddress),
+            [this](const QByteArray &pdu) { return answer(pdu); }, limits, this);
+        m_connections.append(connection);
+        connect(connection, &ModbusStatusConnection::finished, this, &ModbusServer::onConnectionFinished);
+        connection->start();
+    }
+}
+
+bool ModbusServer::replaceSilentConnection()
+{
+    ModbusStatusConnection *silentLongest = nullptr;
+    for (ModbusStatusConnection *connection : qAsConst(m_connections)) {
+        if (!silentLongest || connection->silentForMs() > silentLongest->silentForMs())
+            silentLongest = connection;
+    }
+    if (!silentLongest)
+        return false;
+    const qint64 silentMs = silentLongest->silentForMs();
+    if (silentMs < InformationServerSettings::c_replacementAgeMs) {
+        // Every client asked lately: the newcomer waits until one may give way.
+        if (!m_replacementTimer->isActive())
+            m_replacementTimer->start(int(InformationServerSettings::c_replacementAgeMs - silentMs) + 1);
+        return false;
+    }
+    D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size() << "clients served, the limit: client"
+                   << qUtf8Printable(silentLongest->peer()) << "silent for" << silentMs << "ms gives its place";
+    m_connections.removeOne(silentLongest);
+    silentLongest->disconnect(this);
+    silentLongest->deleteLater();
+    silentLongest->drop("gave its place to a new client");
+    return true;
+}
+
+void ModbusServer::onConnectionFinished()
+{
+    auto *connection = qobject_cast<ModbusStatusConnection *>(sender());
+    if (!connection)
+        return;
+    m_connections.removeOne(connection);
+    // The signal comes from inside the connection's own slot.
+    connection->deleteLater();
+    if (m_server->hasPendingConnections())
+        QMetaObject::invokeMethod(this, &ModbusServer::takeConnections, Qt::QueuedConnection);
+}
+
+QByteArray ModbusServer::answer(const QByteArray &requestPdu)
+{
+    QModbusRequest request;
+    QDataStream input(requestPdu);
+    input >> request;
+    const QModbusResponse response = static_cast<ReadOnlyModbusTcpServer *>(m_modbusDevice)->answer(request);
+    QByteArray bytes;
+    QDataStream output(&bytes, QIODevice::WriteOnly);
+    output << response;
+    return bytes;
 }

@@ -6,8 +6,11 @@
 #include "d_utilities_log.h"
 
 #include <QHostAddress>
+#include <QMetaObject>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 
@@ -15,6 +18,12 @@ const QString c_serverService = QStringLiteral("api_server");
 const QString c_clientService = QStringLiteral("api_client");
 const quint16 c_defaultApiPort = 8080;
 const int c_reachabilityTimeoutMs = 3000;
+// Connections the server keeps ready while the worker is full; more wait in the system's backlog.
+const int c_maxWaitingConnections = 8;
+// What a socket may hold unread before the system's buffers take over.
+const qint64 c_socketReadBufferSize = 256 * 1024;
+const QString c_refusalEvent = QStringLiteral("REMOTE_COMMAND_REFUSED");
+constexpr int c_securityLevel = 4;
 
 quint16 configuredPort(const QString &service, const QString &configFilePath)
 {
@@ -30,8 +39,12 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
     , m_parameters(parameters)
     , m_sequencesDirectoryPath(parameters.value(QStringLiteral("sequencesDirectoryPath")).toString())
     , m_informationServer(informationServer)
-    , m_limits(InformationServerSettings::station())
+    , m_limits(InformationServerSettings::station().withOverrides(parameters.value(QStringLiteral("limits")).toMap()))
+    , m_replacementTimer(new QTimer(this))
 {
+    m_clock.start();
+    m_replacementTimer->setSingleShot(true);
+    connect(m_replacementTimer, &QTimer::timeout, this, &ResultsServer::takeConnections);
     if (isEditorOnly)
         return;
 
@@ -41,6 +54,9 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
         return;
     }
     m_server->setParent(this);
+    m_server->setMaxPendingConnections(c_maxWaitingConnections);
+    m_server->setHandshakeTimeout(m_limits.handshakeTimeoutMs());
+    m_server->setHandshakeReplacementAge(m_limits.handshakeReplacementAgeMs());
     connect(m_server, &DTcpServer::errorOccurred, this,
             [this](const QString &message) { D_LOG(critical) << "[ResultsServer] DTcpServer error:" << message; });
     registerRoutes();
@@ -57,12 +73,22 @@ ResultsServer::~ResultsServer()
 
 DHttpClient *ResultsServer::createApiClient()
 {
+    // No client at all rather than one without the service's TLS settings:
+    // a command for another station must never leave in the clear, nor
+    // leave while the service is switched off.
     DHttpClient *client = DConnectionManager::instance()->createHttpClient(c_clientService, m_clientOverridePath);
     if (!client) {
-        D_LOG(critical) << "[ResultsServer] createHttpClient failed, falling back to plain DHttpClient";
-        client = new DHttpClient(this);
+        D_LOG(critical) << "[ResultsServer] ERROR: createHttpClient failed (service \"api_client\" off or its TLS "
+                           "settings unusable), nothing is forwarded";
+        return nullptr;
     }
     client->setParent(this);
+    static bool told = false;
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_clientService, m_clientOverridePath),
+        QStringLiteral("The API client"));
+    if (!warning.isEmpty() && !std::exchange(told, true))
+        D_LOG(warning) << "[ResultsServer]" << qUtf8Printable(warning);
     return client;
 }
 
@@ -75,6 +101,11 @@ void ResultsServer::sltStartServer()
         return;
     }
     connect(m_server, &DTcpServer::newConnection, this, &ResultsServer::sltHandleNewConnection, Qt::UniqueConnection);
+    // Said while it lasts, at every start: who else than its rightful peers can use the API.
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_serverService), QStringLiteral("The API server"));
+    if (!warning.isEmpty())
+        D_LOG(warning) << "[ResultsServer]" << qUtf8Printable(warning);
     emit sigServerReady();
 }
 
@@ -138,7 +169,16 @@ void ResultsServer::sltHandleNewConnection()
         D_LOG(critical) << "[ResultsServer] Server is null in sltHandleNewConnection";
         return;
     }
+    takeConnections();
+}
+
+void ResultsServer::takeConnections()
+{
+    if (!m_server)
+        return;
     while (m_server->hasPendingConnections()) {
+        if (m_connections.size() >= m_limits.maxApiConnections() && !replaceOldestConnection())
+            return;
         QTcpSocket *socket = m_server->nextPendingConnection();
         if (!socket) {
             D_LOG(critical) << "[ResultsServer] Failed to get pending connection";
@@ -148,10 +188,47 @@ void ResultsServer::sltHandleNewConnection()
     }
 }
 
+bool ResultsServer::replaceOldestConnection()
+{
+    if (m_connections.isEmpty())
+        return false;
+    QObject *oldest = m_connections.first();
+    const qint64 ageMs = m_clock.elapsed() - m_connectionStarts.value(oldest);
+    if (ageMs < InformationServerSettings::c_replacementAgeMs) {
+        // Every connection came lately: the newcomer waits until one may give way.
+        if (!m_replacementTimer->isActive())
+            m_replacementTimer->start(int(InformationServerSettings::c_replacementAgeMs - ageMs) + 1);
+        return false;
+    }
+    auto *socket = qobject_cast<QTcpSocket *>(oldest);
+    D_LOG(warning) << "[ResultsServer] WARNING:" << m_connections.size() << "connections served, the limit: the one"
+                   << "of" << ageMs << "ms gives its place:" << getSocketLink(socket);
+    reportRefusal(socket, QStringLiteral("connection dropped for a new one at the connection limit"));
+    forgetConnection(oldest);
+    if (socket)
+        socket->abort();
+    return true;
+}
+
+void ResultsServer::forgetConnection(QObject *socket)
+{
+    m_connections.removeOne(socket);
+    m_connectionStarts.remove(socket);
+    m_uploads.remove(socket);
+    if (m_server && m_server->hasPendingConnections())
+        QMetaObject::invokeMethod(this, &ResultsServer::takeConnections, Qt::QueuedConnection);
+}
+
 void ResultsServer::serveConnection(QTcpSocket *socket)
 {
     if (!socket)
         return;
+    m_connections.append(socket);
+    m_connectionStarts.insert(socket, m_clock.elapsed());
+    // Only the pointer is used: the socket is no socket any more by then.
+    connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forgetConnection(gone); });
+    // What waits in the socket unread stays bounded; the request's own bytes are bounded by its route.
+    socket->setReadBufferSize(c_socketReadBufferSize);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { sltHandleSocketReadyRead(socket); });
     connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     if (socket->state() != QAbstractSocket::ConnectedState) {
@@ -173,10 +250,36 @@ void ResultsServer::watchConnection(QTcpSocket *socket)
     connect(idle, &QTimer::timeout, socket, [this, socket] {
         D_LOG(critical) << "[ResultsServer] ERROR: Connection idle for" << m_limits.requestIdleTimeoutMs()
                         << "ms, dropped:" << getSocketLink(socket);
+        reportRefusal(socket, QStringLiteral("connection dropped: silent for the idle time"));
         socket->abort();
     });
-    // Any progress, a byte received or a byte of the reply taken, starts the time again.
+    // Any progress, a byte received or a byte of the reply taken, starts the silence again...
     connect(socket, &QTcpSocket::readyRead, idle, qOverload<>(&QTimer::start));
     connect(socket, &QTcpSocket::bytesWritten, idle, qOverload<>(&QTimer::start));
     idle->start();
+
+    // ... but not the whole time: a peer sending a byte now and then holds its socket no longer.
+    auto *whole = new QTimer(socket);
+    whole->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: a peer always gets its full time.
+    whole->setTimerType(Qt::PreciseTimer);
+    connect(whole, &QTimer::timeout, socket, [this, socket] {
+        D_LOG(critical) << "[ResultsServer] ERROR: Request not done within" << m_limits.requestTimeoutMs()
+                        << "ms, dropped:" << getSocketLink(socket);
+        reportRefusal(socket, QStringLiteral("connection dropped: request not done within the request time"));
+        socket->abort();
+    });
+    whole->start(m_limits.requestTimeoutMs());
+}
+
+void ResultsServer::reportRefusal(const QTcpSocket *socket, const QString &what)
+{
+    QHostAddress peer = socket ? socket->peerAddress() : QHostAddress();
+    // An IPv4 peer of the server that listens on both families, as it is written elsewhere.
+    bool isIpv4 = false;
+    const quint32 ipv4 = peer.toIPv4Address(&isIpv4);
+    if (isIpv4)
+        peer = QHostAddress(ipv4);
+    const QString source = socket ? QStringLiteral("HTTP %1").arg(peer.toString()) : QStringLiteral("HTTP");
+    securityLogBounded(c_securityLevel, c_refusalEvent, source, what);
 }

@@ -81,7 +81,14 @@ void ResultsServer::handleCheckStatus(QTcpSocket *socket, const QVariantMap &par
     if (!canAnswer(socket))
         return;
     // Always 200: a refusal is told by "errorCode" in the body.
-    sendJsonResponse(socket, findResultFile(params));
+    QVariantMap answer = findResultFile(params);
+    // A report that was not made (yet) is named by nothing, the members kept:
+    // the download would answer 404 for it.
+    if (!answer.contains(c_errorCodeKey) && !QFileInfo(answer.value(c_filePathKey).toString()).isFile()) {
+        answer.insert(c_fileNameKey, QString());
+        answer.insert(c_filePathKey, QString());
+    }
+    sendJsonResponse(socket, answer);
 }
 
 void ResultsServer::handleGetResultfile(QTcpSocket *socket, const QVariantMap &params)

@@ -105,14 +105,25 @@ bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &par
         sendErrorResponse(socket, 404, CeApiFileNotFound);
         return false;
     }
-    const QString fileName = params.value(QStringLiteral("fileName")).toString();
+    // A file is bytes (an octet-stream body) or a JSON string, and its name a
+    // string: a number or an object would be stored as its text form.
+    const QVariant content = params.value(QStringLiteral("file"));
+    const QVariant name = params.value(QStringLiteral("fileName"));
+    if ((content.userType() != QMetaType::QByteArray && content.userType() != QMetaType::QString)
+        || name.userType() != QMetaType::QString) {
+        D_LOG(critical) << "[ResultsServer] ERROR: \"file\" and \"fileName\" must be texts, got"
+                        << content.typeName() << "and" << name.typeName();
+        sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
+        return false;
+    }
+    const QString fileName = name.toString();
     if (!isStorableName(fileName, target.extension)) {
         D_LOG(critical) << qUtf8Printable(target.wrongNameLog);
         sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
         return false;
     }
     // A JSON body carries the file as a string: its UTF-8 bytes are the file.
-    const QByteArray data = params.value(QStringLiteral("file")).toByteArray();
+    const QByteArray data = content.toByteArray();
     if (data.isEmpty()) {
         D_LOG(critical) << qUtf8Printable(target.emptyDataLog);
         sendErrorResponse(socket, 404, CeApiFileNotFound);

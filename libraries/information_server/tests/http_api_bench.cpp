@@ -27,6 +27,12 @@ RecordingServer::RecordingServer(const QVariantMap &parameters, bool isEditorOnl
     }
 }
 
+void RecordingServer::recordRoute(const QString &method, const QString &command)
+{
+    ResultsServerTestAccess::addRoute(*this, method, command,
+        static_cast<ResultsServer::RouteHandler>(&RecordingServer::handleRecord));
+}
+
 QByteArray RecordingServer::callReply(int call)
 {
     const QByteArray body = "{\"call\":" + QByteArray::number(call) + '}';

@@ -75,6 +75,8 @@ public:
 
     //! The reply of the recorder's call number \a call, as its bytes.
     static QByteArray callReply(int call);
+    //! Puts the recorder in the place of the route (\a method, "/" + \a command) too.
+    void recordRoute(const QString &method, const QString &command);
 
 private:
     void handleRecord(QTcpSocket *socket, const QVariantMap &params);

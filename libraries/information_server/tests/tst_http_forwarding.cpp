@@ -75,7 +75,7 @@ private Q_SLOTS:
     void forwarding();
     void commandsInFlightAreIndependent();
     void editorOnlyStationForwards();
-    void disabledClientServiceGoesToTheDefaultPort();
+    void disabledClientServiceForwardsNothing();
     void elementsReachTheEditor();
 
 private:
@@ -381,9 +381,9 @@ void TestHttpForwarding::editorOnlyStationForwards()
                                                         {"commandName", "getSequencesList"}}));
 }
 
-void TestHttpForwarding::disabledClientServiceGoesToTheDefaultPort()
+void TestHttpForwarding::disabledClientServiceForwardsNothing()
 {
-    // Without a configured client the command still goes out, plain, to 8080.
+    // Without its client service nothing goes out, not even in the clear to the default port.
     QTcpServer target;
     QVERIFY2(target.listen(QHostAddress::LocalHost, 8080), "port 8080 is taken on this machine");
     QVERIFY(startSender());
@@ -391,19 +391,12 @@ void TestHttpForwarding::disabledClientServiceGoesToTheDefaultPort()
 
     QSignalSpy results(m_sender.get(), &ResultsServer::sigReturnCommandResult);
     m_sender->sltSendCommand(c_commandId, {{"command", "getSequencesList"}, {"targetIp", "127.0.0.1"}});
-    QVERIFY(target.hasPendingConnections() || target.waitForNewConnection(StationTest::c_eventuallyMs));
-    QTcpSocket *accepted = target.nextPendingConnection();
-    QVERIFY(StationTest::waitUntil([&] {
-        return accepted->canReadLine() || accepted->state() != QAbstractSocket::ConnectedState;
-    }));
-    QCOMPARE(accepted->readLine(), QByteArray("GET /getSequencesList HTTP/1.1\r\n"));
-    const QByteArray body("{\"sequencesList\":[]}");
-    accepted->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                    + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QVERIFY(results.count() > 0 || results.wait(StationTest::c_eventuallyMs));
-    QCOMPARE(results.first().at(1).toMap(), (QVariantMap{{"sequencesList", QVariantList()},
-                                                        {"status", true},
-                                                        {"commandName", "getSequencesList"}}));
+    QCOMPARE(results.count(), 1);
+    const QVariantMap result = results.first().at(1).toMap();
+    QCOMPARE(result.value("status"), QVariant(false));
+    QCOMPARE(result.value("commandName"), QVariant("getSequencesList"));
+    QVERIFY(!result.value("error").toString().isEmpty());
+    QVERIFY(!target.waitForNewConnection(300));
 }
 
 void TestHttpForwarding::elementsReachTheEditor()

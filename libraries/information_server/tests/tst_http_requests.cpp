@@ -9,6 +9,7 @@
 #include "test_certificates.h"
 #include "wait_helpers.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -25,6 +26,9 @@ namespace {
 
 const QByteArray c_notFound = HttpApiTest::errorReply(404, "Not Found", 1, "file not found");
 const QByteArray c_badRequest = HttpApiTest::errorReply(400, "Bad Request", 3, "invalid sequence information");
+const QByteArray c_tooLarge = HttpApiTest::errorReply(413, "Payload Too Large", 3, "invalid sequence information");
+const QByteArray c_tooManyUploads =
+    HttpApiTest::errorReply(503, "Service Unavailable", 2, "internal error");
 const QByteArray c_unsupported =
     HttpApiTest::errorReply(500, "Internal Server Error", 3, "invalid sequence information");
 const qint64 c_testBodyLimit = 1000;
@@ -75,6 +79,11 @@ private Q_SLOTS:
     void curlReplies();
     void oversizedBodyRefusedUnread_data();
     void oversizedBodyRefusedUnread();
+    void bodyLimitFollowsTheRoute_data();
+    void bodyLimitFollowsTheRoute();
+    void uploadsAtATimeAreBounded();
+    void slowRequestIsDroppedAtTheRequestTime();
+    void newConnectionTakesThePlaceOfTheOldest();
 
     void settingsFile_data();
     void settingsFile();
@@ -82,6 +91,8 @@ private Q_SLOTS:
 private:
     //! A server of its own, on a port of its own, whose idle time is the test's short one.
     std::unique_ptr<RecordingServer> startWithShortIdleTime(quint16 *port);
+    //! A server of its own, on a port of its own, with \a limits.
+    std::unique_ptr<RecordingServer> startWithLimits(const InformationServerSettings &limits, quint16 *port);
     //! Sends \a segments, each once the worker holds the bytes before it; returns everything received.
     QByteArray exchange(const QList<QByteArray> &segments);
 
@@ -99,6 +110,7 @@ void TestHttpRequests::initTestCase()
     // segments. idleConnectionsAreDropped() makes a server of its own.
     InformationServerSettings limits;
     limits.setMaxRequestBodySize(c_testBodyLimit);
+    limits.setMaxCommandBodySize(c_testBodyLimit);
     InformationServerSettings::overrideStation(limits);
 }
 
@@ -121,9 +133,15 @@ void TestHttpRequests::cleanup()
 
 std::unique_ptr<RecordingServer> TestHttpRequests::startWithShortIdleTime(quint16 *port)
 {
-    const InformationServerSettings previous = InformationServerSettings::station();
-    InformationServerSettings limits = previous;
+    InformationServerSettings limits = InformationServerSettings::station();
     limits.setRequestIdleTimeoutMs(c_testIdleTimeoutMs);
+    return startWithLimits(limits, port);
+}
+
+std::unique_ptr<RecordingServer> TestHttpRequests::startWithLimits(const InformationServerSettings &limits,
+                                                                   quint16 *port)
+{
+    const InformationServerSettings previous = InformationServerSettings::station();
     *port = HttpApiTest::freePort();
     if (!*port || !m_bench.configurePlainServer(*port))
         return nullptr;
@@ -265,10 +283,15 @@ void TestHttpRequests::framing_data()
     QTest::newRow("split inside the body")
         << QList<QByteArray>{json.left(json.size() - 4), json.right(4)} << RecordingServer::callReply(1)
         << QList<QVariantMap>{jsonParams};
-    QTest::newRow("two requests in one segment")
+    // Every reply says "Connection: close": what follows the first request is never served.
+    QTest::newRow("two requests in one segment, the first one served")
         << QList<QByteArray>{"GET /getStatus?n=1 HTTP/1.1\r\n\r\nGET /getStatus?n=2 HTTP/1.1\r\n\r\n"}
-        << RecordingServer::callReply(1) + RecordingServer::callReply(2)
-        << QList<QVariantMap>{{{"n", "1"}}, {{"n", "2"}}};
+        << RecordingServer::callReply(1) << QList<QVariantMap>{{{"n", "1"}}};
+    QByteArray pipelined = "POST /startSequence HTTP/1.1\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}";
+    for (int i = 0; i < 100; ++i)
+        pipelined += "POST /startSequence HTTP/1.1\r\nContent-Length: 2\r\n\r\n{}";
+    QTest::newRow("a hundred commands after \"Connection: close\"")
+        << QList<QByteArray>{pipelined} << RecordingServer::callReply(1) << QList<QVariantMap>{{}};
     QTest::newRow("bytes starting with CR LF")
         << QList<QByteArray>{"\r\nGET /getStatus HTTP/1.1\r\n\r\n"} << QByteArray() << QList<QVariantMap>{};
     QTest::newRow("request line of one word") << QList<QByteArray>{"GET\r\n\r\n"} << QByteArray()
@@ -301,11 +324,21 @@ void TestHttpRequests::framing_data()
         << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Type: text/plain\r\ncontent-type: "
                              "application/json\r\nContent-Length: 12\r\n\r\n{\"name\":\"A\"}"}
         << RecordingServer::callReply(1) << QList<QVariantMap>{jsonParams};
-    QTest::newRow("Content-Length: abc, the body read as the next request")
+    QTest::newRow("Content-Length: abc counts as 0, and nothing after is served")
         << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Length: abc\r\nContent-Type: application/json"
                              "\r\n\r\nGET /getStatus?n=2 HTTP/1.1\r\n\r\n"}
-        << RecordingServer::callReply(1) + RecordingServer::callReply(2)
-        << QList<QVariantMap>{{}, {{"n", "2"}}};
+        << RecordingServer::callReply(1) << QList<QVariantMap>{{}};
+    // Lengths that disagree leave the end of the body to a guess.
+    QTest::newRow("two Content-Length values that disagree")
+        << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 40\r\n"
+                             "Content-Type: application/json\r\n\r\n{}"}
+        << c_badRequest << QList<QVariantMap>{};
+    QTest::newRow("a Content-Length list that disagrees")
+        << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\ncontent-length: 2, 3\r\n\r\n{}"} << c_badRequest
+        << QList<QVariantMap>{};
+    QTest::newRow("one Content-Length value given twice")
+        << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Length: 2\r\nCONTENT-LENGTH: 2\r\n\r\n{}"}
+        << RecordingServer::callReply(1) << QList<QVariantMap>{{}};
     QTest::newRow("chunked body counts as none")
         << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"}
         << RecordingServer::callReply(1) << QList<QVariantMap>{{}};
@@ -318,10 +351,10 @@ void TestHttpRequests::framing_data()
     QTest::newRow("Content-Length above the setting")
         << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: "
                              + QByteArray::number(c_testBodyLimit + 1) + "\r\n\r\n"}
-        << c_badRequest << QList<QVariantMap>{};
+        << c_tooLarge << QList<QVariantMap>{};
     QTest::newRow("Content-Length past 64 bits")
         << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n"}
-        << c_badRequest << QList<QVariantMap>{};
+        << c_tooLarge << QList<QVariantMap>{};
     const QByteArray atLimit(int(c_testBodyLimit), 'x');
     QTest::newRow("Content-Length at the setting")
         << QList<QByteArray>{post("/startSequence",
@@ -332,7 +365,7 @@ void TestHttpRequests::framing_data()
     QTest::newRow("negative Content-Length counts as 0")
         << QList<QByteArray>{"POST /startSequence HTTP/1.1\r\nContent-Length: -5\r\n\r\nGET /getStatus?n=2 "
                              "HTTP/1.1\r\n\r\n"}
-        << RecordingServer::callReply(1) + RecordingServer::callReply(2) << QList<QVariantMap>{{}, {{"n", "2"}}};
+        << RecordingServer::callReply(1) << QList<QVariantMap>{{}};
 }
 
 void TestHttpRequests::framing()
@@ -365,6 +398,9 @@ void TestHttpRequests::postBodies_data()
                                 << invalidJson;
     QTest::newRow("bare JSON value") << post("/startSequence", jsonType, "1") << c_badRequest << QList<QVariantMap>{}
                                      << invalidJson;
+    QTest::newRow("a raw control character in a string")
+        << post("/startSequence", jsonType, "{\"name\":\"a\x1b[2Jb\"}") << c_badRequest << QList<QVariantMap>{}
+        << invalidJson;
     QTest::newRow("a member named twice")
         << post("/startSequence", jsonType, R"({"name":{"a":1},"name":"B"})") << c_badRequest << QList<QVariantMap>{}
         << invalidJson;
@@ -557,7 +593,7 @@ void TestHttpRequests::refusedBodyIsNotWaitedForEndlessly()
     const QByteArray output =
         HttpApiTest::runProgram(QStringLiteral("python3"), {"-c", script, QString::number(port)}, &exitCode, &errors);
     QVERIFY2(exitCode == 0, errors.constData());
-    QCOMPARE(output, c_badRequest + " dropped");
+    QCOMPARE(output, c_tooLarge + " dropped");
     QVERIFY(server.calls.isEmpty());
     QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Refused body still arriving after %1 ms")
                            .arg(c_testIdleTimeoutMs)),
@@ -656,7 +692,7 @@ void TestHttpRequests::oversizedBodyRefusedUnread()
                       << m_certificates->client().certificatePath << "--key" << m_certificates->client().keyPath;
         arguments << QStringLiteral("%1://127.0.0.1:%2/uploadSequence").arg(tls ? "https" : "http").arg(m_port);
         received = HttpApiTest::runCurl(arguments, &exitCode, &errors);
-        expected = c_badRequest;
+        expected = c_tooLarge;
     } else {
         const QString script = QStringLiteral(
             "import http.client, ssl, sys\n"
@@ -677,11 +713,149 @@ void TestHttpRequests::oversizedBodyRefusedUnread()
             arguments << m_certificates->caCertificatePath() << m_certificates->client().certificatePath
                       << m_certificates->client().keyPath;
         received = HttpApiTest::runProgram(QStringLiteral("python3"), arguments, &exitCode, &errors);
-        expected = "400 {\"error\":\"invalid sequence information\",\"errorCode\":3}";
+        expected = "413 {\"error\":\"invalid sequence information\",\"errorCode\":3}";
     }
     QVERIFY2(exitCode == 0, errors.constData());
     QCOMPARE(received, expected);
     QVERIFY(m_server->calls.isEmpty());
+}
+
+// Each route bounds its body: only uploads may be large, and each kind to its own bound.
+void TestHttpRequests::bodyLimitFollowsTheRoute_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<int>("bodySize");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("a command at its bound") << QByteArray("/startSequence") << 100 << false;
+    QTest::newRow("a command past its bound") << QByteArray("/startSequence") << 101 << true;
+    QTest::newRow("a route that does not exist") << QByteArray("/nowhere") << 101 << true;
+    QTest::newRow("an element file past the command bound") << QByteArray("/uploadElements") << 400 << false;
+    QTest::newRow("an element file past its own bound") << QByteArray("/uploadElements") << 501 << true;
+    QTest::newRow("a sequence past the element bound") << QByteArray("/uploadSequence") << 900 << false;
+    QTest::newRow("a sequence past its own bound") << QByteArray("/uploadSequence") << 1001 << true;
+}
+
+void TestHttpRequests::bodyLimitFollowsTheRoute()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, bodySize);
+    QFETCH(bool, refused);
+
+    InformationServerSettings limits;
+    limits.setMaxCommandBodySize(100);
+    limits.setMaxElementsBodySize(500);
+    limits.setMaxRequestBodySize(1000);
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> server = startWithLimits(limits, &port);
+    QVERIFY(server);
+    // A name no upload route stores: a body that passes its bound is read and refused for its name.
+    const QByteArray reply = HttpApiTest::exchange(
+        port, post(path, "Content-Type: application/octet-stream\r\nContent-Disposition: attachment; "
+                         "filename=\"a.txt\"\r\n",
+                  QByteArray(bodySize, 'x')));
+    if (refused)
+        QCOMPARE(reply, c_tooLarge);
+    else
+        QVERIFY2(!reply.startsWith("HTTP/1.1 413"), reply.constData());
+}
+
+void TestHttpRequests::uploadsAtATimeAreBounded()
+{
+    InformationServerSettings limits;
+    limits.setMaxCommandBodySize(10);
+    limits.setMaxRequestBodySize(1000);
+    limits.setMaxConcurrentUploads(1);
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> server = startWithLimits(limits, &port);
+    QVERIFY(server);
+    server->recordRoute(QStringLiteral("POST"), QStringLiteral("uploadSequence"));
+    const QByteArray head = "POST /uploadSequence HTTP/1.1\r\nContent-Type: application/octet-stream\r\n"
+                            "Content-Disposition: attachment; filename=\"a.seq\"\r\nContent-Length: 500\r\n\r\n";
+
+    // The first upload is on its way...
+    RawPeer first;
+    QVERIFY(first.connectTo(port));
+    QTcpSocket *accepted = HttpApiTest::acceptedSocket(*server, first.localPort());
+    QVERIFY(accepted);
+    first.write(head + QByteArray(100, 'x'));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return accepted->property("buffer").toByteArray().size() == head.size() + 100; }));
+
+    // ... so a second one is refused at once, before a byte of its body.
+    StationTest::LogCapture log;
+    QCOMPARE(HttpApiTest::exchange(port, head), c_tooManyUploads);
+    QCOMPARE(log.count(QStringLiteral("uploads already being received, refused")), 1);
+    // A command with a small body still passes meanwhile.
+    QCOMPARE(HttpApiTest::exchange(port, "GET /getStatus?n=1 HTTP/1.1\r\n\r\n"), RecordingServer::callReply(1));
+
+    // Once the first is whole, the place is free again.
+    first.write(QByteArray(400, 'x'));
+    QVERIFY(first.waitForClosed());
+    QCOMPARE(first.received(), RecordingServer::callReply(2));
+    QCOMPARE(HttpApiTest::exchange(port, head + QByteArray(500, 'y')), RecordingServer::callReply(3));
+}
+
+void TestHttpRequests::slowRequestIsDroppedAtTheRequestTime()
+{
+    // Silence alone never ends it: a byte comes far more often than the idle time.
+    InformationServerSettings limits;
+    limits.setRequestTimeoutMs(600);
+    limits.setRequestIdleTimeoutMs(20 * StationTest::c_eventuallyMs);
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> server = startWithLimits(limits, &port);
+    QVERIFY(server);
+
+    StationTest::LogCapture log;
+    RawPeer peer;
+    QVERIFY(peer.connectTo(port));
+    QElapsedTimer clock;
+    clock.start();
+    QTimer drip;
+    int sent = 0;
+    const QByteArray request = "GET /getStatus?x=" + QByteArray(10000, 'a') + " HTTP/1.1\r\n\r\n";
+    connect(&drip, &QTimer::timeout, this, [&] { peer.write(request.mid(sent++, 1)); });
+    drip.start(50);
+    QVERIFY(peer.waitForClosed());
+    drip.stop();
+    QVERIFY2(clock.elapsed() >= 600, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(peer.received(), QByteArray());
+    QVERIFY(server->calls.isEmpty());
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: Request not done within 600 ms")), 1);
+    QCOMPARE(InformationServerSettings::c_defaultRequestTimeoutMs, 120000);
+    QCOMPARE(InformationServerSettings::c_defaultRequestIdleTimeoutMs, 30000);
+}
+
+void TestHttpRequests::newConnectionTakesThePlaceOfTheOldest()
+{
+    InformationServerSettings limits;
+    limits.setMaxApiConnections(2);
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> server = startWithLimits(limits, &port);
+    QVERIFY(server);
+    QCOMPARE(InformationServerSettings::c_defaultMaxApiConnections, 32);
+
+    // Two peers hold both places with requests they never finish.
+    RawPeer oldest;
+    RawPeer younger;
+    QVERIFY(oldest.connectTo(port));
+    QVERIFY(HttpApiTest::acceptedSocket(*server, oldest.localPort()));
+    oldest.write("GET /getStatus HTTP/1.1\r\nHost: a");
+    QVERIFY(younger.connectTo(port));
+    QVERIFY(HttpApiTest::acceptedSocket(*server, younger.localPort()));
+    younger.write("GET /getStatus HTTP/1.1\r\nHost: b");
+
+    // A third is served all the same: the oldest gives way, once it has had its second.
+    StationTest::LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(HttpApiTest::exchange(port, "GET /getStatus?n=1 HTTP/1.1\r\n\r\n"), RecordingServer::callReply(1));
+    QVERIFY(oldest.waitForClosed());
+    QCOMPARE(oldest.received(), QByteArray());
+    QCOMPARE(younger.socket().state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(log.count(QStringLiteral("connections served, the limit")), 1);
+    QVERIFY2(clock.elapsed() < 10 * InformationServerSettings::c_replacementAgeMs,
+             qPrintable(QString::number(clock.elapsed())));
 }
 
 // --- Settings

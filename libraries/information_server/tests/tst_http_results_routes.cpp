@@ -178,8 +178,10 @@ void TestHttpResultsRoutes::resultsRoutes_data()
                                            << found("SN1_SEQ1_2_door.pdf", "O") << QString();
     QTest::newRow("check, other label") << QByteArray("/checkStatus?sequenceId=SEQ1&serialNumber=SN1&label=window")
                                         << noRun << c_notFoundLine;
-    QTest::newRow("check, report missing") << QByteArray("/checkStatus?sequenceId=SEQ1&serialNumber=SN2")
-                                           << found("SN2_SEQ1_1_door.pdf", "P") << QString();
+    // A report that was not made is named by nothing: the download would answer 404.
+    QTest::newRow("check, report missing")
+        << QByteArray("/checkStatus?sequenceId=SEQ1&serialNumber=SN2")
+        << jsonReply("{\"fileName\":\"\",\"filePath\":\"\",\"sequenceStatus\":\"P\"}") << QString();
 
     QTest::newRow("report, no serial number") << QByteArray("/getResultfile?sequenceId=SEQ1") << c_invalid
                                               << c_emptyLine;

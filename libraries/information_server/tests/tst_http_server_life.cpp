@@ -63,7 +63,8 @@ private Q_SLOTS:
     void portAlreadyTaken();
     void editorOnlyServesNothing();
     void noServerForADisabledService();
-    void apiClientFallsBackToDefaults();
+    void noApiClientWithoutItsService_data();
+    void noApiClientWithoutItsService();
     void defaultPort_data();
     void defaultPort();
 
@@ -260,15 +261,22 @@ void TestHttpServerLife::noServerForADisabledService()
     QCOMPARE(ResultsServerTestAccess::routeCount(server), 0);
 }
 
-void TestHttpServerLife::apiClientFallsBackToDefaults()
+void TestHttpServerLife::noApiClientWithoutItsService_data()
 {
-    QVERIFY(m_bench.writeServiceFile(QStringLiteral("api_client"), {{"enabled", false}}));
+    QTest::addColumn<QVariantMap>("service");
+    QTest::newRow("switched off") << QVariantMap{{"enabled", false}};
+}
+
+void TestHttpServerLife::noApiClientWithoutItsService()
+{
+    QFETCH(QVariantMap, service);
+    // Rather no client than one without the service's settings: nothing may leave in the clear.
+    QVERIFY(m_bench.writeServiceFile(QStringLiteral("api_client"), service));
     ResultsServer server({}, true, nullptr);
     StationTest::LogCapture log;
-    DHttpClient *client = server.createApiClient();
-    QVERIFY(client);
-    QCOMPARE(client->parent(), &server);
-    QCOMPARE(log.count(QStringLiteral("[ResultsServer] createHttpClient failed, falling back to plain DHttpClient")), 1);
+    QVERIFY(!server.createApiClient());
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] ERROR: createHttpClient failed")), 1);
+    QCOMPARE(server.findChildren<DHttpClient *>().size(), 0);
 }
 
 void TestHttpServerLife::defaultPort_data()

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSslConfiguration;
@@ -34,6 +35,12 @@ class DMqttWorker;
  * subscribed. disconnectFromHost() ends the connection cleanly (the broker
  * then keeps the last will to itself) and stops the retries.
  *
+ * Received messages wait for this object's thread in a queue of at most
+ * incomingQueueCapacity() messages. A message that finds it full is not
+ * queued: the overflow responder, when one is set, may answer it at once
+ * from the worker's thread, so that its sender learns of the refusal
+ * however busy this object's thread is; refusedMessageCount() counts them.
+ *
  * Destroying the client disconnects it cleanly, without its last will.
  * The password is kept only in the worker's memory and never logged.
  * The object must not be destroyed from "MqttWorkerThread": its destructor
@@ -53,6 +60,18 @@ public:
         CeReconnecting = 5, //!< waiting for the next reconnection attempt
     };
     Q_ENUM(EnConnectionState)
+
+    /*!
+     * Tells what to publish, with QoS 1 and not retained, in answer to a
+     * message refused for a full queue: true with \a replyTopic and
+     * \a replyPayload set, false to drop it unanswered. Called on the
+     * worker's thread: it must only read its arguments and what it owns.
+     */
+    using OverflowResponder = std::function<bool(const QString &topic, const QByteArray &payload,
+        QString *replyTopic, QByteArray *replyPayload)>;
+
+    //! The incoming queue's capacity unless changed.
+    static constexpr int c_defaultIncomingQueueCapacity = 100;
 
     explicit DMqttClient(QObject *parent = nullptr);
     ~DMqttClient() override;
@@ -92,10 +111,25 @@ public:
 
     void connectToHost();
     void disconnectFromHost();
-    //! Publishes with QoS 0, 1 or 2; errorOccurred() when not ready or refused.
-    void publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    /*!
+     * Publishes with QoS 0, 1 or 2; errorOccurred() when not ready or
+     * refused. The answer is the publication's token, which published()
+     * carries once the broker has the message (QoS 1, 2: its
+     * acknowledgement; QoS 0: sent). A publication refused, or whose
+     * connection drops before that, is never told published: a sender that
+     * must not lose it sends it again once connected().
+     */
+    quint64 publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
     void subscribe(const QString &topic, int qos);
     void unsubscribe(const QString &topic);
+
+    //! How many received messages may wait for this object's thread; values below 1 count as 1.
+    void setIncomingQueueCapacity(int capacity);
+    int incomingQueueCapacity() const;
+    //! The answer to messages refused for a full queue; an empty one drops them unanswered.
+    void setOverflowResponder(const OverflowResponder &responder);
+    //! The messages refused for a full queue since the client was made; safe from any thread.
+    quint64 refusedMessageCount() const;
 
     //! The worker's state as last reported; safe from any thread.
     EnConnectionState connectionState() const;
@@ -115,6 +149,8 @@ Q_SIGNALS:
     void connectionStateChanged(DMqttClient::EnConnectionState state);
     void messageReceived(QString topic, QByteArray payload);
     void errorOccurred(QString errorMessage);
+    //! The publication of \a token is done: the broker has it.
+    void published(quint64 token);
 
 private:
     void storeState(EnConnectionState state);

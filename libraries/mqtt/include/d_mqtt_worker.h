@@ -4,6 +4,7 @@
 #include "mqttlib_global.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
@@ -79,7 +80,8 @@ public:
 public Q_SLOTS:
     void doConnect();
     void doDisconnect();
-    void doPublish(QString topic, QByteArray payload, int qos, bool retain);
+    //! \a token, when not 0, comes back in published() once the broker has the message.
+    void doPublish(QString topic, QByteArray payload, int qos, bool retain, quint64 token = 0);
     void doSubscribe(QString topic, int qos);
     void doUnsubscribe(QString topic);
 
@@ -91,6 +93,8 @@ Q_SIGNALS:
     void stateChanged(DMqttClient::EnConnectionState state);
     void messageReceived(QString topic, QByteArray payload);
     void errorOccurred(QString errorMessage);
+    //! The publication of \a token is done: acknowledged by the broker (QoS 1, 2), or sent (QoS 0).
+    void published(quint64 token);
 
 private Q_SLOTS:
     void onReconnectTimer();
@@ -127,6 +131,8 @@ private:
     //! Whether the current series of failed attempts was already reported.
     bool m_failureReported = false;
     DMqttSession *m_session = nullptr;
+    //! The tokens of the session's publications not done yet, by message id.
+    QHash<int, quint64> m_publicationTokens;
     QTimer *m_connectTimer = nullptr;
     int m_connectTimeoutMs = c_connectTimeoutMs;
 };

@@ -17,12 +17,47 @@ public:
     {
     }
 
+    //! On the worker's thread: queues \a payload for the client's thread, or refuses it when the queue is full.
+    void receive(const QString &topic, const QByteArray &payload);
+
     DMqttClient *m_client;
     QThread m_thread;
     DMqttWorker *m_worker = nullptr;
     mutable QMutex m_mutex;
     DMqttClient::EnConnectionState m_connectionState = DMqttClient::CeDisconnected;
+    //! The token of the last publication; tokens start at 1.
+    std::atomic<quint64> m_lastToken { 0 };
+    DMqttClient::OverflowResponder m_overflowResponder;
+    std::atomic<int> m_queued { 0 };
+    std::atomic<int> m_capacity { DMqttClient::c_defaultIncomingQueueCapacity };
+    std::atomic<quint64> m_refused { 0 };
 };
+
+void DMqttClientPrivate::receive(const QString &topic, const QByteArray &payload)
+{
+    if (m_queued.load() < m_capacity.load()) {
+        ++m_queued;
+        DMqttClient *client = m_client;
+        QMetaObject::invokeMethod(
+            client,
+            [this, client, topic, payload] {
+                --m_queued;
+                Q_EMIT client->messageReceived(topic, payload);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    ++m_refused;
+    DMqttClient::OverflowResponder responder;
+    {
+        QMutexLocker locker(&m_mutex);
+        responder = m_overflowResponder;
+    }
+    QString replyTopic;
+    QByteArray replyPayload;
+    if (responder && responder(topic, payload, &replyTopic, &replyPayload))
+        m_worker->doPublish(replyTopic, replyPayload, 1, false);
+}
 
 namespace {
 
@@ -45,8 +80,13 @@ DMqttClient::DMqttClient(QObject *parent)
     connect(d->m_worker, &DMqttWorker::disconnected, this, &DMqttClient::disconnected, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::connectionRefused, this, &DMqttClient::connectionRefused,
         Qt::QueuedConnection);
-    connect(d->m_worker, &DMqttWorker::messageReceived, this, &DMqttClient::messageReceived, Qt::QueuedConnection);
+    // Counted into the queue on the worker's thread, where a full queue is noticed at once.
+    DMqttClientPrivate *data = d.get();
+    connect(d->m_worker, &DMqttWorker::messageReceived, d->m_worker,
+        [data](const QString &topic, const QByteArray &payload) { data->receive(topic, payload); },
+        Qt::DirectConnection);
     connect(d->m_worker, &DMqttWorker::errorOccurred, this, &DMqttClient::errorOccurred, Qt::QueuedConnection);
+    connect(d->m_worker, &DMqttWorker::published, this, &DMqttClient::published, Qt::QueuedConnection);
     connect(d->m_worker, &DMqttWorker::stateChanged, this, &DMqttClient::storeState, Qt::QueuedConnection);
 
     d->m_thread.setObjectName(QStringLiteral("MqttWorkerThread"));
@@ -133,11 +173,13 @@ void DMqttClient::disconnectFromHost()
     QMetaObject::invokeMethod(d->m_worker, &DMqttWorker::doDisconnect, Qt::QueuedConnection);
 }
 
-void DMqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
+quint64 DMqttClient::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
     DMqttWorker *worker = d->m_worker;
+    const quint64 token = ++d->m_lastToken;
     QMetaObject::invokeMethod(
-        worker, [=] { worker->doPublish(topic, payload, qos, retain); }, Qt::QueuedConnection);
+        worker, [=] { worker->doPublish(topic, payload, qos, retain, token); }, Qt::QueuedConnection);
+    return token;
 }
 
 void DMqttClient::subscribe(const QString &topic, int qos)
@@ -152,6 +194,27 @@ void DMqttClient::unsubscribe(const QString &topic)
     DMqttWorker *worker = d->m_worker;
     QMetaObject::invokeMethod(
         worker, [=] { worker->doUnsubscribe(topic); }, Qt::QueuedConnection);
+}
+
+void DMqttClient::setIncomingQueueCapacity(int capacity)
+{
+    d->m_capacity.store(qMax(1, capacity));
+}
+
+int DMqttClient::incomingQueueCapacity() const
+{
+    return d->m_capacity.load();
+}
+
+void DMqttClient::setOverflowResponder(const OverflowResponder &responder)
+{
+    QMutexLocker locker(&d->m_mutex);
+    d->m_overflowResponder = responder;
+}
+
+quint64 DMqttClient::refusedMessageCount() const
+{
+    return d->m_refused.load();
 }
 
 DMqttClient::EnConnectionState DMqttClient::connectionState() const

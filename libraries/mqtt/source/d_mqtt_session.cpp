@@ -156,15 +156,19 @@ void DMqttSession::close()
     release();
 }
 
-int DMqttSession::publish(const QString &topic, const QByteArray &payload, int qos, bool retain)
+int DMqttSession::publish(const QString &topic, const QByteArray &payload, int qos, bool retain, int *messageId)
 {
     if (!m_mosquitto)
         return MOSQ_ERR_NO_CONN;
-    int messageId = 0;
+    int id = 0;
+    m_publishing = true;
     const int rc = mosquitto_publish(
-        m_mosquitto, &messageId, topic.toUtf8().constData(), payload.size(), payload.constData(), qos, retain);
+        m_mosquitto, &id, topic.toUtf8().constData(), payload.size(), payload.constData(), qos, retain);
+    m_publishing = false;
     if (rc == MOSQ_ERR_SUCCESS && qos > 0)
-        m_unacknowledged.insert(messageId);
+        m_unacknowledged.insert(id);
+    if (messageId)
+        *messageId = id;
     watchSocket();
     return rc;
 }
@@ -284,7 +288,16 @@ void DMqttSession::onSubscribe(mosquitto *, void *self, int messageId, int count
 
 void DMqttSession::onPublish(mosquitto *, void *self, int messageId)
 {
-    static_cast<DMqttSession *>(self)->m_unacknowledged.remove(messageId);
+    auto *session = static_cast<DMqttSession *>(self);
+    session->m_unacknowledged.remove(messageId);
+    // A QoS 0 message may go out inside mosquitto_publish(), before its
+    // caller knows the id: it is told on the next turn.
+    if (session->m_publishing) {
+        QMetaObject::invokeMethod(
+            session, [session, messageId] { Q_EMIT session->acknowledged(messageId); }, Qt::QueuedConnection);
+        return;
+    }
+    Q_EMIT session->acknowledged(messageId);
 }
 
 void DMqttSession::onLog(mosquitto *, void *self, int level, const char *text)

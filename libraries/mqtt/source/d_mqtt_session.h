@@ -59,8 +59,8 @@ public:
     //! Sends DISCONNECT (the broker then drops the last will) and closes the socket.
     void close();
 
-    //! libmosquitto's result codes; 0 is success.
-    int publish(const QString &topic, const QByteArray &payload, int qos, bool retain);
+    //! libmosquitto's result codes; 0 is success, and \a messageId then holds the message's id.
+    int publish(const QString &topic, const QByteArray &payload, int qos, bool retain, int *messageId = nullptr);
     int subscribe(const QString &topic, int qos);
     int unsubscribe(const QString &topic);
 
@@ -76,6 +76,11 @@ Q_SIGNALS:
     void message(const QString &topic, const QByteArray &payload);
     //! The broker answered a subscription to \a topic with a refusal.
     void subscriptionRefused(const QString &topic);
+    /*!
+     * The publication \a messageId is done: the broker acknowledged it
+     * (QoS 1, 2), or it went out on the socket (QoS 0).
+     */
+    void acknowledged(int messageId);
 
 private:
     void pump();
@@ -102,6 +107,8 @@ private:
     QHash<int, QString> m_pendingSubscriptions;
     //! Message ids of the QoS 1 and 2 publications the broker has not acknowledged yet.
     QSet<int> m_unacknowledged;
+    //! Inside mosquitto_publish(), whose caller learns the id only when it returns.
+    bool m_publishing = false;
     //! The library's last error line, which tells why a TLS handshake failed.
     QString m_lastLibraryError;
 };

@@ -145,6 +145,11 @@ bool DMqttWorker::startSession(bool reuse)
         connect(m_session, &DMqttSession::established, this, &DMqttWorker::onSessionEstablished);
         connect(m_session, &DMqttSession::lost, this, &DMqttWorker::onSessionLost);
         connect(m_session, &DMqttSession::message, this, &DMqttWorker::messageReceived);
+        connect(m_session, &DMqttSession::acknowledged, this, [this](int messageId) {
+            const quint64 token = m_publicationTokens.take(messageId);
+            if (token != 0)
+                Q_EMIT published(token);
+        });
         connect(m_session, &DMqttSession::subscriptionRefused, this, [this](const QString &topic) {
             const QString text = QStringLiteral("MQTT subscription to %1 refused by the broker").arg(topic);
             D_LOG(warning) << "WARNING:" << text;
@@ -260,6 +265,9 @@ void DMqttWorker::onSessionLost(int returnCode, const QString &reason)
     }
     D_LOG(warning) << "WARNING: MQTT connection to" << brokerName() << "lost:" << reason;
     const bool wasConnected = m_state == DMqttClient::CeConnected || m_state == DMqttClient::CeReady;
+    // Publications the broker had not acknowledged are never told published:
+    // their senders send them again once connected.
+    m_publicationTokens.clear();
     setState(DMqttClient::CeDisconnected);
     if (wasConnected)
         Q_EMIT disconnected();
@@ -285,6 +293,8 @@ void DMqttWorker::doDisconnect()
         m_session->close();
         m_session->deleteLater();
         m_session = nullptr;
+        // What the gone session had not done is lost with it: its sender sends it again.
+        m_publicationTokens.clear();
     }
     setState(DMqttClient::CeDisconnected);
     if (wasConnected) {
@@ -293,15 +303,20 @@ void DMqttWorker::doDisconnect()
     }
 }
 
-void DMqttWorker::doPublish(QString topic, QByteArray payload, int qos, bool retain)
+void DMqttWorker::doPublish(QString topic, QByteArray payload, int qos, bool retain, quint64 token)
 {
     if (m_state != DMqttClient::CeReady || !m_session) {
         Q_EMIT errorOccurred(QStringLiteral("MQTT publish to %1 failed: not connected").arg(topic));
         return;
     }
-    const int rc = m_session->publish(topic, payload, qos, retain);
-    if (rc != 0)
+    int messageId = 0;
+    const int rc = m_session->publish(topic, payload, qos, retain, &messageId);
+    if (rc != 0) {
         Q_EMIT errorOccurred(QStringLiteral("MQTT publish to %1 failed: %2").arg(topic, DMqttSession::describe(rc)));
+        return;
+    }
+    if (token != 0)
+        m_publicationTokens.insert(messageId, token);
 }
 
 void DMqttWorker::doSubscribe(QString topic, int qos)

@@ -274,13 +274,21 @@ void TestDMqttClient::publish()
     auto client = connectedClient(m_broker.port(), QStringLiteral("publisher"));
     QVERIFY(client);
     QSignalSpy errors(client.get(), &DMqttClient::errorOccurred);
+    QSignalSpy published(client.get(), &DMqttClient::published);
 
     std::unique_ptr<MosquittoSubscriber> subscriber;
     if (!retain) {
         subscriber = std::make_unique<MosquittoSubscriber>(m_broker.port(), topic);
         QVERIFY2(subscriber->waitUntilSubscribed(), qPrintable(subscriber->output()));
     }
-    client->publish(topic, payload, qos, retain);
+    const quint64 token = client->publish(topic, payload, qos, retain);
+    QVERIFY(token != 0);
+    // Once the broker has it (acknowledged at QoS 1, sent at QoS 0), and once.
+    QVERIFY(published.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(published.count(), 1);
+    QCOMPARE(published.at(0).at(0).value<quint64>(), token);
+    QCOMPARE(client->publish(topic, payload, qos, retain), token + 1);
+    QVERIFY(published.wait(StationTest::c_eventuallyMs));
     if (retain) {
         // Only a retained message reaches a client that subscribes afterwards;
         // the client's own disconnection makes sure the broker has it.
@@ -291,6 +299,7 @@ void TestDMqttClient::publish()
     }
     QVERIFY2(subscriber->waitForMessages(1), qPrintable(subscriber->output()));
     const MosquittoSubscriber::Message message = subscriber->messages().at(0);
+    QCOMPARE(published.count(), 2);
     QCOMPARE(message.topic, topic);
     QCOMPARE(message.payload, payload);
     QCOMPARE(message.retained, retain);

@@ -106,7 +106,9 @@ void TestDElement::readsTypeDependentMembers_data()
     QTest::newRow("step reads its type name only") << stepType << QVariant(2) << -1 << "Sub";
     QTest::newRow("tool 6") << toolType << QVariant(6) << 6 << "Sub";
     QTest::newRow("tool -1") << toolType << QVariant(-1) << -1 << "Sub";
-    QTest::newRow("tool 7 is out of range") << toolType << QVariant(7) << -1 << "Sub";
+    QTest::newRow("tool 7, a vision sensor") << toolType << QVariant(7) << 7 << "Sub";
+    QTest::newRow("tool 8, a caliper") << toolType << QVariant(8) << 8 << "Sub";
+    QTest::newRow("tool 9 is out of range") << toolType << QVariant(9) << -1 << "Sub";
     QTest::newRow("tool -2 is out of range") << toolType << QVariant(-2) << -1 << "Sub";
     QTest::newRow("tool text is no number") << toolType << QVariant("two") << -1 << "Sub";
 }

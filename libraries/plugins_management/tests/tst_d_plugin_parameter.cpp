@@ -42,8 +42,8 @@ private slots:
     void readsKindFromJson_data();
     void readsKindFromJson();
     void readsChannelEntryAsPublicNode();
-    void writesNodeInFullAndCompactForm_data();
-    void writesNodeInFullAndCompactForm();
+    void writesNodeInEachForm_data();
+    void writesNodeInEachForm();
     void keepsItsIdOnceNamed();
     void updateFromJsonFollowsTheKind_data();
     void updateFromJsonFollowsTheKind();
@@ -136,41 +136,58 @@ void TestDPluginParameter::readsChannelEntryAsPublicNode()
     QCOMPARE(childrenOf(twins).size(), 2);
 }
 
-void TestDPluginParameter::writesNodeInFullAndCompactForm_data()
+void TestDPluginParameter::writesNodeInEachForm_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("compact");
+    QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("full");
 
     QTest::newRow("readonly direction")
         << R"({"comment": "direction", "id": "direction", "name": "direction", "value": "out", "visibility": "readonly"})"
         << R"({"comment":"direction","id":"direction","name":"direction","value":"out","visibility":"readonly"})"
+        << R"({"comment":"direction","id":"direction","name":"direction","value":"out","visibility":"readonly"})"
         << R"({"comment":"direction","id":"direction","name":"direction","value":"out","varType":"","visibility":"readonly"})";
     QTest::newRow("hidden without texts")
         << R"({"id": "h", "value": 1})"
         << R"({"id":"h","value":1})"
+        << R"({"id":"h","value":1})"
+        << R"({"comment":"","id":"h","name":"","value":1,"varType":"","visibility":"hidden"})";
+    // Only the record keeps the mark: a reader of the compact form takes the node for a shown one.
+    QTest::newRow("marked hidden")
+        << R"({"id": "h", "value": 1, "visibility": "hidden"})"
+        << R"({"id":"h","value":1})"
+        << R"({"id":"h","value":1,"visibility":"hidden"})"
         << R"({"comment":"","id":"h","name":"","value":1,"varType":"","visibility":"hidden"})";
     QTest::newRow("unknown visibility is hidden")
         << R"({"id": "h", "value": 1, "visibility": "secret"})"
         << R"({"id":"h","value":1})"
+        << R"({"id":"h","value":1,"visibility":"secret"})"
         << R"({"comment":"","id":"h","name":"","value":1,"varType":"","visibility":"hidden"})";
     QTest::newRow("public without texts")
         << R"({"id": "p", "value": [1, 2], "visibility": "public"})"
         << R"({"id":"p","value":[1,2],"visibility":"public"})"
+        << R"({"id":"p","value":[1,2],"visibility":"public"})"
         << R"({"comment":"","id":"p","name":"","value":[1,2],"varType":"","visibility":"public"})";
 }
 
-void TestDPluginParameter::writesNodeInFullAndCompactForm()
+void TestDPluginParameter::writesNodeInEachForm()
 {
     QFETCH(QString, json);
     QFETCH(QString, compact);
+    QFETCH(QString, record);
     QFETCH(QString, full);
 
     const DPluginParameter node(parse(json.toUtf8().constData()));
+    const auto text = [&](DPluginParameter::JsonForm form) {
+        return QJsonDocument(node.toJson(form).toObject()).toJson(QJsonDocument::Compact);
+    };
     QCOMPARE(QJsonDocument(node.toJson(true).toObject()).toJson(QJsonDocument::Compact), compact.toUtf8());
+    QCOMPARE(text(DPluginParameter::JsonForm::Record), record.toUtf8());
     QCOMPARE(QJsonDocument(node.toJson(false).toObject()).toJson(QJsonDocument::Compact), full.toUtf8());
-    // The full form reads back as the same tree.
+    // The full form reads back as the same tree, and so does the record.
     QCOMPARE(DPluginParameter(node.toJson(false)).toJson(false), node.toJson(false));
+    QCOMPARE(DPluginParameter(node.toJson(DPluginParameter::JsonForm::Record)).toJson(false), node.toJson(false));
 }
 
 void TestDPluginParameter::keepsItsIdOnceNamed()

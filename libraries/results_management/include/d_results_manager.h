@@ -183,6 +183,8 @@ private:
     void cmdInitialize(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdSequenceStarted(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdSequenceEnded(const QUuid &src, const QString &code, const QVariantMap &data);
+    //! Nothing to record: the run's files are told to those who observe the bus (the plant's MQTT).
+    void cmdRunOutputsReady(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdUpdateActionsData(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdRenameDatabase(const QUuid &src, const QString &code, const QVariantMap &data);
     void cmdBeginStep(const QUuid &src, const QString &code, const QVariantMap &data);

@@ -26,6 +26,7 @@ const DResultsManager::CommandEntry DResultsManager::c_commands[] = {
     { "Initialize", &DResultsManager::cmdInitialize },
     { "SequenceStarted", &DResultsManager::cmdSequenceStarted },
     { "SequenceEnded", &DResultsManager::cmdSequenceEnded },
+    { "RunOutputsReady", &DResultsManager::cmdRunOutputsReady },
     { "UpdateActionsData", &DResultsManager::cmdUpdateActionsData },
     { "RenameDatabase", &DResultsManager::cmdRenameDatabase },
     { "BeginStep", &DResultsManager::cmdBeginStep },

@@ -9,6 +9,7 @@
 #include "result_database_records.h"
 #include "results_database_definition.h"
 #include "results_database_status.h"
+#include "results_stop_point.h"
 
 #include <d_messenger.h>
 #include <d_utilities_log.h>
@@ -136,6 +137,7 @@ void DResultsManager::cmdInitialize(const QUuid &, const QString &, const QVaria
 // Progress that bus observers follow; the database has nothing to keep of it.
 void DResultsManager::cmdSequenceStarted(const QUuid &, const QString &, const QVariantMap &) {}
 void DResultsManager::cmdSequenceEnded(const QUuid &, const QString &, const QVariantMap &) {}
+void DResultsManager::cmdRunOutputsReady(const QUuid &, const QString &, const QVariantMap &) {}
 void DResultsManager::cmdStepResumed(const QUuid &, const QString &, const QVariantMap &) {}
 void DResultsManager::cmdStepStopped(const QUuid &, const QString &, const QVariantMap &) {}
 
@@ -173,6 +175,8 @@ void DResultsManager::cmdRenameDatabase(const QUuid &, const QString &, const QV
     const QString newPath = data.value(c_name).toString();
     QString oldPath;
     const bool renamed = m_databaseHandler->renameDatabase(newPath, &oldPath);
+    if (renamed)
+        ResultsStopPoint::reached("databaseRenamed");
     emit sigDatabaseRenamed(renamed, renamed ? oldPath : QString(), newPath);
 }
 

@@ -6,6 +6,7 @@
 
 #include "pdf_generator.h"
 #include "result_database_handler.h"
+#include "results_stop_point.h"
 
 #include <d_process_runner.h>
 #include <d_utilities_files.h>
@@ -303,6 +304,8 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
     }
 
     bool result = preview || m_databaseHandler->exportCsv(csvPath);
+    if (!preview)
+        ResultsStopPoint::reached("csvWritten");
     // The report is made, and printed, even when the CSV results file failed.
     const bool rendered = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
     result = result && rendered;

@@ -1,4 +1,5 @@
 #include "result_database_handler_private.h"
+#include "json_tools.h"
 
 #include "d_utilities_files.h"
 #include "d_utilities_log.h"
@@ -49,14 +50,14 @@ QString resultValue(const QJsonValue &value)
 
 QJsonObject jsonObject(const QString &json)
 {
-    return QJsonDocument::fromJson(json.toUtf8()).object();
+    return JsonTools::parseDocument(json.toUtf8()).object();
 }
 
 // The result objects of one event: the objects of array-form data, or the
 // single object of any other data (empty when it is none).
 QList<QJsonObject> resultObjects(const QString &eventJson, bool *arrayForm = nullptr)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(eventJson.toUtf8());
+    const QJsonDocument document = JsonTools::parseDocument(eventJson.toUtf8());
     if (arrayForm)
         *arrayForm = document.isArray();
     if (!document.isArray())

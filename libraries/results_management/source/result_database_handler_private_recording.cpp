@@ -1,4 +1,5 @@
 #include "result_database_handler_private.h"
+#include "json_tools.h"
 
 #include "d_utilities_log.h"
 
@@ -97,7 +98,7 @@ QString commentTime(const QDateTime &dateTime)
 bool parseSequenceJson(ResultDatabaseHandlerPrivate &d, const QByteArray &sequenceJson, QJsonArray &steps)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(sequenceJson, &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(sequenceJson, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         return d.setLastError(false, QStringLiteral("Json parsing error: ") + parseError.errorString());
     d.setLastError(true, QString());
@@ -240,7 +241,7 @@ bool ResultDatabaseHandlerPrivate::beginStep(const QString &stepId, int *stepExe
     int rank = 0;
     for (const RDD::Action::Row &action : actions) {
         const QJsonObject definition
-            = QJsonDocument::fromJson(action.value(RDD::Action::Column::JsonData).toString().toUtf8()).object();
+            = JsonTools::parseDocument(action.value(RDD::Action::Column::JsonData).toString().toUtf8()).object();
         const int retries = definition.value(QLatin1String("retries")).toInt(0);
         const int execOrder = sequential ? ++rank : 0;
         if (!insertStepAction(order, action.value(RDD::Action::Column::ActionId).toString(), execOrder, retries))

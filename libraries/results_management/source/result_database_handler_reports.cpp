@@ -2,6 +2,7 @@
 // members and the work behind them.
 
 #include "result_database_handler.h"
+#include "json_tools.h"
 #include "result_database_handler_private.h"
 
 #include "pdf_generator.h"
@@ -99,7 +100,7 @@ QString ResultDatabaseHandlerPrivate::getReportTemplate(bool *error)
         return QString();
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(value.toString().toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
         if (error)
             *error = true;

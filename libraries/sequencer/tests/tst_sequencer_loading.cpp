@@ -128,7 +128,7 @@ void TestSequencerLoading::init()
 {
     m_sequencer = bench->createSequencer();
     QVERIFY(bench->listSequences(*m_sequencer));
-    bench->clearCommands();
+    QVERIFY(bench->clearCommands());
     m_records->clear();
 }
 

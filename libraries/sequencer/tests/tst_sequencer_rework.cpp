@@ -167,6 +167,9 @@ void TestSequencerRework::reworkNeedsTheRight()
     m_sequencer->commentAndStartStepAmend("a");
     m_sequencer->setStepAmend(true);
     QVERIFY(!m_sequencer->commentSequenceAndStartRework("r"));
+    // Ending a rework writes the notes into the product's results: the same right.
+    QVERIFY(!m_sequencer->commentSequenceAndFinishRework("notes"));
+    QCOMPARE(bench->resultsManagerCommands().count("AddSequenceComment"), 0);
     // The mode itself is writable from QML and the rework switch is a public slot.
     m_sequencer->setFunctionMode("StepAmend");
     m_sequencer->setFunctionMode("SequenceRework");
@@ -178,14 +181,15 @@ void TestSequencerRework::reworkNeedsTheRight()
     QVERIFY(errors.isEmpty());
     QVERIFY(m_sequencer->commentData().isEmpty());
     for (const char *operation : { "loadSequenceToRework", "commentAndStartStepAmend", "setStepAmend",
-             "commentSequenceAndStartRework", "functionMode SequenceRework", "setSequenceRework" }) {
+             "commentSequenceAndStartRework", "commentSequenceAndFinishRework", "functionMode SequenceRework",
+             "setSequenceRework" }) {
         const auto lines = log.linesContaining(QString(operation) + " refused");
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines.first().text.contains("[SECURITY]"));
         QVERIFY(lines.first().text.contains("Viewer"));
     }
     QCOMPARE(log.linesContaining("functionMode StepAmend refused").size(), 2);
-    QCOMPARE(log.count(" refused"), 8);
+    QCOMPARE(log.count(" refused"), 9);
 
     // Leaving a special mode needs no right.
     QVERIFY(bench->login(SequencerBench::c_operatorNumber));
@@ -197,7 +201,7 @@ void TestSequencerRework::reworkNeedsTheRight()
     m_sequencer->setSequenceRework(false);
     m_sequencer->setStepAmend(false);
     QCOMPARE(m_sequencer->functionMode(), QString("Normal"));
-    QCOMPARE(log.count(" refused"), 8);
+    QCOMPARE(log.count(" refused"), 9);
 }
 
 void TestSequencerRework::stepAmendLastsOneStep()

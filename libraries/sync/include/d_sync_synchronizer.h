@@ -192,7 +192,15 @@ private:
     void handOver(const pDSyncTask &task, const SyncFileKey &key);
     bool copyToDistant(int directoryId, const QString &fileName);
     void sweepExcludedRowsFromDatabase();
+    /*!
+     * Removes the distant copy of a file the station deleted. A share out of
+     * reach, or a copy that would not go, keeps the removal for the passes
+     * that find the share again (retryDistantRemovals()): a deleted file
+     * leaves no stale copy behind.
+     */
     void removeDistantCopy(const SyncFileKey &key);
+    //! The removals removeDistantCopy() kept for \a directoryId, tried again while their files stay deleted.
+    void retryDistantRemovals(int directoryId);
 
     bool moveToTrash(int directoryId, const QString &fileName);
     bool restoreFromTrash(int directoryId, const QString &fileName);
@@ -224,6 +232,8 @@ private:
     // Guards m_inFlightTasks and m_deferredDistantRemovals.
     mutable QMutex m_inFlightMutex;
     QSet<SyncFileKey> m_deferredDistantRemovals;
+    // The distant removals that failed, on the synchroniser's thread only.
+    QSet<SyncFileKey> m_failedDistantRemovals;
     // Counts the wipes, so that a pass reading directory ids of the old file stops.
     QAtomicInt m_databaseGeneration;
     quint64 m_cycleCount = 0;

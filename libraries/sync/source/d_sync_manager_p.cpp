@@ -358,10 +358,12 @@ void DSyncManagerPrivate::notifyLocalFileChanged(const QString &alias, const QSt
 
 void DSyncManagerPrivate::notifyLocalFileDeleted(const QString &alias, const QString &fileName)
 {
+    // The tombstone first, and whether the synchroniser is there or not: a
+    // deleted file without one would be taken back from its distant copy.
+    tombstoneLocalFile(alias, fileName);
     const int id = synchronizerDirectoryId("notifyLocalFileDeleted", alias);
     if (id < 0)
         return;
-    m_database.setFileDeleted(id, fileName);
     queueOnSynchronizer("notifyLocalFileDeleted", Q_ARG(int, id), Q_ARG(QString, fileName));
 }
 
@@ -612,6 +614,16 @@ void DSyncManagerPrivate::startFileReady(const QString &path)
     if (!distant.exists()) {
         answerFileReady(localCopy, localExists);
         return;
+    }
+    // A file the station deleted stays deleted: the copy a user's deletion
+    // leaves on the share, or one a deletion could not remove yet, is no
+    // copy to fetch.
+    if (!localExists) {
+        const int status = m_database.getFileStatus(id, fileName);
+        if (status == ceSfsDeleted || status == ceSfsTrashed) {
+            answerFileReady(localCopy, false);
+            return;
+        }
     }
     if (localExists) {
         QVariantMap record;

@@ -362,9 +362,11 @@ void DSyncSynchronizer::synchronizeDirectory(int directoryId)
         return;
     }
 
-    const QSet<QString> tracked = m_database->getTrackedFileNames(directoryId);
     const QDir distantDir(distantFolder);
     const bool distantAccessible = distantDir.exists();
+    if (distantAccessible)
+        retryDistantRemovals(directoryId);
+    const QSet<QString> tracked = m_database->getTrackedFileNames(directoryId);
     QSet<QString> distantNames;
     if (distantAccessible) {
         const QStringList names = distantDir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);

@@ -1,6 +1,7 @@
 #include "d_sync_synchronizer.h"
 
 #include "d_sync_database.h"
+#include "d_utilities_log.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -40,8 +41,35 @@ bool DSyncSynchronizer::notifyLocalFileDeleted(int directoryId, const QString &f
 void DSyncSynchronizer::removeDistantCopy(const SyncFileKey &key)
 {
     const QString folder = distantPath(key.directoryId);
-    if (!folder.isEmpty() && QFileInfo::exists(pathOf(folder, key.fileName)))
-        QFile::remove(pathOf(folder, key.fileName));
+    if (folder.isEmpty())
+        return;
+    const QString copy = pathOf(folder, key.fileName);
+    // A share out of reach shows no folder: its copy may be there all the same.
+    const bool removed = QFileInfo::exists(folder) && (!QFileInfo::exists(copy) || QFile::remove(copy));
+    if (removed) {
+        m_failedDistantRemovals.remove(key);
+        return;
+    }
+    if (!m_failedDistantRemovals.contains(key))
+        D_LOG(warning) << "WARNING: The distant copy of the deleted file" << copy
+                       << "could not be removed; it is tried again when the share is there";
+    m_failedDistantRemovals.insert(key);
+}
+
+void DSyncSynchronizer::retryDistantRemovals(int directoryId)
+{
+    const QSet<SyncFileKey> failed = m_failedDistantRemovals;
+    for (const SyncFileKey &key : failed) {
+        if (key.directoryId != directoryId)
+            continue;
+        // Taken up again, or gone from the tracking: not deleted any more.
+        const int status = m_database->getFileStatus(directoryId, key.fileName);
+        if (status != ceSfsDeleted || QFileInfo::exists(pathOf(localPath(directoryId), key.fileName))) {
+            m_failedDistantRemovals.remove(key);
+            continue;
+        }
+        removeDistantCopy(key);
+    }
 }
 
 bool DSyncSynchronizer::moveToTrashFile(int directoryId, const QString &fileName)

@@ -1,4 +1,5 @@
 #include "d_sync_manager.h"
+#include "log_capture.h"
 #include "sync_manager_fixture.h"
 #include "wait_helpers.h"
 
@@ -40,6 +41,8 @@ private slots:
     void answeredAtOnceWithoutCopy_data();
     void answeredAtOnceWithoutCopy();
     void onlyDistantCopyIsCopiedAndRecorded();
+    void aDeletedFileIsNotTakenBackFromTheShare_data();
+    void aDeletedFileIsNotTakenBackFromTheShare();
     void freshestCopyIsServed_data();
     void freshestCopyIsServed();
     void answerWaitsForItsOwnCopy();
@@ -98,6 +101,43 @@ void TestDSyncFileReady::answeredAtOnceWithoutCopy()
         QStringList { local + (found ? QStringLiteral("|true") : QStringLiteral("|false")) });
     QVERIFY(manager->isIdle());
     QCOMPARE(ManagerFixture::read(local), localContents);
+}
+
+void TestDSyncFileReady::aDeletedFileIsNotTakenBackFromTheShare_data()
+{
+    QTest::addColumn<bool>("byTheUser");
+    // The user's deletion leaves the distant copy; the station's own takes it
+    // away, and it may still be there while the share is out of reach.
+    QTest::newRow("deleted by the user") << true;
+    QTest::newRow("deleted by the station") << false;
+}
+
+void TestDSyncFileReady::aDeletedFileIsNotTakenBackFromTheShare()
+{
+    QFETCH(bool, byTheUser);
+    ManagerFixture fixture;
+    const QString local = fixture.local + QStringLiteral("/run_O.sqlite");
+    const QString distant = fixture.distant + QStringLiteral("/run_O.sqlite");
+    ManagerFixture::write(distant, "the share's copy");
+    DSyncManager *manager = fixture.start();
+    if (byTheUser) {
+        manager->tombstoneLocalFile(QStringLiteral("res"), QStringLiteral("run_O.sqlite"));
+    } else {
+        // As if the share were away: its copy stays, the deletion is recorded.
+        const QString away = fixture.distant + QStringLiteral(".away");
+        QVERIFY(QDir().rename(fixture.distant, away));
+        StationTest::LogCapture log;
+        manager->notifyLocalFileDeleted(QStringLiteral("res"), QStringLiteral("run_O.sqlite"));
+        QVERIFY(waitUntil([&] { return log.contains(QStringLiteral("could not be removed")); }));
+        QVERIFY(QDir().rename(away, fixture.distant));
+    }
+    QSignalSpy ready(manager, &DSyncManager::fileReady);
+
+    manager->requestFileReady(distant);
+    QVERIFY(waitUntil([&] { return !ready.isEmpty(); }));
+    QCOMPARE(ManagerFixture::emissions(ready), QStringList { local + QStringLiteral("|false") });
+    QVERIFY(!QFileInfo::exists(local));
+    QVERIFY(manager->isIdle());
 }
 
 void TestDSyncFileReady::onlyDistantCopyIsCopiedAndRecorded()

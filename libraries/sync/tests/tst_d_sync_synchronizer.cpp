@@ -452,6 +452,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(fx.distantFile("a.csv")));
     }
 
+    void aCopyTheShareKeptWhileAwayGoesOnceItIsBack()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("run_P.sqlite", "pending run"));
+        // The share goes away (its mount point empty) while the station deletes its file.
+        const QString away = fx.distant + QStringLiteral(".away");
+        QVERIFY(QDir().rename(fx.distant, away));
+        QVERIFY(QFile::remove(fx.localFile("run_P.sqlite")));
+        sql(fx.databasePath, QStringLiteral("UPDATE file_tracking SET status = 40 WHERE file_name = 'run_P.sqlite'"));
+        QVERIFY(fx.onSynchronizer(
+            [&] { return fx.synchronizer->notifyLocalFileDeleted(fx.directoryId, QStringLiteral("run_P.sqlite")); }));
+        settle(fx);
+        // Back: the next pass takes the stale copy away, and the file stays deleted.
+        QVERIFY(QDir().rename(away, fx.distant));
+        QVERIFY(QFileInfo::exists(fx.distantFile("run_P.sqlite")));
+        fx.cycle();
+        settle(fx);
+        QVERIFY(!QFileInfo::exists(fx.distantFile("run_P.sqlite")));
+        QVERIFY(!QFileInfo::exists(fx.localFile("run_P.sqlite")));
+        QCOMPARE(fx.row("run_P.sqlite", "status"), QStringLiteral("40"));
+    }
+
     void foreignCompletionIsIgnored()
     {
         SyncFixture fx;

@@ -45,10 +45,12 @@ bool DCmdGetPresetInfo::receivePreset(quint64 instructionId, const QVariantMap &
         return false;
     QVariantMap shown;
     if (!limits.isEmpty()) {
+        // The limits are in the wrench's own unit, which the judgement compares
+        // its torque with as they stand: they are shown as they stand too.
         //% "Min. torque"
-        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toInt() / 100.0);
+        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toDouble());
         //% "Max. torque"
-        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toInt() / 100.0);
+        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toDouble());
         //% "Min. angle"
         shown.insert(qtTrId("GetPresetInfo_Angle_min"), limits.value(QStringLiteral("angleMin")).toInt());
         //% "Max. angle"

@@ -9,8 +9,9 @@ namespace TohnichiTool {
  * "prog", for the tightening-actions editor.
  *
  * Asks the device ("getPresetData" {"pset_id": prog}, 4000 ms) and answers
- * "presetData" with the torque limits divided by 100 and the angle limits
- * as they are, under the translated labels "GetPresetInfo_Torque_min",
+ * "presetData" with the torque limits as numbers in the wrench's unit, as
+ * the preset holds them and the judgement compares them (12.5 shows 12.5),
+ * and the angle limits as whole numbers, under the translated labels "GetPresetInfo_Torque_min",
  * "…_Torque_max", "…_Angle_min" and "…_Angle_max"; an empty map for an
  * empty preset. A reply without a "presetData" map is logged and gives no
  * result.

@@ -3,6 +3,7 @@
 #include "d_fd_judgement.h"
 #include "d_tohnichi_properties.h"
 #include "d_tool_identity.h"
+#include "d_utilities_conversions.h"
 #include "d_utilities_log.h"
 
 namespace TohnichiTool {
@@ -170,13 +171,15 @@ bool DCmdListenTohnichi::takeFhFrame(quint64 instructionId, const QVariantMap &r
         else
             return true;
     }
-    const int breakPoint = getParameterValue(QStringLiteral("breakPoint")).toInt();
+    // The break point as configured, 12.5 as much as 25: read from its digits,
+    // as the tightening start reads it for the step's target.
+    const int breakPoint = convDecimalToHundredths(getParameterValue(QStringLiteral("breakPoint")).toString());
     QVariantMap event { { QStringLiteral("presetNo"), 1 } };
     switch (verdict) {
     case Verdict::Ok:
         event.insert(QStringLiteral("abstract"),
-            QStringLiteral("Status: OK,  Break point: %1Nm").arg(breakPoint));
-        event.insert(QStringLiteral("convertedTorque"), breakPoint * 100);
+            QStringLiteral("Status: OK,  Break point: %1Nm").arg(breakPoint / 100.0, 0, 'g', 6));
+        event.insert(QStringLiteral("convertedTorque"), breakPoint);
         break;
     case Verdict::Nok:
         event.insert(QStringLiteral("abstract"), QStringLiteral("Status: NOK"));

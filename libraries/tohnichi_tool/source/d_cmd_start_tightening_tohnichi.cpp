@@ -1,6 +1,7 @@
 #include "d_cmd_start_tightening_tohnichi.h"
 
 #include "d_tohnichi_properties.h"
+#include "d_utilities_conversions.h"
 
 namespace TohnichiTool {
 
@@ -80,8 +81,9 @@ bool DCmdStartTighteningTohnichi::receivePreset(quint64 instructionId, const QVa
         presetData.insert(QStringLiteral("torque_str"), target);
     } else {
         // The FH wrench clicks at its break point: that is its target.
-        const double breakPoint = getParameterValue(QStringLiteral("breakPoint"), 0).toDouble();
-        presetData.insert(QStringLiteral("torque"), breakPoint * 100.0);
+        // In hundredths from the digits, as the listening reports the break point: 12.34 is 1234.
+        const QVariant breakPoint = getParameterValue(QStringLiteral("breakPoint"), 0);
+        presetData.insert(QStringLiteral("torque"), double(convDecimalToHundredths(breakPoint.toString())));
     }
     return commandUpdateResults({ { QStringLiteral("lockingData"), lockingData }, { c_presetData, presetData } });
 }

@@ -1,5 +1,6 @@
 #include "d_fd_judgement.h"
 
+#include "d_utilities_conversions.h"
 #include "d_utilities_log.h"
 
 #include <QtMath>
@@ -34,6 +35,17 @@ int truncated(double value)
     return int(std::trunc(qBound(lowest, value, highest)));
 }
 
+/*!
+ * The torque of a field read as a number, in hundredths, from its digits:
+ * "10.12" is 1012 hundredths, where 10.12 * 100.0 falls just short of it.
+ */
+int hundredths(const QByteArray &field, double torque)
+{
+    bool exact = false;
+    const int value = convDecimalToHundredths(QString::fromLatin1(field), &exact);
+    return exact ? value : truncated(torque * 100.0);
+}
+
 int code(double value, double minimum, double maximum)
 {
     if (minimum > value)
@@ -65,7 +77,7 @@ DFdJudgement DFdJudgement::torqueOnly(const QList<QByteArray> &fields, const QVa
         judgement.torqueCode = -1;
         judgement.convertedTorque = -100;
     } else {
-        judgement.convertedTorque = truncated(torque * 100.0);
+        judgement.convertedTorque = hundredths(fields.value(2), torque);
         judgement.torqueCode = code(torque, torqueMin, torqueMax);
     }
     if (!serial(fields.value(4))) {
@@ -104,7 +116,7 @@ DFdJudgement DFdJudgement::torqueAndAngle(const QList<QByteArray> &fields, const
         judgement.torqueCode = code(torque, torqueMin, torqueMax);
         judgement.angleCode = code(angle, angleMin, angleMax);
     }
-    judgement.convertedTorque = truncated(torque * 100.0);
+    judgement.convertedTorque = torqueRead ? hundredths(fields.value(2), torque) : truncated(torque * 100.0);
     judgement.angle = truncated(angle);
     if (!serial(fields.value(5))) {
         judgement.serialOk = false;

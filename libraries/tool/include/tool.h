@@ -29,7 +29,7 @@ public:
 
     /*!
      * The whole number under the configuration entry "toolType" when it is
-     * a tool type the views know, from -1 (unknown) to 6 (other); -1 for a
+     * a tool type the views know, from -1 (unknown) to 8 (caliper); -1 for a
      * missing, non-numeric or out-of-range entry.
      */
     int getToolType() const;

@@ -4,10 +4,11 @@
 
 namespace {
 
-// The tool types a view reports; the vision, caliper and backup codes are
-// never stored as a tool's own type.
+// The tool types a view reports, from the unknown one to the caliper: a
+// vision sensor or a caliper is a tool of its own type, not an unknown one.
+// The backup bit is never stored as a tool's own type.
 constexpr int c_unknownToolType = -1;
-constexpr int c_lastToolType = 6;
+constexpr int c_lastToolType = 8;
 
 } // namespace
 

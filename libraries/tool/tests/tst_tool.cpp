@@ -54,8 +54,9 @@ void TestTool::toolType_data()
     QTest::newRow("other") << QJsonValue(6) << 6;
     QTest::newRow("tightening") << QJsonValue(0) << 0;
     QTest::newRow("unknown") << QJsonValue(-1) << -1;
-    QTest::newRow("vision") << QJsonValue(7) << -1;
-    QTest::newRow("caliper") << QJsonValue(8) << -1;
+    QTest::newRow("vision") << QJsonValue(7) << 7;
+    QTest::newRow("caliper") << QJsonValue(8) << 8;
+    QTest::newRow("above the caliper") << QJsonValue(9) << -1;
     QTest::newRow("backup bit") << QJsonValue(128) << -1;
     QTest::newRow("below unknown") << QJsonValue(-2) << -1;
     QTest::newRow("text") << QJsonValue("5") << -1;

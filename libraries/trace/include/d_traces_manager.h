@@ -28,6 +28,15 @@ class QQmlContext;
  */
 using DTraceDisplayCallback = std::function<void(const QList<QVariant> &displayList)>;
 
+/*!
+ * Receives each change of the display list: \a appended came at its end
+ * (invalid for a clear), and the \a removedFromFront oldest entries of the
+ * list so lengthened went (\a appended among them when the list may hold
+ * nothing). It runs where DTraceDisplayCallback runs, under the same rules;
+ * a view kept up to date through it never copies the whole list.
+ */
+using DTraceDisplayChangeCallback = std::function<void(int removedFromFront, const QVariant &appended)>;
+
 //! Asks the application for a text (the logged user's name or group). Empty when unset.
 using DTraceTextGetter = std::function<QString()>;
 
@@ -90,6 +99,8 @@ public:
     void clearTraces();
     //! Replaces the display callback; an empty one stops the reports.
     void setDiffusionCallback(const DTraceDisplayCallback &callback);
+    //! Replaces the callback of the display list's changes; an empty one stops them.
+    void setDisplayChangeCallback(const DTraceDisplayChangeCallback &callback);
 
     //! Starts a new trace log file name from the base name; nothing when the base name is empty.
     void initLogFile();
@@ -165,6 +176,7 @@ private:
     QList<QVariant> m_displayList;
     QList<QDateTime> m_displayTimes;
     DTraceDisplayCallback m_displayCallback;
+    DTraceDisplayChangeCallback m_displayChangeCallback;
     DUdpSocket *m_udpSocket = nullptr;
 
     // Guards the trace log file: one line at a time, and the current name
@@ -205,6 +217,8 @@ private:
 TRACELIB_EXPORT void initTraces(const QString &configFilePath, QQmlContext *context = nullptr);
 //! Sets the display callback of the process-wide manager.
 TRACELIB_EXPORT void initLogsDiffusionCallback(const DTraceDisplayCallback &callback);
+//! Sets the callback of the display list's changes of the process-wide manager.
+TRACELIB_EXPORT void initLogsDisplayChangeCallback(const DTraceDisplayChangeCallback &callback);
 //! Empties the display list of the process-wide manager.
 TRACELIB_EXPORT void clearLogsDiffusionList();
 //! Starts the security event log of the process-wide manager (DTracesManager::initSecurityLogger()).

@@ -350,22 +350,29 @@ void DTracesManager::writeDatagram(const Trace &trace)
 void DTracesManager::display(const Trace &trace)
 {
     QMutexLocker locker(&m_lock);
-    m_displayList.append(DTrace::toVariant(trace.time, trace.level, trace.text));
+    const QVariant entry = DTrace::toVariant(trace.time, trace.level, trace.text);
+    m_displayList.append(entry);
     m_displayTimes.append(trace.time);
 
+    int removed = 0;
     const qint64 ageLimitMs = (trace.time.toSecsSinceEpoch() - m_settings.displayTimeLimit) * 1000;
     while (!m_displayList.isEmpty() && m_displayList.size() == m_displayTimes.size()
            && m_displayTimes.first().toMSecsSinceEpoch() < ageLimitMs) {
         m_displayList.removeFirst();
         m_displayTimes.removeFirst();
+        ++removed;
     }
     // A loop, not one removal: the limit may have been lowered meanwhile.
     while (m_displayList.size() > m_settings.displayNumberLimit) {
         m_displayList.removeFirst();
         m_displayTimes.removeFirst();
+        ++removed;
     }
     if (m_displayCallback)
         m_displayCallback(m_displayList);
+    // The entry appended goes first, then the oldest go: a removal may take it too.
+    if (m_displayChangeCallback)
+        m_displayChangeCallback(removed, entry);
 }
 
 QString DTracesManager::getConfig() const
@@ -377,16 +384,25 @@ QString DTracesManager::getConfig() const
 void DTracesManager::clearTraces()
 {
     QMutexLocker locker(&m_lock);
+    const int removed = m_displayList.size();
     m_displayList.clear();
     m_displayTimes.clear();
     if (m_displayCallback)
         m_displayCallback(m_displayList);
+    if (m_displayChangeCallback)
+        m_displayChangeCallback(removed, QVariant());
 }
 
 void DTracesManager::setDiffusionCallback(const DTraceDisplayCallback &callback)
 {
     QMutexLocker locker(&m_lock);
     m_displayCallback = callback;
+}
+
+void DTracesManager::setDisplayChangeCallback(const DTraceDisplayChangeCallback &callback)
+{
+    QMutexLocker locker(&m_lock);
+    m_displayChangeCallback = callback;
 }
 
 void DTracesManager::initLogFile()
@@ -633,6 +649,11 @@ void initTraces(const QString &configFilePath, QQmlContext *context)
 void initLogsDiffusionCallback(const DTraceDisplayCallback &callback)
 {
     DTracesManager::instance().setDiffusionCallback(callback);
+}
+
+void initLogsDisplayChangeCallback(const DTraceDisplayChangeCallback &callback)
+{
+    DTracesManager::instance().setDisplayChangeCallback(callback);
 }
 
 void clearLogsDiffusionList()

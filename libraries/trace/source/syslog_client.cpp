@@ -1,4 +1,5 @@
 #include "syslog_client.h"
+#include "json_tools.h"
 
 #include "i_log_emitter.h"
 
@@ -136,7 +137,7 @@ bool SyslogClient::loadConfiguration()
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         D_LOG(critical) << "SyslogClient: JSON parse error in" << path << ":" << parseError.errorString();
         return false;

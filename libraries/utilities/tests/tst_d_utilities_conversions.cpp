@@ -25,6 +25,8 @@ class TestConversions : public QObject
 private slots:
     void stringToSmallUnsigned_data();
     void stringToSmallUnsigned();
+    void decimalToHundredths_data();
+    void decimalToHundredths();
     void stringToBool_data();
     void stringToBool();
     void wideUnsignedReadings();
@@ -84,6 +86,39 @@ void TestConversions::stringToSmallUnsigned()
     QCOMPARE(int(convStringToUInt08(text, &ok08)), expected08);
     QCOMPARE(ok08, ok);
     QCOMPARE(int(convStringToUInt16(text)), expected16);
+}
+
+void TestConversions::decimalToHundredths_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("hundredths");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("two decimals") << "12.34" << 1234 << true;
+    // 10.12 * 100.0 is 1011.9999999999999, 0.29 * 100.0 28.999999999999996.
+    QTest::newRow("no binary shortfall") << "10.12" << 1012 << true;
+    QTest::newRow("no binary shortfall below one") << "0.29" << 29 << true;
+    QTest::newRow("more decimals are cut") << "10.129" << 1012 << true;
+    QTest::newRow("one decimal") << "7.5" << 750 << true;
+    QTest::newRow("whole number") << "12" << 1200 << true;
+    QTest::newRow("no whole part") << ".5" << 50 << true;
+    QTest::newRow("negative, toward zero") << "-1.239" << -123 << true;
+    QTest::newRow("blanks and sign") << " +3.00 " << 300 << true;
+    QTest::newRow("exponent") << "1.012e1" << 1012 << true;
+    QTest::newRow("letters") << "n/a" << 0 << false;
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("a point alone") << "." << 0 << false;
+    QTest::newRow("not finite") << "inf" << 0 << false;
+    QTest::newRow("too large") << "99999999999" << 0 << false;
+}
+
+void TestConversions::decimalToHundredths()
+{
+    QFETCH(QString, text);
+    QFETCH(int, hundredths);
+    QFETCH(bool, ok);
+    bool read = !ok;
+    QCOMPARE(convDecimalToHundredths(text, &read), hundredths);
+    QCOMPARE(read, ok);
 }
 
 void TestConversions::stringToBool_data()

@@ -8,7 +8,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
@@ -72,6 +76,8 @@ private slots:
     void deleteFilesFromList();
     void readTextFile();
     void searchAndDeleteTemplates();
+    void privateRuntimeFolder_data();
+    void privateRuntimeFolder();
 };
 
 void TestFileUtilities::isFileInDirectoryTree_data()
@@ -532,6 +538,71 @@ void TestFileUtilities::searchAndDeleteTemplates()
     QCOMPARE(QDir(folder).entryList(QDir::Files),
         (QStringList { QStringLiteral("a.atti"), QStringLiteral("c.txt"), QStringLiteral("d.atti") }));
     QVERIFY(::searchStringInFiles(station.filePath(QStringLiteral("missing")), QStringLiteral("x"), {}).isEmpty());
+}
+
+// Working files of open sequences: a folder only this user may enter,
+// whatever the runtime folder and the temporary folder hold already.
+void TestFileUtilities::privateRuntimeFolder_data()
+{
+    QTest::addColumn<QString>("runtime"); // "private", "shared" (0755) or "unset"
+    QTest::addColumn<QString>("taken"); // what stands at "<temp>/stationapp-<uid>": "", "folder of 0755", "link"
+    QTest::addColumn<QString>("expected"); // "runtime", "temporary" or "unique"
+
+    QTest::newRow("the user's runtime folder") << "private" << "" << "runtime";
+    QTest::newRow("a runtime folder others may enter") << "shared" << "" << "temporary";
+    QTest::newRow("no runtime folder") << "unset" << "" << "temporary";
+    QTest::newRow("the temporary name open to others") << "unset" << "folder of 0755" << "unique";
+    QTest::newRow("the temporary name a link elsewhere") << "unset" << "link" << "unique";
+}
+
+void TestFileUtilities::privateRuntimeFolder()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, taken);
+    QFETCH(QString, expected);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemporary = qgetenv("TMPDIR");
+    const QString runtimeFolder = root.filePath(QStringLiteral("runtime"));
+    const QString temporaryFolder = root.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(runtimeFolder) && QDir().mkpath(temporaryFolder));
+    QVERIFY(::chmod(QFile::encodeName(runtimeFolder).constData(), runtime == QLatin1String("shared") ? 0755 : 0700) == 0);
+    if (runtime == QLatin1String("unset"))
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+    qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
+    const QString named = QDir(temporaryFolder).filePath(QStringLiteral("stationapp-%1").arg(::getuid()));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    if (taken == QLatin1String("folder of 0755")) {
+        QVERIFY(QDir().mkpath(named));
+        QVERIFY(::chmod(QFile::encodeName(named).constData(), 0755) == 0);
+    } else if (taken == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
+        QVERIFY(QFile::link(elsewhere, named));
+    }
+
+    const QString folder = findPrivateRuntimeFolder();
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTemporary);
+
+    QVERIFY(!folder.isEmpty());
+    if (expected == QLatin1String("runtime"))
+        QCOMPARE(folder, QDir(runtimeFolder).filePath(QStringLiteral("stationapp")));
+    else if (expected == QLatin1String("temporary"))
+        QCOMPARE(folder, named);
+    else
+        QVERIFY2(folder != named && QFileInfo(folder).dir().path() == temporaryFolder, qPrintable(folder));
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+    QVERIFY(S_ISDIR(status.st_mode));
+    QCOMPARE(status.st_uid, ::getuid());
+    QCOMPARE(int(status.st_mode & 0777), 0700);
+    // The same folder at every call of the process.
+    QCOMPARE(::privateRuntimeFolder(), ::privateRuntimeFolder());
 }
 
 QTEST_GUILESS_MAIN(TestFileUtilities)

@@ -464,7 +464,8 @@ void TestJsonTools::clearing()
 }
 
 // Documents from peers: what Qt's parser reads, less any object that names
-// a member twice, whose replaced value Qt's parser would never free.
+// a member twice, whose replaced value Qt's parser would never free, and
+// less strings holding raw control characters.
 void TestJsonTools::parseDocument_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -485,6 +486,11 @@ void TestJsonTools::parseDocument_data()
     QTest::newRow("no JSON") << QByteArray(R"({"a":)") << int(QJsonParseError::UnterminatedObject) << 5;
     QTest::newRow("unterminated name") << QByteArray(R"({"a":1,"b)") << int(QJsonParseError::UnterminatedString)
                                        << 9;
+    QTest::newRow("escaped control characters") << QByteArray(R"({"a":"x\ty\n\u0001"})") << none << 0;
+    QTest::newRow("raw tab in a value") << QByteArray("{\"a\":\"x\ty\"}") << illegal << 7;
+    QTest::newRow("raw line break in a name") << QByteArray("{\"a\nb\":1}") << illegal << 3;
+    QTest::newRow("raw zero in a value") << QByteArray("{\"a\":\"x\0\"}", 11) << illegal << 7;
+    QTest::newRow("raw escape in an array") << QByteArray("[\"\x1b[2J\"]") << illegal << 2;
     QTest::newRow("1024 levels") << QByteArray(1024, '[') + QByteArray(1024, ']') << none << 0;
     QTest::newRow("1025 levels") << QByteArray(1025, '[') + QByteArray(1025, ']')
                                  << int(QJsonParseError::DeepNesting) << 0;

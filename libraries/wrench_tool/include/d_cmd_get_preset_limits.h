@@ -8,8 +8,9 @@ namespace WrenchTool {
  * "getPresetInfo" of a tool whose device keeps torque limits per preset
  * (the EzTester tester, the caliper receiver): asks the device's
  * "getPresetData" with {"pset_id": the program asked about} and shows its
- * "torqueMin" and "torqueMax", read as whole hundredths, in units
- * (1250 shows 12.5; an absent limit shows 0.0), under the translated
+ * "torqueMin" and "torqueMax" as numbers in the tool's unit, as the preset
+ * holds them and as the tool's judgement compares its torque with them
+ * (12.5 shows 12.5; an absent limit shows 0.0), under the translated
  * labels "GetPresetInfo_Torque_min" and "GetPresetInfo_Torque_max". An
  * empty preset shows as an empty map.
  *

@@ -25,4 +25,14 @@ WRENCHTOOLCORE_EXPORT QVariantMap lockingData(const QVariant &locking);
  */
 WRENCHTOOLCORE_EXPORT QString fillPlaceMarkers(const QString &text, const QStringList &values);
 
+/*!
+ * The one-line summary of a tightening that the step's action shows and
+ * the results keep: the translation of "DCmdStart_Prog___1__C___2Nm__A___3_"
+ * with \a program, \a torque (in newton-metres) and \a angle in its three
+ * place markers. Where no translation with the three markers is loaded,
+ * the English form "Prog %1 - C %2Nm - A %3°", as the tightening step
+ * writes its own, so that no screen or report shows the identifier.
+ */
+WRENCHTOOLCORE_EXPORT QString resultSummary(const QString &program, const QString &torque, const QString &angle);
+
 } // namespace WrenchTool

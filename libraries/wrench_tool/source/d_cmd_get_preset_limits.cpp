@@ -35,8 +35,10 @@ bool DCmdGetPresetLimits::presetDataReceived(quint64 instructionId, const QVaria
         return false;
     QVariantMap shown;
     if (!limits.isEmpty()) {
-        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toInt() / 100.0);
-        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toInt() / 100.0);
+        // The limits are in the tool's own unit, which the judgement compares
+        // its torque with: they are shown as they stand.
+        shown.insert(qtTrId("GetPresetInfo_Torque_min"), limits.value(QStringLiteral("torqueMin")).toDouble());
+        shown.insert(qtTrId("GetPresetInfo_Torque_max"), limits.value(QStringLiteral("torqueMax")).toDouble());
     }
     return commandUpdateResult(QStringLiteral("presetData"), shown);
 }

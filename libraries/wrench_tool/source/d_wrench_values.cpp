@@ -29,4 +29,15 @@ QString fillPlaceMarkers(const QString &text, const QStringList &values)
     return filled;
 }
 
+QString resultSummary(const QString &program, const QString &torque, const QString &angle)
+{
+    //% "Prog %1 - C %2 Nm - A %3°"
+    QString format = qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_");
+    // Without a language file the id comes back as it is, with nowhere to put the values.
+    if (!format.contains(QLatin1String("%1")) || !format.contains(QLatin1String("%2"))
+        || !format.contains(QLatin1String("%3")))
+        format = QStringLiteral("Prog %1 - C %2Nm - A %3°");
+    return fillPlaceMarkers(format, { program, torque, angle });
+}
+
 } // namespace WrenchTool

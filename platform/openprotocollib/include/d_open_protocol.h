@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class DOpenProtocolFrameReader;
@@ -63,6 +64,15 @@ public:
     static int answerTimeout();
     static void setKeepAliveInterval(int milliseconds);
     static int keepAliveInterval();
+
+    //! Makes the socket of a link, owned by \a parent (the link).
+    using SocketFactory = std::function<QTcpSocket *(QObject *parent)>;
+    /*!
+     * The socket of each link made from then on comes from \a factory, in
+     * place of a plain QTcpSocket (an empty factory gives that back); for
+     * tests and fuzzing that run a link over a socket of their own.
+     */
+    static void setSocketFactory(const SocketFactory &factory);
 
 signals:
     void connected();

@@ -4,6 +4,8 @@
 #include "d_open_protocol_map.h"
 
 #include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -23,6 +25,16 @@ constexpr int c_commandError = 4;
 constexpr int c_commandAccepted = 5;
 constexpr int c_keepAlive = 9999;
 
+QMutex s_socketFactoryLock;
+DOpenProtocol::SocketFactory s_socketFactory;
+
+QTcpSocket *makeSocket(QObject *parent)
+{
+    QMutexLocker locker(&s_socketFactoryLock);
+    QTcpSocket *socket = s_socketFactory ? s_socketFactory(parent) : nullptr;
+    return socket ? socket : new QTcpSocket(parent);
+}
+
 //! The MID number that an acceptance or error names in its first four data characters.
 int namedMid(const DOpenProtocolMid &mid)
 {
@@ -33,7 +45,7 @@ int namedMid(const DOpenProtocolMid &mid)
 
 DOpenProtocol::DOpenProtocol(QObject *parent)
     : QObject(parent)
-    , m_socket(new QTcpSocket(this))
+    , m_socket(makeSocket(this))
     , m_reader(new DOpenProtocolFrameReader)
 {
     registerOpenProtocolTypes();
@@ -45,6 +57,8 @@ DOpenProtocol::DOpenProtocol(QObject *parent)
     m_keepAliveTimer.setInterval(s_keepAliveInterval);
 
     connect(m_socket, &QTcpSocket::connected, this, &DOpenProtocol::onSocketConnected);
+    // A controller that floods fills its own connection, not the station's memory.
+    m_socket->setReadBufferSize(64 * 1024);
     connect(m_socket, &QTcpSocket::readyRead, this, &DOpenProtocol::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &DOpenProtocol::loseLink);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
@@ -133,6 +147,12 @@ void DOpenProtocol::setKeepAliveInterval(int milliseconds)
 int DOpenProtocol::keepAliveInterval()
 {
     return s_keepAliveInterval;
+}
+
+void DOpenProtocol::setSocketFactory(const SocketFactory &factory)
+{
+    QMutexLocker locker(&s_socketFactoryLock);
+    s_socketFactory = factory;
 }
 
 void DOpenProtocol::onSocketConnected()

@@ -1,6 +1,7 @@
 #include "d_haitor_program.h"
 
-#include <QRegularExpression>
+#include "d_utilities_conversions.h"
+
 #include <QStringList>
 
 namespace HaitorDevice {
@@ -26,17 +27,7 @@ QVariantMap parseRecord(const QString &body)
 int hundredthsOf(const QString &text)
 {
     // Read from the digits, not through a double: 0.29 must give 29, not 28.
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?\\s*$"));
-    const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch() || (match.captured(2).isEmpty() && match.captured(3).isEmpty()))
-        return 0;
-    bool ok = true;
-    const qint64 whole = match.captured(2).isEmpty() ? 0 : match.captured(2).toLongLong(&ok);
-    if (!ok || whole > 21474835)
-        return 0;
-    const QString decimals = QString(match.captured(3) + QStringLiteral("00")).left(2);
-    const qint64 value = whole * 100 + decimals.toInt();
-    return int(match.captured(1) == QLatin1String("-") ? -value : value);
+    return convDecimalToHundredths(text);
 }
 
 QVariantMap presetOf(const QVariantMap &record, PresetRule rule)

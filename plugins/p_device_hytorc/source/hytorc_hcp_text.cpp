@@ -1,8 +1,8 @@
 #include "hytorc_hcp_text.h"
 
-#include <QRegularExpression>
+#include "d_utilities_conversions.h"
 
-#include <limits>
+#include <QRegularExpression>
 
 namespace HytorcDevice {
 
@@ -116,43 +116,7 @@ QVariantMap HytorcHcpText::toolInformation(const QStringList &lines)
 
 int HytorcHcpText::hundredths(const QString &text, bool *ok)
 {
-    if (ok)
-        *ok = false;
-    // Plain decimal notation is read digit by digit: 0.29 is 29 hundredths,
-    // where the binary product 0.29 * 100 falls just short of 29.
-    static const QRegularExpression decimal(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch match = decimal.match(trimmed);
-    qint64 value = 0;
-    if (match.hasMatch() && (!match.capturedRef(2).isEmpty() || !match.capturedRef(3).isEmpty())) {
-        const QString whole = match.captured(2);
-        const QString fraction = QString(match.captured(3) + QStringLiteral("00")).left(2);
-        for (const QChar digit : whole) {
-            value = value * 10 + digit.digitValue();
-            if (value > std::numeric_limits<int>::max())
-                return 0;
-        }
-        value = value * 100 + fraction.toInt();
-        if (match.captured(1) == QLatin1String("-"))
-            value = -value;
-    } else {
-        // Other forms a number may take (an exponent): read as a double,
-        // with a guard against the product falling just short.
-        bool parsed = false;
-        const double number = trimmed.toDouble(&parsed);
-        if (!parsed || !qIsFinite(number))
-            return 0;
-        const double product = number * 100.0;
-        const double guarded = product < 0 ? product - 1e-9 : product + 1e-9;
-        if (guarded > std::numeric_limits<int>::max() || guarded < std::numeric_limits<int>::min())
-            return 0;
-        value = static_cast<qint64>(guarded); // truncates toward zero
-    }
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return 0;
-    if (ok)
-        *ok = true;
-    return static_cast<int>(value);
+    return convDecimalToHundredths(text, ok);
 }
 
 } // namespace HytorcDevice

@@ -48,7 +48,8 @@ bool DCmdListen::takeDelivery(const QByteArray &chunk, quint32 number)
             D_LOG(warning) << "WARNING: No measured value in the caliper reading" << reading << ", it is skipped";
             continue;
         }
-        commandUpdateResults({ { QStringLiteral("value"), *value }, { QStringLiteral("frameId"), number } });
+        commandUpdateResults({ { QStringLiteral("value"), *value },
+            { QStringLiteral("frameId"), QVariant::fromValue(m_frameIds.next(number)) } });
     }
     return true;
 }

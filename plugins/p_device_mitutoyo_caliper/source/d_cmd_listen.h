@@ -2,6 +2,7 @@
 
 #include "d_abstract_receiver_listen.h"
 #include "d_delivery_filter.h"
+#include "d_frame_id_sequence.h"
 #include "d_line_assembler.h"
 
 #include <optional>
@@ -12,8 +13,11 @@ namespace MitutoyoCaliperDevice {
  * "listenEventsData" (stopped by "stopListening") of the caliper receiver:
  * listens to the serial driver below and reports every caliper reading as
  * one non-final reply {"value": the measured value (double), "frameId":
- * the number of the driver delivery that completed the reading}. Readings
- * completed by one delivery share its number.
+ * the reading's own id}. The id is the number of the driver delivery that
+ * completed the reading, or one more than the last id given when that
+ * delivery completed a reading already (ReceiverDevice::DFrameIdSequence):
+ * two readings of one delivery, equal or not, are two measurements, and
+ * the steps above drop a reply whose "frameId" repeats the one before.
  *
  * A reading ends with CR; its value is the first decimal number with a
  * point in it ("01A+0012.30 mm" reads 12.3). What else the reading holds
@@ -45,6 +49,7 @@ protected:
 
 private:
     ReceiverDevice::DDeliveryFilter m_deliveries;
+    ReceiverDevice::DFrameIdSequence m_frameIds;
     ReceiverDevice::DLineAssembler m_readings { ReceiverDevice::DLineAssembler::LineEnd::Cr };
 };
 

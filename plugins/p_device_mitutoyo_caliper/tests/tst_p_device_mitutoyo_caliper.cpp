@@ -108,7 +108,8 @@ QList<Reading> TestPDeviceMitutoyoCaliper::deliver(
         last = qMax(last, chunk.number);
     // A reading of its own after the others: once it is in, everything the
     // chunks before it gave is in too.
-    const Reading end { 999.5, last + 1 };
+    // Far enough above the chunks' numbers to stay the id of its own delivery.
+    const Reading end { 999.5, last + 100 };
     m_listening.deliver(QList<Chunk>(chunks) << Chunk { "END+999.50\r", end.frameId });
 
     QList<Reading> readings;
@@ -172,8 +173,12 @@ void TestPDeviceMitutoyoCaliper::readings_data()
         << QList<Chunk> { { "01A+0012.30 mm\r", 7 } } << QList<Reading> { { 12.3, 7 } };
     QTest::newRow("a reading split over two chunks is reported once, at its CR")
         << QList<Chunk> { { "01A+00", 3 }, { "12.30 mm\r", 4 } } << QList<Reading> { { 12.3, 4 } };
-    QTest::newRow("two readings in one chunk share its number")
-        << QList<Chunk> { { "-0.05\r+1.50\r", 5 } } << QList<Reading> { { -0.05, 5 }, { 1.5, 5 } };
+    QTest::newRow("two readings in one chunk have an id each")
+        << QList<Chunk> { { "-0.05\r+1.50\r", 5 } } << QList<Reading> { { -0.05, 5 }, { 1.5, 6 } };
+    QTest::newRow("two equal readings in one chunk are two measurements")
+        << QList<Chunk> { { "+1.50\r+1.50\r", 5 } } << QList<Reading> { { 1.5, 5 }, { 1.5, 6 } };
+    QTest::newRow("a reading after two of one chunk keeps its own id") << QList<Chunk> { { "+1.00\r+2.00\r", 5 },
+        { "+3.00\r", 6 } } << QList<Reading> { { 1.0, 5 }, { 2.0, 6 }, { 3.0, 7 } };
     QTest::newRow("an LF after the CR heads the next reading without changing it")
         << QList<Chunk> { { "01A+0001.25\r\n", 1 }, { "01A-0002.50\r\n", 2 } }
         << QList<Reading> { { 1.25, 1 }, { -2.5, 2 } };
@@ -184,8 +189,8 @@ void TestPDeviceMitutoyoCaliper::readings_data()
         << QList<Chunk> { { "+1.00\r+1.2", 3 }, c_repeat, { "5\r", 4 } } << QList<Reading> { { 1.0, 3 }, { 1.25, 4 } };
     QTest::newRow("the first chunk is taken whatever its number")
         << QList<Chunk> { { "+3.25\r", 2 } } << QList<Reading> { { 3.25, 2 } };
-    QTest::newRow("the first chunk numbered 0 is taken")
-        << QList<Chunk> { { "+0.75\r", 0 } } << QList<Reading> { { 0.75, 0 } };
+    QTest::newRow("the first chunk numbered 0 is taken, as the first id")
+        << QList<Chunk> { { "+0.75\r", 0 } } << QList<Reading> { { 0.75, 1 } };
     QTest::newRow("bytes after the last CR wait for the next chunk")
         << QList<Chunk> { { "+1.00\r+2.", 1 }, { "50\r", 2 } } << QList<Reading> { { 1.0, 1 }, { 2.5, 2 } };
     QTest::newRow("a measured zero is a reading") << QList<Chunk> { { "01A+0000.00\r", 1 } }

@@ -46,7 +46,13 @@ bool DMoxaPulseCommand::writeCallerPulse()
     const QString channel = getParameterValue(c_channel).toString();
     if (!isKnownChannel(channel))
         return false;
-    const QVariant values = getParameterValue(c_values);
+    // One value is the list of that value: the GPIO tool and the lock of the
+    // I/O tools write one output level, as they do on every other device.
+    QVariant values = getParameterValue(c_values);
+    const int type = values.userType();
+    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong || type == QMetaType::ULongLong
+        || type == QMetaType::Double || type == QMetaType::Bool)
+        values = QVariantList { values };
     if (values.userType() != QMetaType::QVariantList || values.toList().isEmpty()) {
         logCritical(QStringLiteral("ERROR: No list of values to write on the channel \"%1\"").arg(channel));
         return false;

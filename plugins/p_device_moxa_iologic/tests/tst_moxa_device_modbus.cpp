@@ -7,6 +7,7 @@
 #include <plugin_files.h>
 #include <wait_helpers.h>
 
+#include <QJsonObject>
 #include <QtTest>
 
 using StationTest::LogCapture;
@@ -69,6 +70,8 @@ private slots:
     void setValuesWritesTheCallersWidths_data();
     void setValuesWritesTheCallersWidths();
     void aListOfValuesReachesConsecutiveCoils();
+    void aSingleValueIsAListOfOne_data();
+    void aSingleValueIsAListOfOne();
     void refusedWritesReachNothing_data();
     void refusedWritesReachNothing();
     void anExceptionOnTheStatusIsAFailure();
@@ -76,6 +79,7 @@ private slots:
     void listeningFollowsTheInput();
 
     void deviceInformationIsDecoded();
+    void theElementRecordHoldsTheModelsChannels();
 };
 
 QList<Request> TestMoxaDeviceModbus::requests(const QList<int> &functions) const
@@ -86,11 +90,19 @@ QList<Request> TestMoxaDeviceModbus::requests(const QList<int> &functions) const
 void TestMoxaDeviceModbus::initTestCase()
 {
     QVERIFY(m_peer.start());
+    const QVariantMap element = MoxaTest::element(
+        QStringLiteral("ioLogik E1212"), { { QStringLiteral("E1212_channels"), MoxaTest::e1212Table() } });
+    // As in a station, the element's settings are in the configuration the instance is made with.
+    QJsonObject section = QJsonObject::fromVariantMap(element);
+    section.insert(QStringLiteral("plgId"), MoxaTest::c_moxaPluginId.toString());
+    const auto configuration = QSharedPointer<QJsonObject>::create(
+        QJsonObject { { QStringLiteral("elements"), QJsonObject { { m_device.toString(), section } } } });
     QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_moxa_iologik")),
-        StationTest::pluginFile(QStringLiteral("plgn_driver_modbus")) }));
+                              StationTest::pluginFile(QStringLiteral("plgn_driver_modbus")) },
+        configuration));
     QVERIFY(m_bench.addDeviceOnDriver(MoxaTest::c_moxaPluginId, m_device, c_modbusDriverId,
         { { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), m_peer.port() } },
-        MoxaTest::element(QStringLiteral("ioLogik E1212"), { { QStringLiteral("E1212_channels"), MoxaTest::e1212Table() } })));
+        element));
 }
 
 void TestMoxaDeviceModbus::init()
@@ -251,6 +263,26 @@ void TestMoxaDeviceModbus::aListOfValuesReachesConsecutiveCoils()
     QCOMPARE((QList<bool> { m_peer.coil(18), m_peer.coil(19), m_peer.coil(20) }), (QList<bool> { true, false, true }));
 }
 
+void TestMoxaDeviceModbus::aSingleValueIsAListOfOne_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("level");
+    // As the GPIO tool writes a level, and the I/O tools their lock.
+    QTest::newRow("an integer 1") << QVariant(1) << true;
+    QTest::newRow("an integer 0") << QVariant(0) << false;
+    QTest::newRow("a boolean") << QVariant(true) << true;
+}
+
+void TestMoxaDeviceModbus::aSingleValueIsAListOfOne()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, level);
+    m_peer.setCoil(18, !level);
+    QCOMPARE(ask("setValues", { { "channel", "DO2" }, { c_values, value } }), (QVariantMap { { c_doneOk, true } }));
+    QCOMPARE(requests({ 15 }), (QList<Request> { { 15, 18, 1 } }));
+    QCOMPARE(m_peer.coil(18), level);
+}
+
 void TestMoxaDeviceModbus::refusedWritesReachNothing_data()
 {
     QTest::addColumn<QVariantMap>("parameters");
@@ -329,6 +361,22 @@ void TestMoxaDeviceModbus::deviceInformationIsDecoded()
         QVariant(QVariantMap { { "modelName", "E1212" }, { "softwareVersion", "V3.2.1 Build20032122" },
             { "serialNumber", "" }, { "macAddress", "00:90:E8:0A:1B:2C" } }));
     QCOMPARE(requests(), (QList<Request> { { 4, 5000, 10 }, { 4, 5029, 4 }, { 4, 5024, 3 } }));
+}
+
+void TestMoxaDeviceModbus::theElementRecordHoldsTheModelsChannels()
+{
+    // The record the station lists the module's channels from holds the table
+    // its reference names, taken out of its parameters, not the parameters' node.
+    const pDElement record = m_bench.manager().manager()->getElement(m_device);
+    QVERIFY(record);
+    const QVariantList channels = record->instanceData().value(QStringLiteral("channels")).toList();
+    QStringList ids;
+    for (const QVariant &channel : channels)
+        ids << channel.toMap().value(QStringLiteral("id")).toString();
+    QStringList expected;
+    for (const QVariant &channel : MoxaTest::e1212Table())
+        expected << channel.toMap().value(QStringLiteral("id")).toString();
+    QCOMPARE(ids, expected);
 }
 
 QTEST_GUILESS_MAIN(TestMoxaDeviceModbus)

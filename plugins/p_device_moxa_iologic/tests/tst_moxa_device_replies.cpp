@@ -333,7 +333,7 @@ void TestMoxaDeviceReplies::missingValuesAreRefused_data()
 
     QTest::newRow("setValues without values") << "setValues" << QVariant();
     QTest::newRow("setValues with an empty list") << "setValues" << QVariant(QVariantList());
-    QTest::newRow("setValues with a number") << "setValues" << QVariant(1);
+    QTest::newRow("setValues with a text") << "setValues" << QVariant(QStringLiteral("1"));
     QTest::newRow("setBlink without values") << "setBlink" << QVariant();
 }
 

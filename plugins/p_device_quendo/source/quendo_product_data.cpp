@@ -1,4 +1,5 @@
 #include "quendo_product_data.h"
+#include "json_tools.h"
 
 #include "d_utilities_log.h"
 
@@ -42,7 +43,7 @@ QuendoProductData::QuendoProductData()
         D_LOG(critical) << "ERROR: Failure to open the Quendo product data" << file.fileName();
         return;
     }
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject root = JsonTools::parseDocument(file.readAll()).object();
     m_controllerModels.insert(12, numberedTexts(root.value(QStringLiteral("controllerModels12")).toObject()));
     m_controllerModels.insert(13, numberedTexts(root.value(QStringLiteral("controllerModels13")).toObject()));
     const QMap<quint16, QString> prefixes = numberedTexts(root.value(QStringLiteral("familyPrefixes")).toObject());

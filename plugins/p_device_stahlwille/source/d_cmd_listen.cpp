@@ -2,6 +2,7 @@
 
 #include "d_stahlwille_timing.h"
 #include "d_utilities_log.h"
+#include "d_wrench_answer_turn.h"
 #include "d_wrench_frame.h"
 #include "d_wrench_record.h"
 #include "p_device_stahlwille.h"
@@ -66,6 +67,10 @@ bool DCmdListen::executeTheCommand()
 bool DCmdListen::finishTheCommand(bool &ok)
 {
     m_finished = true;
+    if (m_clrWait)
+        m_clrWait->stop();
+    if (m_plugin)
+        m_plugin->answerTurn()->release(this);
     if (m_pollTimer)
         m_pollTimer->stop();
     if (m_watchdogTimer) {
@@ -81,7 +86,35 @@ bool DCmdListen::finishTheCommand(bool &ok)
 void DCmdListen::sendClr()
 {
     m_clearPending = true;
-    writeFrame(wrenchFrame(m_serialId, "CLR"));
+    if (!m_plugin) {
+        writeFrame(wrenchFrame(m_serialId, "CLR"));
+        return;
+    }
+    // The "OK" that answers this "CLR" names no command: it is taken in the answer turn.
+    m_plugin->answerTurn()->request(this, [this] {
+        if (m_finished) {
+            m_plugin->answerTurn()->release(this);
+            return;
+        }
+        writeFrame(wrenchFrame(m_serialId, "CLR"));
+        if (!m_clrWait) {
+            m_clrWait = new QTimer(this);
+            m_clrWait->setSingleShot(true);
+            connect(m_clrWait, &QTimer::timeout, this, &DCmdListen::onClrUnanswered);
+        }
+        m_clrWait->start(DStahlwilleTiming::confirmationMs());
+    });
+}
+
+void DCmdListen::onClrUnanswered()
+{
+    // Records stay untaken until a "CLR" is acknowledged: the wrench is asked again.
+    D_LOG(warning) << "WARNING: The wrench did not acknowledge CLR within" << DStahlwilleTiming::confirmationMs()
+                   << "ms, orderId =" << getOrderId();
+    if (m_plugin)
+        m_plugin->answerTurn()->release(this);
+    if (!m_finished)
+        sendClr();
 }
 
 void DCmdListen::sendGds()
@@ -132,6 +165,13 @@ bool DCmdListen::cbListenReply(quint64 instructionId, const QVariantMap &reply)
 void DCmdListen::handleLine(const QByteArray &line, int number)
 {
     if (isStatusAnswer(line, m_serialId, QByteArrayLiteral("OK"))) {
+        // Only the "OK" that comes while this listening's "CLR" holds the turn answers it.
+        if (m_plugin && !m_plugin->answerTurn()->isHeldBy(this))
+            return;
+        if (m_clrWait)
+            m_clrWait->stop();
+        if (m_plugin)
+            m_plugin->answerTurn()->release(this);
         m_clearPending = false;
         if (m_pollTimer && !m_pollTimer->isActive()) {
             m_resumePolling = true;

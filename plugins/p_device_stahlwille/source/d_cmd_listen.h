@@ -21,7 +21,10 @@ class PDeviceStahlwille;
  * 10) is taken once, answered with "CLR" and reported; polling then
  * pauses until the wrench has acknowledged that "CLR" ("OK") and said it
  * holds nothing more (a no-data answer). While a "CLR" is unacknowledged
- * no record is taken. When no delivery with a new number has come for the
+ * no record is taken. "CLR" is written in the device's answer turn
+ * (DWrenchAnswerTurn), and only the "OK" that comes while it holds the
+ * turn acknowledges it; one left unacknowledged for the confirmation wait
+ * is written again. When no delivery with a new number has come for the
  * watchdog time, the link is closed once ("closeConnection"), so that the
  * station reconnects it; polling goes on.
  *
@@ -49,6 +52,7 @@ public:
 private slots:
     void sendGds();
     void onWatchdogTimeout();
+    void onClrUnanswered();
 
 private:
     bool cbListenReply(quint64 instructionId, const QVariantMap &reply);
@@ -63,6 +67,8 @@ private:
     QPointer<PDeviceStahlwille> m_plugin;
     QTimer *m_pollTimer = nullptr;
     QTimer *m_watchdogTimer = nullptr;
+    //! The wait for the acknowledgement of the "CLR" that holds the answer turn.
+    QTimer *m_clrWait = nullptr;
     //! A "CLR" went out and no "OK" came since.
     bool m_clearPending = false;
     //! Polling starts again at the next no-data answer.

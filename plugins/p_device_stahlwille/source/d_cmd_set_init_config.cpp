@@ -1,6 +1,9 @@
 #include "d_cmd_set_init_config.h"
 
+#include "d_stahlwille_timing.h"
 #include "d_utilities_log.h"
+
+#include <QTimer>
 
 namespace StahlwilleDevice {
 
@@ -33,15 +36,32 @@ bool DCmdSetInitConfig::executeTheCommand()
     if (!commandExecute())
         return false;
     readSerialId();
-    const DReplyCallback handler(this, &DCmdSetInitConfig::onDriverReply);
     const quint64 parallel = sendWatched(c_driver, QStringLiteral("setParallelListening"),
-                                         { { QStringLiteral("parallelListening"), true } }, handler);
-    const quint64 reset = sendWatched(c_driver, QStringLiteral("write"),
-                                      { { QStringLiteral("frame"), frame("DEL") } }, handler);
-    if (parallel == 0 || reset == 0)
+        { { QStringLiteral("parallelListening"), true } }, DReplyCallback(this, &DCmdSetInitConfig::onDriverReply));
+    if (parallel == 0 || !listenToWrench({ { QStringLiteral("validator"), QStringLiteral("initConfig") } }))
         return false;
-    m_awaited = { parallel, reset };
+    m_awaited = { parallel };
+    requestTurn([this] { writeReset(); });
     return true;
+}
+
+void DCmdSetInitConfig::writeReset()
+{
+    const quint64 reset = sendWatched(c_driver, QStringLiteral("write"), { { QStringLiteral("frame"), frame("DEL") } },
+        DReplyCallback(this, &DCmdSetInitConfig::onDriverReply));
+    if (reset == 0) {
+        reportOutcome(false);
+        return;
+    }
+    m_awaited.append(reset);
+    m_resetWritten = true;
+    m_acknowledgementWait = new QTimer(this);
+    m_acknowledgementWait->setSingleShot(true);
+    connect(m_acknowledgementWait, &QTimer::timeout, this, [this] {
+        m_acknowledged = true;
+        reportWhenDone();
+    });
+    m_acknowledgementWait->start(DStahlwilleTiming::confirmationMs());
 }
 
 bool DCmdSetInitConfig::onDriverReply(quint64 instructionId, const QVariantMap &reply)
@@ -55,9 +75,30 @@ bool DCmdSetInitConfig::onDriverReply(quint64 instructionId, const QVariantMap &
         return true;
     }
     m_awaited.removeAll(instructionId);
-    if (m_awaited.isEmpty())
-        reportOutcome(true);
+    reportWhenDone();
     return true;
+}
+
+void DCmdSetInitConfig::takeLine(const QByteArray &line)
+{
+    if (!m_resetWritten || !isSerialAnswer(line, "OK"))
+        return;
+    m_acknowledged = true;
+    if (m_acknowledgementWait)
+        m_acknowledgementWait->stop();
+    reportWhenDone();
+}
+
+void DCmdSetInitConfig::reportWhenDone()
+{
+    if (m_resetWritten && m_acknowledged && m_awaited.isEmpty())
+        reportOutcome(true);
+}
+
+void DCmdSetInitConfig::stopOwnWork()
+{
+    if (m_acknowledgementWait)
+        m_acknowledgementWait->stop();
 }
 
 } // namespace StahlwilleDevice

@@ -120,7 +120,7 @@ bool DCmdSetProgram::onPresetReply(quint64 instructionId, const QVariantMap &rep
         reportOutcome(false);
         return true;
     }
-    if (!exchange({ { QStringLiteral("validator"), QStringLiteral("program") } }, frame))
+    if (!exchangeInTurn({ { QStringLiteral("validator"), QStringLiteral("program") } }, frame))
         reportOutcome(false);
     return true;
 }

@@ -2,8 +2,10 @@
 
 #include "d_stahlwille_timing.h"
 #include "d_utilities_log.h"
+#include "d_wrench_answer_turn.h"
 #include "d_wrench_frame.h"
 #include "i_instruction.h"
+#include "p_device_stahlwille.h"
 
 #include <QTimer>
 
@@ -71,12 +73,55 @@ bool DWrenchCommand::exchange(const QVariantMap &listening, const QByteArray &fr
     return listenToWrench(listening) && writeToWrench(frame);
 }
 
+bool DWrenchCommand::exchangeInTurn(const QVariantMap &listening, const QByteArray &frame)
+{
+    if (!listenToWrench(listening))
+        return false;
+    requestTurn([this, frame] {
+        // The wait for the answer counts from the frame's write, not from the wait for the turn.
+        if (m_timeOut && m_timeOut->isActive())
+            m_timeOut->start();
+        if (!writeToWrench(frame))
+            reportOutcome(false);
+    });
+    return true;
+}
+
+void DWrenchCommand::requestTurn(const std::function<void()> &granted)
+{
+    auto *device = qobject_cast<PDeviceStahlwille *>(parent());
+    if (!device) {
+        granted();
+        return;
+    }
+    m_answersInTurn = true;
+    device->answerTurn()->request(this, [this, granted] {
+        if (m_outcomeReported || m_finishing) {
+            releaseTurn();
+            return;
+        }
+        granted();
+    });
+}
+
+bool DWrenchCommand::holdsTurn() const
+{
+    const auto *device = qobject_cast<const PDeviceStahlwille *>(parent());
+    return device && device->answerTurn()->isHeldBy(this);
+}
+
+void DWrenchCommand::releaseTurn()
+{
+    if (auto *device = qobject_cast<PDeviceStahlwille *>(parent()))
+        device->answerTurn()->release(this);
+}
+
 bool DWrenchCommand::switchWrench(const QString &validator, const char *onLetters, const char *offLetters)
 {
     readSerialId();
     startTimeOut(DStahlwilleTiming::confirmationMs());
     const bool on = getParameterValue(QStringLiteral("lock")).toBool();
-    return exchange({ { QStringLiteral("validator"), validator } }, frame(on ? onLetters : offLetters));
+    return exchangeInTurn({ { QStringLiteral("validator"), validator } }, frame(on ? onLetters : offLetters));
 }
 
 quint64 DWrenchCommand::sendWatched(const QString &role, const QString &name, const QVariantMap &parameters,
@@ -119,6 +164,7 @@ bool DWrenchCommand::reportOutcome(bool success)
     // A failure stands: a confirmation coming later must not turn it round.
     if (!success && m_listenInstructionId != 0 && getInstruction(m_listenInstructionId))
         stopTheInstruction(m_listenInstructionId);
+    releaseTurn();
     outcomeTold(success);
     return true;
 }
@@ -143,6 +189,7 @@ bool DWrenchCommand::finishTheCommand(bool &done)
     stopTimeOut();
     stopOwnWork();
     m_finishing = true;
+    releaseTurn();
     return commandFinish(done);
 }
 
@@ -174,6 +221,9 @@ bool DWrenchCommand::onListenReply(quint64 instructionId, const QVariantMap &rep
     for (const QByteArray &line : lines) {
         if (m_outcomeReported)
             break;
+        // Before its frame went out, or after its turn passed, an "OK" answers another command.
+        if (m_answersInTurn && !holdsTurn())
+            continue;
         takeLine(line);
     }
     return true;

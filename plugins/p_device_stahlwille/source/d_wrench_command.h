@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QTimer;
 
 namespace StahlwilleDevice {
@@ -74,10 +76,34 @@ protected:
     //! Opens the listening with \a listening, then writes \a frame; false when either could not be sent.
     bool exchange(const QVariantMap &listening, const QByteArray &frame);
     /*!
+     * Like exchange(), for a frame the wrench acknowledges with its "OK":
+     * opens the listening at once, and writes \a frame once the command
+     * holds the device's answer turn (DWrenchAnswerTurn); only lines that
+     * come while it holds the turn are offered to takeLine(), so another
+     * command's acknowledgement never confirms this one. The turn goes
+     * back with the outcome, or when the command finishes. A time-out
+     * running is started again at the write, so the wait for the turn does
+     * not eat into the wait for the answer. False when the listening could
+     * not be sent; a write refused later fails the command.
+     */
+    bool exchangeInTurn(const QVariantMap &listening, const QByteArray &frame);
+    /*!
+     * Asks the device's answer turn; \a granted runs once the command
+     * holds it (at once without a device to share it with), unless the
+     * command has its outcome or finishes by then. From now on lines are
+     * offered to takeLine() only while the command holds the turn.
+     */
+    void requestTurn(const std::function<void()> &granted);
+    //! Gives the answer turn back, when the command holds or awaits it.
+    void releaseTurn();
+    //! Whether the command holds the answer turn now.
+    bool holdsTurn() const;
+    /*!
      * Switches the wrench on or off as the parameter "lock" says: starts
      * the confirmation time-out, listens under \a validator and writes
      * \a onLetters ("lock" true) or \a offLetters (false or absent). The
-     * serial ID followed by exactly "OK" confirms it.
+     * serial ID followed by exactly "OK" confirms it, taken in the answer
+     * turn (exchangeInTurn()).
      */
     bool switchWrench(const QString &validator, const char *onLetters, const char *offLetters);
     /*!
@@ -120,6 +146,8 @@ private:
     quint64 m_lastNumber = 0;
     bool m_anyNumberTaken = false;
     quint64 m_listenInstructionId = 0;
+    //! The wrench's answers are offered only in the answer turn.
+    bool m_answersInTurn = false;
     QTimer *m_timeOut = nullptr;
     bool m_outcomeReported = false;
     bool m_finishing = false;

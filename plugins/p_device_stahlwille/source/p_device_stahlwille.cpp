@@ -12,6 +12,7 @@
 #include "d_cmd_set_program.h"
 #include "d_cmd_set_screen_lock.h"
 #include "d_utilities_versions.h"
+#include "d_wrench_answer_turn.h"
 #include "device_panel_registration.h"
 
 namespace StahlwilleDevice {
@@ -20,6 +21,7 @@ PDeviceStahlwille::PDeviceStahlwille(const QUuid &objectId, QObject *parent)
     : DAbstractPlugin(QUuid(QStringLiteral("{0ba12e45-e44b-4f6a-8202-d8eb318f4f25}")),
         QStringLiteral("Plugin Device Stahlwille"), IPlugin::Device,
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
+    , m_answerTurn(new DWrenchAnswerTurn(this))
 {
     // The maintenance panel registers its own QML types.
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);

@@ -4,6 +4,8 @@
 
 namespace StahlwilleDevice {
 
+class DWrenchAnswerTurn;
+
 /*!
  * The device plug-in of the Stahlwille electronic torque wrenches, reached
  * over a serial link through the serial driver below it (role "driver").
@@ -16,9 +18,11 @@ namespace StahlwilleDevice {
  * the driver honours only with its parallel listening on: every listener
  * then gets every line, under one delivery number.
  *
- * The only state kept between instructions is the property
- * "currentProgId", the program the wrench confirmed last, which tightening
- * data carry as "presetNo".
+ * The state kept between instructions is the property "currentProgId",
+ * the program the wrench confirmed last, which tightening data carry as
+ * "presetNo", and the turn of the frames the wrench acknowledges with its
+ * "OK" (answerTurn()), which keeps one command's acknowledgement from
+ * confirming another's.
  */
 class PDeviceStahlwille : public DAbstractPlugin
 {
@@ -39,8 +43,14 @@ public:
     //! The name of the property holding the program the wrench confirmed last.
     static QString currentProgramProperty();
 
+    //! Whose frame the wrench's next "OK" answers; the commands of this instance share it.
+    DWrenchAnswerTurn *answerTurn() const { return m_answerTurn; }
+
 protected:
     void initPluginCommands() override;
+
+private:
+    DWrenchAnswerTurn *m_answerTurn;
 };
 
 } // namespace StahlwilleDevice

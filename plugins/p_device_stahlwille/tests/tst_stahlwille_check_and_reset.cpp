@@ -194,7 +194,15 @@ void TestStahlwilleCheckAndReset::theResetWaitsForTheDriver()
     QVERIFY(m_wrenches.bench().waitForReplies(exchange, 1));
     QCOMPARE(ScriptedWrenchBench::flags(exchange->replies.first(), c_doneOk), outcome);
 
-    const QList<ScriptedDriver::Record> records = driver.records();
+    // It listens for the wrench's acknowledgement of the reset, under a name of its own.
+    const QList<ScriptedDriver::Record> listenings = driver.records(QStringLiteral("listenEventsData"));
+    QCOMPARE(listenings.size(), 1);
+    QCOMPARE(listenings.at(0).parameters.value(QStringLiteral("validator")), QVariant(QStringLiteral("initConfig")));
+    QList<ScriptedDriver::Record> records;
+    for (const ScriptedDriver::Record &record : driver.records()) {
+        if (record.command == QLatin1String("setParallelListening") || record.command == QLatin1String("write"))
+            records.append(record);
+    }
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(0).command, QStringLiteral("setParallelListening"));
     QCOMPARE(records.at(0).parameters, (QVariantMap { { "parallelListening", true } }));

@@ -8,6 +8,7 @@
 
 using StahlwilleDevice::DStahlwilleTiming;
 using StahlwilleTest::ScriptedWrenchBench;
+using StahlwilleTest::SerialWrenchBench;
 
 namespace {
 const QByteArray c_programFrame("W7STA,0020000,+0001000,-0001000,0005000,0300,+0050,-0050\r");
@@ -30,6 +31,7 @@ private slots:
 
     void aWrenchIsCheckedResetProgrammedAndLocked();
     void aSilentWrenchFailsTheCheck();
+    void anotherFramesAcknowledgementConfirmsNothing();
 
 private:
     //! Runs \a command to its outcome (a reply whose \a success or "failed" is true), then stops it.
@@ -119,6 +121,50 @@ void TestStahlwilleEndToEnd::aSilentWrenchFailsTheCheck()
     QCOMPARE(ScriptedWrenchBench::flags(outcome, QStringLiteral("doneOk")), (QVariantList { false, true }));
     QVERIFY(clock.elapsed() >= 5 * intervalMs * 9 / 10);
     QCOMPARE(m_bench.wrench().count("BAT"), 5);
+}
+
+void TestStahlwilleEndToEnd::anotherFramesAcknowledgementConfirmsNothing()
+{
+    const QVariantList success { true, false };
+    const QVariantMap serial { { QStringLiteral("serialId"), QStringLiteral("W7") } };
+    QCOMPARE(ScriptedWrenchBench::flags(runToOutcome(QStringLiteral("setInitConfig"), serial, QStringLiteral("doneOk")),
+                 QStringLiteral("doneOk")),
+        success);
+    DStahlwilleTiming::setConfirmationMs(1500);
+    m_bench.wrench().clearReceived();
+    // This wrench does not take the lock: it never answers "LCK".
+    m_bench.wrench().setAnswer("LCK", {});
+
+    QVariantMap lock = serial;
+    lock.insert(QStringLiteral("lock"), true);
+    const auto locking = m_bench.station().send(m_device, QStringLiteral("setLock"), lock);
+    QVERIFY(m_bench.wrench().waitForCommand("LCK", 1));
+    // The tightening listening starts while the lock waits: the wrench acknowledges its "CLR".
+    const auto listening = m_bench.station().send(m_device, QStringLiteral("listenEventsData"), serial);
+
+    QVariantMap outcome;
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const QVariantMap &reply : locking->replies)
+            if (reply.value(QStringLiteral("doneOk")).toBool() || reply.value(QStringLiteral("failed")).toBool()) {
+                outcome = reply;
+                return true;
+            }
+        return false;
+    }));
+    // That "OK" answered the "CLR", not the lock: the lock is not reported as taken.
+    QCOMPARE(ScriptedWrenchBench::flags(outcome, QStringLiteral("doneOk")), (QVariantList { false, true }));
+    QVERIFY(m_bench.station().stopAndWait(locking));
+    // The "CLR" went out once the lock had its outcome, and the listening took its acknowledgement.
+    QVERIFY(m_bench.wrench().waitForCommand("CLR", 1));
+    const QByteArray received = m_bench.wrench().received();
+    QVERIFY2(received.indexOf("W7LCK\r") < received.indexOf("W7CLR\r"), received.constData());
+    m_bench.wrench().queueRecord("0,125,200,10,-3,30,30,5,-5,0,2002,ok,M,T,NM");
+    QVERIFY(StationTest::waitUntil([&] { return !SerialWrenchBench::events(*listening).isEmpty(); }));
+    QCOMPARE(SerialWrenchBench::events(*listening).first().value(QStringLiteral("timestamp")).toInt(), 2002);
+    QVERIFY(m_bench.station().stopAndWait(listening));
+
+    m_bench.wrench().setAnswer("LCK", { "W7OK" });
+    DStahlwilleTiming::restoreDefaults();
 }
 
 QTEST_GUILESS_MAIN(TestStahlwilleEndToEnd)

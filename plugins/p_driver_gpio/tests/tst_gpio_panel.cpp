@@ -65,11 +65,14 @@ void TestGpioPanel::init()
     QVariantMap bare = GpioTest::input(QStringLiteral("bare"), 20);
     bare.remove(QStringLiteral("visibility"));
     bare.remove(QStringLiteral("name"));
+    // Marked hidden in the element: the record keeps the mark.
+    QVariantMap hidden = GpioTest::input(QStringLiteral("hidden"), 20);
+    hidden.insert(QStringLiteral("visibility"), QStringLiteral("hidden"));
     const QVariantMap odd = GpioTest::channel(QStringLiteral("odd"),
         { { QStringLiteral("register"), QStringLiteral("20") }, { QStringLiteral("type"), QStringLiteral("analog") } });
     const auto connection = m_bench.connectElement(*this,
         { GpioTest::input(QStringLiteral("in1"), c_inputPin), GpioTest::output(QStringLiteral("out1"), c_outputPin),
-            readOnly, bare, odd });
+            readOnly, hidden, bare, odd });
     QVERIFY(GpioBench::connectedOf(connection));
     QVERIFY(StationTest::waitUntil([&] { return m_bench.isConnected(); }));
     QVERIFY(m_page.load(MaintenancePage::fetch(m_bench.manager(), m_bench.elementId())));
@@ -105,7 +108,7 @@ void TestGpioPanel::thePageListsThePublicChannels()
     QVERIFY2(m_page.warnings().isEmpty(), qPrintable(m_page.warnings().join('\n')));
     QObject *model = backend()->property("channelsModel").value<QObject *>();
     QVERIFY(model);
-    // A read-only channel is left out; one without visibility is listed.
+    // Read-only and hidden channels are left out; one without visibility is listed.
     QCOMPARE(model->property("length").toInt(), 4);
     QStringList ids;
     for (int row = 0; row < 4; ++row) {

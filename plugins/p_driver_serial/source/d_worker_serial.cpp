@@ -317,6 +317,8 @@ bool DWorkerSerial::openPort(const QVariantMap &parameters)
     m_serialPort->setParity(QSerialPort::Parity(parameters.value(c_parity).toUInt()));
     m_serialPort->setStopBits(QSerialPort::StopBits(parameters.value(c_stopBits).toUInt()));
     m_serialPort->setFlowControl(QSerialPort::FlowControl(parameters.value(c_flowControl).toUInt()));
+    // What the device sends past this waits in the system's buffers while the worker is busy.
+    m_serialPort->setReadBufferSize(64 * 1024);
     connect(m_serialPort.data(), &QSerialPort::readyRead, this, &DWorkerSerial::onReadyRead);
     connect(m_serialPort.data(), &QSerialPort::errorOccurred, this,
         [this](QSerialPort::SerialPortError error) { onPortError(int(error)); });
@@ -424,16 +426,17 @@ void DWorkerSerial::onReceptionTimeout()
 void DWorkerSerial::analyseFrame(const QByteArray &frame)
 {
     if (m_awaitingKeepAliveAnswer) {
-        m_awaitingKeepAliveAnswer = false;
         if (m_keepAliveResponseFrame.isEmpty()) {
             // Without an answer of its own, whatever the device sends shows that it is there; it is data all
             // the same.
+            m_awaitingKeepAliveAnswer = false;
             m_missedKeepAlives = 0;
             startKeepAliveTimer(configuredKeepAliveInterval());
             dispatchFrame(frame);
             return;
         }
         if (frame.contains(m_keepAliveResponseFrame)) {
+            m_awaitingKeepAliveAnswer = false;
             if (!m_keepAliveAckFrame.isEmpty() && m_serialPort) {
                 const qint64 written = m_serialPort->write(m_keepAliveAckFrame);
                 if (written != m_keepAliveAckFrame.size())
@@ -444,8 +447,10 @@ void DWorkerSerial::analyseFrame(const QByteArray &frame)
             startKeepAliveTimer(configuredKeepAliveInterval());
             return;
         }
-        if (!countMiss())
-            startKeepAliveTimer(keepAliveAnswerDelay);
+        // A result the device sends while its answer is awaited is a result:
+        // it goes to its listeners, and the answer is still awaited, its wait
+        // running on, so a device that never answers is still found out.
+        dispatchFrame(frame);
         return;
     }
     m_missedKeepAlives = 0;

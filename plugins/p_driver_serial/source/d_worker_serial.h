@@ -64,10 +64,11 @@ class DBluetoothPreparation;
  * The keep-alive writes its frame after "timeout" ms without reception and
  * then waits keepAliveAnswerDelay ms for a frame that holds the response
  * (with an empty response, any frame). An answer writes the acknowledgement
- * and restarts the interval; a miss is an unanswered keep-alive frame or a
- * frame that is not the answer, and repeats the frame after
- * keepAliveAnswerDelay ms. At the fifth miss in a row the port closes and
- * the element turns disconnected.
+ * and restarts the interval; a miss is a keep-alive frame left unanswered
+ * for keepAliveAnswerDelay ms, after which the frame is repeated. A frame
+ * that comes while the answer is awaited and is not the answer is data: it
+ * goes to its listeners and the answer is still awaited. At the fifth miss
+ * in a row the port closes and the element turns disconnected.
  */
 class DWorkerSerial : public DAbstractWorker
 {

@@ -53,6 +53,7 @@ private slots:
     void keepAliveDeclaresASilentLinkLost();
     void keepAliveAnsweredKeepsTheLinkAndAcknowledges_data();
     void keepAliveAnsweredKeepsTheLinkAndAcknowledges();
+    void dataWhileTheAnswerIsAwaitedReachesItsListener();
     void changeDevicePathReopensWithTheStoredSettings();
     void aFarEndThatGoesIsALostLinkAndAnotherConnectOpensAgain();
 };
@@ -406,6 +407,30 @@ void TestDWorkerSerial::keepAliveAnsweredKeepsTheLinkAndAcknowledges()
     QVERIFY(bench.worker()->isConnected());
     if (!response.isEmpty())
         QTRY_VERIFY(QByteArray(written + bench.device().readAvailable()).count("ACK\r") >= 6);
+}
+
+void TestDWorkerSerial::dataWhileTheAnswerIsAwaitedReachesItsListener()
+{
+    WorkerBench bench;
+    QVERIFY(bench.connectPort());
+    const quint64 listener = bench.listen(QByteArray());
+    QVERIFY(listener);
+    const quint64 keepAlive = bench.start(QStringLiteral("setKeepAliveFonction"),
+        { { c_frame, QByteArray("KA\r") }, { QStringLiteral("responseFrame"), QByteArray("ALIVE") },
+            { QStringLiteral("ackFrame"), QByteArray("ACK\r") }, { QStringLiteral("timeout"), 300 } });
+    QVERIFY(bench.waitForAnswers(keepAlive, 1));
+
+    // The keep-alive frame is out; a result comes before the answer, then the answer.
+    QByteArray written;
+    QVERIFY(StationTest::waitUntil([&] { return (written += bench.device().readAvailable()).contains("KA\r"); }));
+    QVERIFY(bench.device().write("RESULT,12.34\r"));
+    QVERIFY(bench.waitForFrames(listener, 1));
+    QCOMPARE(framesOf(bench.frames(listener)), QByteArrayList { "RESULT,12.34\r" });
+    QVERIFY(bench.device().write("ALIVE\r"));
+    // The answer is still taken for one, and goes to no listener.
+    QVERIFY(StationTest::waitUntil([&] { return (written += bench.device().readAvailable()).contains("ACK\r"); }));
+    QCOMPARE(framesOf(bench.frames(listener)), QByteArrayList { "RESULT,12.34\r" });
+    QVERIFY(bench.worker()->isConnected());
 }
 
 void TestDWorkerSerial::changeDevicePathReopensWithTheStoredSettings()

@@ -53,7 +53,13 @@ bool DCmdStartStepMessage::finishTheCommand(bool &done)
 
 void DCmdStartStepMessage::cmdRcvSeqParameters(const QVariantMap &data)
 {
-    sendStepStarted(1, { { QStringLiteral("toolsData"), QVariantList() } });
+    // The runner checks the number against the node's actions, and the step
+    // reports each action that has an id once validated: it announces as many.
+    int reported = 0;
+    for (const QVariant &action : getParameterValue(c_actions).toList())
+        if (action.toMap().contains(QStringLiteral("id")))
+            ++reported;
+    sendStepStarted(reported, { { QStringLiteral("toolsData"), QVariantList() } });
     if (!data.contains(QStringLiteral("parameters")))
         return;
     const QVariantMap parameters = data.value(QStringLiteral("parameters")).toMap();

@@ -95,9 +95,10 @@ void TstPStepMessage::promptFollowsTheParameters()
     QCOMPARE(types(), (QStringList { QStringLiteral("updateSequenceParameters"), QStringLiteral("stepStarted"),
                                      QStringLiteral("stepReturn") }));
     QCOMPARE(runner().last(QStringLiteral("updateSequenceParameters")).returns, QVariantMap());
+    // Two of its three actions have an id: the two it reports once validated.
     QCOMPARE(runner().last(QStringLiteral("stepStarted")).returns,
-             (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") }, { QStringLiteral("actionsNumber"), 1 },
-                            { QStringLiteral("toolsData"), QVariantList() }, { QStringLiteral("isContinue"), false } }));
+        (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") }, { QStringLiteral("actionsNumber"), 2 },
+            { QStringLiteral("toolsData"), QVariantList() }, { QStringLiteral("isContinue"), false } }));
     const QVariantMap prompt = runner().last(QStringLiteral("stepReturn")).returns;
     QCOMPARE(prompt.value(QStringLiteral("buttonText")).toString(), QStringLiteral("Done"));
     QCOMPARE(prompt.value(QStringLiteral("instructionMessage")).toString(), QStringLiteral("Check SN7"));

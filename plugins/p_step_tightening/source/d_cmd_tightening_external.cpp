@@ -1,4 +1,5 @@
 #include "d_cmd_tightening.h"
+#include "json_tools.h"
 
 #include <d_utilities_log.h>
 
@@ -60,7 +61,7 @@ QVariantList extractedRows(const QVariant &value, QString &error)
         return {};
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(value.toString().toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         error = QStringLiteral("ERROR: Incorrect extracted data: JSON parsing error: ") + parseError.errorString();
         return {};

@@ -1,4 +1,5 @@
 #include "d_cmd_start_userInput.h"
+#include "json_tools.h"
 
 #include <d_media_data.h>
 #include <d_utilities_log.h>
@@ -67,7 +68,7 @@ bool DCmdStartUserInput::executeTheCommand()
 
     if (reworkMode() && !actionMaps.isEmpty()) {
         const QString lastResults = actionMaps.first().toMap().value(QStringLiteral("lastResults")).toString();
-        const QJsonArray results = QJsonDocument::fromJson(lastResults.toUtf8()).array();
+        const QJsonArray results = JsonTools::parseDocument(lastResults.toUtf8()).array();
         if (!results.isEmpty() && results.first().isObject()) {
             const QJsonObject first = results.first().toObject();
             if (first.contains(c_userInput))

@@ -243,9 +243,10 @@ void TestEzTesterTool::presetInfoShowsTheLimitsInUnits_data()
 {
     QTest::addColumn<QVariantMap>("preset");
     QTest::addColumn<QVariantMap>("shown");
-    QTest::newRow("both") << QVariantMap { { "torqueMin", 1250 }, { "torqueMax", 1500 } }
+    // The limits as the judgement reads them: in the tester's unit.
+    QTest::newRow("both") << QVariantMap { { "torqueMin", 12.5 }, { "torqueMax", 15 } }
                           << QVariantMap { { "GetPresetInfo_Torque_min", 12.5 }, { "GetPresetInfo_Torque_max", 15.0 } };
-    QTest::newRow("minimum only") << QVariantMap { { "torqueMin", 1250 } }
+    QTest::newRow("minimum only") << QVariantMap { { "torqueMin", 12.5 } }
                                   << QVariantMap { { "GetPresetInfo_Torque_min", 12.5 },
                                          { "GetPresetInfo_Torque_max", 0.0 } };
     QTest::newRow("empty") << QVariantMap() << QVariantMap();

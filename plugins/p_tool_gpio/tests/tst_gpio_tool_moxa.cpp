@@ -1,7 +1,6 @@
 #include "gpio_tool_bench.h"
 
 #include <device_bench.h>
-#include <log_capture.h>
 #include <modbus_tcp_peer.h>
 #include <moxa_fixture.h>
 #include <plugin_files.h>
@@ -14,7 +13,6 @@ using GpioToolTest::links;
 using GpioToolTest::orderFinished;
 using GpioToolTest::toolChannel;
 using StationTest::DeviceBench;
-using StationTest::LogCapture;
 using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
@@ -60,7 +58,7 @@ private slots:
     void getValueReadsTheModule();
     void aRisingEdgeOfAnInputIsReported();
     void listenToAllIsUnknownToTheModuleAndStillStops();
-    void writesTheModuleRefusesAreNoSuccess();
+    void aLevelTheToolWritesReachesTheModule();
 };
 
 void TestGpioToolMoxa::initTestCase()
@@ -144,20 +142,17 @@ void TestGpioToolMoxa::listenToAllIsUnknownToTheModuleAndStillStops()
     QVERIFY(stop->errors.isEmpty());
 }
 
-void TestGpioToolMoxa::writesTheModuleRefusesAreNoSuccess()
+void TestGpioToolMoxa::aLevelTheToolWritesReachesTheModule()
 {
-    // The module takes "values" as a list only; the GPIO tool's plain level
-    // is refused there, and the tool says so instead of reporting success.
-    LogCapture log;
+    // The tool writes one level, not a list: the module's output takes it.
     m_peer.setCoil(c_ledStatusCoil, false);
+    m_peer.clearRequests();
     const auto exchange = send("setValue", { { "channel", "led" }, { "state", "ON" } });
-    QVERIFY(waitUntil([&] { return hasReply(*exchange, c_doneOk, false); }));
-    QVERIFY(!hasReply(*exchange, c_doneOk, true));
+    QVERIFY(waitUntil([&] { return hasReply(*exchange, c_doneOk, true); }));
+    QVERIFY(!hasReply(*exchange, c_doneOk, false));
     QVERIFY(m_bench.stopAndWait(exchange));
-    QVERIFY(log.contains("ERROR: No list of values to write on the channel"));
-    QVERIFY(m_peer.requests(5).isEmpty());
-    QVERIFY(m_peer.requests(15).isEmpty());
-    QVERIFY(!m_peer.coil(c_ledStatusCoil));
+    QVERIFY(!m_peer.requests(15).isEmpty());
+    QVERIFY(m_peer.coil(c_ledStatusCoil));
 }
 
 QTEST_GUILESS_MAIN(TestGpioToolMoxa)

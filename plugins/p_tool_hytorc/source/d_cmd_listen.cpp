@@ -81,15 +81,17 @@ bool DCmdListen::receiveEvent(quint64 instructionId, const QVariantMap &reply)
     }
     QVariantMap event = found->toMap();
     const int program = event.value(QStringLiteral("progId")).toInt();
-    const qint64 torque = wholeUnits(roundedInteger(event.value(QStringLiteral("convertedTorque"))));
+    // The torque as the tool measured it, to the hundredth the device gives:
+    // 12.5 N·m is no 12 N·m on the operator's screen and in the results.
+    const qint64 hundredths = roundedInteger(event.value(QStringLiteral("convertedTorque")));
+    const QString torque = QString::number(double(hundredths) / 100.0, 'g', 15);
     const qint64 angle = truncatedInteger(event.value(QStringLiteral("snugTorqueAngle")));
 
     event.insert(QStringLiteral("status"), eventStatus(event));
     event.insert(QStringLiteral("presetNo"), program);
     stampToolIdentity(*this, event);
     event.insert(QStringLiteral("abstract"),
-        WrenchTool::fillPlaceMarkers(qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_"),
-            { QString::number(program), QString::number(torque), QString::number(angle) }));
+        WrenchTool::resultSummary(QString::number(program), torque, QString::number(angle)));
     return commandUpdateResult(c_eventData, event);
 }
 

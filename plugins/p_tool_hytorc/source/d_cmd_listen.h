@@ -14,8 +14,10 @@ namespace HytorcTool {
  *   "T"), else 1 for the status text "OK" and 2 for any other;
  * - "presetNo": the device's "progId";
  * - "serialNumber", "validityDate", "toolName": the tool's identity;
- * - "abstract": the one-line summary with program, torque in whole units
- *   and angle in whole degrees, both truncated toward zero.
+ * - "abstract": the one-line summary (WrenchTool::resultSummary()) with
+ *   program, the torque in newton-metres to the hundredth the device gives
+ *   ("convertedTorque" rounded to a whole number of hundredths) and the
+ *   angle in whole degrees, truncated toward zero.
  *
  * Stopping it stops the device's listening and ends the order.
  */

@@ -70,8 +70,8 @@ private slots:
     void eachEventIsRelayedWithTheToolsEntries();
     void theStatusTellsTighteningsAndTheirOutcome_data();
     void theStatusTellsTighteningsAndTheirOutcome();
-    void theSummaryShowsWholeNumbers_data();
-    void theSummaryShowsWholeNumbers();
+    void theSummaryShowsTheMeasuredNumbers_data();
+    void theSummaryShowsTheMeasuredNumbers();
     void withoutATranslationTheIdentifierStands();
     void theToolsMaintenanceDataIsStamped();
     void aReplyWithoutAnEventIsNoTightening_data();
@@ -160,7 +160,7 @@ void TestHytorcListening::eachEventIsRelayedWithTheToolsEntries()
     // Every device entry passes on; its status text gives way to the code.
     const QVariantMap expected = withEntries(deviceEvent(),
         { { "status", 1 }, { "presetNo", 4 }, { "serialNumber", "" }, { "validityDate", "" }, { "toolName", "HT-1" },
-            { "abstract", QStringLiteral("P4 123Nm 30°") } });
+            { "abstract", QStringLiteral("P4 123.45Nm 30°") } });
     QCOMPARE(events(*exchange).first(), expected);
     QCOMPARE(events(*exchange).first().value("status").userType(), int(QMetaType::Int));
 
@@ -199,25 +199,27 @@ void TestHytorcListening::theStatusTellsTighteningsAndTheirOutcome()
     QCOMPARE(events(*exchange).first().value("status"), QVariant(code));
 }
 
-void TestHytorcListening::theSummaryShowsWholeNumbers_data()
+void TestHytorcListening::theSummaryShowsTheMeasuredNumbers_data()
 {
     QTest::addColumn<QVariantMap>("entries");
     QTest::addColumn<QString>("abstract");
     QTest::addColumn<int>("presetNo");
-    QTest::newRow("as the device gives them") << QVariantMap() << "P4 123Nm 30°" << 4;
-    QTest::newRow("negative torque toward zero") << QVariantMap { { "convertedTorque", -150 } } << "P4 -1Nm 30°" << 4;
+    // The torque to the hundredth the device gives, never cut to whole units.
+    QTest::newRow("as the device gives them") << QVariantMap() << "P4 123.45Nm 30°" << 4;
+    QTest::newRow("negative torque") << QVariantMap { { "convertedTorque", -150 } } << "P4 -1.5Nm 30°" << 4;
+    QTest::newRow("whole torque") << QVariantMap { { "convertedTorque", 1200 } } << "P4 12Nm 30°" << 4;
     QTest::newRow("torque with a fraction, rounded first")
         << QVariantMap { { "convertedTorque", 12399.6 } } << "P4 124Nm 30°" << 4;
-    QTest::newRow("decimal angle truncated") << QVariantMap { { "snugTorqueAngle", "12.5" } } << "P4 123Nm 12°" << 4;
-    QTest::newRow("negative decimal angle") << QVariantMap { { "snugTorqueAngle", "-7.9" } } << "P4 123Nm -7°" << 4;
-    QTest::newRow("angle as a number") << QVariantMap { { "snugTorqueAngle", 45 } } << "P4 123Nm 45°" << 4;
-    QTest::newRow("angle that is no number") << QVariantMap { { "snugTorqueAngle", "n/a" } } << "P4 123Nm 0°" << 4;
-    QTest::newRow("no program") << QVariantMap { { "progId", QVariant() } } << "P0 123Nm 30°" << 0;
+    QTest::newRow("decimal angle truncated") << QVariantMap { { "snugTorqueAngle", "12.5" } } << "P4 123.45Nm 12°" << 4;
+    QTest::newRow("negative decimal angle") << QVariantMap { { "snugTorqueAngle", "-7.9" } } << "P4 123.45Nm -7°" << 4;
+    QTest::newRow("angle as a number") << QVariantMap { { "snugTorqueAngle", 45 } } << "P4 123.45Nm 45°" << 4;
+    QTest::newRow("angle that is no number") << QVariantMap { { "snugTorqueAngle", "n/a" } } << "P4 123.45Nm 0°" << 4;
+    QTest::newRow("no program") << QVariantMap { { "progId", QVariant() } } << "P0 123.45Nm 30°" << 0;
     QTest::newRow("no torque, no angle")
         << QVariantMap { { "convertedTorque", QVariant() }, { "snugTorqueAngle", QVariant() } } << "P4 0Nm 0°" << 4;
 }
 
-void TestHytorcListening::theSummaryShowsWholeNumbers()
+void TestHytorcListening::theSummaryShowsTheMeasuredNumbers()
 {
     QFETCH(QVariantMap, entries);
     QFETCH(QString, abstract);
@@ -242,8 +244,8 @@ void TestHytorcListening::withoutATranslationTheIdentifierStands()
     push({ { "eventData", deviceEvent() } });
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
     QCoreApplication::installTranslator(&m_translator);
-    // The identifier has no place markers, so no number shows, and nothing is logged about it.
-    QCOMPARE(events(*exchange).first().value("abstract"), QVariant("DCmdStart_Prog___1__C___2Nm__A___3_"));
+    // Never the identifier: the English summary, as the step writes its own, and nothing logged about it.
+    QCOMPARE(events(*exchange).first().value("abstract"), QVariant(QStringLiteral("Prog 4 - C 123.45Nm - A 30°")));
     QVERIFY(!log.contains(QStringLiteral("QString::arg")));
 }
 

@@ -121,7 +121,7 @@ void TestCaliperTool::presetInfoAsksForThePresetParameter()
     QCOMPARE(request.parameters.keys(), QStringList { "pset_id" });
     QCOMPARE(request.parameters.value("pset_id").toString(), asked.toString());
     QCOMPARE(request.replyTimeout, 4000);
-    m_bench.answer(request, { { "presetData", QVariantMap { { "torqueMin", 1250 }, { "torqueMax", 1500 } } } });
+    m_bench.answer(request, { { "presetData", QVariantMap { { "torqueMin", 12.5 }, { "torqueMax", 15 } } } });
     QCOMPARE(Bench::resultOf(exchange).value("presetData").toMap(),
         (QVariantMap { { "GetPresetInfo_Torque_min", 12.5 }, { "GetPresetInfo_Torque_max", 15.0 } }));
 }

@@ -1,6 +1,7 @@
 #include "d_cmd_listen.h"
 
 #include "d_tool_identity.h"
+#include "d_utilities_conversions.h"
 #include "d_utilities_log.h"
 #include "d_wrench_values.h"
 
@@ -36,6 +37,18 @@ QString torqueShown(const QVariant &torque)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+/*!
+ * The reading's own number, which the wrench counts its tightenings by: a
+ * reading the radio module hands on twice keeps it, the next tightening
+ * has another. Without one, the number of the device's delivery.
+ */
+int readingId(const QVariantMap &reading)
+{
+    bool isNumber = false;
+    const int number = reading.value(QStringLiteral("readingNumber")).toString().trimmed().toInt(&isNumber);
+    return isNumber ? number : reading.value(QStringLiteral("eventCountNo"), 0).toInt();
+}
+
 } // namespace
 
 DCmdListen::DCmdListen(const QVariantMap &parameters, QObject *parent)
@@ -65,12 +78,13 @@ bool DCmdListen::eventDataReceived(quint64 instructionId, const QVariantMap &rep
     const int program = reading.value(QStringLiteral("progId"), 0).toInt();
     const int angle = reading.value(QStringLiteral("snugTorqueAngle"), 0).toInt();
 
-    QVariantMap event { { QStringLiteral("status"), eventStatus(reading) }, { QStringLiteral("presetNo"), program } };
+    const QVariant torque = reading.value(QStringLiteral("convertedTorque"), 0);
+    QVariantMap event { { QStringLiteral("status"), eventStatus(reading) }, { QStringLiteral("presetNo"), program },
+        { QStringLiteral("convertedTorque"), convDecimalToHundredths(torque.toString()) },
+        { QStringLiteral("snugTorqueAngle"), angle }, { QStringLiteral("eventCountNo"), readingId(reading) } };
     stampToolIdentity(*this, event);
     event.insert(QStringLiteral("abstract"),
-        WrenchTool::fillPlaceMarkers(qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_"),
-            { QString::number(program), torqueShown(reading.value(QStringLiteral("convertedTorque"), 0)),
-                QString::number(angle) }));
+        WrenchTool::resultSummary(QString::number(program), torqueShown(torque), QString::number(angle)));
     commandUpdateResult(c_eventData, event);
     return true;
 }

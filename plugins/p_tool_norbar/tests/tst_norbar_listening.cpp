@@ -63,6 +63,10 @@ private slots:
 
     void listeningSubscribesOnTheDevice();
     void aReadingBecomesAnEventOfItsOwn();
+    void twoEqualReadingsAreTwoEvents();
+    void aReadingWithoutItsNumberTakesTheDeliverys();
+    void theTorqueIsKeptInHundredths_data();
+    void theTorqueIsKeptInHundredths();
     void theStatusTellsFasteningsAndTheirOutcome_data();
     void theStatusTellsFasteningsAndTheirOutcome();
     void theSummaryShowsProgramTorqueAndAngle_data();
@@ -121,9 +125,11 @@ void TestNorbarListening::listeningSubscribesOnTheDevice()
 void TestNorbarListening::aReadingBecomesAnEventOfItsOwn()
 {
     const QVariantMap event = eventOf(reading());
-    // The reading's own values reach the step only through the status and the summary.
+    // The verdict and the summary, the values the results keep (the torque
+    // in hundredths), and the device's number of the reading.
     const QVariantMap expected { { "status", 1 }, { "presetNo", 5 }, { "serialNumber", "" }, { "validityDate", "" },
-        { "toolName", "NB-1" }, { "abstract", QStringLiteral("P5 250Nm 30°") } };
+        { "toolName", "NB-1" }, { "abstract", QStringLiteral("P5 250Nm 30°") }, { "convertedTorque", 25000 },
+        { "snugTorqueAngle", 30 }, { "eventCountNo", 4 } };
     QCOMPARE(event, expected);
     QCOMPARE(event.value("status").userType(), int(QMetaType::Int));
     QCOMPARE(event.value("presetNo").userType(), int(QMetaType::Int));
@@ -132,6 +138,42 @@ void TestNorbarListening::aReadingBecomesAnEventOfItsOwn()
     QTRY_COMPARE_WITH_TIMEOUT(Bench::events(*m_listening).size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(Bench::events(*m_listening).last().value("status"), QVariant(2));
     QCOMPARE(Bench::events(*m_listening).last().value("presetNo"), QVariant(6));
+}
+
+void TestNorbarListening::twoEqualReadingsAreTwoEvents()
+{
+    // The same torque, angle and verdict twice: two tightenings, told apart by the wrench's numbers.
+    QCOMPARE(eventOf(reading()).value("eventCountNo"), QVariant(4));
+    m_bench.push({ { "eventData", withEntries(reading(), { { "readingNumber", "5" }, { "eventCountNo", 18 } }) } });
+    QTRY_COMPARE_WITH_TIMEOUT(Bench::events(*m_listening).size(), 2, StationTest::c_eventuallyMs);
+    const QVariantMap second = Bench::events(*m_listening).last();
+    QCOMPARE(second.value("eventCountNo"), QVariant(5));
+    QCOMPARE(second.value("convertedTorque"), QVariant(25000));
+    QCOMPARE(second.value("status"), QVariant(1));
+}
+
+void TestNorbarListening::aReadingWithoutItsNumberTakesTheDeliverys()
+{
+    QCOMPARE(eventOf(withEntries(reading(), { { "readingNumber", QVariant() } })).value("eventCountNo"), QVariant(17));
+}
+
+void TestNorbarListening::theTorqueIsKeptInHundredths_data()
+{
+    QTest::addColumn<QVariant>("torque");
+    QTest::addColumn<int>("hundredths");
+    QTest::newRow("two decimals, read from the digits") << QVariant("10.12") << 1012;
+    QTest::newRow("one decimal") << QVariant("12.5") << 1250;
+    QTest::newRow("blanks") << QVariant(" 7.25 ") << 725;
+    QTest::newRow("no number") << QVariant("n/a") << 0;
+    QTest::newRow("none") << QVariant() << 0;
+}
+
+void TestNorbarListening::theTorqueIsKeptInHundredths()
+{
+    QFETCH(QVariant, torque);
+    QFETCH(int, hundredths);
+    QCOMPARE(eventOf(withEntries(reading(), { { "convertedTorque", torque } })).value("convertedTorque"),
+        QVariant(hundredths));
 }
 
 void TestNorbarListening::theStatusTellsFasteningsAndTheirOutcome_data()
@@ -185,7 +227,8 @@ void TestNorbarListening::withoutATranslationTheIdentifierStands()
     LogCapture log;
     const QVariantMap event = eventOf(reading());
     QCoreApplication::installTranslator(&m_translator);
-    QCOMPARE(event.value("abstract"), QVariant("DCmdStart_Prog___1__C___2Nm__A___3_"));
+    // Never the identifier: the English summary, as the step writes its own.
+    QCOMPARE(event.value("abstract"), QVariant(QStringLiteral("Prog 5 - C 250Nm - A 30°")));
     QVERIFY(!log.contains(QStringLiteral("QString::arg")));
 }
 

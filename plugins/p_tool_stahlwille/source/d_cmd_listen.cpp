@@ -3,8 +3,7 @@
 #include "d_stahlwille_wrench.h"
 #include "d_tool_identity.h"
 #include "d_utilities_log.h"
-
-#include <QRegularExpression>
+#include "d_wrench_values.h"
 
 #include <cmath>
 
@@ -19,19 +18,6 @@ constexpr int c_listenTimeoutMs = 4000;
 double roundHalfUp(double value)
 {
     return std::floor(value + 0.5);
-}
-
-//! Whether \a text still has a place marker: arg() on a text without one only complains.
-bool hasMarker(const QString &text)
-{
-    static const QRegularExpression marker(QStringLiteral("%[1-9]"));
-    return text.contains(marker);
-}
-
-//! Replaces the lowest-numbered place marker of \a text, when it has one, by \a number.
-QString fillNext(const QString &text, double number)
-{
-    return hasMarker(text) ? text.arg(number, 0, 'g', 6) : text;
 }
 
 } // namespace
@@ -96,15 +82,15 @@ bool DCmdListen::receiveEventData(quint64 instructionId, const QVariantMap &repl
         program = 0;
     const double torque = event.value(QStringLiteral("convertedTorque"), QString()).toDouble();
     const double angle = event.value(QStringLiteral("snugTorqueAngle"), QString()).toDouble();
-    event.insert(QStringLiteral("abstract"),
-        summary(qtTrId("DCmdStart_Prog___1__C___2Nm__A___3_"), program, torque, angle));
+    event.insert(QStringLiteral("abstract"), summary(program, torque, angle));
     return commandUpdateResult(c_eventData, event);
 }
 
-QString DCmdListen::summary(const QString &format, int program, double hundredths, double angle)
+QString DCmdListen::summary(int program, double hundredths, double angle)
 {
-    const QString withProgram = hasMarker(format) ? format.arg(program) : format;
-    return fillNext(fillNext(withProgram, roundHalfUp(hundredths) / 100.0), roundHalfUp(angle * 10.0) / 10.0);
+    const auto shown = [](double number) { return QString::number(number, 'g', 6); };
+    return WrenchTool::resultSummary(
+        QString::number(program), shown(roundHalfUp(hundredths) / 100.0), shown(roundHalfUp(angle * 10.0) / 10.0));
 }
 
 bool DCmdListen::finishTheCommand(bool &ok)

@@ -11,9 +11,9 @@ namespace StahlwilleTool {
  * The device's event passes unchanged, with five entries added: "status"
  * (1 when its "eventStatus" is exactly "OK", else 2), "serialNumber",
  * "validityDate" and "toolName" (the tool's identity), and "abstract", the
- * one-line summary "DCmdStart_Prog___1__C___2Nm__A___3_" as translated,
- * its place markers given the program ("presetNo"), the torque in
- * newton-metres ("convertedTorque" / 100, to two decimals) and the angle
+ * one-line summary of WrenchTool::resultSummary(): the program
+ * ("presetNo"), the torque in newton-metres ("convertedTorque", which the
+ * device gives in hundredths, / 100, to two decimals) and the angle
  * ("snugTorqueAngle", to one decimal). The wrench judges its tightenings
  * and the device picks them by serial: the tool compares nothing.
  *
@@ -34,13 +34,12 @@ public:
     bool finishTheCommand(bool &ok) override;
 
     /*!
-     * The summary of a tightening: \a format's lowest-numbered place marker
-     * takes \a program, the next the torque \a hundredths / 100 and the
-     * next \a angle, each number rounded half up (to two and one decimals)
-     * and written with at most six significant digits. A format without
-     * markers stands as it is.
+     * The summary of a tightening (WrenchTool::resultSummary()): \a program,
+     * the torque \a hundredths / 100 and \a angle, each number rounded half
+     * up (to two and one decimals) and written with at most six
+     * significant digits.
      */
-    static QString summary(const QString &format, int program, double hundredths, double angle);
+    static QString summary(int program, double hundredths, double angle);
 
 private slots:
     void sltListeningEnded(qulonglong instructionId, bool doneOk);

@@ -142,7 +142,8 @@ void TestStahlwilleToolChain::aTighteningIsFreedRelayedAndLockedAgain()
     QCOMPARE(event.value("serialNumber"), QVariant("M-1"));
     QCOMPARE(event.value("validityDate"), QVariant("2027-01-31"));
     QCOMPARE(event.value("toolName"), QVariant("Wrench 1"));
-    QCOMPARE(event.value("abstract"), QVariant("DCmdStart_Prog___1__C___2Nm__A___3_"));
+    // The wrench's 1234 thousandths of a newton-metre and 350 tenths of a degree.
+    QCOMPARE(event.value("abstract"), QVariant(QStringLiteral("Prog 3 - C 1.23Nm - A 35°")));
     m_wrench->setAnswer("GDS", { c_noNewSaved });
     QVERIFY(m_wrench->waitForCommand("CLR", 2));
     // Its answer and the wrench's word that nothing is left let the polling resume; the same line is not taken twice.

@@ -210,7 +210,8 @@ void TestStahlwilleToolListening::withoutTranslationTheSummaryIsTheIdentifier()
     const QVariantMap event
         = relay(QVariantMap { { "eventStatus", "OK" }, { "presetNo", 3 }, { "convertedTorque", 1234 } });
     QVERIFY(QCoreApplication::installTranslator(&m_translator));
-    QCOMPARE(event.value("abstract"), QVariant("DCmdStart_Prog___1__C___2Nm__A___3_"));
+    // Never the identifier: the English summary, as the step writes its own.
+    QCOMPARE(event.value("abstract"), QVariant(QStringLiteral("Prog 3 - C 12.34Nm - A 0°")));
 }
 
 void TestStahlwilleToolListening::theMaintenanceDataIsStamped()

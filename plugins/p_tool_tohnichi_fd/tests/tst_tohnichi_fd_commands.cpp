@@ -240,13 +240,14 @@ void TestTohnichiFdCommands::presetInfo_data()
     QTest::addColumn<QVariantMap>("preset");
     QTest::addColumn<QVariantMap>("shown");
 
-    QTest::newRow("torque in hundredths, angles as they are")
+    // The limits as the judgement compares the wrench's torque with them, in its unit.
+    QTest::newRow("torque and angles as the judgement reads them")
         << QVariantMap { { "prog", 3 } }
-        << QVariantMap { { "torqueMin", 1250 }, { "torqueMax", 1500 }, { "angleMin", 30 }, { "angleMax", 90 } }
+        << QVariantMap { { "torqueMin", 12.5 }, { "torqueMax", 15 }, { "angleMin", 30 }, { "angleMax", 90 } }
         << QVariantMap { { "GetPresetInfo_Torque_min", 12.5 }, { "GetPresetInfo_Torque_max", 15.0 },
                { "GetPresetInfo_Angle_min", 30 }, { "GetPresetInfo_Angle_max", 90 } };
     QTest::newRow("missing limits read as 0")
-        << QVariantMap { { "prog", 1 } } << QVariantMap { { "torqueMax", 1000 } }
+        << QVariantMap { { "prog", 1 } } << QVariantMap { { "torqueMax", 10 } }
         << QVariantMap { { "GetPresetInfo_Torque_min", 0.0 }, { "GetPresetInfo_Torque_max", 10.0 },
                { "GetPresetInfo_Angle_min", 0 }, { "GetPresetInfo_Angle_max", 0 } };
     QTest::newRow("an empty preset") << QVariantMap { { "prog", 4 } } << QVariantMap() << QVariantMap();

@@ -1,7 +1,6 @@
 #include "io_screwdriver_bench.h"
 
 #include <device_bench.h>
-#include <log_capture.h>
 #include <modbus_tcp_peer.h>
 #include <moxa_fixture.h>
 #include <plugin_files.h>
@@ -11,7 +10,6 @@
 
 using namespace IoScrewdriverTest;
 using StationTest::DeviceBench;
-using StationTest::LogCapture;
 using ControllerSimulation::ModbusTcpPeer;
 using StationTest::waitUntil;
 
@@ -38,9 +36,8 @@ QList<int> statusesOf(const DeviceBench::Exchange &exchange)
  * The screwdriver on a Moxa ioLogik module: the tool, the real Moxa device
  * and the real Modbus driver, loaded from their built files by the real
  * manager, against a libmodbus server on 127.0.0.1 that plays the module.
- * The module's discrete inputs make the results; its outputs take
- * "values" as a list only, so the tool's single lock level is refused
- * there, and the tool says so rather than report a locked tool.
+ * The module's discrete inputs make the results, and the tool's single
+ * lock level reaches its output as it does on any other device.
  */
 class TestIoScrewdriverMoxa : public QObject
 {
@@ -56,7 +53,7 @@ private slots:
     void initTestCase();
 
     void theModulesInputsMakeResults();
-    void aRefusedLockIsNeverReportedLocked();
+    void theLockReachesTheModule();
 };
 
 void TestIoScrewdriverMoxa::initTestCase()
@@ -89,17 +86,20 @@ void TestIoScrewdriverMoxa::theModulesInputsMakeResults()
     QVERIFY(m_bench.stopAndWait(listening));
 }
 
-void TestIoScrewdriverMoxa::aRefusedLockIsNeverReportedLocked()
+void TestIoScrewdriverMoxa::theLockReachesTheModule()
 {
-    LogCapture log;
+    // The lock output DO2 (active high: low locks), written through the
+    // module's pulse status coils (16 + 2).
+    constexpr int lockStatusCoil = 18;
+    m_peer.setCoil(lockStatusCoil, true);
     m_peer.clearRequests();
-    QCOMPARE(m_bench.ask(m_tool, "init", {}).value("doneOk"), QVariant(false));
+    QCOMPARE(m_bench.ask(m_tool, "init", {}).value("doneOk"), QVariant(true));
+    QVERIFY(!m_peer.requests(15).isEmpty());
+    QVERIFY(!m_peer.coil(lockStatusCoil));
+    m_peer.setCoil(lockStatusCoil, true);
     const QVariantMap stopped = m_bench.ask(m_tool, "stopTightening", {});
-    QCOMPARE(stopped.value("doneOk"), QVariant(false));
-    QVERIFY(!stopped.contains("lockStatus"));
-    QVERIFY(log.contains("ERROR: No list of values to write on the channel"));
-    QVERIFY(m_peer.requests(5).isEmpty());
-    QVERIFY(m_peer.requests(15).isEmpty());
+    QCOMPARE(stopped.value("lockStatus"), QVariant(QStringLiteral("locked")));
+    QVERIFY(!m_peer.coil(lockStatusCoil));
 }
 
 QTEST_GUILESS_MAIN(TestIoScrewdriverMoxa)

@@ -1,7 +1,8 @@
 // Modbus TCP replies as the Modbus driver's worker reads them off its socket.
 //
-// The worker runs its orders as its local destination starts them, on a
-// socket whose peer end is the fuzzer's. The input is a series of steps:
+// The worker runs its orders as its local destination starts them, over an
+// in-process link whose peer is the fuzzer: each chunk goes straight to the
+// worker's reading. The input is a series of steps:
 //
 //     step   := op byte, its parameter bytes, count byte, count × chunk
 //     chunk  := length byte, that many reply bytes
@@ -13,6 +14,7 @@
 // device information, 9 none: the chunks come unasked. Up to three chunks
 // follow each step, each taken in by the worker before the next is written,
 // so that replies meet the worker cut anywhere, joined, stale or garbled.
+// Past the first StationFuzz::c_ordersPerInput orders, steps only write.
 
 #include "d_worker_modbus.h"
 
@@ -89,15 +91,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     StationFuzz::quietApplication();
-    StationFuzz::WorkerOnSocketPair<DWorkerModbus> bench(QStringLiteral("modbus"));
-    if (!bench.isAttached())
-        return 0;
+    StationFuzz::InProcessWorker<DWorkerModbus> bench(QStringLiteral("modbus"));
 
     StationFuzz::InputReader input(data, size);
     quint64 orderId = 100;
     while (!input.atEnd()) {
         const Order order = orderOf(input.byte(), input);
-        if (!order.command.isEmpty())
+        if (!order.command.isEmpty() && orderId < 100 + StationFuzz::c_ordersPerInput)
             bench.start(++orderId, order.command, order.parameters);
         const int chunks = input.byte() % 4;
         for (int i = 0; i < chunks && bench.feed(input.chunk()); ++i) {

@@ -18,7 +18,7 @@
 #include "d_mqtt_service_p.h"
 
 #include "fuzz_target.h"
-#include "socket_pair_fuzz.h"
+#include "peer_segments.h"
 
 #include <QCoreApplication>
 #include <QDate>

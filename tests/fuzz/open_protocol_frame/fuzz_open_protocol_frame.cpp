@@ -1,8 +1,10 @@
 // Open Protocol frames as a controller sends them to the Open Protocol
 // driver's worker and the link under it.
 //
-// The worker connects, as its "connect" order does, to a listener on
-// 127.0.0.1 that plays the controller with the input's bytes:
+// The worker connects, as its "connect" order does, over an in-process
+// socket (DOpenProtocol::setSocketFactory()) whose peer plays the
+// controller with the input's bytes, each chunk handed straight to the
+// link's reading:
 //
 //     input  := flags byte, chunk…
 //     chunk  := length byte, that many bytes
@@ -26,6 +28,8 @@
 
 #include <d_open_protocol.h>
 
+#include <QPointer>
+
 #include <memory>
 
 using namespace OpenProtocolDriver;
@@ -41,10 +45,11 @@ QByteArray communicationStartAck()
     return "00570002001         010001020103" + QByteArray("Fuzzed controller").leftJustified(25, ' ') + '\0';
 }
 
-StationFuzz::LoopbackListener *listener()
+//! The socket of the link made last: the controller's end of it.
+QPointer<StationFuzz::InProcessSocket> &controllerSocket()
 {
-    static StationFuzz::LoopbackListener *instance = new StationFuzz::LoopbackListener;
-    return instance;
+    static QPointer<StationFuzz::InProcessSocket> socket;
+    return socket;
 }
 
 QVariantMap subscription(int request, int result, int ack, int spindle)
@@ -87,33 +92,31 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     DOpenProtocol::setConnectTimeout(c_neverDue);
     DOpenProtocol::setAnswerTimeout(c_neverDue);
     DOpenProtocol::setKeepAliveInterval(c_neverDue);
-    listener();
+    DOpenProtocol::setSocketFactory([](QObject *parent) {
+        auto *socket = new StationFuzz::InProcessSocket(parent, StationFuzz::InProcessSocket::Start::Unconnected);
+        controllerSocket() = socket;
+        return socket;
+    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    LLVMFuzzerInitialize(nullptr, nullptr);
-    StationFuzz::LoopbackListener &controller = *listener();
-    if (!controller.isListening())
-        return 0;
     StationFuzz::InputReader input(data, size);
     const quint8 flags = input.byte();
 
     auto worker = std::make_unique<DWorkerOpenProtocol>(QStringLiteral("openprotocol"));
     StationFuzz::traceAnswers(worker.get());
     worker->sltStartOrder(1, QStringLiteral("connect"),
-                          { { "host", "127.0.0.1" }, { "port", controller.port() }, { "opRev", 1 } }, 2000);
-    if (!controller.accept()) {
-        worker.reset();
-        return 0;
-    }
-    // The communication start, MID 0001, comes first.
-    StationFuzz::processEventsUntil([&] { return !controller.drain().isEmpty(); });
+                          { { "host", "127.0.0.1" }, { "port", 4545 }, { "opRev", 1 } }, 2000);
+    // The order runs, the link connects and writes the communication start, MID 0001.
+    StationFuzz::deliverPostedEvents();
 
     DOpenProtocol *const link = worker->link();
-    if (!link) {
+    const QPointer<StationFuzz::InProcessSocket> controller = controllerSocket();
+    if (!link || !controller || controller->parent() != link || !controller->isOpen()) {
         worker.reset();
+        StationFuzz::deliverPostedEvents();
         return 0;
     }
     bool lost = false;
@@ -121,21 +124,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     bool ordersStarted = false;
     const auto feed = [&](const QByteArray &bytes) {
-        if (lost || worker->link() != link || !controller.write(bytes))
+        if (lost || !controller || worker->link() != link)
             return false;
-        const qint64 expected = link->receivedBytes() + bytes.size();
-        StationFuzz::processEventsUntil([&] {
-            controller.drain();
-            return lost || worker->link() != link || link->receivedBytes() >= expected;
-        });
-        StationFuzz::processPendingEvents();
-        controller.drain();
+        controller->feed(bytes);
+        StationFuzz::deliverPostedEvents();
         if (!ordersStarted && worker->isConnected()) {
             ordersStarted = true;
             startOrders(*worker, flags);
-            StationFuzz::processPendingEvents();
-            controller.drain();
+            StationFuzz::deliverPostedEvents();
         }
+        if (controller)
+            controller->clearWritten();
         return !lost && worker->link() == link;
     };
 
@@ -144,7 +143,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fed = feed(input.chunk());
 
     worker.reset();
-    controller.closeAccepted();
-    StationFuzz::processPendingEvents();
+    StationFuzz::deliverPostedEvents();
     return 0;
 }

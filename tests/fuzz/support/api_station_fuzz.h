@@ -4,12 +4,14 @@
 // targets of its requests meet it: one worker with the real route table,
 // its detached information server holding a run status, and the folders
 // its routes read and write, under one scratch folder. A request is served
-// on a connection of a socket pair (socket_pair_fuzz.h), handed to the
-// worker as its own listener hands over an accepted connection, TLS
-// already undone.
+// on an in-process connection (in_process_socket.h), handed to the worker
+// as its own listener hands over an accepted connection, TLS already
+// undone; each segment goes straight to the worker's reading.
 
+#include "fuzz_stream.h"
 #include "fuzz_target.h"
-#include "socket_pair_fuzz.h"
+#include "in_process_socket.h"
+#include "peer_segments.h"
 
 #include "d_connection_manager.h"
 #include "d_information_server.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -130,16 +133,26 @@ public:
      */
     QByteArray serve(const QList<QByteArray> &segments)
     {
-        SocketPair pair;
-        m_server->serveConnection(pair.station());
+        QByteArray reply;
+        // The worker deletes the connection once it is disconnected, as its listener's.
+        const QPointer<InProcessSocket> connection = new InProcessSocket;
+        connection->keepWrittenIn(&reply);
+        m_server->serveConnection(connection);
         for (const QByteArray &segment : segments) {
-            if (!pair.station())
+            if (!connection || connection->state() != QAbstractSocket::ConnectedState)
                 break;
-            pair.send(segment);
+            connection->feed(segment);
+            // The peer takes every reply as it comes, so that a worker waiting for that goes on.
+            if (connection)
+                connection->takeWritten();
+            deliverPostedEvents();
         }
-        pair.closePeer();
-        pair.settle();
-        return pair.received();
+        if (connection) {
+            connection->hangUp();
+            deliverPostedEvents();
+        }
+        delete connection.data();
+        return reply;
     }
 
     /*!

@@ -1,41 +1,30 @@
 #pragma once
 
 // What the targets of byte-stream parsers share: the input read as a series
-// of steps and chunks, an event loop run until it is idle, and the two ends
-// a driver's socket can be handed in a fuzz run — a socket pair whose one
-// end a QTcpSocket adopts, and a connection to a loopback listener for a
-// link that opens its own socket. Header only, so that the frame's support
-// library needs neither Qt Network nor a platform library.
+// of steps and chunks, and a driver's worker whose link is in the process
+// (in_process_socket.h), so that each chunk goes straight to the worker's
+// own reading. Header only, so that the frame's support library needs
+// neither Qt Network nor a platform library.
 //
 // The stream of a target is cut into the chunks its input names, each
-// written and taken in by the parser before the next one goes, so that the
-// frame assembly across reads meets every split the fuzzer thinks of.
+// taken in by the parser before the next one goes, so that the frame
+// assembly across reads meets every split the fuzzer thinks of.
 
-#include <QAbstractEventDispatcher>
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QEvent>
 #include <QVariantMap>
 
 #include <QtGlobal>
 
 #include "fuzz_target.h"
+#include "in_process_socket.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
-
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace StationFuzz {
 
@@ -116,234 +105,89 @@ private:
 };
 
 /*!
- * Runs the event loop of this thread until it has nothing left to do at
- * once (queued signals, sockets ready), \a rounds passes at most. It never
- * waits for a timer: a target sees no time-out unless its input is slow.
+ * The most orders a target of a driver's worker starts for one input: each
+ * costs a run of the worker's order machinery, and a few orders already
+ * meet every way their answers can interleave; the bytes that follow them
+ * are not bounded.
  */
-inline void processPendingEvents(int rounds = 64)
+constexpr int c_ordersPerInput = 2;
+
+/*!
+ * Delivers the calls and events queued on this thread (queued signals,
+ * deferred deletions), \a rounds passes at most, since a delivery may queue
+ * more. Nothing is polled and no timer is waited for: a target sees no
+ * time-out unless its input makes one run at once.
+ */
+inline void deliverPostedEvents(int rounds = 8)
 {
-    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     for (int i = 0; i < rounds; ++i) {
         QCoreApplication::sendPostedEvents();
-        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
-            break;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
 /*!
- * Runs the event loop until \a done holds, \a timeoutMs at most; whether it
- * holds. Bytes written to a socket pair or a loopback connection are there
- * at once, so the bound is only met when they are not taken at all.
- */
-inline bool processEventsUntil(const std::function<bool()> &done, int timeoutMs = 2000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.hasExpired(timeoutMs))
-            return false;
-        processPendingEvents(1);
-    }
-    return true;
-}
-
-//! Writes all of \a bytes to the descriptor \a fd, running the event loop while it is full; false when it fails.
-inline bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *at = bytes.constData();
-    qint64 left = bytes.size();
-    for (int full = 0; left > 0;) {
-        const ssize_t written = ::send(fd, at, static_cast<size_t>(left), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written > 0) {
-            at += written;
-            left -= written;
-            full = 0;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ++full < 1000) {
-            processPendingEvents(1);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-//! Reads and drops what the descriptor \a fd holds now, without waiting; the bytes read.
-inline QByteArray drain(int fd)
-{
-    QByteArray bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got <= 0)
-            break;
-        bytes.append(buffer, static_cast<int>(got));
-    }
-    return bytes;
-}
-
-/*!
- * A connected pair of stream sockets: adopt() hands one end to a
- * QTcpSocket, which then reads and writes as on a TCP link; the other end
- * is the peer's, written with write() and emptied with drain().
- */
-class SocketPair
-{
-public:
-    SocketPair()
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds) != 0)
-            m_fds[0] = m_fds[1] = -1;
-    }
-    ~SocketPair()
-    {
-        for (int &fd : m_fds) {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    }
-    SocketPair(const SocketPair &) = delete;
-    SocketPair &operator=(const SocketPair &) = delete;
-
-    //! Gives the near end to \a socket, which owns it from then on; false when that fails.
-    bool adopt(QTcpSocket &socket)
-    {
-        if (m_fds[0] < 0 || !socket.setSocketDescriptor(m_fds[0]))
-            return false;
-        m_fds[0] = -1;
-        return true;
-    }
-
-    bool write(const QByteArray &bytes) { return m_fds[1] >= 0 && writeAll(m_fds[1], bytes); }
-    QByteArray drain() { return m_fds[1] >= 0 ? StationFuzz::drain(m_fds[1]) : QByteArray(); }
-
-private:
-    int m_fds[2];
-};
-
-/*!
- * A listener on 127.0.0.1 for a link that opens its own socket: accept()
- * takes the connection made to port(), whose end is then written and
- * emptied raw. close() resets the connection, so that a run of thousands
- * leaves no connection waiting in the system.
- */
-class LoopbackListener : public QTcpServer
-{
-public:
-    LoopbackListener() { listen(QHostAddress::LocalHost, 0); }
-    ~LoopbackListener() override
-    {
-        close();
-        closeAccepted();
-    }
-
-    quint16 port() const { return serverPort(); }
-
-    //! Runs the event loop until a connection came; false when none did.
-    bool accept()
-    {
-        closeAccepted();
-        m_accepted = false;
-        processEventsUntil([this] { return m_accepted; });
-        return m_fd >= 0;
-    }
-
-    bool isConnected() const { return m_fd >= 0; }
-    bool write(const QByteArray &bytes) { return m_fd >= 0 && writeAll(m_fd, bytes); }
-    QByteArray drain() { return m_fd >= 0 ? StationFuzz::drain(m_fd) : QByteArray(); }
-
-    //! Resets the connection accepted: no lingering state is left behind it.
-    void closeAccepted()
-    {
-        if (m_fd < 0)
-            return;
-        const linger reset { 1, 0 };
-        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        if (m_fd >= 0) {
-            ::close(int(descriptor));
-            return;
-        }
-        m_fd = int(descriptor);
-        m_accepted = true;
-        // Each chunk goes out as it is written, not held back for the peer's delayed acknowledgement.
-        const int noDelay = 1;
-        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
-    }
-
-private:
-    int m_fd = -1;
-    bool m_accepted = false;
-};
-
-/*!
- * A driver's worker (a DAbstractWorker) on the near end of a socket pair,
- * as if its "connect" had made the link: start() runs an order as the
- * worker's local destination starts it, feed() writes the peer's bytes and
- * runs the event loop until the worker took them in. What the worker
- * writes is read and dropped. Its answers are traced (traceAnswers()).
+ * A driver's worker (a DAbstractWorker) whose link is an InProcessSocket, as
+ * if its "connect" had made it: start() runs an order as the worker's local
+ * destination starts it, feed() hands the peer's bytes to the worker's own
+ * reading (slotReadyRead(), the framing, analyseReceivedData()) and delivers
+ * what that queued. What the worker writes is kept by the socket and
+ * dropped. Its answers are traced (traceAnswers()).
  */
 template<class Worker>
-class WorkerOnSocketPair
+class InProcessWorker
 {
 public:
-    explicit WorkerOnSocketPair(const QString &name)
-        : m_worker(new Adopting(name))
+    explicit InProcessWorker(const QString &name)
+        : m_worker(new Linked(name))
     {
-        m_attached = m_worker->adopt(m_pair);
         traceAnswers(m_worker.get());
     }
-    ~WorkerOnSocketPair()
+    ~InProcessWorker()
     {
         m_worker.reset();
-        processPendingEvents();
+        deliverPostedEvents();
     }
 
-    //! Whether the worker has its end of the pair.
-    bool isAttached() const { return m_attached; }
     Worker &worker() { return *m_worker; }
+    InProcessSocket &link() { return *m_worker->m_link; }
 
     void start(quint64 orderId, const QString &command, const QVariantMap &parameters)
     {
         m_worker->sltStartOrder(orderId, command, parameters, 2000);
-        processPendingEvents();
-        m_pair.drain();
+        deliverPostedEvents();
+        link().clearWritten();
     }
 
-    //! False when the bytes cannot be written: the worker closed its end.
+    //! False when the bytes cannot be handed over: the worker closed its link.
     bool feed(const QByteArray &bytes)
     {
-        const qint64 expected = m_worker->receivedFrames().bytesTakenIn() + bytes.size();
-        if (!m_pair.write(bytes))
+        if (!m_worker->isConnected())
             return false;
-        processEventsUntil([&] {
-            m_pair.drain();
-            return !m_worker->isConnected() || m_worker->receivedFrames().bytesTakenIn() >= expected;
-        });
-        processPendingEvents();
-        m_pair.drain();
+        link().feed(bytes);
+        deliverPostedEvents();
+        link().clearWritten();
         return true;
     }
 
 private:
-    class Adopting : public Worker
+    class Linked : public Worker
     {
     public:
-        using Worker::Worker;
-        bool adopt(SocketPair &pair) { return this->m_socket && pair.adopt(*this->m_socket); }
+        explicit Linked(const QString &name)
+            : Worker(name)
+            , m_link(new InProcessSocket(this))
+        {
+            // The worker's own socket, never connected, gives way to the in-process link.
+            delete this->m_socket.data();
+            this->m_socket = m_link;
+            QObject::connect(m_link, &QIODevice::readyRead, this, &Worker::slotReadyRead);
+            QObject::connect(m_link, &QAbstractSocket::disconnected, this, &Worker::slotDisconnected);
+        }
+        InProcessSocket *m_link;
     };
 
-    // The worker goes first, then the pair.
-    SocketPair m_pair;
-    std::unique_ptr<Adopting> m_worker;
-    bool m_attached = false;
+    std::unique_ptr<Linked> m_worker;
 };
 
 } // namespace StationFuzz

@@ -10,10 +10,29 @@
 
 namespace StationFuzz {
 
+namespace {
+
+// Without TZ the C library looks at /etc/localtime again for every local
+// time it gives, and every log line of the station starts with one: named,
+// the zone is read once.
+void nameTheTimeZone()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
+} // namespace
+
 void ensureApplication()
 {
     if (QCoreApplication::instance())
         return;
+    nameTheTimeZone();
+    // GLib's event dispatcher writes to its wake-up descriptor for every
+    // event posted; Qt's own coalesces them, and a target, which delivers
+    // posted events itself, then makes no system call for them.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     // argc must outlive the application object.
     static int argc = 1;
     static char name[] = "station-fuzz";
@@ -24,6 +43,7 @@ void ensureApplication()
 
 void silenceQtLog()
 {
+    nameTheTimeZone();
     if (qEnvironmentVariableIsSet("STATION_FUZZ_LOG"))
         return;
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {

@@ -52,17 +52,33 @@ bool MosquittoBroker::writeConfiguration()
     // who cannot read the test's folder.
     if (::geteuid() == 0)
         out << "user root\n";
-    out << "persistence false\n"
+    if (m_persistent)
+        out << "persistence true\n"
+            << "persistence_location " << QDir(m_dir.path()).absolutePath() << "/\n";
+    else
+        out << "persistence false\n";
+    out
         // Standard error is not buffered: the "running" line comes at once.
         << "log_dest stderr\n"
         << "log_type error\nlog_type warning\nlog_type notice\nlog_type information\n"
-        << "per_listener_settings true\n"
-        << "listener " << m_port << " 127.0.0.1\n";
+        << "per_listener_settings true\n";
+    if (m_maxQueuedMessages >= 0)
+        out << "max_queued_messages " << m_maxQueuedMessages << "\n";
+    out << "listener " << m_port << " 127.0.0.1\n";
     if (m_passwordFile.isEmpty())
         out << "allow_anonymous true\n";
     else
         out << "allow_anonymous false\n"
             << "password_file " << m_passwordFile << "\n";
+    if (!m_accessRules.isEmpty()) {
+        const QString rulesPath = m_dir.filePath(QStringLiteral("acl"));
+        QFile rules(rulesPath);
+        if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate) || rules.write(m_accessRules.toUtf8()) < 0) {
+            m_error = QStringLiteral("cannot write %1").arg(rulesPath);
+            return false;
+        }
+        out << "acl_file " << rulesPath << "\n";
+    }
     if (m_tlsPort != 0) {
         out << "listener " << m_tlsPort << " 127.0.0.1\n"
             << "allow_anonymous true\n"
@@ -147,17 +163,31 @@ void MosquittoBroker::stop()
     m_log += m_process.readAll();
 }
 
-MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, int qos, QObject *parent)
+MosquittoSubscriber::MosquittoSubscriber(
+    quint16 port, const QString &topic, int qos, QObject *parent, const QStringList &options)
     : QObject(parent)
+{
+    start(port, topic, qos, options);
+}
+
+MosquittoSubscriber::MosquittoSubscriber(quint16 port, const QString &topic, const QString &clientId, QObject *parent)
+    : QObject(parent)
+{
+    start(port, topic, 1, { QStringLiteral("-c"), QStringLiteral("-i"), clientId });
+}
+
+void MosquittoSubscriber::start(quint16 port, const QString &topic, int qos, const QStringList &options)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     connect(&m_process, &QProcess::readyRead, this, &MosquittoSubscriber::readOutput);
     // mosquitto_sub flushes its messages but not its debug lines, which
     // tell when the subscription holds: line-buffer its output.
     m_process.start(QStringLiteral("stdbuf"),
-        { QStringLiteral("-oL"), QStringLiteral("mosquitto_sub"), QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
-            QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"), topic, QStringLiteral("-q"),
-            QString::number(qos), QStringLiteral("-d"), QStringLiteral("-F"), QString::fromLatin1(c_messageFormat) });
+        QStringList { QStringLiteral("-oL"), QStringLiteral("mosquitto_sub"), QStringLiteral("-h"),
+            QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port), QStringLiteral("-t"), topic,
+            QStringLiteral("-q"), QString::number(qos), QStringLiteral("-d"), QStringLiteral("-F"),
+            QString::fromLatin1(c_messageFormat) }
+            + options);
 }
 
 MosquittoSubscriber::~MosquittoSubscriber()

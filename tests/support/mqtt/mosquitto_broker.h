@@ -41,11 +41,30 @@ public:
     //! Adds the TLS listener at the next start().
     void setTls(const Tls &tls) { m_tls = tls; }
     /*!
+     * From the next start() on, the broker keeps its sessions and the
+     * messages queued for them in its folder when it stops, and takes them
+     * up again when it starts: a durable subscriber misses nothing of
+     * what was published while it was away, across a broker restart too.
+     */
+    void setPersistent(bool persistent) { m_persistent = persistent; }
+    /*!
      * From the next start() on, clients of the plain listener must log in:
      * \a userName with \a password is one account (written with
      * mosquitto_passwd). False with errorString() when that failed.
      */
     bool addUser(const QString &userName, const QString &password);
+    /*!
+     * From the next start() on, the plain listener's clients may reach only
+     * the topics \a rules allow: the lines of a mosquitto "acl_file"
+     * ("user mes-01", "topic write plant/+/COMMAND", …).
+     */
+    void setAccessRules(const QString &rules) { m_accessRules = rules; }
+    /*!
+     * How many QoS 1 messages the broker keeps for a client that has not
+     * taken them yet, from the next start() on (mosquitto's own bound,
+     * 1000, unless set; 0: no bound). A flood beyond it is dropped.
+     */
+    void setMaxQueuedMessages(int count) { m_maxQueuedMessages = count; }
 
     //! Starts the broker and waits until it listens; false with errorString() otherwise.
     bool start();
@@ -67,7 +86,10 @@ private:
     QProcess m_process;
     QByteArray m_log;
     Tls m_tls;
+    bool m_persistent = false;
     QString m_passwordFile;
+    QString m_accessRules;
+    int m_maxQueuedMessages = -1;
     quint16 m_port = 0;
     quint16 m_tlsPort = 0;
     QString m_error;
@@ -90,7 +112,15 @@ public:
         bool retained = false;
     };
 
-    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr);
+    /*!
+     * A durable subscriber: the client \a clientId without clean session,
+     * whose messages the broker keeps while it is away and hands over when
+     * mosquitto_sub connects again (it reconnects by itself).
+     */
+    MosquittoSubscriber(quint16 port, const QString &topic, const QString &clientId, QObject *parent = nullptr);
+    //! \a options are given to mosquitto_sub with its own (a user name and password: "-u", "-P").
+    MosquittoSubscriber(quint16 port, const QString &topic, int qos = 1, QObject *parent = nullptr,
+        const QStringList &options = {});
     ~MosquittoSubscriber() override;
 
     //! Waits until the subscription is acknowledged; false when the client ended or time ran out.
@@ -105,6 +135,7 @@ Q_SIGNALS:
 
 private:
     void readOutput();
+    void start(quint16 port, const QString &topic, int qos, const QStringList &options);
 
     QProcess m_process;
     QByteArray m_pending;

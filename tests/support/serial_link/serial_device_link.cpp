@@ -50,6 +50,13 @@ QVariantMap SerialDeviceLink::driverParameters() const
     return { { QStringLiteral("parameters"), QVariantMap { { QStringLiteral("usbPath"), c_usbPath } } } };
 }
 
+QVariantMap SerialDeviceLink::elementSettings() const
+{
+    return { { QStringLiteral("parameters"),
+        QVariantList { QVariantMap {
+            { QStringLiteral("id"), QStringLiteral("usbPath") }, { QStringLiteral("value"), c_usbPath } } } } };
+}
+
 bool SerialDeviceLink::waitUntilRead(int timeoutMs) const
 {
     return waitUntil([this] { return m_terminal.unreadBytes() == 0; }, timeoutMs);

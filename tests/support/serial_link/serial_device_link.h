@@ -46,6 +46,8 @@ public:
     static QUuid driverPluginId();
     //! The parameters of a serial driver element that opens this line.
     QVariantMap driverParameters() const;
+    //! The same parameters as an element file holds them, entries by id: the settings of a serial driver element.
+    QVariantMap elementSettings() const;
     PseudoTerminal &terminal() { return m_terminal; }
     //! Runs the event loop until the code under test has read everything written on the line.
     bool waitUntilRead(int timeoutMs = c_eventuallyMs) const;

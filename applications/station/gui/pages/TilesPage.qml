@@ -67,10 +67,18 @@ UiBasePage {
         }
         var source = panelSources[tileName]
         d.tileName = tileName
+        // A panel that failed to load (the process was out of descriptors,
+        // say) is loaded afresh, not taken again from the engine's cache.
+        if (d.panelFailed) {
+            d.panelFailed = false
+            application.forgetFailedScreens()
+        }
         panelLoader.source = source ? source : ""
         var item = panelLoader.item
         if (!item) {
             d.tileName = ""
+            d.panelFailed = true
+            panelLoader.source = ""
             tilePopup.close()
             application.log("ERROR: panel not loaded for the tile " + tileName)
             return
@@ -103,6 +111,8 @@ UiBasePage {
     QtObject {
         id: d
         property string tileName: ""
+        // The last panel asked for did not load.
+        property bool panelFailed: false
         property bool fullyShown: false
         property bool pendingProduction: false
         property bool wantedMenuStatus: true

@@ -32,6 +32,8 @@ UiBasePage {
                              "ConfigurationCommunication.qml"]
     // The tab shown; -1 before the first one is chosen.
     property int currentIndex: -1
+    // The last page asked for did not load.
+    property bool pageFailed: false
 
     readonly property bool isEditorOnly: application.isEditorOnly
     readonly property bool configurationChanged: application.configChanged
@@ -74,10 +76,19 @@ UiBasePage {
         if (index !== currentIndex)
             commitPendingEdits()
         currentIndex = index
+        // A page that failed to load (the process was out of descriptors,
+        // say) is loaded afresh, not taken again from the engine's cache.
+        if (pageFailed) {
+            pageFailed = false
+            application.forgetFailedScreens()
+        }
         // The pages are local files: they load at once.
         pageLoader.source = pageFiles[index]
-        if (pageLoader.status === Loader.Error)
+        if (pageLoader.status === Loader.Error) {
             application.log("ERROR: [-- GUI --] : configuration page not loaded: " + pageFiles[index])
+            pageFailed = true
+            pageLoader.source = ""
+        }
     }
 
     // An edit still waiting for its pause belongs to what is saved.

@@ -1,5 +1,6 @@
 #include "application_p.h"
 #include "profiles.h"
+#include "run_outputs_recovery.h"
 
 #include "be_hardware_mismatch.h"
 #include "os_user.h"
@@ -24,6 +25,7 @@
 #include "d_messenger.h"
 #include "d_mqtt_service.h"
 #include "d_plugins_manager.h"
+#include "d_trace_display_model.h"
 #include "d_traces_manager.h"
 #include "d_usb_service.h"
 #include "d_utilities_log.h"
@@ -148,7 +150,9 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     setObjectName(QStringLiteral("Application"));
 
     // The destructor resets the callback before anything else goes.
-    initLogsDiffusionCallback([this](const QList<QVariant> &messages) { updateLogMessages(messages); });
+    d->logMessages = new DTraceDisplayModel(this);
+    initLogsDisplayChangeCallback(
+        [this](int removedFromFront, const QVariant &appended) { updateLogMessagesChange(removedFromFront, appended); });
 
     registerMetaTypes();
     registerFirstQmlGroup();
@@ -324,6 +328,8 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // Only a station that sets its own port moves the status registers off the default.
     if (const quint16 modbusPort = configuration->informationServerModbusPort())
         parameters.insert(QStringLiteral("modbusPort"), modbusPort);
+    // What peers may take of the two ports, where the station changes the defaults.
+    parameters.insert(QStringLiteral("limits"), configuration->informationServerSection());
     informationServer = new DInformationServer(parameters, application);
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
@@ -347,6 +353,9 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // Remote starts reach the sequencer made above, with or without a workspace.
     if (sequencer)
         application->sequencerAvailable();
+    // Once the event loop runs, the results manager answers.
+    if (sequencer && !editorOnly)
+        QTimer::singleShot(0, application, &Application::finishOutputsOfClosedRuns);
 
     // The screens' view of the station.
     GuiEngine *guiEngine = GuiEngine::s_instance;
@@ -371,7 +380,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
 Application::~Application()
 {
     // A trace issued from here on, or by what goes after us, calls nothing of ours.
-    initLogsDiffusionCallback(DTraceDisplayCallback());
+    initLogsDisplayChangeCallback(DTraceDisplayChangeCallback());
 
     // The manager is released once its thread has stopped, so that it is
     // never deleted while its own thread may still run it.

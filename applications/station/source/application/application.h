@@ -17,6 +17,7 @@
 #include <QJsonValue>
 
 class BeHardwareMismatch;
+class DTraceDisplayModel;
 class BeSerialDeviceDetector;
 class BeUsbDeviceDetector;
 class DSystemVariables;
@@ -100,7 +101,7 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(bool internalGpioToolConnected READ isInternalGpioToolConnected NOTIFY
                    sigInternalGpioToolConnectionChanged)
     Q_PROPERTY(bool nfcEnabled READ nfcEnabled CONSTANT)
-    Q_PROPERTY(QVariantList logMessagesModel READ logMessagesModel NOTIFY logMessagesChanged)
+    Q_PROPERTY(DTraceDisplayModel *logMessagesModel READ logMessagesModel CONSTANT)
     Q_PROPERTY(bool modelUpdated READ modelUpdated NOTIFY modelsChanged)
     Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
     Q_PROPERTY(DSystemVariables *systemVariables READ systemVariables CONSTANT)
@@ -241,7 +242,20 @@ public:
     QRect windowRect() const;
     QString autoLogin() const;
     bool nfcEnabled() const { return false; }
-    QVariantList logMessagesModel() const;
+    /*!
+     * The message bar's lines, kept up to date with what the trace system
+     * displays: lines appended and dropped, never the whole list again.
+     */
+    DTraceDisplayModel *logMessagesModel() const;
+    //! The message bar's lines, oldest first.
+    QVariantList logMessages() const;
+    /*!
+     * Forgets the screens that failed to load and are no longer in use, so
+     * that the next request loads them afresh: one that failed for lack of
+     * a resource (the process out of descriptors) loads once the resource
+     * is back, rather than failing again from the engine's cache.
+     */
+    Q_INVOKABLE void forgetFailedScreens();
     bool modelUpdated() const { return true; }
     DSystemVariables *systemVariables() const;
     //! The hardware mismatch queue, made first with the application and fed by every workspace it builds.
@@ -440,6 +454,12 @@ public Q_SLOTS:
     void traceItemChanged();
     //! The trace system's display callback: any thread; hands the list to the main thread.
     void updateLogMessages(const QVariantList &messages);
+    /*!
+     * The trace system's callback of each change of the display list: any
+     * thread. The changes are gathered and handed to the main thread
+     * together, once per turn of its event loop however many lines come.
+     */
+    void updateLogMessagesChange(int removedFromFront, const QVariant &appended);
 
     void setConfigChanged();
     void resetConfigChanged();
@@ -551,6 +571,11 @@ private Q_SLOTS:
     void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
     void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath);
     void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
+    /*!
+     * Makes the CSV files and PDF reports that closed runs lack: a station
+     * stopped between a run's end and its outputs left them so.
+     */
+    void finishOutputsOfClosedRuns();
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
 

@@ -19,6 +19,7 @@
 
 #include <report_models.h>
 
+#include <QMutex>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QTimer>
@@ -45,6 +46,7 @@ class Sequencer;
 class Workspace;
 
 namespace StationApplication {
+class RunOutputsRecovery;
 class ShutdownSequence;
 class StorageCheck;
 }
@@ -98,7 +100,24 @@ public:
     QString serviceErrorMessage;
     bool newConfigLoaded = false;
     int closingMode = 0;
-    QVariantList logMessages;
+    DTraceDisplayModel *logMessages = nullptr;
+    //! The display list's changes not yet handed to the main thread, under their lock.
+    QMutex pendingLogLock;
+    struct PendingLogChanges
+    {
+        //! Whether the lines shown are replaced by resetEntries first.
+        bool reset = false;
+        QVariantList resetEntries;
+        //! Of the lines shown (or of resetEntries), how many go.
+        int removedFromShown = 0;
+        //! The lines to come after them; what goes of them is dropped here already.
+        QVariantList appended;
+        bool posted = false;
+    } pendingLog;
+    //! The lines the model holds once the changes handed over are applied.
+    int shownLogCount = 0;
+    //! Hands the gathered changes to the message bar's model; main thread.
+    void flushLogMessages();
 
 
     // The concerns, one object each (see the headers of this folder).
@@ -151,6 +170,8 @@ public:
     void sendLoggedUserToMqtt();
     // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
     bool pdfGenerationInProgress = false;
+    //! The outputs of the runs a stopped station closed without them, made at start.
+    std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
     // Remote commands: the barcode reader (a child of the Application) and
     // the maintenance capture flags.
     QPointer<DBarcodeReader> barcodeReader;

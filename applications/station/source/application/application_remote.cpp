@@ -9,6 +9,7 @@
 #include <d_barcode_reader.h>
 #include <d_be_configuration.h>
 #include <d_messenger.h>
+#include <d_log_rate_limiter.h>
 #include <d_utilities_log.h>
 
 #include <QDir>
@@ -130,9 +131,14 @@ bool Application::isAcceptedSender(const QUuid &source, const QString &command) 
     // from the barcode reader alone.
     if (command == c_playSound || source == DBarcodeReader::Id)
         return true;
-    D_LOG(warning) << qPrintable(QStringLiteral("WARNING: Command \"%1\" from %2 ignored: only the barcode "
-                                                "reader may send it")
-                                     .arg(command, source.toString()));
+    static DLogRateLimiter ignored;
+    int heldBack = 0;
+    if (ignored.allow(command + source.toString(), &heldBack))
+        D_LOG(warning) << qPrintable(QStringLiteral("WARNING: Command \"%1\" from %2 ignored: only the barcode "
+                                                    "reader may send it%3")
+                                         .arg(command, source.toString(), DLogRateLimiter::heldBackText(heldBack)));
+    securityLogBounded(4, QStringLiteral("REMOTE_COMMAND_REFUSED"), QStringLiteral("bus endpoint %1").arg(source.toString()),
+        QStringLiteral("Command %1 refused: only the barcode reader may send it").arg(command));
     return false;
 }
 
@@ -257,7 +263,8 @@ bool Application::checkLogin(const QString &login)
     if (RecoveryCode(recoveryCodeFilePath()).matches(login)) {
         // The attempt logs nobody in; the default administrator exists again.
         if (d->accessControlManager->restoreDefaultAdminUser())
-            securityLog(4, QStringLiteral("USER_CHANGED"), QStringLiteral("Default administrator restored"));
+            securityLogBounded(4, QStringLiteral("USER_CHANGED"), QStringLiteral("login field"),
+                QStringLiteral("Default administrator restored by the recovery code"));
         return false;
     }
     return d->accessControlManager->setUserFromId(login);

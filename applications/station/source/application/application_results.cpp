@@ -4,6 +4,7 @@
 #include "application.h"
 #include "application_p.h"
 #include "logged_user_right.h"
+#include "run_outputs_recovery.h"
 
 #include <access_control_manager.h>
 #include <app_rights.h>
@@ -15,8 +16,11 @@
 #include <i_sync_manager.h>
 #include <lib_sequencer.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 
 namespace {
@@ -268,6 +272,71 @@ void Application::sltPdfGeneratedFromResultFile(bool success, const QString &mes
     Q_EMIT pdfGenerationCompleted(success, message, fileName);
     if (success)
         refreshReportList();
+}
+
+void Application::finishOutputsOfClosedRuns()
+{
+    // A run closed this long ago has its outputs, unless its station stopped
+    // before them: one closing now, in a folder another station shares, is
+    // left to that station.
+    static constexpr int c_settleMs = 10000;
+    const DBeConfiguration *configuration = d->configuration;
+    if (!configuration || !d->sequencer)
+        return;
+    QPointer<Sequencer> sequencer = d->sequencer.data();
+    const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
+    const auto again = [this](qint64 afterMs) {
+        QTimer::singleShot(
+            int(qBound<qint64>(1000, afterMs, c_settleMs)), this, &Application::finishOutputsOfClosedRuns);
+    };
+    if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
+        again(c_settleMs);
+        return;
+    }
+    // The station's own runs are written where it saves them, whether or not a share mirrors them.
+    const QString databases = configuration->getLocalDatabasesDirectoryPath();
+    const QString reports = configuration->getLocalPdfReportsDirectoryPath();
+    const QDateTime now = QDateTime::currentDateTime();
+    QList<StationApplication::RunOutputsRecovery::ClosedRun> settled;
+    qint64 untilSettled = 0;
+    for (const auto &run : StationApplication::RunOutputsRecovery::runsLackingOutputs(databases, databases, reports)) {
+        const qint64 age = run.closedAt.msecsTo(now);
+        if (age >= c_settleMs)
+            settled.append(run);
+        else
+            untilSettled = qMax(untilSettled, c_settleMs - age);
+    }
+    if (untilSettled > 0)
+        again(untilSettled);
+    if (settled.isEmpty())
+        return;
+    d->outputsRecovery = std::make_unique<StationApplication::RunOutputsRecovery>(
+        [sequencer, databases](const QString &resultFileName) {
+            if (sequencer)
+                sequencer->getTemplateFromResultFile(resultFileName, databases);
+        },
+        [this, sequencer, databases, reports](const QString &resultFileName, const QString &templateName) {
+            // One report at a time, as for one asked on the results page; its answer ends it the same way.
+            if (!sequencer || d->pdfGenerationInProgress) {
+                Q_EMIT pdfGenerationCompleted(
+                    false, QStringLiteral("PDF generation already in progress"), resultFileName);
+                return;
+            }
+            d->pdfGenerationInProgress = true;
+            sequencer->generatePdfFromResultFile(resultFileName,
+                pathInFolder(d->configuration->templatesDirectoryPath(), templateName), reports, databases, databases);
+        },
+        mayGoOn);
+    StationApplication::RunOutputsRecovery *recovery = d->outputsRecovery.get();
+    connect(this, &Application::reportTemplateRetrieved, recovery,
+        &StationApplication::RunOutputsRecovery::templateRetrieved);
+    connect(this, &Application::pdfGenerationCompleted, recovery, &StationApplication::RunOutputsRecovery::outputsMade);
+    // A production run that came first: the rest waits for it to end.
+    connect(recovery, &StationApplication::RunOutputsRecovery::finished, this, [again](int, int, bool postponed) {
+        if (postponed)
+            again(c_settleMs);
+    });
+    recovery->start(settled, configuration->templatesDirectoryPath());
 }
 
 void Application::deletePdfReport(const QString &pdfFileName)

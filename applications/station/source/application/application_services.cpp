@@ -18,11 +18,13 @@
 #include <i_plugins_manager.h>
 #include <languages_management.h>
 #include <workspace.h>
+#include <d_trace_display_model.h>
 
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QWindow>
 
@@ -290,21 +292,73 @@ void Application::traceItemChanged()
 
 void Application::updateLogMessages(const QVariantList &messages)
 {
-    // Called by the trace system on any thread, with its lock held: take a
-    // copy and hand it to the main thread, and write no trace from here.
-    // The posted call is dropped when the application is gone by then.
-    QMetaObject::invokeMethod(
-        this,
-        [this, messages]() {
-            d->logMessages = messages;
-            Q_EMIT logMessagesChanged();
-        },
-        Qt::QueuedConnection);
+    // Called by the trace system on any thread, with its lock held: keep a
+    // copy for the main thread, and write no trace from here.
+    QMutexLocker locker(&d->pendingLogLock);
+    d->pendingLog.reset = true;
+    d->pendingLog.resetEntries = messages;
+    d->pendingLog.removedFromShown = 0;
+    d->pendingLog.appended.clear();
+    if (std::exchange(d->pendingLog.posted, true))
+        return;
+    // One call for every change gathered meanwhile; dropped when the application is gone by then.
+    QMetaObject::invokeMethod(this, [this] { d->flushLogMessages(); }, Qt::QueuedConnection);
 }
 
-QVariantList Application::logMessagesModel() const
+void Application::updateLogMessagesChange(int removedFromFront, const QVariant &appended)
+{
+    // As updateLogMessages(): any thread, the trace lock held, no trace.
+    QMutexLocker locker(&d->pendingLogLock);
+    ApplicationPrivate::PendingLogChanges &pending = d->pendingLog;
+    if (!appended.isValid()) {
+        // A clear: nothing before it matters any more.
+        pending.reset = true;
+        pending.resetEntries.clear();
+        pending.removedFromShown = 0;
+        pending.appended.clear();
+    } else {
+        pending.appended.append(appended);
+        // The oldest lines go first: those shown, then those on their way,
+        // so that a busy main thread never has more to take than the list holds.
+        const int shown = pending.reset ? pending.resetEntries.size() : d->shownLogCount;
+        const int fromShown = qMin(removedFromFront, shown - pending.removedFromShown);
+        pending.removedFromShown += fromShown;
+        const int fromAppended = qMin(removedFromFront - fromShown, pending.appended.size());
+        pending.appended.erase(pending.appended.begin(), pending.appended.begin() + fromAppended);
+    }
+    if (std::exchange(pending.posted, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { d->flushLogMessages(); }, Qt::QueuedConnection);
+}
+
+void ApplicationPrivate::flushLogMessages()
+{
+    PendingLogChanges changes;
+    {
+        QMutexLocker locker(&pendingLogLock);
+        changes = std::exchange(pendingLog, PendingLogChanges());
+        const int base = changes.reset ? changes.resetEntries.size() : shownLogCount;
+        shownLogCount = base - changes.removedFromShown + changes.appended.size();
+    }
+    if (changes.reset)
+        logMessages->reset(changes.resetEntries);
+    logMessages->apply(changes.removedFromShown, changes.appended);
+    Q_EMIT q->logMessagesChanged();
+}
+
+void Application::forgetFailedScreens()
+{
+    d->engine.trimComponentCache();
+}
+
+DTraceDisplayModel *Application::logMessagesModel() const
 {
     return d->logMessages;
+}
+
+QVariantList Application::logMessages() const
+{
+    return d->logMessages->entries();
 }
 
 // --- Configuration flags and saving -------------------------------------------

@@ -1,4 +1,5 @@
 #include "application_p.h"
+#include "json_tools.h"
 
 #include <access_control_manager.h>
 #include <be_hardware_mismatch.h>
@@ -164,7 +165,7 @@ void Application::sltLoadConfig(const QString &configFilePath)
     file.close();
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(content, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         D_LOG(critical) << "[APP] ERROR: Failed to parse JSON:" << parseError.errorString();
         return;

@@ -1,4 +1,5 @@
 #include "launch_script.h"
+#include "json_tools.h"
 
 #include <d_process_runner.h>
 #include <d_utilities_files.h>
@@ -9,11 +10,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace StationApplication {
 
@@ -26,11 +30,40 @@ const char c_executionFailed[] = QT_TRID_NOOP("System_ERROR_Python_script_execut
 int s_startTimeoutMs = LaunchScript::c_defaultStartTimeoutMs;
 int s_finishTimeoutMs = LaunchScript::c_defaultFinishTimeoutMs;
 
-// The value of a JSON answer's member as the caller reads it: a string
-// keeps its text, anything else is empty text (its presence still counts).
-QString answerText(const QJsonValue &value)
+/*
+ * The value of a JSON answer's member as the caller reads it: a string
+ * keeps its text, a number is written as its decimal text ("serialNumber":
+ * 120045 is the serial number 120045), and null is empty text (its
+ * presence still counts). A \a structured member ("variables",
+ * "autoStart") keeps an object, an array or a boolean as it is; any other
+ * member takes them as their JSON text.
+ */
+QVariant answerValue(const QJsonValue &value, bool structured)
 {
-    return value.isString() ? value.toString() : QString();
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 1e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 17);
+    }
+    case QJsonValue::Bool:
+        if (structured)
+            return value.toBool();
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        if (structured)
+            return value.toVariant();
+        return QString::fromUtf8(value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                                 : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -131,7 +164,7 @@ QVariantMap LaunchScript::interpret(const QByteArray &standardOutput, const QByt
     const QString err = QString::fromUtf8(standardError);
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(out.toUtf8(), &parseError);
+    const QJsonDocument document = JsonTools::parseDocument(out.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         if (out.startsWith(QLatin1String("ERROR"))) {
             // "ERROR", one separator, then the script's own message.
@@ -162,11 +195,12 @@ QVariantMap LaunchScript::interpret(const QByteArray &standardOutput, const QByt
         //% "ERROR: the launch script's answer holds no sequence ID"
         return failure(QT_TRID_NOOP("System_ERROR_Python_script_returned_data_does_not_contain_sequenceId"));
     }
-    QVariantMap result { { QStringLiteral("sequenceId"), answerText(answer.value(QLatin1String("sequenceId"))) } };
+    QVariantMap result { { QStringLiteral("sequenceId"),
+        answerValue(answer.value(QLatin1String("sequenceId")), false) } };
     for (const QString &key :
         { QStringLiteral("serialNumber"), QStringLiteral("variables"), QStringLiteral("autoStart") }) {
         if (answer.contains(key))
-            result.insert(key, answerText(answer.value(key)));
+            result.insert(key, answerValue(answer.value(key), key != QLatin1String("serialNumber")));
     }
     return result;
 }

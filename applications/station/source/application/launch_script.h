@@ -58,7 +58,11 @@ public:
     /*!
      * The result of a script that wrote \a standardOutput and
      * \a standardError: {"sequenceId", and "serialNumber", "variables",
-     * "autoStart" when given} or {"errorMessage"} alone.
+     * "autoStart" when given} or {"errorMessage"} alone. Of a JSON answer,
+     * strings stay texts and numbers become their decimal text; the
+     * "variables" and "autoStart" keep objects, arrays and booleans as
+     * they are, which the identifier and the serial number take as JSON
+     * text; null is empty text.
      */
     static QVariantMap interpret(const QByteArray &standardOutput, const QByteArray &standardError);
 

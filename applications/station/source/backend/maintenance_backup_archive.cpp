@@ -1,4 +1,5 @@
 #include "maintenance_backup_archive.h"
+#include "json_tools.h"
 
 #include "d_utilities_files.h"
 #include "d_utilities_log.h"
@@ -110,7 +111,7 @@ QString translatedMessage(const char *id, const QString &value)
 
 QJsonObject parsedObject(const std::string &text)
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    return JsonTools::parseDocument(QByteArray::fromStdString(text)).object();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "be_tightening_actions_editor.h"
+#include "json_tools.h"
 #include "be_tightening_actions_editor_p.h"
 
 #include "action_file.h"
@@ -172,7 +173,7 @@ void BeTighteningActionsEditorPrivate::readExternalParameters()
     QJsonArray entries;
     if (value.type() == QVariant::String || value.type() == QVariant::ByteArray) {
         QJsonParseError error {};
-        const QJsonDocument document = QJsonDocument::fromJson(value.toString().toUtf8(), &error);
+        const QJsonDocument document = JsonTools::parseDocument(value.toString().toUtf8(), &error);
         if (error.error != QJsonParseError::NoError)
             return;
         entries = document.array();

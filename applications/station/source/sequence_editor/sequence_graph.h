@@ -80,7 +80,7 @@ public:
     void initialize(const QString &sequencesDirectory, QPointer<Workspace> workspace);
     //! Whether the sequence has an identifier and a label.
     bool isValidProject() const;
-    //! Removes the folder of opened sequences, "openedSequences" of the system's temporary directory.
+    //! Removes the folder of opened sequences, "openedSequences" of privateRuntimeFolder().
     void deleteTempOpenedSequences();
 
     //! Starts a new, empty sequence of the sequences directory.

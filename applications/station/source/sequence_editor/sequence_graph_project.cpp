@@ -1,6 +1,8 @@
 // The project and its files: the sequences directory and its listing, new
 // and open, duplicate and delete, and the helpers the forms ask for.
 #include "sequence_graph.h"
+
+#include "d_utilities_files.h"
 #include "sequence_graph_p.h"
 #include "sequence_project_files.h"
 
@@ -189,7 +191,9 @@ void SequenceGraph::deleteSequenceFile(const QString &baseName)
 
 void SequenceGraph::deleteTempOpenedSequences()
 {
-    QDir(QDir::temp().filePath(QString::fromLatin1(c_openedSequencesDirName))).removeRecursively();
+    const QString folder = privateRuntimeFolder();
+    if (!folder.isEmpty())
+        QDir(QDir(folder).filePath(QString::fromLatin1(c_openedSequencesDirName))).removeRecursively();
 }
 
 bool SequenceGraph::isValidProject() const

@@ -72,11 +72,16 @@ inline bool loadPlugins(
     auto *manager = dynamic_cast<DPluginsManager *>(getPluginsManager().data());
     if (!manager)
         return false;
-    QSignalSpy loaded(manager, &DPluginsManager::sigPluginsLoaded);
+    // The manager emits on its own thread: the count is taken on this one
+    // (a QSignalSpy would record it there, while this thread reads it).
+    QObject receiver;
+    int loaded = -1;
+    QObject::connect(manager, &DPluginsManager::sigPluginsLoaded, &receiver,
+        [&loaded](int pluginsCount) { loaded = pluginsCount; });
     application.loadPlugins({ folder });
-    if (!StationTest::waitUntil([&] { return !loaded.isEmpty(); }, StationTest::c_eventuallyMs))
+    if (!StationTest::waitUntil([&] { return loaded >= 0; }, StationTest::c_eventuallyMs))
         return false;
-    *count = loaded.first().first().toInt();
+    *count = loaded;
     return true;
 }
 

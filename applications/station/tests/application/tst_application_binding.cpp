@@ -319,7 +319,7 @@ void TestApplicationBinding::sequencerAnswersAreRelayed()
         { QStringLiteral("message"), QStringLiteral("[APPLICATION] Failure to initialize plugins!") } };
     QVERIFY(StationTest::waitUntil(
         [&] {
-            for (const QVariant &entry : application->logMessagesModel()) {
+            for (const QVariant &entry : application->logMessages()) {
                 const QVariantMap shown = entry.toMap();
                 if (shown.value(QStringLiteral("level")) == fatal.value(QStringLiteral("level"))
                     && shown.value(QStringLiteral("message")) == fatal.value(QStringLiteral("message")))

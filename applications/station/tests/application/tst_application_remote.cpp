@@ -334,10 +334,16 @@ void TestApplicationRemote::commandsOfOtherSendersAreIgnored()
     QVERIFY(settleBus());
     QCOMPARE(m_events, Events());
     QVERIFY(access->getUserName().isEmpty());
-    const QList<LogCapture::Line> warnings = m_log->linesContaining(intruder.toString());
+    QList<LogCapture::Line> warnings;
+    QList<LogCapture::Line> events;
+    for (const LogCapture::Line &line : m_log->linesContaining(intruder.toString()))
+        (line.text.contains(QStringLiteral("[SECURITY]")) ? events : warnings).append(line);
     QCOMPARE(warnings.size(), 1);
     QCOMPARE(warnings.first().type, QtWarningMsg);
     QVERIFY2(warnings.first().text.contains(QStringLiteral("\"%1\"").arg(command)), qPrintable(warnings.first().text));
+    // A refused command of the bus is a security event of its sender.
+    QCOMPARE(events.size(), 1);
+    QVERIFY2(events.first().text.contains(QStringLiteral("REMOTE_COMMAND_REFUSED")), qPrintable(events.first().text));
 
     // The same command from the reader acts.
     sendCommand(DBarcodeReader::Id, command, parameters);

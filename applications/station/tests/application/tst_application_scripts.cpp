@@ -190,11 +190,21 @@ void TestApplicationScripts::answers_data()
                       "print(' \"variables\": \"A=1\", \"autoStart\": true}')\n")
         << QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("J-7") },
                { QStringLiteral("serialNumber"), QStringLiteral("SN-1") },
-               { QStringLiteral("variables"), QStringLiteral("A=1") }, { QStringLiteral("autoStart"), QString() } }
+               { QStringLiteral("variables"), QStringLiteral("A=1") }, { QStringLiteral("autoStart"), true } }
         << QString();
-    QTest::newRow("values that are no strings become empty text")
+    QTest::newRow("numbers become their text, null empty text")
         << QByteArray("print('{\"sequenceId\": 12, \"serialNumber\": null}')\n")
-        << QVariantMap { { QStringLiteral("sequenceId"), QString() }, { QStringLiteral("serialNumber"), QString() } }
+        << QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("12") },
+               { QStringLiteral("serialNumber"), QString() } }
+        << QString();
+    QTest::newRow("structured variables are kept as they are")
+        << QByteArray("import json\nprint(json.dumps({'sequenceId': 'J-9', 'serialNumber': 120045, 'autoStart': False,"
+                      " 'variables': {'A': 1, 'B': 'x', 'C': [1.5, True]}}))\n")
+        << QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("J-9") },
+               { QStringLiteral("serialNumber"), QStringLiteral("120045") }, { QStringLiteral("autoStart"), false },
+               { QStringLiteral("variables"),
+                   QVariantMap { { QStringLiteral("A"), 1.0 }, { QStringLiteral("B"), QStringLiteral("x") },
+                       { QStringLiteral("C"), QVariantList { 1.5, true } } } } }
         << QString();
     QTest::newRow("an identifier with warnings on standard error")
         << QByteArray("import sys\nsys.stderr.write('deprecated\\n')\nprint('{\"sequenceId\": \"J-8\"}')\n")

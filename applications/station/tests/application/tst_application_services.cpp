@@ -286,7 +286,7 @@ void TestApplicationServices::displayedTracesReachTheMainThread()
         m_application, &Application::logMessagesChanged, m_application,
         [&] {
             emittingThreads << QThread::currentThread();
-            seen << m_application->logMessagesModel();
+            seen << m_application->logMessages();
         },
         Qt::DirectConnection);
 
@@ -298,7 +298,7 @@ void TestApplicationServices::displayedTracesReachTheMainThread()
     worker->start();
     QVERIFY(worker->wait(10000));
     QVERIFY(StationTest::waitUntil([&] { return seen.contains(handed); }));
-    QCOMPARE(m_application->logMessagesModel(), handed);
+    QCOMPARE(m_application->logMessages(), handed);
 
     // A displayed trace of another thread goes the same way through the trace system.
     std::unique_ptr<QThread> tracer(QThread::create([] { qInfo("CRITICAL: disk from another thread"); }));
@@ -314,7 +314,7 @@ void TestApplicationServices::displayedTracesReachTheMainThread()
         }
         return false;
     };
-    QVERIFY(StationTest::waitUntil([&] { return containsDiskTrace(m_application->logMessagesModel()); }));
+    QVERIFY(StationTest::waitUntil([&] { return containsDiskTrace(m_application->logMessages()); }));
     disconnect(connection);
 
     for (QThread *thread : emittingThreads)

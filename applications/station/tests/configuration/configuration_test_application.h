@@ -91,6 +91,7 @@ public:
     void setScriptAnswer(const QString &answer) { m_scriptAnswer = answer; }
 
     Q_INVOKABLE void log(const QString &line) { m_logLines.append(line); }
+    Q_INVOKABLE void forgetFailedScreens() { record(QStringLiteral("forgetFailedScreens()")); }
     Q_INVOKABLE bool isCurrentFunctionMode(int mode) const { return mode == m_functionMode; }
     //! The language the calendars speak.
     Q_INVOKABLE QString getCurrentISO639LngCode() const { return QStringLiteral("en"); }

@@ -471,9 +471,12 @@ void TestConfigurationPage::missingPageLeavesTheAreaEmpty()
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("ConfigurationNotInTheProgram.qml")), qPrintable(errors.first()));
 
-    // The screen goes on: another tab shows its page, and home leaves.
+    // The screen goes on: another tab shows its page, and home leaves. The
+    // screen that failed is forgotten first, so that it loads afresh next time.
+    m_application->clearCalls();
     QVERIFY(click(item(QStringLiteral("configurationTab_comments"))));
     QCOMPARE(currentPageName(), QStringLiteral("ConfigurationComments"));
+    QVERIFY(m_application->calls().contains(QStringLiteral("forgetFailedScreens()")));
     QVERIFY(click(item(QStringLiteral("configurationTab_home"))));
     QCOMPARE(m_quits->count(), 1);
 }

@@ -64,6 +64,7 @@ public:
     // A QML log line, as the real application writes it; kept for the test.
     Q_INVOKABLE void log(const QString &message);
     Q_INVOKABLE void clearLog();
+    Q_INVOKABLE void forgetFailedScreens() {}
     Q_INVOKABLE QString getCurrentISO639LngCode() const { return m_currentLanguageCode; }
 
     // The launch script and its data file, as the file selector imports

@@ -513,6 +513,10 @@ void TestResultsPanel::pdfReportDeletedThroughTheConfirmation()
     QVERIFY2(deleted.first().first().toBool(), qPrintable(deleted.first().at(1).toString()));
     QVERIFY(!QFile::exists(reportPath));
     QTRY_COMPARE(m_panel->property("currentReference").toString(), QString());
+    // The deletion lists the folder again, and the panel shows "Updating
+    // files list" until that listing ends: its outcome is what counts.
+    QVERIFY(waitUntilReady());
+    QCOMPARE(item(QStringLiteral("reportList"))->property("count").toInt(), 0);
     QCOMPARE(screen().errorText(), QString());
 }
 

@@ -7,6 +7,7 @@
 // with the parameters set in the editor, to the run's results database. Reopened, the
 // sequence asks before quitting with unsaved changes, and a save that
 // cannot write its file keeps every earlier version whole.
+#include "d_utilities_files.h"
 #include "panel_station.h"
 #include "sequence_archive_reader.h"
 
@@ -453,9 +454,9 @@ void TestSequenceEditorProduction::reopenedSequenceAsksBeforeQuitting()
     m_editor->drawGraph();
     const QByteArray firstBytes = bytesOf(archive(first));
     QVERIFY(!firstBytes.isEmpty());
-    // The working copy is unpacked under the system's temporary folder.
+    // The working copy is unpacked in the private runtime folder.
     const QString workingCopy = m_editor->sequence()->unpackedSequenceDirectoryPath();
-    QVERIFY2(workingCopy.startsWith(m_temp.filePath(QStringLiteral("tmp/openedSequences/"))), qPrintable(workingCopy));
+    QVERIFY2(workingCopy.startsWith(privateRuntimeFolder() + QStringLiteral("/openedSequences/")), qPrintable(workingCopy));
     QVERIFY(QFileInfo(workingCopy).isDir());
 
     // A parameter changes: quitting asks first.

@@ -1,6 +1,7 @@
 // The sequence editor's project and files over real sequence files: a
 // temporary sequences directory filled through the sequence model, and a
 // temporary TMPDIR that receives the opened sequences.
+#include "d_utilities_files.h"
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 #include "sequence_project_files.h"
@@ -359,8 +360,8 @@ void TestSequenceGraphProject::newProjectStartsAnEmptyOpenedSequence()
     QVERIFY(!editor.isValidProject());
     QVERIFY(editor.currentSequenceKey().isEmpty());
 
-    // Its working copy lies under openedSequences of the temporary directory, which the editor removes whole.
-    const QString opened = QDir(QDir::tempPath()).filePath("openedSequences");
+    // Its working copy lies under openedSequences of the private runtime folder, which the editor removes whole.
+    const QString opened = QDir(privateRuntimeFolder()).filePath("openedSequences");
     const QString working = editor.sequence()->unpackedSequenceDirectoryPath();
     QVERIFY2(working.startsWith(opened + '/'), qPrintable(working));
     QVERIFY(QFileInfo(working).isDir());
@@ -406,7 +407,7 @@ void TestSequenceGraphProject::editProjectOpensTheListedFile()
 
     // Unpacked into the temporary directory of opened sequences.
     const QString working = editor.sequence()->unpackedSequenceDirectoryPath();
-    QVERIFY2(working.startsWith(QDir(QDir::tempPath()).filePath("openedSequences") + '/'), qPrintable(working));
+    QVERIFY2(working.startsWith(QDir(privateRuntimeFolder()).filePath("openedSequences") + '/'), qPrintable(working));
     QVERIFY(QFileInfo::exists(QDir(working).filePath("sequence.json")));
     // Opening is no change.
     QSignalSpy updates(&editor, &SequenceGraph::sigSequenceUpdated);

@@ -3,6 +3,7 @@
 // the files a save leaves in the sequences directory (read back with
 // python3's zipfile), failed saves and the quit flow.
 
+#include "d_utilities_files.h"
 #include "sequence_archive_reader.h"
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
@@ -817,7 +818,7 @@ void TestSequenceGraphSave::quit()
     QFETCH(QStringList, files);
 
     // The sequencer's running sequence keeps its working copy next to the editor's.
-    const QString neighbour = QDir::tempPath() + QStringLiteral("/openedSequences/{running}-1/media");
+    const QString neighbour = privateRuntimeFolder() + QStringLiteral("/openedSequences/{running}-1/media");
     QVERIFY(QDir().mkpath(neighbour));
     QVERIFY(QFile(neighbour + QStringLiteral("/picture.png")).open(QIODevice::WriteOnly));
 

@@ -27,6 +27,17 @@ inline QVariantMap sequenceEnded(bool doneOk, bool stopped)
         { QStringLiteral("reportFilename"), QStringLiteral("run_0042.pdf") } };
 }
 
+/*!
+ * What the sequencer tells once the run's report was made or failed: the
+ * results database as it is named on disk then, and the report when it exists.
+ */
+inline QVariantMap runOutputsReady(const QString &report = QStringLiteral("run_0042.pdf"))
+{
+    return { { QStringLiteral("databaseFilename"), QStringLiteral("run_0042_O.sqlite") },
+        { QStringLiteral("reportFilename"), report },
+        { QStringLiteral("csvFilename"), QStringLiteral("run_0042_O.csv") } };
+}
+
 inline QVariantMap beginStep(const QString &stepId = QStringLiteral("s1"))
 {
     return { { QStringLiteral("stepId"), stepId }, { QStringLiteral("stepName"), QStringLiteral("Tighten") },

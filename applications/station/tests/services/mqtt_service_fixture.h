@@ -47,7 +47,9 @@ private:
  * A TCP relay between the station and the broker on 127.0.0.1, so that a
  * test can break the link as a network would: cut() drops both sides at
  * once without an MQTT DISCONNECT, and while held every new connection is
- * dropped as soon as it is accepted.
+ * dropped as soon as it is accepted. While stalled, the relay passes
+ * nothing on in either direction and drops what it reads, as a link that
+ * went dead before either side noticed.
  */
 class BrokerLink : public QObject
 {
@@ -63,6 +65,7 @@ public:
 
     quint16 port() const { return m_server.serverPort(); }
     void hold(bool held) { m_held = held; }
+    void stall(bool stalled) { m_stalled = stalled; }
     //! Connections relayed so far.
     int relayedCount() const { return m_relayed; }
 
@@ -91,11 +94,19 @@ private:
             auto *broker = new QTcpSocket(this);
             m_pairs.append(qMakePair(QPointer<QTcpSocket>(station), QPointer<QTcpSocket>(broker)));
             connect(broker, &QTcpSocket::connected, station, [station, broker] { broker->write(station->readAll()); });
-            connect(station, &QTcpSocket::readyRead, broker, [station, broker] {
-                if (broker->state() == QAbstractSocket::ConnectedState)
-                    broker->write(station->readAll());
+            connect(station, &QTcpSocket::readyRead, broker, [this, station, broker] {
+                // Kept for the broker's connection until it is up; dropped while stalled.
+                if (broker->state() != QAbstractSocket::ConnectedState)
+                    return;
+                const QByteArray bytes = station->readAll();
+                if (!m_stalled)
+                    broker->write(bytes);
             });
-            connect(broker, &QTcpSocket::readyRead, station, [station, broker] { station->write(broker->readAll()); });
+            connect(broker, &QTcpSocket::readyRead, station, [this, station, broker] {
+                const QByteArray bytes = broker->readAll();
+                if (!m_stalled)
+                    station->write(bytes);
+            });
             connect(station, &QTcpSocket::disconnected, broker, &QTcpSocket::disconnectFromHost);
             connect(broker, &QTcpSocket::disconnected, station, &QTcpSocket::disconnectFromHost);
             broker->connectToHost(QHostAddress::LocalHost, m_brokerPort);
@@ -105,6 +116,7 @@ private:
     QTcpServer m_server;
     quint16 m_brokerPort;
     bool m_held = false;
+    bool m_stalled = false;
     int m_relayed = 0;
     QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> m_pairs;
 };
@@ -128,6 +140,8 @@ protected:
     }
 
     QString configPath() const { return QDir(m_configDir).filePath(QStringLiteral("config_mqtt_client.json")); }
+    //! Where the service keeps the production messages the broker has not acknowledged.
+    QString outboxPath() const { return QDir(m_configDir).filePath(QStringLiteral("mqtt_outbox.sqlite")); }
 
     void writeConfig(const QJsonObject &config) const
     {

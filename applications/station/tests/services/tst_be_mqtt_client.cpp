@@ -280,7 +280,8 @@ void TestBeMqttClient::emptyClientIdGetsAFreshIdAtEachLoad()
 
 void TestBeMqttClient::disabledServiceShowsTheInitialValues()
 {
-    writeConfig(R"({"enabled": false, "username": "alice", "rootTopic": "FACTORY", "keepAlive": 60})");
+    writeConfig(R"({"enabled": false, "username": "alice", "rootTopic": "FACTORY", "keepAlive": 60,
+        "acceptedSenders": ["mes-1"]})");
     {
         BeMqttClient client;
         QVERIFY(!client.isServiceEnabled());
@@ -290,7 +291,22 @@ void TestBeMqttClient::disabledServiceShowsTheInitialValues()
         client.setUsername(QStringLiteral("bob"));
         client.saveConfiguration();
     }
-    QCOMPARE(readBytes(), QByteArray("{\n    \"enabled\": false\n}\n"));
+    // The disabled service's settings stay in its file as they were, the page's initial values unwritten.
+    QCOMPARE(readConfig(),
+        QJsonObject({ { "enabled", false }, { "username", "alice" }, { "rootTopic", "FACTORY" }, { "keepAlive", 60 },
+            { "acceptedSenders", QJsonArray { "mes-1" } } }));
+    // Enabled again, it has them back, its accepted senders among them.
+    {
+        BeMqttClient client;
+        client.setServiceEnabled(true);
+        client.saveConfiguration();
+    }
+    {
+        BeMqttClient client;
+        QVERIFY(client.isServiceEnabled());
+        QCOMPARE(client.acceptedSenders(), QStringList { QStringLiteral("mes-1") });
+        QCOMPARE(client.username(), QStringLiteral("alice"));
+    }
 }
 
 void TestBeMqttClient::saveWritesEveryMember()

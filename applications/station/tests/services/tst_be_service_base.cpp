@@ -371,6 +371,19 @@ void TestBeServiceBase::passwordIsScrambledInTheFile()
                  false),
         QStringLiteral("other-pass"));
     QVERIFY(!log.contains(QStringLiteral("s3cr3t-pass")));
+    {
+        // Clearing the package takes its password with it, from memory and from the file.
+        TestService cleared(fileName);
+        QSignalSpy passwordChanges(&cleared, &BeServiceBase::p12PasswordChanged);
+        cleared.setP12FilePath(QString());
+        QCOMPARE(cleared.getP12Password(), QString());
+        QCOMPARE(passwordChanges.count(), 1);
+        cleared.saveConfiguration();
+    }
+    const QJsonObject clearedFile = readObject(configPath(fileName));
+    QCOMPARE(clearedFile.value(QStringLiteral("p12FilePath")).toString(), QString());
+    QCOMPARE(clearedFile.value(QStringLiteral("p12Password")).toString(), QString());
+    QVERIFY(!readAll(configPath(fileName)).contains("other-pass"));
 
     // A stored text that is no scrambled password loads as no password.
     writeConfig(fileName, R"({"customizeService": true, "tlsMode": 1, "p12FilePath": "a.p12", "p12Password": "plain"})");

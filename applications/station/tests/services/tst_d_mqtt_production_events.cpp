@@ -97,6 +97,7 @@ private slots:
     void wholeRunFollowsTheFeedbackLevel();
     void sequenceStartAndEnd_data();
     void sequenceStartAndEnd();
+    void aReportNotMadeIsNamedByNothing();
     void beginAndResumeAnnounceTheStep_data();
     void beginAndResumeAnnounceTheStep();
     void stepEnds_data();
@@ -207,6 +208,7 @@ void TestDMqttProductionEvents::wholeRunFollowsTheFeedbackLevel()
     m_events->handleCommand(QStringLiteral("StepStopped"), stepId(QStringLiteral("s2")));
     m_events->handleCommand(QStringLiteral("UpdateSequenceStatus"), QVariantMap());
     m_events->handleCommand(QStringLiteral("SequenceEnded"), sequenceEnded(false, true));
+    m_events->handleCommand(QStringLiteral("RunOutputsReady"), runOutputsReady());
 
     QCOMPARE(m_sink->types(), expected);
     const QHash<QString, QString> topics { { QStringLiteral("iot/sequence_status"), QStringLiteral("STATUS/SEQUENCE") },
@@ -272,20 +274,40 @@ void TestDMqttProductionEvents::sequenceStartAndEnd()
             { QStringLiteral("user_role"), role } })));
 
     const QList<PublishedMessage> ended = run(QStringLiteral("SequenceEnded"), sequenceEnded(doneOk, stopped));
-    QCOMPARE(ended.size(), 2);
+    QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.at(0).type, QStringLiteral("iot/sequence_status"));
     QCOMPARE(text(ended.at(0).payload),
         text(withContext({ { QStringLiteral("sequence_progress"), progress },
             { QStringLiteral("sequence_status"), status }, { QStringLiteral("sequence_id"), QStringLiteral("J-17") },
             { QStringLiteral("user_logged"), user }, { QStringLiteral("user_role"), role } })));
-    QCOMPARE(ended.at(1).type, QStringLiteral("iot/sequence_data"));
-    QCOMPARE(text(ended.at(1).payload),
-        text(withContext({ { QStringLiteral("sequence_progress"), progress },
-            { QStringLiteral("sequence_status"), status },
-            { QStringLiteral("database_filename"), QStringLiteral("run_0042.db") },
-            { QStringLiteral("report_filename"), QStringLiteral("run_0042.pdf") },
-            { QStringLiteral("database_path"), QStringLiteral("reports/database") },
-            { QStringLiteral("report_path"), QStringLiteral("reports/pdf") } })));
+    // The files of the run are told once they are made, as they are named then.
+    const QList<PublishedMessage> outputs = run(QStringLiteral("RunOutputsReady"), runOutputsReady());
+    QCOMPARE(outputs.size(), 1);
+    QCOMPARE(outputs.at(0).type, QStringLiteral("iot/sequence_data"));
+    QCOMPARE(text(outputs.at(0).payload),
+        text(withContext(
+            { { QStringLiteral("sequence_progress"), progress }, { QStringLiteral("sequence_status"), status },
+                { QStringLiteral("database_filename"), QStringLiteral("run_0042_O.sqlite") },
+                { QStringLiteral("report_filename"), QStringLiteral("run_0042.pdf") },
+                { QStringLiteral("database_path"), QStringLiteral("reports/database") },
+                { QStringLiteral("report_path"), QStringLiteral("reports/pdf") } })));
+    // Told once: a second notice publishes nothing.
+    QVERIFY(run(QStringLiteral("RunOutputsReady"), runOutputsReady()).isEmpty());
+}
+
+void TestDMqttProductionEvents::aReportNotMadeIsNamedByNothing()
+{
+    run(QStringLiteral("SequenceStarted"), sequenceStarted());
+    run(QStringLiteral("SequenceEnded"), sequenceEnded(true, false));
+    const QList<PublishedMessage> outputs = run(QStringLiteral("RunOutputsReady"), runOutputsReady(QString()));
+    QCOMPARE(outputs.size(), 1);
+    const QJsonObject data = outputs.at(0).payload;
+    QCOMPARE(data.value(QStringLiteral("database_filename")).toString(), QStringLiteral("run_0042_O.sqlite"));
+    QCOMPARE(data.value(QStringLiteral("database_path")).toString(), QStringLiteral("reports/database"));
+    // The members stay, empty.
+    QVERIFY(data.value(QStringLiteral("report_filename")).isString());
+    QCOMPARE(data.value(QStringLiteral("report_filename")).toString(), QString());
+    QCOMPARE(data.value(QStringLiteral("report_path")).toString(), QString());
 }
 
 void TestDMqttProductionEvents::beginAndResumeAnnounceTheStep_data()
@@ -552,6 +574,7 @@ void TestDMqttProductionEvents::pathsComeFromTheFoldersHoldingTheRoles()
 
     m_events->handleCommand(QStringLiteral("SequenceStarted"), sequenceStarted());
     m_events->handleCommand(QStringLiteral("SequenceEnded"), sequenceEnded(true, false));
+    m_events->handleCommand(QStringLiteral("RunOutputsReady"), runOutputsReady());
     const QJsonObject data = m_sink->last(QStringLiteral("iot/sequence_data"));
     QVERIFY(data.value(QStringLiteral("database_path")).isString());
     QVERIFY(data.value(QStringLiteral("report_path")).isString());
@@ -623,7 +646,7 @@ void TestDMqttProductionEvents::clearingForgetsEverythingAndResetsTheLevel()
     QCOMPARE(action.size(), 2);
     QCOMPARE(action.at(0).payload.value(QStringLiteral("current_action_label")).toString(), QString());
     const QList<PublishedMessage> ended = run(QStringLiteral("SequenceEnded"), sequenceEnded(true, false));
-    QCOMPARE(ended.size(), 2);
+    QCOMPARE(ended.size(), 1);
     QCOMPARE(ended.at(0).payload.value(QStringLiteral("sequence_id")).toString(), QString());
     QCOMPARE(ended.at(0).payload.value(QStringLiteral("job_name")).toString(), QString());
 }
@@ -644,6 +667,7 @@ void TestDMqttProductionEvents::missingAndMalformedMembers()
         m_events->handleCommand(QStringLiteral("StepStopped"), data);
         m_events->handleCommand(QStringLiteral("EndStep"), data);
         m_events->handleCommand(QStringLiteral("SequenceEnded"), data);
+        m_events->handleCommand(QStringLiteral("RunOutputsReady"), data);
 
         QCOMPARE(m_sink->types(),
             (QStringList { "iot/sequence_status", "iot/step_status", "iot/action_status", "iot/action_data",

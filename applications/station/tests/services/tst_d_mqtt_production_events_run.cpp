@@ -155,6 +155,7 @@ void TestDMqttProductionEventsRun::aRunAppearsOnTheBroker()
     report(QStringLiteral("BeginStep"), beginStep(QStringLiteral("s2")));
     report(QStringLiteral("StepStopped"), stepId(QStringLiteral("s2")));
     report(QStringLiteral("SequenceEnded"), sequenceEnded(false, true));
+    report(QStringLiteral("RunOutputsReady"), runOutputsReady());
 
     const QStringList expectedTypes { QStringLiteral("iot/sequence_status"), QStringLiteral("iot/step_status"),
         QStringLiteral("iot/action_status"), QStringLiteral("iot/action_data"), QStringLiteral("iot/step_status"),

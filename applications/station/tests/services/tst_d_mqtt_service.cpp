@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -72,6 +73,7 @@ private slots:
     void lastWillOnAbruptLoss();
     void noLastWillAfterShutdown();
     void offlineBufferKeepsTheNewest500();
+    void productionMessagesWaitForTheBrokersAcknowledgement();
     void tlsWithoutUsableConfigurationDoesNotConnect_data();
     void tlsWithoutUsableConfigurationDoesNotConnect();
     void mutualTlsWithTheServiceCertificates();
@@ -99,6 +101,8 @@ void TestDMqttService::init()
     clearCertificatesFolder();
     QFile::remove(configPath());
     QDir(configPath()).removeRecursively();
+    // An earlier test's unacknowledged messages are not this one's.
+    QFile::remove(outboxPath());
     // Each test its own serial number, so retained messages of earlier tests stay out of sight.
     m_serial = QStringLiteral("SN-%1").arg(++m_run);
 }
@@ -542,6 +546,68 @@ void TestDMqttService::offlineBufferKeepsTheNewest500()
     QCOMPARE(records, expected);
     QVERIFY(d->offlineBuffer().isEmpty());
     service.stop();
+}
+
+void TestDMqttService::productionMessagesWaitForTheBrokersAcknowledgement()
+{
+    BrokerLink link(m_broker.port());
+    const QString root = QStringLiteral("FACTORY/%1").arg(m_serial);
+    MosquittoSubscriber observer(m_broker.port(), root + QStringLiteral("/DATA/#"));
+    QVERIFY(observer.waitUntilSubscribed());
+    writeConfig(brokerConfig(link.port(), QStringLiteral("outbox-") + m_serial));
+    const auto record = [](int number) { return QJsonObject { { "record", QString::number(number) } }; };
+    {
+        DMqttService service;
+        QVERIFY(start(service, m_serial));
+        QVERIFY(waitUntilReady(service));
+        DMqttServicePrivate *d = DMqttServicePrivate::get(&service);
+        d->publish(QStringLiteral("DATA/ACTION"), QStringLiteral("iot/action_data"), record(1));
+        QVERIFY(observer.waitForMessages(1));
+        // The broker acknowledged it: it left the outbox.
+        QVERIFY(StationTest::waitUntil([&] { return d->m_outbox.size() == 0; }));
+
+        // The link goes dead unnoticed: these reach no broker, and the client thinks them sent.
+        link.stall(true);
+        d->publish(QStringLiteral("DATA/ACTION"), QStringLiteral("iot/action_data"), record(2));
+        d->publish(QStringLiteral("DATA/STEP"), QStringLiteral("iot/step_data"), record(3));
+        QCOMPARE(d->m_outbox.size(), 2);
+        // Then the drop is found out, and one more comes while the broker is out of reach.
+        link.hold(true);
+        link.cut();
+        QVERIFY(StationTest::waitUntil([&] { return !clientOf(service)->isReady(); }));
+        d->publish(QStringLiteral("DATA/SEQUENCE"), QStringLiteral("iot/sequence_data"), record(4));
+        // The station stops before the broker had any of them.
+        QCOMPARE(d->m_outbox.size(), 3);
+        QVERIFY(d->m_outbox.isOnDisk());
+        service.stop();
+    }
+    link.stall(false);
+    link.hold(false);
+
+    // Started again, the station sends them once connected, in their order.
+    DMqttService again;
+    QVERIFY(start(again, m_serial));
+    QStringList records;
+    QVERIFY2(StationTest::waitUntil([&] {
+        records.clear();
+        QSet<QString> seen;
+        for (const MosquittoSubscriber::Message &message : observer.messages()) {
+            const Envelope envelope(message.payload);
+            // A copy of a message, as QoS 1 allows, has its id.
+            if (!seen.contains(envelope.header.value(QStringLiteral("message_id")).toString()))
+                records << message.topic.mid(root.size() + 1) + QLatin1Char(' ') + envelope.text("record");
+            seen.insert(envelope.header.value(QStringLiteral("message_id")).toString());
+        }
+        return records.size() >= 4;
+    }),
+        qPrintable(observer.output()));
+    QCOMPARE(records, (QStringList { "DATA/ACTION 1", "DATA/ACTION 2", "DATA/STEP 3", "DATA/SEQUENCE 4" }));
+    for (const MosquittoSubscriber::Message &message : observer.messages())
+        QVERIFY2(!Envelope(message.payload).header.value(QStringLiteral("message_id")).toString().isEmpty(),
+            message.payload.constData());
+    // Acknowledged, they leave the outbox.
+    QVERIFY(StationTest::waitUntil([&] { return DMqttServicePrivate::get(&again)->m_outbox.size() == 0; }));
+    again.stop();
 }
 
 void TestDMqttService::tlsWithoutUsableConfigurationDoesNotConnect_data()

@@ -60,7 +60,7 @@ private slots:
     void answersAndFeedbackLevel();
     void startWithStepLevelShapesTheNextRun();
     void commandWithoutCorrelationId();
-    void eventsWhileNotReadyAreIgnored();
+    void eventsWhileNotReadyWaitInTheOutbox();
     void stopForgetsUnansweredCommandsAndTheBuffer();
     void correlationHistoryForgetsTheOldest();
 
@@ -438,6 +438,8 @@ void TestDMqttServiceCommands::startWithStepLevelShapesTheNextRun()
     observe("EndAction", { { "actionId", "a1" }, { "status", 2 }, { "doneOk", true } });
     observe("EndStep", { { "stepId", "s1" }, { "doneOk", true } });
     observe("SequenceEnded", { { "doneOk", true } });
+    // The run's data goes once its files are made.
+    observe("RunOutputsReady", { { "databaseFilename", "P-1_J_O.sqlite" }, { "reportFilename", "P-1_J_O.pdf" } });
     QVERIFY(StationTest::waitUntil([&] { return m_service->feedbackLevel() == DMqttService::CeFblAction; }));
 
     // The first run after the next start publishes its actions again.
@@ -480,17 +482,27 @@ void TestDMqttServiceCommands::commandWithoutCorrelationId()
     m_users->logIn(QString());
 }
 
-void TestDMqttServiceCommands::eventsWhileNotReadyAreIgnored()
+void TestDMqttServiceCommands::eventsWhileNotReadyWaitInTheOutbox()
 {
     m_service->stop();
     QVERIFY(StationTest::waitUntil([&] { return !clientOf(*m_service)->isReady(); }));
     DMqttServicePrivate *d = DMqttServicePrivate::get(m_service.get());
-    d->m_feedbackLevel = DMqttService::CeFblNone;
-    QVERIFY(QMetaObject::invokeMethod(m_service.get(), "onBusCommandObserved", Qt::DirectConnection,
-        Q_ARG(QUuid, QUuid()), Q_ARG(QString, "SequenceEnded"), Q_ARG(QVariantMap, QVariantMap())));
-    // Neither published, nor kept for later, nor the level set back.
+    d->m_feedbackLevel = DMqttService::CeFblSequence;
+    const int kept = d->m_outbox.size();
+    const auto observe = [&](const QString &code, const QVariantMap &data) {
+        return QMetaObject::invokeMethod(m_service.get(), "onBusCommandObserved", Qt::DirectConnection,
+            Q_ARG(QUuid, QUuid()), Q_ARG(QString, code), Q_ARG(QVariantMap, data));
+    };
+    QVERIFY(observe("SequenceStarted", { { "annexData", QVariantMap { { "JOB_ID", "J" } } } }));
+    // Kept until a broker acknowledges it, not in the buffer of the other messages.
+    QCOMPARE(d->m_outbox.size(), kept + 1);
     QVERIFY(d->offlineBuffer().isEmpty());
-    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblNone);
+    // The run's end is followed as well: its level goes back to the default.
+    QVERIFY(observe("SequenceEnded", { { "doneOk", true } }));
+    QCOMPARE(d->m_outbox.size(), kept + 2);
+    QCOMPARE(m_service->feedbackLevel(), DMqttService::CeFblAction);
+    for (const DMqttOutbox::Entry &entry : d->m_outbox.pending())
+        d->m_outbox.remove(entry.id);
 }
 
 void TestDMqttServiceCommands::stopForgetsUnansweredCommandsAndTheBuffer()

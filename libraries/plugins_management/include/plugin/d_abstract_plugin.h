@@ -125,6 +125,14 @@ public:
                                bool *found = nullptr) const override;
     QJsonValue getInPluginConfig(const QString &key, const QJsonValue &defaultValue,
                                  bool *found = nullptr) const override;
+    /*!
+     * The top-level \a key of the plug-in configuration in the form of an
+     * element's record (DPluginConfig::recordOf()): getInPluginConfig()'s
+     * value, with the visibility its nodes were given kept; null when it is
+     * not there. What a plug-in's own getInPluginConfig() answers differently
+     * from its tree is taken as it answers.
+     */
+    QJsonValue getRecordInPluginConfig(const QString &key) const;
     QString getDebugIdentification() const override;
     QSharedPointer<QJsonObject> getMainConfig() const override;
     bool setInPluginConfig(const QString &key, const QJsonValue &value) override;

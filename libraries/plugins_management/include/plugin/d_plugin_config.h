@@ -53,6 +53,12 @@ public:
     QJsonValue getValue(const QStringList &path, bool &found) const;
     //! getValue() of the dotted \a key ("a.b" is the path a, b), or \a defaultValue when not found.
     QJsonValue getValue(const QString &key, const QJsonValue &defaultValue) const;
+    /*!
+     * The top-level \a key in the form of an element's record
+     * (DPluginParameter::JsonForm::Record: compact, with the visibility of
+     * hidden nodes kept), or null when there is no such key.
+     */
+    QJsonValue recordOf(const QString &key) const;
     //! Writes \a json into the top-level key that starts \a path; the further parts are not used.
     bool setValue(const QStringList &path, const QJsonValue &json);
     bool setValue(const QString &key, const QJsonValue &json);

@@ -140,8 +140,25 @@ public:
     //! Merges the object \a json into the child of this list whose id is its "parentId".
     bool setValueId(const QJsonValue &json);
 
+    //! The forms the tree is written in.
+    enum class JsonForm {
+        //! Every text and every visibility.
+        Full,
+        //! Without the empty texts of nodes and without the visibility of hidden ones.
+        Compact,
+        /*!
+         * The compact form that keeps a hidden node's visibility, in the
+         * words its JSON named it ("hidden", or one the tree does not
+         * know): the form of an element's record, which readers that take
+         * a node without visibility for a shown one read, and which may be
+         * written back. A node that came without visibility stays without.
+         */
+        Record
+    };
+
     //! The JSON form; the compact form leaves out empty texts of nodes and the visibility of hidden ones.
-    QJsonValue toJson(bool compact) const;
+    QJsonValue toJson(bool compact) const { return toJson(compact ? JsonForm::Compact : JsonForm::Full); }
+    QJsonValue toJson(JsonForm form) const;
     //! The plain-value form that the commands of an instance read.
     QVariant toVariant() const;
 
@@ -158,8 +175,8 @@ private:
     bool mergeArray(const QJsonArray &array);
     bool mergeObjectById(const QJsonObject &object);
     void readNode(const QJsonObject &object);
-    QJsonValue nodeToJson(bool compact) const;
-    QJsonValue mapToJson(bool compact) const;
+    QJsonValue nodeToJson(JsonForm form) const;
+    QJsonValue mapToJson(JsonForm form) const;
     QJsonValue storedValueToJson() const;
     QVariant listToVariant() const;
 
@@ -169,6 +186,8 @@ private:
     QString m_comment;
     QString m_varType;
     int m_visibility = CeVisHidden;
+    //! The visibility the JSON the node was read from named, as it was written; empty when none.
+    QString m_givenVisibility;
     EnParameterKind m_kind = CePkNone;
     QSharedPointer<OLM_DPluginParameter> m_list;
     pDPluginParameter m_child;

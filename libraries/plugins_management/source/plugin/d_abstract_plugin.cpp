@@ -461,6 +461,17 @@ QJsonValue DAbstractPlugin::getInPluginConfig(const QString &key, const QJsonVal
     return value;
 }
 
+QJsonValue DAbstractPlugin::getRecordInPluginConfig(const QString &key) const
+{
+    bool found = false;
+    const QJsonValue value = getInPluginConfig(key, QJsonValue(), &found);
+    // A plug-in that answers the key itself is taken at its word; the record
+    // form is that of the configuration tree.
+    if (!found || !m_pluginConfig || value != m_pluginConfig->getValue(key, QJsonValue()))
+        return value;
+    return m_pluginConfig->recordOf(key);
+}
+
 bool DAbstractPlugin::setInPluginConfig(const QString &key, const QJsonValue &value)
 {
     if (!m_mainConfig)

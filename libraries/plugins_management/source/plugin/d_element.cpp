@@ -88,7 +88,8 @@ void DElement::fillFromDescription(const QVariantMap &description)
     if (m_pluginType == toolCode) {
         bool ok = false;
         const int toolType = description.value(QStringLiteral("toolType")).toInt(&ok);
-        if (ok && toolType >= -1 && toolType <= 6)
+        // From the unknown type to the caliper's (8): a vision sensor or a caliper is no unknown tool.
+        if (ok && toolType >= -1 && toolType <= 8)
             m_toolType = toolType;
     }
     if (m_pluginType == stepCode || m_pluginType == toolCode)

@@ -64,6 +64,14 @@ QJsonValue DPluginConfig::getValue(const QString &key, const QJsonValue &default
     return found ? value : defaultValue;
 }
 
+QJsonValue DPluginConfig::recordOf(const QString &key) const
+{
+    const auto it = m_parameters.constFind(key);
+    if (it == m_parameters.constEnd() || !it.value())
+        return QJsonValue();
+    return it.value()->toJson(DPluginParameter::JsonForm::Record);
+}
+
 bool DPluginConfig::setValue(const QStringList &path, const QJsonValue &json)
 {
     if (path.isEmpty())

@@ -216,9 +216,9 @@ QVariantMap DPluginFactory::createPlugin(const QUuid &pluginId, const QUuid &obj
 
     // Read before the instance moves: once its thread runs, a bus message
     // may reach it and change its tree while it is read here.
-    const auto fromConfig = [plugin](const char *key) {
-        return plugin->getInPluginConfig(QLatin1String(key), QJsonValue(), nullptr).toVariant();
-    };
+    // In the record's form: a hidden channel stays marked hidden in the element's record.
+    const auto fromConfig
+        = [plugin](const char *key) { return plugin->getRecordInPluginConfig(QLatin1String(key)).toVariant(); };
     QVariantMap description {
         { QStringLiteral("instancePointer"), QVariant::fromValue(plugin) },
         { QStringLiteral("pluginType"), int(plugin->pluginType()) },
@@ -234,6 +234,8 @@ QVariantMap DPluginFactory::createPlugin(const QUuid &pluginId, const QUuid &obj
         { QStringLiteral("presets"), fromConfig("presets") },
         { QStringLiteral("channelModel"), fromConfig("channelModel") },
         { QStringLiteral("driverDefaultParameters"), fromConfig("driverDefaultParameters") },
+        // The record takes a model's channel table out of the parameters by the reference's last word.
+        { QStringLiteral("reference"), fromConfig("reference") },
     };
 
     QPointer<QThread> thread = new QThread;

@@ -151,8 +151,10 @@ void DPluginParameter::readNode(const QJsonObject &object)
     m_varType = textOf(object, QLatin1String("varType"));
     m_child = fromJson(object.value(QLatin1String("value")));
     const auto visibility = object.constFind(QLatin1String("visibility"));
-    if (visibility != object.constEnd())
+    if (visibility != object.constEnd()) {
         m_visibility = c_visibilityStrings.value(visibility->toString(), CeVisHidden);
+        m_givenVisibility = visibility->toString();
+    }
 }
 
 QString DPluginParameter::getDisplayName() const
@@ -398,7 +400,7 @@ bool DPluginParameter::setValueId(const QJsonValue &json)
     return false;
 }
 
-QJsonValue DPluginParameter::toJson(bool compact) const
+QJsonValue DPluginParameter::toJson(JsonForm form) const
 {
     switch (m_kind) {
     case CePkNone:
@@ -411,12 +413,12 @@ QJsonValue DPluginParameter::toJson(bool compact) const
         QJsonArray array;
         for (const pDPluginParameter &child : qAsConst(m_list->m_items)) {
             if (child)
-                array.append(child->toJson(compact));
+                array.append(child->toJson(form));
         }
         return array;
     }
     case CePkNode:
-        return nodeToJson(compact);
+        return nodeToJson(form);
     case CePkString:
         return m_value.toString();
     case CePkNumber:
@@ -424,12 +426,12 @@ QJsonValue DPluginParameter::toJson(bool compact) const
     case CePkBool:
         return m_value.toBool();
     case CePkMap:
-        return mapToJson(compact);
+        return mapToJson(form);
     }
     return QJsonValue();
 }
 
-QJsonValue DPluginParameter::nodeToJson(bool compact) const
+QJsonValue DPluginParameter::nodeToJson(JsonForm form) const
 {
     if (!m_child) {
         D_LOG(critical) << "DPluginParameter::toJson: Parameter is null";
@@ -437,28 +439,33 @@ QJsonValue DPluginParameter::nodeToJson(bool compact) const
     }
     QJsonObject object;
     object.insert(QLatin1String("id"), m_id);
-    object.insert(QLatin1String("value"), m_child->toJson(compact));
+    object.insert(QLatin1String("value"), m_child->toJson(form));
     const auto insertText = [&](QLatin1String key, const QString &text) {
-        if (!compact || !text.isEmpty())
+        if (form == JsonForm::Full || !text.isEmpty())
             object.insert(key, text);
     };
     insertText(QLatin1String("name"), m_name);
     insertText(QLatin1String("comment"), m_comment);
     insertText(QLatin1String("varType"), m_varType);
-    if (!compact || m_visibility != CeVisHidden)
+    // A node without visibility reads as hidden, yet the compact forms leave it
+    // unmarked, as it came; the record keeps the visibility a hidden node was
+    // given, in its own words ("hidden", or one this tree does not know).
+    if (form == JsonForm::Record && m_visibility == CeVisHidden && !m_givenVisibility.isEmpty())
+        object.insert(QLatin1String("visibility"), m_givenVisibility);
+    else if (form == JsonForm::Full || m_visibility != CeVisHidden)
         object.insert(QLatin1String("visibility"), c_visibilityStrings.key(m_visibility));
     return object;
 }
 
 // A map entry that a path write created holds a parameter, which the JSON
 // library cannot write: it is written in its own JSON form.
-QJsonValue DPluginParameter::mapToJson(bool compact) const
+QJsonValue DPluginParameter::mapToJson(JsonForm form) const
 {
     const QVariantMap map = m_value.toMap();
     QJsonObject object;
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         const pDPluginParameter child = childParameterOf(it.value());
-        object.insert(it.key(), child ? child->toJson(compact) : QJsonValue::fromVariant(it.value()));
+        object.insert(it.key(), child ? child->toJson(form) : QJsonValue::fromVariant(it.value()));
     }
     return object;
 }
@@ -540,7 +547,7 @@ QJsonValue DPluginParameter::storedValueToJson() const
     case CePkNode:
         return QJsonValue();
     case CePkMap:
-        return mapToJson(true);
+        return mapToJson(JsonForm::Compact);
     default:
         return QJsonValue::fromVariant(m_value);
     }

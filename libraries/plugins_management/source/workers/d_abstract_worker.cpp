@@ -34,6 +34,9 @@ QByteArray loggable(const QByteArray &bytes)
     return text;
 }
 
+// What the socket may hold unread.
+constexpr qint64 c_socketReadBufferSize = 64 * 1024;
+
 quint16 portOf(const QVariant &value)
 {
     return quint16(value.toUInt());
@@ -56,6 +59,9 @@ DAbstractWorker::DAbstractWorker(const QString &name)
     declareFunction(QStringLiteral("disconnect"), DWorkerFunction(this, &DAbstractWorker::cbDisconnect));
     declareFunction(QStringLiteral("stopInstruction"), DWorkerFunction(this, &DAbstractWorker::cbStopInstruction));
 
+    // What the peer sends waits in the system's buffers, not in ours, while
+    // the worker is busy: a peer that floods fills its own connection.
+    m_socket->setReadBufferSize(c_socketReadBufferSize);
     connect(m_socket, &QTcpSocket::readyRead, this, &DAbstractWorker::slotReadyRead);
     connect(m_socket, &QTcpSocket::connected, this, &DAbstractWorker::slotConnected);
     connect(m_socket, &QTcpSocket::disconnected, this, &DAbstractWorker::slotDisconnected);

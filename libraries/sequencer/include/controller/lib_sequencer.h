@@ -287,6 +287,8 @@ public Q_SLOTS:
     void generatePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
         const QString &outputPath, const QString &inputPath, const QString &databaseSavePath);
     void getTemplateFromResultFile(const QString &resultFileName);
+    //! The same for a results database in \a databasesFolder rather than in the results folder the lists read.
+    void getTemplateFromResultFile(const QString &resultFileName, const QString &databasesFolder);
     void setResultFilter(const QString &filter, const QString &reference);
     void setAllResultsFilter(const QString &filter);
     void setReworkableFilter(const QString &filterString, const QString &reference);
@@ -442,6 +444,13 @@ private:
     void announceRunEnd(bool sequenceStopped, bool runSucceeded);
     //! Marks the results file done or failed and has it renamed.
     void markResultsFile(bool doneOk);
+    /*!
+     * "RunOutputsReady", once the run's report was made or failed: the
+     * results database as it is named on disk now, and the PDF report and
+     * the CSV file when they exist, else empty names. The plant learns of
+     * the run's files from it, never of a file that was not made.
+     */
+    void announceRunOutputs();
     //! Whether a running sequence exists and reports no failure.
     bool runReportsNoFailure();
 

@@ -65,7 +65,8 @@ struct SaveDecision
  * it is open.
  *
  * Media, the report template, tool backups and scripts live in the working
- * directory, "<temp>/openedSequences/<uuid>-<n>", where n numbers the
+ * directory, "<private>/openedSequences/<uuid>-<n>" (<private> being
+ * privateRuntimeFolder(), which only this user may enter), where n numbers the
  * Sequence objects of the process: the sequencer's running sequence and the
  * editor's copy of the same sequence never share files. Saving packs that
  * directory into the sequence file.

@@ -1,4 +1,5 @@
 #include "lib_sequencer.h"
+#include "json_tools.h"
 
 #include "d_abstract_gui.h"
 #include "d_element.h"
@@ -58,7 +59,7 @@ QList<QVariantMap> toolsTableOfFile(const QString &filePath)
         D_STATIC_LOG(warning) << "WARNING: Cannot read the tools table of" << filePath;
         return table;
     }
-    const QJsonArray document = QJsonDocument::fromJson(QByteArray::fromStdString(content)).array();
+    const QJsonArray document = JsonTools::parseDocument(QByteArray::fromStdString(content)).array();
     for (const QJsonValue &element : document) {
         const QJsonObject object = element.toObject();
         if (object.value(c_keyType).toString() != QLatin1String("tab") || !object.contains(QLatin1String("uuid")))

@@ -189,13 +189,18 @@ void Sequencer::sltPdfGeneratedFromResultFile(bool success, const QString &fileP
 
 void Sequencer::getTemplateFromResultFile(const QString &resultFileName)
 {
+    getTemplateFromResultFile(
+        resultFileName, currentPath(DDirectoriesPaths::C_roleRawResults, DDirectoriesPaths::C_pathTypeLoad));
+}
+
+void Sequencer::getTemplateFromResultFile(const QString &resultFileName, const QString &databasesFolder)
+{
     if (!m_resultManager) {
         D_LOG(warning) << "[-- Sequencer --] : Cannot get template - Results manager not available";
         emit sigReportTemplateRetrieved(resultFileName, QString());
         return;
     }
-    emit sigGetReportTemplateFromFile(
-        resultFileName, currentPath(DDirectoriesPaths::C_roleRawResults, DDirectoriesPaths::C_pathTypeLoad));
+    emit sigGetReportTemplateFromFile(resultFileName, databasesFolder);
 }
 
 void Sequencer::generateReportExamplePreview(const QString &outputPath, const QString &templateFileName,

@@ -439,6 +439,28 @@ void Sequencer::finishTheSequence()
         QVariantMap { { QStringLiteral("filename"), templatePath } });
     m_runReportPending = sendCommandTo(resultsManagerUuid(), QStringLiteral("PDFGenerate"),
         QVariantMap { { QStringLiteral("printerName"), printerName }, { QStringLiteral("force_overwrite"), true } });
+    if (!m_runReportPending)
+        announceRunOutputs();
+}
+
+void Sequencer::announceRunOutputs()
+{
+    if (!m_resultsFileInfo || !m_messenger)
+        return;
+    // The rename may have been refused: the file is named as it stands.
+    QString database;
+    for (const QString &path :
+        { m_resultsFileInfo->getDatabaseFilePathToSave(false), m_resultsFileInfo->getDatabaseFilePathToLoad(false) })
+        if (database.isEmpty() && QFileInfo::exists(path))
+            database = QFileInfo(path).fileName();
+    if (database.isEmpty())
+        database = m_resultsFileInfo->getDatabaseFileName(false);
+    const auto existing
+        = [](const QString &path) { return QFileInfo(path).isFile() ? QFileInfo(path).fileName() : QString(); };
+    sendCommandTo(resultsManagerUuid(), QStringLiteral("RunOutputsReady"),
+        QVariantMap { { QStringLiteral("databaseFilename"), database },
+            { QStringLiteral("reportFilename"), existing(m_resultsFileInfo->getProdReportFilePathToSave(false)) },
+            { QStringLiteral("csvFilename"), existing(m_resultsFileInfo->getProdResultsFilePathToSave(false)) } });
 }
 
 void Sequencer::sltActionFinished(const QString &actionId, const QVariantMap &reportData)
@@ -565,6 +587,7 @@ void Sequencer::cmdRcvReportFinished(const QUuid &src, const QString &code, cons
     // A report that failed still closes the run: its results are recorded.
     // The manager makes no report, and so no report signal, for a request it refuses at once.
     m_runReportPending = false;
+    announceRunOutputs();
     resetParams();
     emit askSync();
 }

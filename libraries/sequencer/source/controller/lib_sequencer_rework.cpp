@@ -246,6 +246,9 @@ void Sequencer::abortRework()
 
 bool Sequencer::commentSequenceAndFinishRework(const QString &comment)
 {
+    // It writes into the results of the product: the rework's own right.
+    if (!isReworkAllowed(m_accessControlManager, QStringLiteral("commentSequenceAndFinishRework")))
+        return false;
     addSequenceComment(makeCommentData(comment, c_originSequenceNotes));
     if (m_sequence) {
         m_sequence->finishRework();

@@ -1,4 +1,5 @@
 #include "node_info.h"
+#include "json_tools.h"
 
 #include "name_validator.h"
 #include "sequence.h"
@@ -112,7 +113,7 @@ bool NodeInfo::setNodeData(const QString &key, const QVariant &value)
 
 void NodeInfo::rebuildActions(const QString &actionsText)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(actionsText.toUtf8());
+    const QJsonDocument document = JsonTools::parseDocument(actionsText.toUtf8());
     const QJsonArray actions = document.isArray() ? document.array() : QJsonArray();
     m_actions.clear();
     for (const QJsonValue &action : actions)
@@ -144,7 +145,7 @@ QVariantMap NodeInfo::getNodeDataMap(const QString &name) const
     if (found->canConvert<QVariantMap>())
         return found->toMap();
     if (found->canConvert<QString>()) {
-        const QJsonDocument document = QJsonDocument::fromJson(found->toString().toUtf8());
+        const QJsonDocument document = JsonTools::parseDocument(found->toString().toUtf8());
         if (document.isObject())
             return document.object().toVariantMap();
     }

@@ -1,6 +1,7 @@
 #include "sequence.h"
 
 #include "access_control_manager.h"
+#include "d_utilities_files.h"
 #include "d_utilities_log.h"
 #include "d_utilities_versions.h"
 #include "json_tools.h"
@@ -109,8 +110,11 @@ QString Sequence::unpackedSequenceDirectoryPath() const
     const QString name = workingDirectoryName();
     if (name.isEmpty())
         return {};
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/openedSequences/")
-        + name;
+    // Other users of the computer must neither read a run's files nor replace them.
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        return {};
+    return folder + QStringLiteral("/openedSequences/") + name;
 }
 
 QString Sequence::getUnpackedDirectoryPathByType(const QString &type) const

@@ -1,4 +1,5 @@
 #include "sequence.h"
+#include "json_tools.h"
 
 #include "access_control_manager.h"
 #include "d_utilities_files.h"
@@ -64,7 +65,7 @@ bool Sequence::setProject(const QString &sequencesDirectory, const SequenceFileI
         failure(SequencerErrors::SEQ_002);
     } else {
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(content), &parseError);
+        const QJsonDocument document = JsonTools::parseDocument(QByteArray::fromStdString(content), &parseError);
         if (parseError.error != QJsonParseError::NoError) {
             failure(SequencerErrors::SEQ_003);
         } else {

@@ -1,4 +1,5 @@
 #include "step_node_keys.h"
+#include "json_tools.h"
 
 #include "node_info.h"
 
@@ -199,7 +200,7 @@ int integerOf(const QVariant &value)
 QJsonDocument parsedEntry(const QVariant &entry)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(entry.toString().toUtf8(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(entry.toString().toUtf8(), &error);
     return error.error == QJsonParseError::NoError ? document : QJsonDocument();
 }
 

@@ -1,4 +1,5 @@
 #include "label_printer.h"
+#include "json_tools.h"
 
 #include "d_barcode_renderer.h"
 #include "d_utilities_files.h"
@@ -78,7 +79,7 @@ int fontWeight(int value)
 QMap<QString, QString> readDynamicFields(const QString &json)
 {
     QMap<QString, QString> fields;
-    const QJsonArray array = QJsonDocument::fromJson(json.toUtf8()).array();
+    const QJsonArray array = JsonTools::parseDocument(json.toUtf8()).array();
     for (const QJsonValue &element : array) {
         if (!element.isObject())
             continue;
@@ -128,7 +129,7 @@ bool LabelPrinter::ParseLabelParameters(
     const QString &labelJson, const QMap<QString, QString> &dynamicFields, bool previewOnly)
 {
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(labelJson.toUtf8(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(labelJson.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
         D_LOG(warning) << "WARNING: LabelPrinter: the label description is no JSON:" << error.errorString()
                        << "at offset" << error.offset;

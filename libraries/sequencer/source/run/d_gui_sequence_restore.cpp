@@ -1,4 +1,5 @@
 #include "d_gui_sequence.h"
+#include "json_tools.h"
 
 #include "d_gui_action.h"
 #include "d_gui_step.h"
@@ -25,7 +26,7 @@ const QString c_skipStatus = QStringLiteral("SKIP");
 QVariantMap savedToolsValues(const QVariantMap &runValues)
 {
     const QByteArray text = runValues.value(QStringLiteral("OUTPUT_STATE")).toString().toUtf8();
-    return QJsonDocument::fromJson(text).object().toVariantMap();
+    return JsonTools::parseDocument(text).object().toVariantMap();
 }
 
 //! The log text of a saved state whose run values cannot be used; null when they can.

@@ -105,6 +105,21 @@ UTILSLIB_EXPORT QStringList getFilesRecursively(
 UTILSLIB_EXPORT QString incrementFileName(const QString &filePath);
 
 /*!
+ * The folder of working files (unpacked sequences, files of a run) that no
+ * other user of the computer may read or replace: "stationapp" in the
+ * user's runtime folder XDG_RUNTIME_DIR when that is set and is the user's
+ * own with no access for others (mode 0700), else "stationapp-<uid>" of the
+ * system's temporary folder, made with mode 0700 and used only while it is
+ * a real folder of this user that nobody else may enter; when that name is
+ * taken otherwise, a fresh folder of a unique name. Made on the first call
+ * and the same for the rest of the process; empty only when nothing could
+ * be made. What is made inside it keeps the protection of the folder.
+ */
+UTILSLIB_EXPORT QString privateRuntimeFolder();
+//! Looks the folder of privateRuntimeFolder() up afresh, with the environment of now, and makes it.
+UTILSLIB_EXPORT QString findPrivateRuntimeFolder();
+
+/*!
  * Whether the first plain file found in the tree below \a folderPath
  * (following links) opens for reading. A tree without any file gives false.
  * Nothing is logged.

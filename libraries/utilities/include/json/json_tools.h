@@ -112,7 +112,9 @@ UTILSLIB_EXPORT QJsonObject objectFromString(const QString &text);
  * a later one of the same name replaces, so a peer repeating such documents
  * would make the station grow without bound. Such a document gives a null
  * document and \a error (when given) QJsonParseError::IllegalValue at the
- * offset of the second name. A document nested deeper than Qt's parser
+ * offset of the second name. A raw control character (below U+0020) inside
+ * a string, which JSON writes escaped and Qt's parser would take as it
+ * stands, is refused the same way at its own offset. A document nested deeper than Qt's parser
  * takes (1024 levels) is refused with QJsonParseError::DeepNesting before
  * Qt's parser sees it.
  */

@@ -63,6 +63,20 @@ UTILSLIB_EXPORT QString getDate();
 UTILSLIB_EXPORT void securityLog(int level, const QString &eventType, const QString &message);
 
 /*!
+ * A security event that someone outside can repeat at will (a refused
+ * login, a refused remote command): written as securityLog() writes it,
+ * the message followed by " (source: <source>)", at most
+ * DLogRateLimiter::c_defaultBurst times per event type and source within
+ * DLogRateLimiter::c_defaultWindowMs; the first event written after events
+ * were held back says how many. \a source names where the attempt came
+ * from ("HTTP 10.0.0.7", "MQTT sender mes-01", "login field"); control
+ * characters in it are replaced and it is cut to 80 characters, since it
+ * may be the peer's own text.
+ */
+UTILSLIB_EXPORT void securityLogBounded(int level, const QString &eventType, const QString &source,
+                                        const QString &message);
+
+/*!
  * Describes a socket's connection as "local:port <-> peer:port (peer name)",
  * or "None" for a null socket.
  */

@@ -78,6 +78,17 @@ UTILSLIB_EXPORT double convStringToDbl(const QString &text, bool *ok = nullptr);
 //! \a value with at most six significant digits (1234567.0 gives "1.23457e+06").
 UTILSLIB_EXPORT QString convDblToString(double value);
 
+/*!
+ * The decimal number \a text (blanks around it allowed) in hundredths,
+ * truncated toward zero: "12.34" gives 1234, "10.129" 1012, "-0.5" -50.
+ * Plain decimal notation is read from its digits, never through a double,
+ * so no binary rounding takes a hundredth away (10.12 * 100.0 is
+ * 1011.9999…). A number in exponent notation is read as a double with a
+ * guard against that shortfall. A text that is no finite number, or whose
+ * hundredths do not fit in an int, gives 0 and sets \a ok to false.
+ */
+UTILSLIB_EXPORT int convDecimalToHundredths(const QString &text, bool *ok = nullptr);
+
 //! The text read as an unsigned decimal 32-bit number.
 UTILSLIB_EXPORT quint32 convStringToUInt32(const QString &text, bool *ok = nullptr);
 

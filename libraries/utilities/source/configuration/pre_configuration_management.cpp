@@ -70,7 +70,7 @@ bool readDevelopmentFile(const QString &path, QJsonObject *overrides)
     if (JsonTools::readFile(path, *overrides))
         return true;
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) && QJsonDocument::fromJson(file.readAll()).isObject();
+    return file.open(QIODevice::ReadOnly) && JsonTools::parseDocument(file.readAll()).isObject();
 }
 
 } // namespace

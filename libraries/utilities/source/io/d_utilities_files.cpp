@@ -1,4 +1,5 @@
 #include "d_utilities_files.h"
+#include "json_tools.h"
 
 #include "d_utilities_log.h"
 #include "d_utilities_versions.h"
@@ -13,6 +14,55 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QLatin1String c_runtimeFolderName("stationapp");
+
+//! Whether \a path is a folder (not a link to one) of this user that nobody else may enter.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+//! \a path as a private folder: made with mode 0700 when missing; false when it is anything else.
+bool makePrivateFolder(const QString &path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+} // namespace
+
+QString findPrivateRuntimeFolder()
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime)) {
+        const QString folder = QDir(runtime).filePath(c_runtimeFolderName);
+        if (makePrivateFolder(folder))
+            return folder;
+    }
+    const QString shared = QDir(QDir::tempPath()).filePath(QStringLiteral("%1-%2").arg(c_runtimeFolderName).arg(::getuid()));
+    if (makePrivateFolder(shared))
+        return shared;
+    // The name is someone else's, or not a folder: one of our own, unguessable.
+    QByteArray pattern = QFile::encodeName(QDir(QDir::tempPath()).filePath(c_runtimeFolderName + QLatin1String("-XXXXXX")));
+    if (::mkdtemp(pattern.data()))
+        return QFile::decodeName(pattern);
+    D_STATIC_LOG(critical) << "ERROR: No private folder for working files could be made in" << QDir::tempPath();
+    return QString();
+}
 
 namespace {
 
@@ -39,7 +89,7 @@ bool readJsonObjectFile(const QString &path, const char *openFailure, const char
         return false;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &error);
     file.close();
     if (error.error != QJsonParseError::NoError) {
         D_STATIC_LOG(critical) << parseFailure << path << ":" << error.errorString();
@@ -245,7 +295,7 @@ bool isValidJsonFile(const QString &filePath)
         return false;
     }
     QJsonParseError error;
-    QJsonDocument::fromJson(file.readAll(), &error);
+    JsonTools::parseDocument(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError) {
         D_STATIC_LOG(critical) << "ERROR: Cannot parse JSON file:" << error.errorString();
         return false;
@@ -314,4 +364,12 @@ QStringList searchStringInFiles(const QString &folderPath, const QString &text, 
             matches.append(info.fileName());
     }
     return matches;
+}
+
+QString privateRuntimeFolder()
+{
+    static std::once_flag made;
+    static QString folder;
+    std::call_once(made, [] { folder = findPrivateRuntimeFolder(); });
+    return folder;
 }

@@ -209,8 +209,9 @@ constexpr int c_maxNesting = 1024;
 /*!
  * The offset of the first member name that its object names a second time
  * in \a text, -1 when there is none; -2 for nesting deeper than Qt's parser
- * takes. Only strings in name position count; text that is no JSON is left
- * to the parser, which refuses it.
+ * takes; -(offset + 3) for a raw control character inside a string. Only
+ * strings in name position count as names; text that is no JSON is left to
+ * the parser, which refuses it.
  */
 int repeatedMemberOffset(const QByteArray &text)
 {
@@ -249,6 +250,10 @@ int repeatedMemberOffset(const QByteArray &text)
             const int start = i;
             bool escaped = false;
             for (++i; i < size && text.at(i) != '"'; ++i) {
+                // A string holds no raw control character: it is written
+                // escaped, and Qt's parser would take one as it stands.
+                if (uchar(text.at(i)) < 0x20)
+                    return -(i + 3);
                 if (text.at(i) == '\\') {
                     escaped = true;
                     ++i;
@@ -552,8 +557,16 @@ QJsonDocument parseDocument(const QByteArray &text, QJsonParseError *error)
     if (refused == -1)
         return QJsonDocument::fromJson(text, error);
     if (error) {
-        error->error = refused == -2 ? QJsonParseError::DeepNesting : QJsonParseError::IllegalValue;
-        error->offset = refused == -2 ? 0 : refused;
+        if (refused == -2) {
+            error->error = QJsonParseError::DeepNesting;
+            error->offset = 0;
+        } else if (refused < -2) {
+            error->error = QJsonParseError::IllegalValue;
+            error->offset = -refused - 3;
+        } else {
+            error->error = QJsonParseError::IllegalValue;
+            error->offset = refused;
+        }
     }
     return QJsonDocument();
 }

@@ -1,5 +1,7 @@
 #include "d_utilities_log.h"
 
+#include "d_log_rate_limiter.h"
+
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QTime>
@@ -39,6 +41,21 @@ void securityLog(int level, const QString &eventType, const QString &message)
     QDebug stream = D_LOG_LOGGER_.debug();
     stream << "[SECURITY]" << ";\t" << level << ";\t";
     stream.noquote() << eventType << ";\t" << message;
+}
+
+void securityLogBounded(int level, const QString &eventType, const QString &source, const QString &message)
+{
+    static DLogRateLimiter limiter;
+    QString safeSource = source.left(80);
+    for (QChar &c : safeSource) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    int heldBack = 0;
+    if (!limiter.allow(eventType + QLatin1Char('\n') + safeSource, &heldBack))
+        return;
+    securityLog(level, eventType,
+                message + QStringLiteral(" (source: %1)").arg(safeSource) + DLogRateLimiter::heldBackText(heldBack));
 }
 
 QString getSocketLink(QAbstractSocket *socket)

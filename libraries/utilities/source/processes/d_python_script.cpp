@@ -1,4 +1,5 @@
 #include "d_python_script.h"
+#include "json_tools.h"
 
 #include "d_python_script_worker.h"
 #include "d_utilities_files.h"
@@ -392,7 +393,7 @@ bool DPythonScript::validateParameter(const QString &tag, const QVariant &value)
     }
     if (declared->valueType == QLatin1String("json")) {
         QJsonParseError error;
-        QJsonDocument::fromJson(text.toUtf8(), &error);
+        JsonTools::parseDocument(text.toUtf8(), &error);
         return error.error == QJsonParseError::NoError;
     }
     return true;
@@ -501,7 +502,7 @@ void DPythonScript::parseParameterDefinitions(const QStringList &definitions)
 {
     m_definitions.clear();
     for (const QString &text : definitions) {
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+        const QJsonDocument document = JsonTools::parseDocument(text.toUtf8());
         if (!document.isObject())
             continue;
         const QJsonObject object = document.object();

@@ -6,11 +6,13 @@
 #include <QLine>
 #include <QPoint>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QStringList>
 #include <QUuid>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -314,6 +316,41 @@ double convStringToDbl(const QString &text, bool *ok)
 QString convDblToString(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+int convDecimalToHundredths(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    static const QRegularExpression decimal(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = decimal.match(trimmed);
+    qint64 value = 0;
+    if (match.hasMatch() && (!match.capturedRef(2).isEmpty() || !match.capturedRef(3).isEmpty())) {
+        for (const QChar digit : match.capturedRef(2)) {
+            value = value * 10 + digit.digitValue();
+            if (value > std::numeric_limits<int>::max())
+                return 0;
+        }
+        value = value * 100 + QString(match.captured(3) + QStringLiteral("00")).leftRef(2).toInt();
+        if (match.capturedRef(1) == QLatin1String("-"))
+            value = -value;
+    } else {
+        bool parsed = false;
+        const double number = trimmed.toDouble(&parsed);
+        if (!parsed || !std::isfinite(number))
+            return 0;
+        const double product = number * 100.0;
+        const double guarded = product < 0 ? product - 1e-9 : product + 1e-9;
+        if (guarded > std::numeric_limits<int>::max() || guarded < std::numeric_limits<int>::min())
+            return 0;
+        value = static_cast<qint64>(guarded);
+    }
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return 0;
+    if (ok)
+        *ok = true;
+    return static_cast<int>(value);
 }
 
 quint32 convStringToUInt32(const QString &text, bool *ok)

@@ -24,4 +24,6 @@ ServiceItemBase {
     showTlsMode: backend !== null && backend.customizeService
     showP12Package: backend !== null && backend.customizeService
     showCertificatesList: backend !== null && backend.customizeService
+    // The station's material is what the service runs on unless customised.
+    showStationCertificates: backend !== null && !backend.customizeService
 }

@@ -44,6 +44,10 @@ UiTile {
     property bool showProtocol: false
     property bool showTestButton: true
     property bool customizeEnabled: true
+    // The making of the station's own certificates, below the settings.
+    property bool showStationCertificates: false
+    // The service's own word on who its peers are, below the notice of its security.
+    property string securityNote: ""
     //% "Server:"
     property string connectionLabel: qsTrId("ServiceItem_Server")
     // The protocol shown; the service page binds it to its back-end and
@@ -212,6 +216,33 @@ UiTile {
                     height: width
                     running: root.backend !== null && root.backend.testRunning
                 }
+            }
+
+            // Said while it lasts: who besides its rightful peers can use the service.
+            UiLabel {
+                id: securityNoticeLabel
+                objectName: "securityNoticeLabel"
+                width: mainColumn.width
+                visible: text !== ""
+                isError: true
+                wrapMode: Text.WordWrap
+                text: !root.backend ? ""
+                      : root.backend.securityNotice === BeServiceBase.PlainNotice
+                        //% "This service runs without TLS: anyone on the network can use it."
+                        ? qsTrId("ServiceItemBase_Notice_Plain")
+                        : root.backend.securityNotice === BeServiceBase.BuiltInMaterialNotice
+                          //% "This service runs on the built-in certificates, which every copy of the program carries: any copy of the program can use it. Make this station's own certificates on the page of the API server."
+                          ? qsTrId("ServiceItemBase_Notice_Built_In")
+                          : ""
+            }
+
+            UiLabel {
+                objectName: "securityNoteLabel"
+                width: mainColumn.width
+                visible: text !== ""
+                isSmall: true
+                wrapMode: Text.WordWrap
+                text: root.securityNote
             }
 
             ServiceEnableAndCheck {
@@ -387,6 +418,13 @@ UiTile {
                     if (root.backend && root.backend.allowSelfSigned !== checked)
                         root.backend.allowSelfSigned = checked
                 }
+            }
+
+            ServiceStationCertificates {
+                id: stationCertificatesRow
+                width: mainColumn.width
+                visible: root.showStationCertificates
+                enabled: mainColumn.enabled
             }
 
             Loader {

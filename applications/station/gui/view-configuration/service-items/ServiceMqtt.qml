@@ -21,6 +21,9 @@ ServiceItemBase {
     //% "Broker:"
     connectionLabel: qsTrId("ServiceMqtt_Broker")
 
+    //% "The sender of a command (its \"sender_id\") is what its publisher writes. Only the broker's own access control authenticates senders: give the station a user name and password or a client certificate of its own on the broker, and let only the plant's systems publish on the command topic (broker ACLs)."
+    securityNote: qsTrId("ServiceMqtt_Senders_Note")
+
     showTlsMode: true
     showP12Package: true
     showCertificatesList: true

@@ -25,18 +25,32 @@ ItemStepParametersBase {
     stepShowsRightPanel: true
     implicitHeight: column.implicitHeight
 
-    // The label definition built from the fields.
+    // The label definition built from the fields, over the stored one: the
+    // keys the form has no field for ("rotate", "inverted", "orientation",
+    // "margins", and those of a layer) are kept as they were.
     function definition() {
         var layers = []
         for (var i = 0; i < layersModel.count; ++i) {
             var layer = layersModel.get(i)
-            layers.push({ "type": layer.type, "name": layer.name, "value": layer.value, "param1": layer.param1,
-                          "x": d.number(layer.x), "y": d.number(layer.y),
-                          "width": d.number(layer.width), "height": d.number(layer.height) })
+            var out = d.parsed(layer.stored)
+            out.type = layer.type
+            out.name = layer.name
+            out.value = layer.value
+            out.param1 = layer.param1
+            out.x = d.number(layer.x)
+            out.y = d.number(layer.y)
+            out.width = d.number(layer.width)
+            out.height = d.number(layer.height)
+            layers.push(out)
         }
-        return { "width": d.number(widthField.text), "height": d.number(heightField.text),
-                 "dpi": d.number(dpiField.text), "show": true,
-                 "printer": root.printerName !== "" ? root.printerName : d.keptPrinter, "layers": layers }
+        var label = d.parsed(d.storedLabel)
+        label.width = d.number(widthField.text)
+        label.height = d.number(heightField.text)
+        label.dpi = d.number(dpiField.text)
+        label.show = true
+        label.printer = root.printerName !== "" ? root.printerName : d.keptPrinter
+        label.layers = layers
+        return label
     }
 
     // Saves the definition into the step and has the label built: as a
@@ -64,7 +78,7 @@ ItemStepParametersBase {
 
     function addLayer() {
         layersModel.append({ "name": "Default name", "type": "text", "width": "200", "height": "200", "x": "20",
-                             "y": "20", "value": "Default text", "param1": d.defaultAppearance })
+                             "y": "20", "value": "Default text", "param1": d.defaultAppearance, "stored": "{}" })
         d.selected = layersModel.count - 1
         saveAndPrint(true)
     }
@@ -201,6 +215,8 @@ ItemStepParametersBase {
         // but kept in the label until the user picks an entry, so that
         // opening the step on another station does not drop it.
         property string keptPrinter: ""
+        // The label as stored when the form opened, as JSON text.
+        property string storedLabel: "{}"
         readonly property var printers: {
             var names = typeof system !== "undefined" && system ? system.listPrinterNames() : []
             return names && names.length > 0 ? names : [""]
@@ -215,6 +231,16 @@ ItemStepParametersBase {
 
         function text(value) {
             return value === undefined || value === null ? "" : String(value)
+        }
+
+        // A fresh copy of the object the JSON text `json` holds; an empty object for anything else.
+        function parsed(json) {
+            try {
+                var value = JSON.parse(json)
+                return value !== null && typeof value === "object" && !Array.isArray(value) ? value : {}
+            } catch (error) {
+                return {}
+            }
         }
 
         // The width over the height of the media picture `fileName`; 1 until known.
@@ -238,6 +264,7 @@ ItemStepParametersBase {
                 heightField.text = "590"
                 dpiField.text = "300"
             } else {
+                storedLabel = JSON.stringify(label)
                 widthField.text = String(storedNumber(label, "width", 1181))
                 heightField.text = String(storedNumber(label, "height", 590))
                 dpiField.text = String(storedNumber(label, "dpi", 300))
@@ -247,7 +274,8 @@ ItemStepParametersBase {
                     var layer = layers[i] || {}
                     layersModel.append({ "name": text(layer.name), "type": text(layer.type), "value": text(layer.value),
                                          "param1": text(layer.param1), "x": text(layer.x), "y": text(layer.y),
-                                         "width": text(layer.width), "height": text(layer.height) })
+                                         "width": text(layer.width), "height": text(layer.height),
+                                         "stored": JSON.stringify(layer) })
                 }
             }
             var index = printer === "" ? -1 : printers.indexOf(printer)

@@ -1,4 +1,5 @@
 #include "be_service_base.h"
+#include "json_tools.h"
 
 #include "d_be_configuration.h"
 #include "d_certificate_manager.h"
@@ -53,9 +54,25 @@ BeServiceBase::BeServiceBase(const QString &configFileName, const QString &certi
     if (m_certificateManager) {
         connect(m_certificateManager.data(), &DCertificateManager::certificatesChanged, this,
             &BeServiceBase::certificatesChanged);
+        connect(m_certificateManager.data(), &DCertificateManager::modeChanged, this,
+            &BeServiceBase::securityNoticeChanged);
     } else {
         D_LOG(critical) << "BeServiceBase: Failed to get DCertificateManager instance";
     }
+    for (auto changed : { &BeServiceBase::serviceEnabledChanged, &BeServiceBase::tlsModeChanged,
+             &BeServiceBase::customizeServiceChanged })
+        connect(this, changed, this, &BeServiceBase::securityNoticeChanged);
+}
+
+int BeServiceBase::securityNotice() const
+{
+    if (!m_serviceEnabled)
+        return NoNotice;
+    if (m_tlsMode == NoTls)
+        return PlainNotice;
+    if (!m_customizeService && (!m_certificateManager || m_certificateManager->isDefaultMode()))
+        return BuiltInMaterialNotice;
+    return NoNotice;
 }
 
 BeServiceBase::~BeServiceBase()
@@ -93,7 +110,7 @@ void BeServiceBase::loadMetadata() const
     if (!file.open(QIODevice::ReadOnly))
         return;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject() || !document.object().contains(m_serviceName))
         return;
     const QJsonObject entry = document.object().value(m_serviceName).toObject();
@@ -155,6 +172,7 @@ void BeServiceBase::loadConfiguration()
 {
     loadMetadata();
     m_serviceEnabled = true;
+    m_storedSettingsUnread = false;
     m_customizeService = false;
     m_allowSelfSigned = false;
     m_p12FileName.clear();
@@ -170,7 +188,7 @@ void BeServiceBase::loadConfiguration()
         const QByteArray bytes = file.readAll();
         file.close();
         m_configDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-        const QJsonDocument document = QJsonDocument::fromJson(bytes);
+        const QJsonDocument document = JsonTools::parseDocument(bytes);
         if (!document.isObject()) {
             D_LOG(critical) << "BeServiceBase: Invalid configuration file format";
             m_configDigest.clear();
@@ -178,6 +196,9 @@ void BeServiceBase::loadConfiguration()
             const QJsonObject json = document.object();
             if (json.contains(QStringLiteral("enabled")))
                 m_serviceEnabled = json.value(QStringLiteral("enabled")).toBool(true);
+            if (m_readStoredSettings)
+                m_serviceEnabled = true;
+            m_storedSettingsUnread = !m_serviceEnabled;
             if (m_serviceEnabled) {
                 if (json.contains(QStringLiteral("customizeService")))
                     m_customizeService = json.value(QStringLiteral("customizeService")).toBool(false);
@@ -219,7 +240,17 @@ void BeServiceBase::loadConfiguration()
 
 void BeServiceBase::saveConfiguration()
 {
+    // Written over the file as it stands: what the page does not write (the
+    // settings of a disabled service, its accepted senders, keys of other
+    // versions) stays as it was.
     QJsonObject json;
+    QFile stored(m_configFilePath);
+    if (!m_configFilePath.isEmpty() && stored.open(QIODevice::ReadOnly)) {
+        const QJsonDocument document = QJsonDocument::fromJson(stored.readAll());
+        if (document.isObject())
+            json = document.object();
+        stored.close();
+    }
     json.insert(QStringLiteral("enabled"), m_serviceEnabled);
     if (m_serviceEnabled) {
         json.insert(QStringLiteral("customizeService"), m_customizeService);
@@ -230,7 +261,13 @@ void BeServiceBase::saveConfiguration()
                 json.insert(QStringLiteral("serverAddress"), m_serverAddress);
             if (packageApplies(m_tlsMode)) {
                 json.insert(QStringLiteral("p12FilePath"), m_p12FileName);
-                json.insert(QStringLiteral("p12Password"), m_storedP12Password.scrambled(m_p12Password));
+                // No password is no text at all, not a scrambled empty one.
+                json.insert(QStringLiteral("p12Password"),
+                    m_p12Password.isEmpty() ? QString() : m_storedP12Password.scrambled(m_p12Password));
+            } else {
+                // A mode without a package keeps no package password behind.
+                json.remove(QStringLiteral("p12FilePath"));
+                json.remove(QStringLiteral("p12Password"));
             }
             if (m_tlsMode != NoTls)
                 json.insert(QStringLiteral("allowSelfSigned"), m_allowSelfSigned);
@@ -287,6 +324,15 @@ void BeServiceBase::setValue(T &member, const T &value, void (BeServiceBase::*ch
 
 void BeServiceBase::setServiceEnabled(bool enabled)
 {
+    if (enabled && !m_serviceEnabled && m_storedSettingsUnread) {
+        // Disabled, the service showed its initial values; its settings
+        // stayed in its file, and enabled again it takes them back.
+        m_readStoredSettings = true;
+        loadConfiguration();
+        m_readStoredSettings = false;
+        notifyConfigurationChanged();
+        return;
+    }
     setValue(m_serviceEnabled, enabled, &BeServiceBase::serviceEnabledChanged);
 }
 
@@ -325,6 +371,10 @@ void BeServiceBase::setCustomizeService(bool customize)
 
 void BeServiceBase::setP12FilePath(const QString &fileName)
 {
+    // Without its package a password opens nothing: it goes with it, from
+    // memory now and from the file at the next save.
+    if (fileName.isEmpty())
+        setValue(m_p12Password, QString(), &BeServiceBase::p12PasswordChanged);
     setValue(m_p12FileName, fileName, &BeServiceBase::p12FilePathChanged);
 }
 

@@ -56,6 +56,7 @@ class BeServiceBase : public QObject
     Q_PROPERTY(bool hasP12File READ hasP12File NOTIFY p12FilePathChanged)
     Q_PROPERTY(QString certificatesPath READ getCertificatesPath CONSTANT)
     Q_PROPERTY(bool allowSelfSigned READ allowSelfSigned WRITE setAllowSelfSigned NOTIFY allowSelfSignedChanged)
+    Q_PROPERTY(int securityNotice READ securityNotice NOTIFY securityNoticeChanged)
 
 public:
     enum TlsMode {
@@ -64,6 +65,14 @@ public:
         ClientAndServer = 2, //!< mutual TLS
     };
     Q_ENUM(TlsMode)
+
+    //! Who besides the service's rightful peers can use it, as the page has it now.
+    enum SecurityNotice {
+        NoNotice = 0, //!< off, or TLS on material of the station's own
+        BuiltInMaterialNotice = 1, //!< TLS on the built-in certificates: any copy of the program
+        PlainNotice = 2, //!< no TLS: anyone on the network
+    };
+    Q_ENUM(SecurityNotice)
 
     ~BeServiceBase() override;
 
@@ -89,6 +98,13 @@ public:
     bool allowSelfSigned() const { return m_allowSelfSigned; }
     void setAllowSelfSigned(bool allow);
     bool hasP12File() const { return !m_customizeService || !m_p12FileName.isEmpty(); }
+    /*!
+     * PlainNotice while the service is enabled without TLS;
+     * BuiltInMaterialNotice while it is enabled with TLS on the station's
+     * material (not customised) and the certificate manager is in its
+     * default mode; NoNotice otherwise.
+     */
+    int securityNotice() const;
 
     //! The path of the configuration file; empty without a station configuration.
     QString configFilePath() const { return m_configFilePath; }
@@ -144,6 +160,7 @@ signals:
     void certificatesChanged();
     void connectionTestResult(bool success, const QString &message);
     void testRunningChanged();
+    void securityNoticeChanged();
     void configurationModeEntered();
     void configurationModeExited();
 
@@ -190,6 +207,10 @@ private:
     // Its text in the file, kept while the password is unchanged.
     StoredPassword m_storedP12Password;
     bool m_serviceEnabled = true;
+    //! The file said disabled, so its settings were not read.
+    bool m_storedSettingsUnread = false;
+    //! A load that reads the settings of a file that says disabled.
+    bool m_readStoredSettings = false;
     QByteArray m_configDigest;
     int m_tlsMode = 0;
     OLM_DCertificateData *m_serverCertificates = nullptr;

@@ -68,6 +68,8 @@ void DMqttProductionEvents::handleCommand(const QString &name, const QVariantMap
         handleBusEndStep(data);
     else if (name == QLatin1String("UpdateSequenceStatus"))
         handleBusUpdateSeqStatus(data);
+    else if (name == QLatin1String("RunOutputsReady"))
+        handleBusRunOutputsReady(data);
 }
 
 void DMqttProductionEvents::clearProductionContext()
@@ -98,6 +100,8 @@ void DMqttProductionEvents::handleBusSequenceStarted(const QVariantMap &data)
     m_serialNumber = annex.value(QStringLiteral("SERIAL_NUMBER")).toString();
     m_sequenceId = m_jobId;
     m_stepNames.clear();
+    // An earlier run whose files were never told is over all the same.
+    m_endedSequenceData = QJsonObject();
 
     if (!shouldPublish(DMqttService::CeFblSequence))
         return;
@@ -112,8 +116,6 @@ void DMqttProductionEvents::handleBusSequenceEnded(const QVariantMap &data)
 {
     const bool doneOk = data.value(QStringLiteral("doneOk")).toBool();
     const bool stopped = data.value(QStringLiteral("sequenceStopped")).toBool();
-    const QString databaseFileName = data.value(QStringLiteral("databaseFilename")).toString();
-    const QString reportFileName = data.value(QStringLiteral("reportFilename")).toString();
 
     if (shouldPublish(DMqttService::CeFblSequence)) {
         const QString progress = stopped ? c_stopped : c_done;
@@ -126,13 +128,10 @@ void DMqttProductionEvents::handleBusSequenceEnded(const QVariantMap &data)
         insertProductionContext(status);
         m_sink.publish(c_sequenceStatusTopic, c_sequenceStatusType, status);
 
-        QJsonObject sequenceData { { QStringLiteral("sequence_progress"), progress },
-            { QStringLiteral("sequence_status"), verdict }, { QStringLiteral("database_filename"), databaseFileName },
-            { QStringLiteral("report_filename"), reportFileName },
-            { QStringLiteral("database_path"), folderPathOfRole(Folder::C_folderRoleRawResults) },
-            { QStringLiteral("report_path"), folderPathOfRole(Folder::C_folderRolePdfResults) } };
-        insertProductionContext(sequenceData);
-        m_sink.publish(c_sequenceDataTopic, c_sequenceDataType, sequenceData);
+        // Published with the run's files, once they are made (RunOutputsReady).
+        m_endedSequenceData = QJsonObject { { QStringLiteral("sequence_progress"), progress },
+            { QStringLiteral("sequence_status"), verdict } };
+        insertProductionContext(m_endedSequenceData);
     }
 
     // The sequence is over whatever was published: a level asked for one run ends with it.
@@ -256,6 +255,24 @@ void DMqttProductionEvents::handleBusEndAction(const QVariantMap &data)
     if (extra != data.constEnd())
         actionData.insert(QStringLiteral("action_data"), QJsonObject::fromVariantMap(extra->toMap()));
     m_sink.publish(c_actionDataTopic, c_actionDataType, actionData);
+}
+
+void DMqttProductionEvents::handleBusRunOutputsReady(const QVariantMap &data)
+{
+    if (m_endedSequenceData.isEmpty())
+        return;
+    QJsonObject sequenceData = m_endedSequenceData;
+    m_endedSequenceData = QJsonObject();
+    const QString database = data.value(QStringLiteral("databaseFilename")).toString();
+    const QString report = data.value(QStringLiteral("reportFilename")).toString();
+    sequenceData.insert(QStringLiteral("database_filename"), database);
+    sequenceData.insert(QStringLiteral("database_path"),
+        database.isEmpty() ? QString() : folderPathOfRole(Folder::C_folderRoleRawResults));
+    // A report that was not made is named by nothing, its folder neither.
+    sequenceData.insert(QStringLiteral("report_filename"), report);
+    sequenceData.insert(
+        QStringLiteral("report_path"), report.isEmpty() ? QString() : folderPathOfRole(Folder::C_folderRolePdfResults));
+    m_sink.publish(c_sequenceDataTopic, c_sequenceDataType, sequenceData);
 }
 
 void DMqttProductionEvents::handleBusUpdateSeqStatus(const QVariantMap &data)

@@ -18,6 +18,13 @@ class Directories;
  * It keeps the production context of the running sequence (job, product
  * serial number) and what each begun step and each action announced, so
  * that later reports, which carry only ids, can be published with names.
+ *
+ * The sequence's data message ("DATA/SEQUENCE") names the run's files, so
+ * it waits for RunOutputsReady, which the sequencer sends once the report
+ * was made or failed: the results database is named as it stands then
+ * (done "_O" or failed "_K", not the pending name of the run's end), and a
+ * report that was not made is named by empty "report_filename" and
+ * "report_path".
  * The service hands it every observed command while the client is ready;
  * what is published depends on the service's feedback level.
  */
@@ -57,6 +64,7 @@ private:
     void handleBusEndAction(const QVariantMap &data);
     void handleBusEndStep(const QVariantMap &data);
     void handleBusUpdateSeqStatus(const QVariantMap &data);
+    void handleBusRunOutputsReady(const QVariantMap &data);
 
     bool shouldPublish(DMqttService::EnFeedbackLevel level) const;
     //! The end of a step, stopped (\a stopped) or done with \a doneOk; forgets the step.
@@ -87,4 +95,7 @@ private:
 
     // The label of every announced action, by action id, until the sequence ends.
     QHash<QString, QString> m_actionLabels;
+
+    // The data message of the ended sequence, without its files, until they are known.
+    QJsonObject m_endedSequenceData;
 };

@@ -6,6 +6,7 @@
 #include "d_app_data.h"
 #include "d_bus_observer.h"
 #include "d_certificate_manager.h"
+#include "d_connection_manager.h"
 #include "d_mqtt_client.h"
 #include "d_password_crypto.h"
 #include "d_system_variables.h"
@@ -16,11 +17,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QUuid>
 
 #include <utility>
 
@@ -35,6 +38,7 @@ const QString c_serialPlaceholder = QStringLiteral("{{HALVO_SERIAL}}");
 // The service's entry in the services metadata and its certificates folder.
 const QString c_serviceName = QStringLiteral("mqtt_client");
 const QString c_certificatesFolder = QStringLiteral("mqtt");
+constexpr int c_securityLevel = 4;
 
 QString textMember(const QJsonObject &object, const QString &key, const QString &fallback = QString())
 {
@@ -136,7 +140,8 @@ QString DMqttServicePrivate::buildTopic(const QString &suffix) const
     return m_rootTopic + QLatin1Char('/') + m_serialNumber + QLatin1Char('/') + suffix;
 }
 
-QJsonObject DMqttServicePrivate::buildHeader(const QString &messageType, const QString &correlationId)
+QJsonObject DMqttServicePrivate::buildHeader(
+    const QString &messageType, const QString &correlationId, const QString &messageId)
 {
     QJsonObject header {
         { QStringLiteral("date"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate) },
@@ -145,16 +150,18 @@ QJsonObject DMqttServicePrivate::buildHeader(const QString &messageType, const Q
     };
     if (!correlationId.isEmpty())
         header.insert(QStringLiteral("correlation_id"), correlationId);
+    if (!messageId.isEmpty())
+        header.insert(QStringLiteral("message_id"), messageId);
     return header;
 }
 
 QByteArray DMqttServicePrivate::buildMessage(
-    const QString &messageType, const QJsonObject &payload, const QString &correlationId)
+    const QString &messageType, const QJsonObject &payload, const QString &correlationId, const QString &messageId)
 {
     // A JSON object keeps its members sorted by key, so the compact text
     // lists them in ascending order at every level.
     const QJsonObject message {
-        { QStringLiteral("header"), buildHeader(messageType, correlationId) },
+        { QStringLiteral("header"), buildHeader(messageType, correlationId, messageId) },
         { QStringLiteral("payload"), payload },
     };
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
@@ -162,7 +169,44 @@ QByteArray DMqttServicePrivate::buildMessage(
 
 void DMqttServicePrivate::publish(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload)
 {
-    publishMessage(topicSuffix, messageType, payload, true);
+    publishProductionMessage(topicSuffix, messageType, payload);
+}
+
+void DMqttServicePrivate::publishProductionMessage(
+    const QString &topicSuffix, const QString &messageType, const QJsonObject &payload)
+{
+    const QString messageId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_outbox.append(buildTopic(topicSuffix), buildMessage(messageType, payload, QString(), messageId), 1, true);
+    sendOutbox();
+}
+
+void DMqttServicePrivate::sendOutbox()
+{
+    if (!m_client->isReady())
+        return;
+    for (const DMqttOutbox::Entry &entry : m_outbox.pending()) {
+        if (m_outboxSent.contains(entry.id))
+            continue;
+        const quint64 token = m_client->publish(entry.topic, entry.payload, entry.qos, entry.retain);
+        m_outboxInFlight.insert(token, entry.id);
+        m_outboxSent.insert(entry.id);
+    }
+}
+
+void DMqttServicePrivate::onPublished(quint64 token)
+{
+    const auto found = m_outboxInFlight.find(token);
+    if (found == m_outboxInFlight.end())
+        return;
+    m_outbox.remove(found.value());
+    m_outboxSent.remove(found.value());
+    m_outboxInFlight.erase(found);
+}
+
+void DMqttServicePrivate::forgetOutboxSends()
+{
+    m_outboxInFlight.clear();
+    m_outboxSent.clear();
 }
 
 void DMqttServicePrivate::publishMessage(
@@ -254,10 +298,21 @@ void DMqttServicePrivate::publishSystemStatusIfChanged()
 
 void DMqttServicePrivate::onConnected()
 {
-    m_client->subscribe(buildCommandTopic(), 1);
+    // The topics as they are now: the worker's thread answers with them
+    // while this one is busy.
+    const QString commandTopic = buildCommandTopic();
+    const QString responseTopic = buildResponseTopic();
+    m_client->setOverflowResponder([commandTopic, responseTopic](const QString &topic, const QByteArray &payload,
+                                       QString *replyTopic, QByteArray *reply) {
+        return answerOverflow(commandTopic, responseTopic, topic, payload, replyTopic, reply);
+    });
+    m_client->subscribe(commandTopic, 1);
     m_systemStatus = computeSystemStatus();
     publishSystemStatus();
     flushOfflineBuffer();
+    // What the broker had not acknowledged on the last connection goes again, in order.
+    forgetOutboxSends();
+    sendOutbox();
 }
 
 DMqttService::EnFeedbackLevel DMqttServicePrivate::parseFeedbackLevel(const QString &text)
@@ -306,13 +361,16 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
 
     const DMqttCommandGate::Decision decision = m_commandGate.check(command);
     if (decision.verdict == DMqttCommandGate::CeDrop) {
-        D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId) << "with correlation id"
-                    << qUtf8Printable(command.correlationId) << "already received, not run again";
+        static DLogRateLimiter redeliveries;
+        int heldBack = 0;
+        if (redeliveries.allow(command.senderId, &heldBack))
+            D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId) << "with correlation id"
+                        << qUtf8Printable(command.correlationId) << "already received, not run again"
+                        << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
         return;
     }
     if (decision.verdict == DMqttCommandGate::CeRefuse) {
-        D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId)
-                    << "refused:" << qUtf8Printable(decision.reason);
+        reportRefusal(command, decision.reason);
         sendFailureResponse(command.correlationId, command.commandId, decision.reason);
         return;
     }
@@ -331,6 +389,51 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
         Q_EMIT q->commandResetSequence(
             command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
     }
+}
+
+void DMqttServicePrivate::reportRefusal(const DMqttRemoteCommand &command, const QString &reason)
+{
+    // A sender that repeats a refused command is told each time, but the
+    // logs hear of it at a bounded rate: each line costs the window time.
+    static DLogRateLimiter refusals;
+    int heldBack = 0;
+    if (refusals.allow(reason + QLatin1Char('\n') + command.senderId, &heldBack)) {
+        D_STATIC_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64)) << "of sender"
+                           << qUtf8Printable(command.senderId.left(64)) << "refused:" << qUtf8Printable(reason)
+                           << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
+    }
+    // The sender id is whatever the publisher wrote: only the broker's own
+    // access control tells who may publish on the command topic.
+    securityLogBounded(c_securityLevel, QStringLiteral("REMOTE_COMMAND_REFUSED"),
+        QStringLiteral("MQTT sender %1").arg(command.senderId),
+        QStringLiteral("MQTT command %1 refused: %2").arg(command.commandId.left(64), reason));
+}
+
+bool DMqttServicePrivate::answerOverflow(const QString &commandTopic, const QString &responseTopic,
+    const QString &topic, const QByteArray &payload, QString *replyTopic, QByteArray *reply)
+{
+    if (topic != commandTopic)
+        return false;
+    QJsonParseError error;
+    const QJsonObject document = JsonTools::parseDocument(payload, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    DMqttRemoteCommand command;
+    QJsonObject parameters;
+    if (!parseCommand(document, &command.correlationId, &command.commandId, &parameters))
+        return false;
+    command.senderId
+        = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("sender_id")).toString();
+    const QString reason = QStringLiteral("command_queue_full");
+    reportRefusal(command, reason);
+    const QJsonObject answer {
+        { QStringLiteral("command_id"), command.commandId },
+        { QStringLiteral("status"), QStringLiteral("FAILURE") },
+        { QStringLiteral("error_message"), reason },
+    };
+    *replyTopic = responseTopic;
+    *reply = buildMessage(QStringLiteral("iot/command_failure"), answer, command.correlationId);
+    return true;
 }
 
 void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, const QString &commandId)
@@ -364,6 +467,8 @@ DMqttService::DMqttService(QObject *parent)
     d->m_client = new DMqttClient(this);
     d->m_busObserver = new DBusObserver(c_resultsManagerId, this);
     connect(d->m_client, &DMqttClient::connected, this, [this] { d->onConnected(); });
+    connect(d->m_client, &DMqttClient::disconnected, this, [this] { d->forgetOutboxSends(); });
+    connect(d->m_client, &DMqttClient::published, this, [this](quint64 token) { d->onPublished(token); });
     connect(d->m_client, &DMqttClient::messageReceived, this,
         [this](const QString &topic, const QByteArray &payload) { d->handleIncomingMessage(topic, payload); });
     connect(d->m_client, &DMqttClient::errorOccurred, this, &DMqttService::errorOccurred);
@@ -404,7 +509,7 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
         D_LOG(warning) << "DMqttService: cannot open config file:" << qUtf8Printable(configFilePath);
         return false;
     }
-    const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject config = JsonTools::parseDocument(file.readAll()).object();
     file.close();
     if (!boolMember(config, QStringLiteral("enabled"), false))
         return false;
@@ -449,15 +554,28 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_stationName = stationName;
     d->m_productionEvents.setDirectories(directories);
     d->m_commandGate.setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
+    // Beside the client's file: the station's own, surviving its restarts.
+    if (!d->m_outbox.isOnDisk())
+        d->m_outbox.open(QFileInfo(configFilePath).absolutePath() + QStringLiteral("/mqtt_outbox.sqlite"));
 
     d->m_client->setConnectionConfig(serverAddress, quint16(port), clientId, userName, password);
     d->m_client->setKeepAlive(keepAlive);
     d->m_client->setCleanSession(cleanSession);
+    d->m_client->setIncomingQueueCapacity(
+        intMember(config, QStringLiteral("commandQueueCapacity"), DMqttClient::c_defaultIncomingQueueCapacity));
     if (tlsMode >= 1)
         d->m_client->setSslConfiguration(tls);
     d->m_client->setLastWillAndTestament(d->buildTopic(c_systemStatusSuffix),
         DMqttServicePrivate::buildMessage(c_systemStatusType, d->buildLwtPayload(), QString()), 1, true);
     d->m_client->connectToHost();
+    const QString warning = DConnectionManager::exposureWarning(
+        DConnectionManager::instance()->serviceExposure(c_serviceName, configFilePath), QStringLiteral("The MQTT client"));
+    if (!warning.isEmpty())
+        D_LOG(warning) << "DMqttService:" << qUtf8Printable(warning);
+    // "sender_id" is the publisher's own word: the broker alone knows who published.
+    D_LOG(info) << "DMqttService: INFO: the sender of a command is what its publisher writes; only the broker's own"
+                   " access control on" << qUtf8Printable(d->buildCommandTopic())
+                << "(user names, client certificates, ACLs) tells who may send commands";
     return true;
 }
 
@@ -537,9 +655,7 @@ void DMqttService::sendCommandResponse(
 void DMqttService::onBusCommandObserved(const QUuid &src, const QString &code, const QVariantMap &data)
 {
     Q_UNUSED(src)
-    // Reports seen while the broker is out of reach are not kept: the run
-    // is published from its next report on.
-    if (!d->m_client->isReady())
-        return;
+    // Also while the broker is out of reach: the production messages wait
+    // in the outbox for the next connection.
     d->m_productionEvents.handleCommand(code, data);
 }

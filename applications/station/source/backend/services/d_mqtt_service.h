@@ -47,7 +47,15 @@ class DMqttServicePrivate;
  *   A refusal is answered at once on "<root>/RESPONSE" with
  *   "iot/command_failure" and the reason; a command that passes leaves as
  *   one of the command signals, and the application answers it with
- *   sendCommandResponse().
+ *   sendCommandResponse(). Refusals are logged, and made security events
+ *   of their sender, at a bounded rate.
+ *
+ * Commands wait for this object's thread in the client's bounded queue
+ * ("commandQueueCapacity" of the configuration, 100 unless set): a command
+ * that finds it full is refused at once, from the client's own thread,
+ * with "command_queue_full". The "sender_id" checked above is what the
+ * publisher writes: only the broker's access control on the command topic
+ * tells who published, which the service logs when it starts.
  *
  * Messages published while the broker is out of reach wait in a buffer of
  * at most 500 and follow the fresh status on reconnection.

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "d_mqtt_command_gate.h"
+#include "d_mqtt_outbox.h"
 #include "d_mqtt_production_events.h"
 #include "d_mqtt_service.h"
+
+#include "logging/d_log_rate_limiter.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class DBusObserver;
@@ -52,9 +56,11 @@ public:
     QString buildResponseTopic() const { return buildTopic(m_responseSuffix); }
 
     // The envelope: compact JSON, keys in ascending order, a UTC date to the second.
-    static QJsonObject buildHeader(const QString &messageType, const QString &correlationId);
-    static QByteArray buildMessage(
-        const QString &messageType, const QJsonObject &payload, const QString &correlationId);
+    static QJsonObject buildHeader(
+        const QString &messageType, const QString &correlationId, const QString &messageId = QString());
+    //! \a messageId, when given, is the header's "message_id", by which the plant drops a second copy.
+    static QByteArray buildMessage(const QString &messageType, const QJsonObject &payload, const QString &correlationId,
+        const QString &messageId = QString());
 
     bool shouldPublish(DMqttService::EnFeedbackLevel level) const { return m_feedbackLevel >= level; }
     //! Publishes one QoS 1 message without correlation id, or buffers it while the client is not ready.
@@ -63,6 +69,16 @@ public:
     void enqueueOfflineMessage(const BufferedMessage &message);
     void flushOfflineBuffer();
     QList<BufferedMessage> offlineBuffer() const { return m_offlineBuffer; }
+
+    // Production messages: kept in the outbox until the broker acknowledged them.
+    //! Keeps one production message, with a "message_id" of its own, and sends what the outbox holds.
+    void publishProductionMessage(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload);
+    //! Publishes, in order, what the outbox holds and this connection has not sent yet; nothing while not ready.
+    void sendOutbox();
+    //! The broker has the publication \a token: its message leaves the outbox.
+    void onPublished(quint64 token);
+    //! A connection ended, or a new one began: nothing of the outbox counts as sent on it.
+    void forgetOutboxSends();
 
     // The system status.
     QString computeSystemStatus() const;
@@ -85,6 +101,16 @@ public:
     static DMqttService::EnFeedbackLevel parseFeedbackLevel(const QString &text);
     void sendAcceptedResponse(const QString &correlationId, const QString &commandId);
     void sendFailureResponse(const QString &correlationId, const QString &commandId, const QString &errorMessage);
+    /*!
+     * The answer to a message that found the client's incoming queue full,
+     * on the client's worker thread: a command on \a commandTopic is refused
+     * with "command_queue_full" on \a responseTopic; anything else is
+     * dropped. Reads nothing but its arguments.
+     */
+    static bool answerOverflow(const QString &commandTopic, const QString &responseTopic, const QString &topic,
+        const QByteArray &payload, QString *replyTopic, QByteArray *reply);
+    //! A refused command: a log line and a security event of its sender, both at a bounded rate.
+    static void reportRefusal(const DMqttRemoteCommand &command, const QString &reason);
 
     DMqttService *const q;
     QPointer<DSystemVariables> m_systemVariables;
@@ -116,4 +142,9 @@ public:
     DMqttProductionEvents m_productionEvents;
 
     QList<BufferedMessage> m_offlineBuffer;
+
+    DMqttOutbox m_outbox;
+    //! The outbox's messages sent on this connection and not acknowledged, by publication token.
+    QHash<quint64, qint64> m_outboxInFlight;
+    QSet<qint64> m_outboxSent;
 };

@@ -21,6 +21,8 @@
 #include "storage_roots.h"
 #include "temporary_station.h"
 
+#include <QFile>
+
 #include <QFont>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -50,6 +52,8 @@ public Q_SLOTS:
             qFatal("The icon font's glyph table is missing from the resources");
         QGuiApplication::setFont(QFont(registerTextFonts(QStringLiteral(":/fonts/"))));
 
+        // The sequences' working folders go into the throw-away station folder too.
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_station.path()));
         m_application = new FakeApplication(this);
         m_editor = new FakeEditor(this);
         m_editor->setTopology(m_application);

@@ -246,6 +246,37 @@ TestCase {
         compare(generatedSpy.count, 1)
     }
 
+    function test_keysWithoutFieldsAreKept() {
+        node.setNodeData("labelParameters", JSON.stringify({
+            "width": 640, "height": 320, "dpi": 203,
+            "rotate": 90, "inverted": true, "orientation": "landscape", "margins": [2, 3, 2, 3],
+            "layers": [{ "type": "text", "name": "title", "value": "Cover", "param1": defaultAppearance,
+                         "x": 120, "y": 6, "width": 200, "height": 40, "align": "center" }]
+        }))
+        node.setNodeData("actions", JSON.stringify([{ "id": "{label}" }]))
+        var form = createForm()
+        // The first save, at loading, keeps what the form has no field for.
+        var stored = label()
+        compare(stored.rotate, 90)
+        compare(stored.inverted, true)
+        compare(stored.orientation, "landscape")
+        compare(stored.margins, [2, 3, 2, 3])
+        compare(stored.layers[0].align, "center")
+        // So does a save after an edit, which changes only what was edited.
+        choose(item(form, "labelPrinterBox"), 1)
+        tryLabel(function (label) { return label.printer === "P1" }, "the printer choice saved")
+        stored = label()
+        compare(stored.rotate, 90)
+        compare(stored.orientation, "landscape")
+        compare(stored.margins, [2, 3, 2, 3])
+        compare(stored.layers[0].align, "center")
+        compare(stored.layers[0].name, "title")
+        // A layer added by the form has only the form's keys.
+        mouseClick(item(form, "addLayerButton"))
+        tryLabel(function (label) { return label.layers.length === 2 }, "the new layer saved")
+        compare(label().layers[1].align, undefined)
+    }
+
     function test_layersAddMoveAndDelete() {
         var form = createForm()
         var before = generatedSpy.count

@@ -215,7 +215,13 @@ public:
     BusCommandLog &informationServerCommands() { return *m_informationServerLog; }
     BusCommandLog &applicationCommands() { return *m_applicationLog; }
     BusCommandLog &sequencerCommands() { return *m_sequencerLog; }
-    void clearCommands();
+    /*!
+     * Forgets every recorded Command, once the Commands already sent from
+     * this thread have been recorded: what an earlier test sent and the bus
+     * still carries cannot be counted as the next test's. False when the
+     * bus did not relay within its time.
+     */
+    bool clearCommands();
     //! Sends a Command from the application's endpoint (an allowed remote-control sender).
     void sendFromApplication(const QUuid &destination, const QString &code, const QVariantMap &data = QVariantMap());
     //! Sends a Command from an endpoint that nobody allowed.
@@ -251,6 +257,9 @@ private:
     BusCommandLog *m_informationServerLog = nullptr;
     BusCommandLog *m_applicationLog = nullptr;
     BusCommandLog *m_sequencerLog = nullptr;
+    //! Hears the markers clearCommands() sends after what is in flight.
+    BusCommandLog *m_markerLog = nullptr;
+    int m_markers = 0;
     AccessControlManager *m_accessControl = nullptr;
 };
 

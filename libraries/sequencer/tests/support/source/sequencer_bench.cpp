@@ -170,7 +170,9 @@ SequencerBench::SequencerBench()
     m_informationServerLog = new BusCommandLog(informationServerUuid(), &m_context);
     m_applicationLog = new BusCommandLog(applicationUuid(), &m_context);
     m_sequencerLog = new BusCommandLog(sequencerUuid(), &m_context);
-    for (BusCommandLog *log : { m_resultsManagerLog, m_informationServerLog, m_applicationLog, m_sequencerLog })
+    m_markerLog = new BusCommandLog(QUuid::createUuid(), &m_context);
+    for (BusCommandLog *log :
+        { m_resultsManagerLog, m_informationServerLog, m_applicationLog, m_sequencerLog, m_markerLog })
         m_valid = log->connectToBus() && m_valid;
 
     m_accessControl = AccessControlManager::getInstance(QString());
@@ -520,10 +522,19 @@ bool SequencerBench::listSequences(Sequencer &sequencer) const
 
 // -------------------------------------------------------------------- bus
 
-void SequencerBench::clearCommands()
+bool SequencerBench::clearCommands()
 {
-    for (BusCommandLog *log : { m_resultsManagerLog, m_informationServerLog, m_applicationLog, m_sequencerLog })
+    // The relay hands every message over in the order it was sent, and the
+    // recorders all live on this thread: once a marker sent now is
+    // recorded, so is every Command sent before it (a run's "GetSequenceInfo"
+    // that its test did not wait for, say).
+    const QString marker = QStringLiteral("marker%1").arg(++m_markers);
+    m_stranger->sendACommand(m_markerLog->observedId(), marker, QVariantMap());
+    const bool relayed = m_markerLog->waitFor(marker);
+    for (BusCommandLog *log :
+        { m_resultsManagerLog, m_informationServerLog, m_applicationLog, m_sequencerLog, m_markerLog })
         log->clear();
+    return relayed;
 }
 
 void SequencerBench::sendFromApplication(const QUuid &destination, const QString &code, const QVariantMap &data)

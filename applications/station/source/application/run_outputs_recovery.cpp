@@ -1,0 +1,110 @@
+#include "run_outputs_recovery.h"
+
+#include <d_results_file_info.h>
+#include <d_utilities_log.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace StationApplication {
+
+RunOutputsRecovery::RunOutputsRecovery(
+    TemplateRequest askTemplate, Generation makeOutputs, Permission mayGoOn, QObject *parent)
+    : QObject(parent)
+    , m_askTemplate(std::move(askTemplate))
+    , m_makeOutputs(std::move(makeOutputs))
+    , m_mayGoOn(std::move(mayGoOn))
+{
+}
+
+QList<RunOutputsRecovery::ClosedRun> RunOutputsRecovery::runsLackingOutputs(
+    const QString &databasesFolder, const QString &csvFolder, const QString &reportsFolder, int latest)
+{
+    QList<ClosedRun> runs;
+    // The latest written first: a run is written last when it closes.
+    const QFileInfoList closed
+        = QDir(databasesFolder)
+              .entryInfoList({ QStringLiteral("*_O.sqlite"), QStringLiteral("*_K.sqlite") }, QDir::Files, QDir::Time);
+    for (const QFileInfo &database : closed.mid(0, latest)) {
+        const pDResultsFileInfo run = DResultsFileInfo::create({ { QStringLiteral("fileName"), database.fileName() },
+            { QStringLiteral("databasesDirectoryLoadPath"), databasesFolder },
+            { QStringLiteral("databasesDirectorySavePath"), csvFolder },
+            { QStringLiteral("pdfReportsDirectoryLoadPath"), reportsFolder } });
+        if (!run || run->isPending())
+            continue;
+        const bool csv = QFileInfo(run->getProdResultsFilePathToSave(false)).isFile();
+        const bool pdf = QFileInfo(run->getProdReportFilePathToLoad(false)).isFile();
+        if (!csv || !pdf)
+            runs.append({ database.fileName(), database.lastModified(), !csv });
+    }
+    return runs;
+}
+
+void RunOutputsRecovery::start(const QList<ClosedRun> &runs, const QString &templatesFolder)
+{
+    m_waiting = runs;
+    m_templatesFolder = templatesFolder;
+    m_finished = 0;
+    m_failed = 0;
+    next();
+}
+
+void RunOutputsRecovery::next()
+{
+    m_current = ClosedRun();
+    if (m_waiting.isEmpty()) {
+        emit finished(m_finished, m_failed, false);
+        return;
+    }
+    if (m_mayGoOn && !m_mayGoOn()) {
+        D_LOG(info) << "INFO: the outputs of" << m_waiting.size() << "closed runs wait until production allows";
+        m_waiting.clear();
+        emit finished(m_finished, m_failed, true);
+        return;
+    }
+    m_current = m_waiting.takeFirst();
+    m_askTemplate(m_current.fileName);
+}
+
+void RunOutputsRecovery::templateRetrieved(const QString &resultFileName, const QString &templateName)
+{
+    if (!isRunning() || resultFileName != m_current.fileName)
+        return;
+    const bool templateKnown
+        = !templateName.isEmpty() && QFileInfo(QDir(m_templatesFolder).filePath(templateName)).isFile();
+    if (!templateKnown && !m_current.csvMissing) {
+        // No report can be made of it, now or at its end: it has what it can have.
+        if (!templateName.isEmpty())
+            D_LOG(warning) << "WARNING: the report template" << templateName << "of the closed run"
+                           << m_current.fileName << "is not among the station's templates: it has no report";
+        next();
+        return;
+    }
+    if (!templateKnown)
+        D_LOG(warning) << "WARNING: the closed run" << m_current.fileName << "gets its CSV file; without its template"
+                       << templateName << "no report";
+    else
+        D_LOG(warning) << "WARNING: the closed run" << m_current.fileName
+                       << "lacks its CSV file or its report: they are made now";
+    m_makeOutputs(m_current.fileName, templateName);
+}
+
+void RunOutputsRecovery::outputsMade(bool success, const QString &message, const QString &fileName)
+{
+    Q_UNUSED(fileName)
+    if (!isRunning())
+        return;
+    if (success) {
+        D_LOG(info) << "INFO: the outputs of the closed run" << m_current.fileName << "are made";
+        ++m_finished;
+    } else {
+        D_LOG(critical) << "ERROR: the outputs of the closed run" << m_current.fileName
+                        << "could not all be made:" << message;
+        ++m_failed;
+    }
+    next();
+}
+
+} // namespace StationApplication

@@ -1,0 +1,80 @@
+#pragma once
+
+// Internal to the information server: one client of the status registers.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QTcpSocket;
+class QTimer;
+
+/*!
+ * Serves one client of the status registers: cuts its bytes into Modbus
+ * TCP frames, has each request of the server's unit answered and writes the
+ * answer back.
+ *
+ * Three bounds keep one client from taking more than its share:
+ * - it is read only a frame's worth at a time (the socket's read buffer is
+ *   bounded, so a client that floods waits on its own connection);
+ * - once more than maxUnsent bytes of answers wait to be sent, because the
+ *   client does not read them, nothing more is read from it until it has
+ *   taken half of them; if it does not within unsentTimeout, it is dropped;
+ * - a client that sends no complete request for idleTimeout is dropped.
+ * A frame whose header announces an impossible length ends the connection,
+ * since the stream cannot be read on after it.
+ *
+ * The connection takes the socket as its child and emits finished() once
+ * the socket is disconnected; its owner deletes it then.
+ */
+class ModbusStatusConnection : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Limits
+    {
+        int idleTimeoutMs = 60000;
+        qint64 maxUnsentBytes = 64 * 1024;
+        int unsentTimeoutMs = 10000;
+    };
+    //! The answer PDU to a request PDU.
+    using Answerer = std::function<QByteArray(const QByteArray &requestPdu)>;
+
+    ModbusStatusConnection(QTcpSocket *socket, quint8 unitId, const Answerer &answerer, const Limits &limits,
+        QObject *parent);
+    ~ModbusStatusConnection() override;
+
+    //! Starts serving: bytes that came before are read now.
+    void start();
+    //! Drops the connection at once; finished() follows.
+    void drop(const char *reason);
+    //! How long the client has sent no complete request (since its connection for a new one).
+    qint64 silentForMs() const { return m_lastRequest.elapsed(); }
+    //! "<peer address>:<port>", for log lines.
+    QString peer() const { return m_peer; }
+
+signals:
+    void finished();
+
+private:
+    void onReadyRead();
+    void onBytesWritten();
+    void serveFrames();
+    bool isHoldingBack() const { return m_holdingBack; }
+
+    QPointer<QTcpSocket> m_socket;
+    quint8 m_unitId;
+    Answerer m_answerer;
+    Limits m_limits;
+    QByteArray m_buffer;
+    QTimer *m_idleTimer;
+    QTimer *m_unsentTimer;
+    QElapsedTimer m_lastRequest;
+    QString m_peer;
+    bool m_holdingBack = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,252 @@
+// The connections of the status registers: Modbus TCP framing as Qt's own
+// server reads it, and the bounds on what one client may take: the
+// connection limit and who gives way at it, the idle time, and a client
+// that leaves its answers unread. The worker runs on the test's thread;
+// peers are raw sockets on 127.0.0.1.
+#include "modbus_server_worker.h"
+#include "modbus_tcp_framing.h"
+
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using StationTest::LogCapture;
+using StationTest::waitUntil;
+
+namespace {
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+//! A read of holding registers 0 to 4 of \a unit, transaction \a id.
+QByteArray readRequest(quint16 id, quint8 unit = 1)
+{
+    return QByteArray::fromHex(QByteArray::number(id, 16).rightJustified(4, '0') + "00000006"
+        + QByteArray::number(unit, 16).rightJustified(2, '0') + "0300000005");
+}
+
+//! The answer to readRequest(): five registers, all 0.
+QByteArray readAnswer(quint16 id, quint8 unit = 1)
+{
+    return QByteArray::fromHex(QByteArray::number(id, 16).rightJustified(4, '0') + "0000000D"
+        + QByteArray::number(unit, 16).rightJustified(2, '0') + "030A00000000000000000000");
+}
+
+struct Peer
+{
+    QTcpSocket socket;
+    QByteArray received;
+
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(StationTest::c_eventuallyMs);
+    }
+    bool waitForBytes(int count)
+    {
+        return waitUntil([&] {
+            received += socket.readAll();
+            return received.size() >= count;
+        });
+    }
+    bool waitForClosed()
+    {
+        return waitUntil([&] {
+            received += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    }
+};
+
+} // namespace
+
+class TestModbusStatusConnections : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void framing_data();
+    void framing();
+    void frameOfImpossibleLength_data();
+    void frameOfImpossibleLength();
+    void silentClientIsDropped();
+    void silentLongestGivesItsPlace();
+    void clientThatNeverReadsIsDropped();
+
+private:
+    //! A started worker on a port of its own with \a limits.
+    std::unique_ptr<ModbusServer> start(const InformationServerSettings &limits = InformationServerSettings());
+};
+
+std::unique_ptr<ModbusServer> TestModbusStatusConnections::start(const InformationServerSettings &limits)
+{
+    auto server = std::make_unique<ModbusServer>();
+    server->setPort(freePort());
+    server->setLimits(limits);
+    QSignalSpy ready(server.get(), &ModbusServer::sigServerReady);
+    server->sltStartServer();
+    return ready.count() == 1 ? std::move(server) : nullptr;
+}
+
+void TestModbusStatusConnections::framing_data()
+{
+    QTest::addColumn<QList<QByteArray>>("segments");
+    QTest::addColumn<QByteArray>("answers");
+
+    const QByteArray one = readRequest(1);
+    QList<QByteArray> bytes;
+    for (char c : one)
+        bytes.append(QByteArray(1, c));
+    QTest::newRow("one request") << QList<QByteArray> { one } << readAnswer(1);
+    QTest::newRow("byte by byte") << bytes << readAnswer(1);
+    QTest::newRow("two in one segment") << QList<QByteArray> { one + readRequest(2) } << readAnswer(1) + readAnswer(2);
+    // Another unit's request is no one's here: no answer, and the next one is served.
+    QTest::newRow("another unit first") << QList<QByteArray> { readRequest(7, 2) + readRequest(8) } << readAnswer(8);
+    QTest::newRow("unit 0 first") << QList<QByteArray> { readRequest(7, 0) + readRequest(8) } << readAnswer(8);
+    // The protocol id is echoed, as Qt's server does.
+    QTest::newRow("protocol id echoed") << QList<QByteArray> { QByteArray::fromHex("000900010006010300000005") }
+                                        << QByteArray::fromHex("00090001000D01030A00000000000000000000");
+}
+
+void TestModbusStatusConnections::framing()
+{
+    QFETCH(QList<QByteArray>, segments);
+    QFETCH(QByteArray, answers);
+    const std::unique_ptr<ModbusServer> server = start();
+    QVERIFY(server);
+    Peer peer;
+    QVERIFY(peer.connectTo(server->port()));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 1; }));
+    for (const QByteArray &segment : segments) {
+        peer.socket.write(segment);
+        QVERIFY(peer.socket.waitForBytesWritten(StationTest::c_eventuallyMs));
+    }
+    QVERIFY(peer.waitForBytes(answers.size()));
+    QCOMPARE(peer.received.toHex(), answers.toHex());
+    QCOMPARE(peer.socket.state(), QAbstractSocket::ConnectedState);
+}
+
+void TestModbusStatusConnections::frameOfImpossibleLength_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    // A length field of 0 would have Qt's server wait for 65535 bytes; 300 is past any PDU.
+    QTest::newRow("length 0") << QByteArray::fromHex("00010000000001");
+    QTest::newRow("length 1") << QByteArray::fromHex("00010000000101");
+    QTest::newRow("length 255") << QByteArray::fromHex("000100000" "0FF01");
+    QTest::newRow("length 300") << QByteArray::fromHex("0001000001" "2C01");
+}
+
+void TestModbusStatusConnections::frameOfImpossibleLength()
+{
+    QFETCH(QByteArray, header);
+    const std::unique_ptr<ModbusServer> server = start();
+    QVERIFY(server);
+    LogCapture log;
+    Peer peer;
+    QVERIFY(peer.connectTo(server->port()));
+    peer.socket.write(header);
+    QVERIFY(peer.waitForClosed());
+    QCOMPARE(peer.received, QByteArray());
+    QCOMPARE(log.count(QStringLiteral("sent a frame of impossible length")), 1);
+    // Plain functions: what a fuzzer calls.
+    QByteArray buffer = header + QByteArray(300, '\0');
+    ModbusTcpFraming::Adu adu;
+    QCOMPARE(ModbusTcpFraming::takeFrame(&buffer, &adu), ModbusTcpFraming::Result::Invalid);
+}
+
+void TestModbusStatusConnections::silentClientIsDropped()
+{
+    InformationServerSettings limits;
+    limits.setModbusIdleTimeoutMs(300);
+    const std::unique_ptr<ModbusServer> server = start(limits);
+    QVERIFY(server);
+    LogCapture log;
+    Peer peer;
+    QVERIFY(peer.connectTo(server->port()));
+    QElapsedTimer clock;
+    clock.start();
+    // A request keeps a client: the time starts again with each one.
+    peer.socket.write(readRequest(1));
+    QVERIFY(peer.waitForBytes(readAnswer(1).size()));
+    QVERIFY(peer.waitForClosed());
+    QVERIFY(clock.elapsed() >= 300);
+    QCOMPARE(log.count(QStringLiteral("sent no request within the idle time")), 1);
+    QCOMPARE(InformationServerSettings::c_defaultModbusIdleTimeoutMs, 60000);
+}
+
+void TestModbusStatusConnections::silentLongestGivesItsPlace()
+{
+    InformationServerSettings limits;
+    limits.setMaxModbusConnections(2);
+    const std::unique_ptr<ModbusServer> server = start(limits);
+    QVERIFY(server);
+    QCOMPARE(InformationServerSettings::c_defaultMaxModbusConnections, 16);
+    LogCapture log;
+    Peer silent;
+    Peer polling;
+    QVERIFY(silent.connectTo(server->port()));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 1; }));
+    QVERIFY(polling.connectTo(server->port()));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 2; }));
+    polling.socket.write(readRequest(1));
+    QVERIFY(polling.waitForBytes(readAnswer(1).size()));
+
+    // A third client: the one that never asked gives way, the one that did stays.
+    Peer third;
+    QVERIFY(third.connectTo(server->port()));
+    third.socket.write(readRequest(5));
+    QVERIFY(third.waitForBytes(readAnswer(5).size()));
+    QCOMPARE(third.received, readAnswer(5));
+    QVERIFY(silent.waitForClosed());
+    QCOMPARE(polling.socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(log.count(QStringLiteral("gives its place")), 1);
+    QCOMPARE(server->connectionCount(), 2);
+}
+
+void TestModbusStatusConnections::clientThatNeverReadsIsDropped()
+{
+    InformationServerSettings limits;
+    limits.setModbusMaxUnsentBytes(4096);
+    limits.setModbusUnsentTimeoutMs(500);
+    const std::unique_ptr<ModbusServer> server = start(limits);
+    QVERIFY(server);
+    LogCapture log;
+    // Requests sent as fast as they go, answers never read, on a small receive window.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    QVERIFY(fd >= 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QByteArray burst;
+    for (int i = 0; i < 200; ++i)
+        burst += readRequest(quint16(i));
+    bool dropped = false;
+    QVERIFY(waitUntil([&] {
+        const ssize_t sent = ::send(fd, burst.constData(), size_t(burst.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        dropped = sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK;
+        return dropped;
+    }));
+    ::close(fd);
+    QVERIFY(log.count(QStringLiteral("no longer read from")) >= 1);
+    QCOMPARE(log.count(QStringLiteral("left its answers unread")), 1);
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 0; }));
+}
+
+QTEST_GUILESS_MAIN(TestModbusStatusConnections)
+#include "tst_modbus_status_connections.moc"

@@ -1,0 +1,79 @@
+#include "attacked_station.h"
+
+#include "plant_clients.h"
+
+#include <wait_helpers.h>
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/resource.h>
+
+namespace StationTest {
+
+AttackedStation::AttackedStation(const QString &programPath)
+    : m_program(programPath)
+{
+    m_program.keepOutputOnFailure(QString::fromLatin1(QTest::currentTestFunction()));
+}
+
+AttackedStation::~AttackedStation() = default;
+
+bool AttackedStation::start(ProcessStation::Setup setup, const QString &scheme, const QStringList &curlArguments)
+{
+    if (setup.name.isEmpty())
+        setup.name = QStringLiteral("ATK-01");
+    if (!m_program.prepare(setup) || !m_program.start())
+        return false;
+    if (!m_program.window().waitForProperty(
+            QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * c_eventuallyMs))
+        return false;
+    if (!limitDescriptors(c_descriptorLimit))
+        return false;
+    m_probe = std::make_unique<StationProbe>(
+        m_program, QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_program.apiPort()), curlArguments);
+    // Ready once the API answers.
+    return waitUntil([&] { return m_probe->apiMs() >= 0; }, 2 * c_eventuallyMs);
+}
+
+QString AttackedStation::output()
+{
+    return m_program.output().text();
+}
+
+QString AttackedStation::securityLog() const
+{
+    for (const QString &file : m_program.files()) {
+        if (QFileInfo(file).fileName() == QLatin1String("security.log"))
+            return QString::fromUtf8(fileContents(file));
+    }
+    return QString();
+}
+
+bool AttackedStation::recoversFrom(const StationProbe::Figures &before, int boundMs)
+{
+    StationProbe::Figures after;
+    const bool recovered = m_probe->waitForRecovery(before, &after, boundMs);
+    return StationProbe::answersWithinASecond(after) && recovered;
+}
+
+bool AttackedStation::limitDescriptors(int soft)
+{
+    int exitCode = -1;
+    runClient(QStringLiteral("prlimit"),
+        { QStringLiteral("--pid"), QString::number(m_program.processId()),
+            QStringLiteral("--nofile=%1:%2").arg(soft).arg(c_descriptorLimit) },
+        &exitCode);
+    return exitCode == 0;
+}
+
+bool AttackedStation::raiseOwnDescriptorLimit(int needed)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    limit.rlim_cur = limit.rlim_max;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= rlim_t(needed);
+}
+
+} // namespace StationTest

@@ -1,0 +1,154 @@
+#include "plant_attacks.h"
+
+#include "held_connections.h"
+#include "plant_clients.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include <sys/socket.h>
+
+namespace StationTest {
+
+namespace {
+
+constexpr int c_samplingMs = 200;
+
+//! Waits for \a process to end within \a boundMs, calling \a meanwhile; kills it otherwise.
+bool finishes(QProcess &process, qint64 boundMs, const QElapsedTimer &clock, const WhileAttacking &meanwhile)
+{
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < boundMs) {
+        if (meanwhile)
+            meanwhile();
+        // The test's own clients (subscribers reading the answers) are served meanwhile.
+        if (process.state() != QProcess::NotRunning)
+            QTest::qWait(c_samplingMs);
+    }
+    if (process.state() == QProcess::NotRunning)
+        return process.exitStatus() == QProcess::NormalExit;
+    process.kill();
+    process.waitForFinished(1000);
+    return false;
+}
+
+} // namespace
+
+FloodOutcome floodMqttCommands(quint16 brokerPort, const QString &topic, int count, const QString &sender,
+    int boundMs, const WhileAttacking &meanwhile, const QStringList &clientArguments)
+{
+    QByteArray flood;
+    for (int i = 0; i < count; ++i)
+        flood += startCommandDocument(QStringLiteral("f%1").arg(i), sender) + '\n';
+    QProcess publisher;
+    publisher.start(QStringLiteral("mosquitto_pub"),
+        clientArguments
+            + QStringList { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                QString::number(brokerPort), QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), topic,
+                QStringLiteral("-l") });
+    FloodOutcome outcome;
+    if (!publisher.waitForStarted())
+        return outcome;
+    QElapsedTimer clock;
+    clock.start();
+    publisher.write(flood);
+    publisher.closeWriteChannel();
+    outcome.finished = finishes(publisher, boundMs, clock, meanwhile);
+    outcome.exitCode = outcome.finished ? publisher.exitCode() : -1;
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
+UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const WhileAttacking &meanwhile)
+{
+    UnreadAnswersOutcome outcome;
+    HeldConnections client;
+    if (client.open(port, 1) != 1)
+        return outcome;
+    client.shrinkReceiveBuffers(4096);
+    QElapsedTimer clock;
+    clock.start();
+    while (!client.isConnected(0) && clock.elapsed() < boundMs)
+        QTest::qWait(10);
+    // Read of holding registers 0 to 49: 12 bytes asking for 107 bytes of answer.
+    const QByteArray request = QByteArray::fromHex("000100000006010300000032");
+    const QByteArray burst = request.repeated(1000);
+    const int fd = client.descriptor(0);
+    QElapsedTimer sampling;
+    sampling.start();
+    while (!outcome.dropped && clock.elapsed() < boundMs) {
+        const ssize_t n = ::send(fd, burst.constData(), size_t(burst.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            outcome.sentBytes += n;
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            outcome.dropped = true;
+        outcome.dropped = outcome.dropped || client.isDropped(0);
+        if (meanwhile && sampling.elapsed() >= c_samplingMs) {
+            meanwhile();
+            sampling.restart();
+        }
+        QTest::qWait(50);
+    }
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
+QStringList uploadAtOnce(const QString &url, const QString &path, int count, int boundMs,
+    const WhileAttacking &meanwhile)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QProcess>> uploads;
+    for (int i = 0; i < count; ++i) {
+        uploads.emplace_back(new QProcess);
+        uploads.back()->start(QStringLiteral("curl"),
+            { QStringLiteral("--silent"), QStringLiteral("--output"), QStringLiteral("/dev/null"),
+                QStringLiteral("--write-out"), QStringLiteral("%{http_code}"), QStringLiteral("--max-time"),
+                QString::number(qMax(1, boundMs / 1000)), QStringLiteral("--limit-rate"), QStringLiteral("40M"),
+                QStringLiteral("-H"), QStringLiteral("Content-Type: application/octet-stream"), QStringLiteral("-H"),
+                QStringLiteral("Content-Disposition: attachment; filename=\"upload%1.seq\"").arg(i),
+                QStringLiteral("--data-binary"), QStringLiteral("@") + path, url });
+    }
+    QStringList statuses;
+    for (auto &upload : uploads) {
+        const bool finished = finishes(*upload, boundMs + 5000, clock, meanwhile);
+        statuses.append(finished && upload->exitCode() == 0 ? QString::fromLatin1(upload->readAllStandardOutput())
+                                                            : QStringLiteral("exit %1").arg(upload->exitCode()));
+    }
+    statuses.sort();
+    return statuses;
+}
+
+void trickleRequests(HeldConnections &slow, int durationMs, const WhileAttacking &meanwhile)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < durationMs) {
+        QElapsedTimer second;
+        second.start();
+        slow.writeAll("G");
+        if (meanwhile)
+            meanwhile();
+        QTest::qWait(int(qMax<qint64>(0, 1000 - second.elapsed())));
+    }
+}
+
+bool writeLargeFile(const QString &path, int mebibytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < mebibytes; ++i) {
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace StationTest

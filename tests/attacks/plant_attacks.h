@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace StationTest {
+
+class HeldConnections;
+
+/*!
+ * \file
+ * The attacks of a peer on the plant network, each a bounded piece a test
+ * composes with its own checks: each ends by itself within the time it is
+ * given, leaves nothing running behind it, and calls \a meanwhile (when
+ * set) at least once a second while it lasts, so that the test can sample the
+ * station during the attack (StationProbe::sample()) or serve its own
+ * clients' event loop.
+ *
+ * Connections an attack holds open on purpose (idle, silent in their TLS
+ * handshake, one byte a second) are HeldConnections the test owns and
+ * closes when it wants the attack over.
+ */
+
+//! Called while an attack lasts.
+using WhileAttacking = std::function<void()>;
+
+//! How an attack that sends a flood ended.
+struct FloodOutcome
+{
+    bool finished = false; //!< the client sent everything within the bound
+    int exitCode = -1; //!< the client's exit code
+    qint64 elapsedMs = 0;
+};
+
+/*!
+ * Publishes \a count start commands of \a sender to \a topic on the broker
+ * at 127.0.0.1:\a brokerPort at QoS 1, as fast as the broker takes them,
+ * with one mosquitto_pub; \a clientArguments (a user and password) go to
+ * it first. Bounded by \a boundMs.
+ */
+FloodOutcome floodMqttCommands(quint16 brokerPort, const QString &topic, int count, const QString &sender,
+    int boundMs, const WhileAttacking &meanwhile = {}, const QStringList &clientArguments = {});
+
+//! How a client that never reads its answers ended.
+struct UnreadAnswersOutcome
+{
+    qint64 sentBytes = 0; //!< the requests the station took
+    bool dropped = false; //!< the station closed the connection
+    qint64 elapsedMs = 0; //!< until it was dropped, or the bound
+};
+
+/*!
+ * A Modbus TCP client of 127.0.0.1:\a port that sends read requests of 50
+ * holding registers in a loop, on a small receive window, and never reads
+ * an answer; it goes on until the station drops it or \a boundMs has passed.
+ */
+UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const WhileAttacking &meanwhile = {});
+
+/*!
+ * \a count uploads at once of the file \a path to \a url with curl (each at
+ * 40 MB/s at most, as application/octet-stream under file names of their
+ * own), bounded by \a boundMs; the HTTP status of each ("exit <n>" when
+ * curl failed), sorted.
+ */
+QStringList uploadAtOnce(const QString &url, const QString &path, int count, int boundMs,
+    const WhileAttacking &meanwhile = {});
+
+/*!
+ * Writes one byte of a request a second on every connection of \a slow for
+ * \a durationMs, as a client that holds a connection by trickling.
+ */
+void trickleRequests(HeldConnections &slow, int durationMs, const WhileAttacking &meanwhile = {});
+
+/*!
+ * Writes a file of \a mebibytes MiB at \a path, for an upload too large for
+ * a route; false when it could not be written whole.
+ */
+bool writeLargeFile(const QString &path, int mebibytes);
+
+} // namespace StationTest

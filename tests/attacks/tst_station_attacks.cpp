@@ -1,0 +1,604 @@
+// The station program as an attacker on the plant network meets it: the
+// built program on a station folder of its own, with the descriptor limit
+// services get on Debian (prlimit --nofile=1024), its status port, its HTTP
+// API and its MQTT command topic attacked with real clients (raw sockets,
+// curl, openssl s_client, mosquitto_pub, libmodbus). During and after each
+// attack the window and the API must answer within a second; after it the
+// memory must come back within 10 % of its level before, and the
+// descriptors to theirs. Each case prints its figures as "[attack]" lines.
+#include "attacked_station.h"
+#include "held_connections.h"
+#include "http_api_bench.h"
+#include "information_server_settings.h"
+#include "modbus_clients.h"
+#include "mosquitto_broker.h"
+#include "plant_attacks.h"
+#include "plant_clients.h"
+#include "register_poller.h"
+#include "syslog_receiver.h"
+#include "test_certificates.h"
+#include "test_users.h"
+
+#include <d_comm_settings.h>
+#include <d_log_rate_limiter.h>
+#include <d_password_crypto.h>
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using InfoServerTest::LibmodbusClient;
+using StationTest::AttackedStation;
+using StationTest::HeldConnections;
+using StationTest::MosquittoBroker;
+using StationTest::MosquittoSubscriber;
+using StationTest::ProcessStation;
+using StationTest::RegisterPoller;
+using StationTest::StationProbe;
+using StationTest::SyslogReceiver;
+using StationTest::curlGet;
+using StationTest::curlPost;
+using StationTest::linesWith;
+using StationTest::runClient;
+using StationTest::waitUntil;
+
+namespace {
+
+//! A station of the built program.
+struct Station : AttackedStation
+{
+    Station()
+        : AttackedStation(QStringLiteral(STATIONAPP_PATH))
+    {
+    }
+};
+
+//! The root of the station's topics, as its status on \a status shows them; empty when it did not show.
+QString stationTopicRoot(MosquittoSubscriber &status)
+{
+    QString root;
+    waitUntil([&] {
+        for (const MosquittoSubscriber::Message &message : status.messages()) {
+            if (message.topic.endsWith(QLatin1String("/STATUS/SYSTEM")))
+                root = message.topic.left(message.topic.size() - QStringLiteral("/STATUS/SYSTEM").size());
+        }
+        return !root.isEmpty();
+    });
+    return root;
+}
+
+} // namespace
+
+class TestStationAttacks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void idleConnectionsLeaveDescriptorsToSpare();
+    void runningOutOfDescriptorsIsOvercome();
+    void refusedCommandFloodOnMqtt();
+    void modbusClientThatNeverReads();
+    void largeUploadsAndSlowRequests();
+    void silentTlsPeers();
+    void requestsThatMustBeRefused();
+    void refusalsAreSecurityEvents();
+    void openSequencesArePrivate();
+    void builtInCertificatesAreNamedAndReplaced();
+    void mqttSendersAreTheBrokersToCheck();
+};
+
+void TestStationAttacks::initTestCase()
+{
+    // The attacker holds far more connections than a program may by default.
+    QVERIFY2(AttackedStation::raiseOwnDescriptorLimit(4096), "the test needs 4096 descriptors of its own");
+    for (const char *program : { "curl", "prlimit", "mosquitto_pub", "openssl" })
+        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), program);
+}
+
+void TestStationAttacks::idleConnectionsLeaveDescriptorsToSpare()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    setup.informationServer = { { QStringLiteral("modbusIdleTimeoutMs"), 2000 },
+        { QStringLiteral("requestIdleTimeoutMs"), 2000 } };
+    QVERIFY(station.start(setup));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    // A plant client polling the registers, connected before the attack
+    // (libmodbus waits on descriptors below 1024 only).
+    RegisterPoller registers(station.program().modbusPort());
+    QVERIFY(registers.start());
+
+    // A thousand idle connections to the status port, and more to the API.
+    HeldConnections attacker;
+    QCOMPARE(attacker.open(station.program().modbusPort(), 1100), 1100);
+    QCOMPARE(attacker.open(station.program().apiPort(), 300), 300);
+    QVERIFY(waitUntil([&] { return station.output().contains(QStringLiteral("sent no request within the idle time")); }));
+    const StationProbe::Figures during = station.probe().sample(QStringLiteral("during"));
+    QVERIFY(StationProbe::answersWithinASecond(during));
+    // The station keeps its descriptors to its limits: 16 + 4 status clients, 32 + 8 API connections.
+    QVERIFY2(during.descriptors <= before.descriptors + 70, qPrintable(QString::number(during.descriptors)));
+    // And its screens still load: the sequence selection opens.
+    QVERIFY2(station.program().window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage")),
+        qPrintable(station.program().window().lastError()));
+    QVERIFY2(station.program().window().waitForProperty(
+                 QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("activeFocus"), true),
+        qPrintable(station.program().window().lastError()));
+    // The plant client read the registers all along, each time within a second.
+    registers.stop();
+    registers.print(QStringLiteral("a plant client"));
+    QVERIFY(registers.servedWithinASecond());
+
+    attacker.closeAll();
+    QVERIFY(station.recoversFrom(before));
+    // The station's own bounds, shortened above: a silent client goes after a minute at most.
+    QCOMPARE(InformationServerSettings::c_defaultModbusIdleTimeoutMs, 60000);
+    QCOMPARE(InformationServerSettings::c_defaultMaxModbusConnections, 16);
+    QCOMPARE(InformationServerSettings::c_defaultMaxApiConnections, 32);
+    QVERIFY(InformationServerSettings::c_defaultRequestIdleTimeoutMs <= 60000);
+}
+
+void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Nearly out of descriptors: a few connections take the last ones, and
+    // accepting fails on both ports.
+    QVERIFY(station.limitDescriptors(before.descriptors + 4));
+    HeldConnections attacker;
+    attacker.open(station.program().apiPort(), 40);
+    attacker.open(station.program().modbusPort(), 40);
+    QVERIFY(waitUntil([&] { return station.output().contains(QStringLiteral("Accept error")); }));
+    // The screens want descriptors too: the sequence selection may not load now.
+    station.program().window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+    const bool openedWhileOut = station.program().window().waitForProperty(QStringLiteral("sequenceField"),
+        QStringLiteral("SelectSequencePanel"), QStringLiteral("activeFocus"), true, 2000);
+    qInfo().noquote() << QStringLiteral("[attack] out of descriptors: the sequence selection %1, %2 lines of \"Too many open files\"")
+                             .arg(openedWhileOut ? QStringLiteral("opened") : QStringLiteral("did not open"))
+                             .arg(linesWith(station.output(), QStringLiteral("Too many open files")));
+
+    // Descriptors to spare again: the ports accept again by themselves, on their own threads.
+    attacker.closeAll();
+    QVERIFY(station.limitDescriptors(1024));
+    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000) >= 0; }, 3 * StationTest::c_eventuallyMs));
+    LibmodbusClient registers(station.program().modbusPort());
+    QVERIFY(registers.connectToServer());
+    QVERIFY(registers.readHoldingRegisters(0, 5).ok);
+    QVERIFY(!station.output().contains(QStringLiteral("Timers cannot be started from another thread")));
+    // And a screen that could not load loads when asked again.
+    StationTest::WindowDriver &window = station.program().window();
+    window.key(QStringLiteral("Escape"));
+    QVERIFY(waitUntil([&] {
+        window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+        return window.waitForProperty(QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"),
+            QStringLiteral("activeFocus"), true, 1000);
+    }));
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::refusedCommandFloodOnMqtt()
+{
+    // A broker that passes the whole flood on, as the plant's did.
+    MosquittoBroker broker;
+    broker.setMaxQueuedMessages(0);
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    Station station;
+    ProcessStation::Setup setup;
+    setup.brokerPort = broker.port();
+    setup.rootTopic = QStringLiteral("plant/atk");
+    setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
+    MosquittoSubscriber status(broker.port(), QStringLiteral("plant/atk/#"));
+    QVERIFY(status.waitUntilSubscribed());
+    QVERIFY(station.start(setup));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    // The station's own topics, as its status shows them.
+    const QString root = stationTopicRoot(status);
+    QVERIFY(!root.isEmpty());
+    MosquittoSubscriber responses(broker.port(), root + QStringLiteral("/RESPONSE"));
+    QVERIFY(responses.waitUntilSubscribed());
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Twenty thousand commands of a sender the station does not accept, as
+    // fast as the broker takes them, the window and the API timed meanwhile.
+    QList<StationProbe::Figures> samples;
+    const StationTest::FloodOutcome flood = StationTest::floodMqttCommands(broker.port(),
+        root + QStringLiteral("/COMMAND"), 20000, QStringLiteral("intruder"), 30000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    QVERIFY(flood.finished);
+    QCOMPARE(flood.exitCode, 0);
+    samples.append(station.probe().sample(QStringLiteral("during, the last sent")));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+
+    // Every command is answered, those beyond the queue at once.
+    QVERIFY(waitUntil([&] { return responses.messages().size() >= 20000; }, 6 * StationTest::c_eventuallyMs));
+    int refusedSender = 0;
+    int queueFull = 0;
+    for (const MosquittoSubscriber::Message &message : responses.messages()) {
+        refusedSender += message.payload.contains("sender_not_accepted") ? 1 : 0;
+        queueFull += message.payload.contains("command_queue_full") ? 1 : 0;
+    }
+    qInfo().noquote() << QStringLiteral("[attack] %1 refused for their sender, %2 for a full queue")
+                             .arg(refusedSender)
+                             .arg(queueFull);
+    QCOMPARE(refusedSender + queueFull, 20000);
+    // The logs hear of it at a bounded rate: ten events per sender and reason in ten seconds...
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("MQTT sender intruder")); }));
+    const int events = linesWith(station.securityLog(), QStringLiteral("MQTT sender intruder"));
+    qInfo().noquote() << QStringLiteral("[attack] %1 security events of the flood").arg(events);
+    QVERIFY2(events <= 20, qPrintable(QString::number(events)));
+    // ... and the next one, once the window is over, tells how many were left out.
+    QTest::qWait(DLogRateLimiter::c_defaultWindowMs);
+    QVERIFY(StationTest::mosquittoPublish(broker.port(), root + QStringLiteral("/COMMAND"),
+        StationTest::startCommandDocument(QStringLiteral("after"), QStringLiteral("intruder"))));
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("more not logged")); }));
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::modbusClientThatNeverReads()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    setup.informationServer = { { QStringLiteral("modbusUnsentTimeoutMs"), 3000 } };
+    QVERIFY(station.start(setup));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Another client polls while one sends requests in a loop and reads none of the answers.
+    RegisterPoller other(station.program().modbusPort());
+    QVERIFY(other.start());
+    const StationTest::UnreadAnswersOutcome unread = StationTest::requestWithoutReading(station.program().modbusPort(), 20000);
+    // The other client was served all along, each time within a second.
+    other.stop();
+    other.print(QStringLiteral("another client"));
+    QVERIFY(other.servedWithinASecond(0));
+    const StationProbe::Figures during = station.probe().sample(QStringLiteral("during"));
+    qInfo().noquote() << QStringLiteral("[attack] %1 bytes of requests sent, dropped after %2 ms")
+                             .arg(unread.sentBytes)
+                             .arg(unread.elapsedMs);
+    QVERIFY2(unread.dropped, "the client that never reads is dropped");
+    QVERIFY(StationProbe::answersWithinASecond(during));
+    QVERIFY(station.output().contains(QStringLiteral("left its answers unread")));
+    QVERIFY(during.memoryKiB < before.memoryKiB + 20 * 1024);
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::largeUploadsAndSlowRequests()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    setup.informationServer = { { QStringLiteral("maxRequestBodySize"), 64 * 1024 * 1024 },
+        { QStringLiteral("requestTimeoutMs"), 6000 } };
+    QVERIFY(station.start(setup));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(station.program().apiPort());
+
+    // Four uploads of 60 MB at once: two are read, two refused at once.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString body = folder.filePath(QStringLiteral("big.seq"));
+    QVERIFY(StationTest::writeLargeFile(body, 60));
+    QList<StationProbe::Figures> samples;
+    const QStringList statuses = StationTest::uploadAtOnce(url + QStringLiteral("/uploadSequence"), body, 4, 60000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during the uploads"))); });
+    qInfo().noquote() << "[attack] uploads answered" << statuses.join(QLatin1Char(' '));
+    QCOMPARE(statuses.count(QStringLiteral("503")), 2);
+    QCOMPARE(statuses.count(QStringLiteral("200")), 2);
+    // One past its route's bound is refused as soon as its length is read.
+    QCOMPARE(curlPost(url + QStringLiteral("/startSequence"), "@" + QFile::encodeName(body)), QStringLiteral("413"));
+
+    // Forty peers sending a byte a second: each is dropped at the request time, and others are served.
+    HeldConnections slow;
+    QCOMPARE(slow.open(station.program().apiPort(), 40), 40);
+    StationTest::trickleRequests(
+        slow, 8000, [&] { samples.append(station.probe().sample(QStringLiteral("during the slow requests"))); });
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    QVERIFY(station.output().contains(QStringLiteral("Request not done within 6000 ms")));
+    slow.closeAll();
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::silentTlsPeers()
+{
+    StationTest::TestCertificates certificates;
+    QVERIFY2(certificates.isValid(), qPrintable(certificates.errorString()));
+    Station station;
+    ProcessStation::Setup setup;
+    setup.apiServer = { { QStringLiteral("tlsMode"), 2 }, { QStringLiteral("p12FilePath"), certificates.server().p12Path },
+        { QStringLiteral("p12Password"), DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword()) } };
+    // The client CA the API trusts.
+    const QString caFolder = QDir(station.program().configurationPath()).filePath(QStringLiteral("../certificates/api_server"));
+    QVERIFY(QDir().mkpath(caFolder));
+    QVERIFY(QFile::copy(certificates.caCertificatePath(), QDir(caFolder).filePath(QStringLiteral("station-ca.pem"))));
+    const QStringList tls { QStringLiteral("--cacert"), certificates.caCertificatePath(), QStringLiteral("--cert"),
+        certificates.client().certificatePath, QStringLiteral("--key"), certificates.client().keyPath };
+    QVERIFY(station.start(setup, QStringLiteral("https"), tls));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Sixty peers that connect and never begin their handshake: more than the handshake places.
+    HeldConnections silent;
+    QCOMPARE(silent.open(station.program().apiPort(), 60), 60);
+    QList<StationProbe::Figures> samples;
+    for (int i = 0; i < 5; ++i)
+        samples.append(station.probe().sample(QStringLiteral("during")));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // A real client over openssl s_client is served too.
+    int exitCode = -1;
+    const QByteArray answer = runClient(QStringLiteral("openssl"),
+        { QStringLiteral("s_client"), QStringLiteral("-quiet"), QStringLiteral("-connect"),
+            QStringLiteral("127.0.0.1:%1").arg(station.program().apiPort()), QStringLiteral("-CAfile"),
+            certificates.caCertificatePath(), QStringLiteral("-cert"), certificates.client().certificatePath,
+            QStringLiteral("-key"), certificates.client().keyPath },
+        &exitCode, "GET /getStatus HTTP/1.1\r\nHost: station\r\nConnection: close\r\n\r\n", 10000);
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK"), answer.constData());
+    silent.closeAll();
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::requestsThatMustBeRefused()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const quint16 port = station.program().apiPort();
+
+    // Two lengths that disagree: 400, and the connection closed.
+    const QByteArray smuggled = HttpApiTest::exchange(port, "POST /startSequence HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 60\r\n"
+                                    "Content-Type: application/json\r\n\r\n{}GET /getStatus HTTP/1.1\r\n\r\n");
+    QVERIFY2(smuggled.startsWith("HTTP/1.1 400 Bad Request"), smuggled.constData());
+    QCOMPARE(smuggled.count("HTTP/1.1"), 1);
+
+    // A hundred requests after "Connection: close": one answer.
+    QByteArray pipelined = "GET /getStatus HTTP/1.1\r\nConnection: close\r\n\r\n";
+    for (int i = 0; i < 100; ++i)
+        pipelined += "GET /getStatus HTTP/1.1\r\n\r\n";
+    const QByteArray answered = HttpApiTest::exchange(port, pipelined);
+    QCOMPARE(answered.count("HTTP/1.1 200 OK"), 1);
+
+    // A file of the wrong type, and raw control characters in a string, are no upload.
+    const QString upload = QStringLiteral("http://127.0.0.1:%1/uploadSequence").arg(port);
+    QCOMPARE(curlPost(upload, R"({"file": 12345, "fileName": "number.seq"})"), QStringLiteral("400"));
+    QCOMPARE(curlPost(upload, "{\"file\": \"a\x1b[2Jb\", \"fileName\": \"control.seq\"}"), QStringLiteral("400"));
+    QVERIFY(!QFileInfo::exists(QDir(station.program().sequencesPath()).filePath(QStringLiteral("number.seq"))));
+    QVERIFY(!QFileInfo::exists(QDir(station.program().sequencesPath()).filePath(QStringLiteral("control.seq"))));
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::refusalsAreSecurityEvents()
+{
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+    Station station;
+    ProcessStation::Setup setup;
+    setup.syslogPort = syslog.port();
+    QVERIFY(station.start(setup));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    StationTest::WindowDriver &window = station.program().window();
+
+    // An identifier nobody has, typed at the login, again and again.
+    for (int i = 0; i < 30; ++i) {
+        QVERIFY2(window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), QStringLiteral("999")),
+            qPrintable(window.lastError()));
+        QVERIFY(window.key(QStringLiteral("Return")));
+    }
+    QVERIFY(waitUntil([&] { return syslog.countOf(QStringLiteral("LOGIN_REFUSED")) > 0; }));
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("LOGIN_REFUSED")); }));
+    // At a bounded rate, the rest counted.
+    QVERIFY(linesWith(station.securityLog(), QStringLiteral("LOGIN_REFUSED")) <= 10);
+
+    // A remote command refused over HTTP names its peer.
+    curlPost(QStringLiteral("http://127.0.0.1:%1/startSequence").arg(station.program().apiPort()),
+        R"({"sequenceName": "nothing"})");
+    QVERIFY(waitUntil([&] { return syslog.countOf(QStringLiteral("REMOTE_COMMAND_REFUSED")) > 0; }));
+    QVERIFY(waitUntil([&] {
+        return station.securityLog().contains(QStringLiteral("POST /startSequence refused"))
+            && station.securityLog().contains(QStringLiteral("source: HTTP 127.0.0.1"));
+    }));
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::openSequencesArePrivate()
+{
+    Station station;
+    const QString baseName = StationTest::saveStepsSequence(station.program().sequencesPath(),
+        station.program().templatesPath(), QStringLiteral("PRIV"), QStringLiteral("private"),
+        { { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
+            { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
+            { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } } },
+        { { QStringLiteral("userInput"), QUuid(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}")) } }, {});
+    QVERIFY(!baseName.isEmpty());
+    // The station runs with the test's runtime folder, as a service of the test's user would.
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    QVERIFY(!runtime.isEmpty());
+    const QString opened = QDir(runtime).filePath(QStringLiteral("stationapp/openedSequences"));
+    // What the test's own saving of the sequence left there goes first.
+    QVERIFY(QDir(opened).removeRecursively());
+    const QStringList ownFolders;
+    QVERIFY(station.start({}));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    QVERIFY2(station.program().chooseSequence(QStringLiteral("PRIV")), qPrintable(station.program().window().lastError()));
+    StationTest::WindowDriver &window = station.program().window();
+    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("SN-PRIV-1")));
+    QVERIFY(window.key(QStringLiteral("Return")));
+
+    // The run's working folder of the sequence is a new one there.
+    QVERIFY2(waitUntil([&] { return QDir(opened).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > ownFolders.size(); }),
+        qPrintable(QDir(opened).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(QLatin1Char(' ')) + QStringLiteral(" / ")
+            + ownFolders.join(QLatin1Char(' ')) + QStringLiteral(" in ") + opened));
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(QDir(runtime).filePath(QStringLiteral("stationapp"))).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), 0700);
+    QCOMPARE(status.st_uid, ::getuid());
+    QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("openedSequences"))));
+}
+
+namespace {
+
+//! Opens the page of \a serviceId on the configuration's Services tab; the page's object name is \a page.
+bool openServicePage(StationTest::WindowDriver &window, const QString &serviceId, const QString &page)
+{
+    if (!window.click(QStringLiteral("configButton")))
+        return false;
+    // The screen slides in: a click lands once it stands.
+    const auto clickUntilShown = [&](const QString &name, const QString &shown) {
+        return waitUntil([&] { return window.click(name) && window.waitForItem(shown, QString(), 500); });
+    };
+    return clickUntilShown(QStringLiteral("configurationTab_services"), QStringLiteral("ConfigurationServices"))
+        && clickUntilShown(QStringLiteral("serviceTab_") + serviceId, page);
+}
+
+/*!
+ * Whether the label \a name under \a under shows the text of \a textId: its
+ * English text, which holds \a english, or the id itself where the
+ * station runs without a translation.
+ */
+bool shows(StationTest::WindowDriver &window, const QString &name, const QString &under, const QString &textId,
+    const QString &english)
+{
+    const QString text = window.property(name, under, QStringLiteral("text")).toString();
+    if (text == textId || text.contains(english))
+        return true;
+    qWarning().noquote() << name << "shows" << text;
+    return false;
+}
+
+} // namespace
+
+void TestStationAttacks::builtInCertificatesAreNamedAndReplaced()
+{
+    // Every copy of the program carries the built-in material: this test's own copy of the library too.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString builtInPackage = folder.filePath(QStringLiteral("editor.p12"));
+    QVERIFY(QFile::copy(QStringLiteral(":/certificates/editor_cert.p12"), builtInPackage));
+    const QString builtInPassword = DCommSettings::station().editorCertificatePassword();
+
+    Station station;
+    ProcessStation::Setup setup;
+    // Room for every tab of the configuration.
+    setup.windowSize = QSize(1920, 1440);
+    setup.name = QStringLiteral("ATK-01");
+    // The API as it is delivered: mutual TLS on the built-in material, port 8080.
+    setup.apiServer = { { QStringLiteral("customizeService"), false } };
+    QVERIFY(station.program().prepare(setup));
+    const QString url = QStringLiteral("https://127.0.0.1:8080");
+    const QStringList anyCopy { QStringLiteral("--insecure"), QStringLiteral("--cert-type"), QStringLiteral("P12"),
+        QStringLiteral("--cert"), builtInPackage + QLatin1Char(':') + builtInPassword };
+    QVERIFY(station.program().start());
+    QVERIFY(station.program().window().waitForProperty(
+        QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * StationTest::c_eventuallyMs));
+    QVERIFY(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }));
+    // The station says so while it lasts.
+    QVERIFY(station.output().contains(QStringLiteral("The API server runs on the built-in certificates")));
+    StationTest::WindowDriver &window = station.program().window();
+    QVERIFY(station.program().logIn(StationTest::c_supervisorNumber));
+    QVERIFY2(openServicePage(window, QStringLiteral("api_server"), QStringLiteral("ServiceApiServer")),
+        qPrintable(window.lastError()));
+    QVERIFY(shows(window, QStringLiteral("securityNoticeLabel"), QStringLiteral("ServiceApiServer"),
+        QStringLiteral("ServiceItemBase_Notice_Built_In"), QStringLiteral("built-in certificates")));
+
+    // The station's own material, in one step from the page.
+    const QString exportFolder = folder.filePath(QStringLiteral("export"));
+    QVERIFY(window.type(QStringLiteral("exportFolderField"), QStringLiteral("ServiceStationCertificates"), exportFolder));
+    QVERIFY(window.type(QStringLiteral("exportPasswordField"), QStringLiteral("ServiceStationCertificates"),
+        QStringLiteral("plant-client-1")));
+    QVERIFY(window.click(QStringLiteral("makeOwnCertificatesButton"), QStringLiteral("ServiceStationCertificates")));
+    QVERIFY2(window.waitForProperty(QStringLiteral("stationCertificatesOutcome"), QStringLiteral("ServiceStationCertificates"),
+                 QStringLiteral("isSuccess"), true),
+        qPrintable(window.property(QStringLiteral("stationCertificatesOutcome"), QString(), QStringLiteral("text")).toString()));
+    for (const char *file : { "station-ca.crt", "client.p12", "client.crt" })
+        QVERIFY2(QFileInfo::exists(QDir(exportFolder).filePath(QString::fromLatin1(file))), file);
+
+    // Started again, the station lets in the clients of its own CA, and no copy of the program.
+    QVERIFY(station.program().terminate());
+    QVERIFY(station.program().start());
+    const QStringList ownClient { QStringLiteral("--cacert"), QDir(exportFolder).filePath(QStringLiteral("station-ca.crt")),
+        QStringLiteral("--cert-type"), QStringLiteral("P12"), QStringLiteral("--cert"),
+        QDir(exportFolder).filePath(QStringLiteral("client.p12")) + QStringLiteral(":plant-client-1") };
+    QVERIFY(waitUntil([&] { return curlGet(QStringLiteral("https://localhost:8080/getStatus"), ownClient) == QLatin1String("200"); },
+        2 * StationTest::c_eventuallyMs));
+    QVERIFY(curlGet(url + QStringLiteral("/getStatus"), anyCopy) != QLatin1String("200"));
+    QVERIFY(!station.output().contains(QStringLiteral("The API server runs on the built-in certificates")));
+    QVERIFY(station.securityLog().contains(QStringLiteral("CERTIFICATES_CHANGED")));
+}
+
+void TestStationAttacks::mqttSendersAreTheBrokersToCheck()
+{
+    // The broker knows who publishes: the station, the plant's MES and an observer each log in.
+    MosquittoBroker broker;
+    QVERIFY(broker.addUser(QStringLiteral("station-12"), QStringLiteral("Line-12-secret")));
+    QVERIFY(broker.addUser(QStringLiteral("mes-01"), QStringLiteral("mes-secret")));
+    QVERIFY(broker.addUser(QStringLiteral("observer"), QStringLiteral("observer-secret")));
+    broker.setAccessRules(QStringLiteral("user station-12\ntopic readwrite plant/auth/#\n"
+                                         "user mes-01\ntopic write plant/auth/+/COMMAND\ntopic read plant/auth/#\n"
+                                         "user observer\ntopic read plant/auth/#\n"));
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    const QStringList observer { QStringLiteral("-u"), QStringLiteral("observer"), QStringLiteral("-P"),
+        QStringLiteral("observer-secret") };
+    MosquittoSubscriber status(broker.port(), QStringLiteral("plant/auth/#"), 1, nullptr, observer);
+    QVERIFY2(status.waitUntilSubscribed(), qPrintable(status.output()));
+
+    Station station;
+    ProcessStation::Setup setup;
+    setup.windowSize = QSize(1920, 1440);
+    setup.brokerPort = broker.port();
+    setup.rootTopic = QStringLiteral("plant/auth");
+    setup.mqttClient = { { QStringLiteral("username"), QStringLiteral("station-12") },
+        { QStringLiteral("password"), DPasswordCrypto::encrypt(QStringLiteral("Line-12-secret")) },
+        { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
+    QVERIFY(station.start(setup));
+    // Logged in with its own account, the station publishes its status.
+    const QString root = stationTopicRoot(status);
+    QVERIFY(!root.isEmpty());
+    QVERIFY(station.output().contains(QStringLiteral("only the broker's own access control")));
+
+    // Anyone may write "mes-01" in a command; only the broker can stop them from publishing it.
+    int exitCode = -1;
+    runClient(QStringLiteral("mosquitto_pub"),
+        { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(broker.port()),
+            QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), root + QStringLiteral("/COMMAND"),
+            QStringLiteral("-m"), QString::fromUtf8(StationTest::startCommandDocument(QStringLiteral("anonymous"), QStringLiteral("mes-01"))) },
+        &exitCode);
+    QVERIFY2(exitCode != 0, "the broker refuses a publisher that does not log in");
+    // The MES, logged in and allowed to write the command topic, is heard and answered.
+    runClient(QStringLiteral("mosquitto_pub"),
+        { QStringLiteral("-u"), QStringLiteral("mes-01"), QStringLiteral("-P"), QStringLiteral("mes-secret"),
+            QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(broker.port()),
+            QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"), root + QStringLiteral("/COMMAND"),
+            QStringLiteral("-m"), QString::fromUtf8(StationTest::startCommandDocument(QStringLiteral("genuine"), QStringLiteral("mes-01"))) },
+        &exitCode);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(waitUntil([&] {
+        for (const MosquittoSubscriber::Message &message : status.messages()) {
+            if (message.topic == root + QStringLiteral("/RESPONSE") && message.payload.contains("genuine"))
+                return true;
+        }
+        return false;
+    }));
+    // And the service page says whom to ask.
+    StationTest::WindowDriver &window = station.program().window();
+    QVERIFY(station.program().logIn(StationTest::c_supervisorNumber));
+    QVERIFY2(openServicePage(window, QStringLiteral("mqtt"), QStringLiteral("ServiceMqtt")),
+        qPrintable(window.lastError()));
+    QVERIFY(shows(window, QStringLiteral("securityNoteLabel"), QStringLiteral("ServiceMqtt"),
+        QStringLiteral("ServiceMqtt_Senders_Note"), QStringLiteral("broker ACLs")));
+}
+
+QTEST_GUILESS_MAIN(TestStationAttacks)
+#include "tst_station_attacks.moc"

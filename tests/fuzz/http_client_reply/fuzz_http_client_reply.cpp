@@ -1,0 +1,301 @@
+// Replies of HTTP servers as DHttpClient reads them: the status, the
+// headers and the body of each reply, handed to the client by a network
+// access manager of the target's (DHttpClient::setNetworkAccessFactory())
+// instead of a server, and read on by what asked:
+//   0  a plain request with a callback (GET, POST or a binary upload): the
+//      decoding by Content-Type into a JSON map, an array or a file map,
+//      with Content-Disposition's file name;
+//   1  a command the information server forwards to another station
+//      (ResultsServer::sltSendCommand()), whose answer goes back to the
+//      editor as the command's result;
+//   2  the positioning controller's web server taking a point list page by
+//      page (DHttpLoadPointsWorker): each page goes on or ends the upload
+//      by its reply.
+//
+// Input: a scene byte (its value % 3 picks the reader, its higher bits the
+// request or the command), then one reply per request:
+//
+//     reply  := status byte, type byte, header count byte,
+//               header count × (name chunk, value chunk), body
+//     body   := two length bytes (big endian), that many bytes
+//
+// The status byte picks from a table of statuses, 0 a network failure;
+// the type byte a Content-Type (or none, or the next chunk's text).
+
+#include "d_http_client.h"
+#include "d_http_load_points_worker.h"
+#include "results_server_worker.h"
+
+#include <fuzz_stream.h>
+#include <fuzz_target.h>
+
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct ScriptedAnswer
+{
+    int status = 200;
+    QByteArray contentType;
+    bool hasContentType = true;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+//! The answers still to give, in the order requests come.
+QList<ScriptedAnswer> &answers()
+{
+    static QList<ScriptedAnswer> list;
+    return list;
+}
+
+/*!
+ * One reply as QNetworkAccessManager's HTTP backend gives it: its status
+ * and headers set, its body readable, then metaDataChanged(), readyRead(),
+ * errorOccurred() for a status of 400 and above or a failure, and
+ * finished(), all from the next delivery of posted calls.
+ */
+class ScriptedReply : public QNetworkReply
+{
+public:
+    ScriptedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest &request,
+                  const ScriptedAnswer &answer, QObject *parent)
+        : QNetworkReply(parent)
+        , m_body(answer.body)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(operation);
+        if (answer.status > 0) {
+            setAttribute(QNetworkRequest::HttpStatusCodeAttribute, answer.status);
+            setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QByteArrayLiteral("Reason"));
+        }
+        if (answer.hasContentType)
+            setRawHeader("Content-Type", answer.contentType);
+        for (const auto &header : answer.headers)
+            setRawHeader(header.first, header.second);
+        setHeader(QNetworkRequest::ContentLengthHeader, m_body.size());
+        open(ReadOnly | Unbuffered);
+
+        QNetworkReply::NetworkError error = NoError;
+        if (answer.status == 0)
+            error = RemoteHostClosedError;
+        else if (answer.status == 404)
+            error = ContentNotFoundError;
+        else if (answer.status >= 500)
+            error = InternalServerError;
+        else if (answer.status >= 400)
+            error = ProtocolInvalidOperationError;
+        QMetaObject::invokeMethod(
+            this,
+            [this, error] {
+                if (m_aborted)
+                    return;
+                emit metaDataChanged();
+                if (error != NoError) {
+                    setError(error, QStringLiteral("scripted failure"));
+                    emit errorOccurred(error);
+                } else {
+                    emit downloadProgress(m_body.size(), m_body.size());
+                    emit readyRead();
+                }
+                if (m_aborted)
+                    return;
+                setFinished(true);
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void abort() override
+    {
+        if (m_aborted || isFinished())
+            return;
+        m_aborted = true;
+        setError(OperationCanceledError, QStringLiteral("Operation canceled"));
+        emit errorOccurred(OperationCanceledError);
+        setFinished(true);
+        emit finished();
+    }
+    qint64 bytesAvailable() const override { return m_body.size() - m_at + QNetworkReply::bytesAvailable(); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qMin<qint64>(maxSize, m_body.size() - m_at);
+        if (count <= 0)
+            return m_aborted ? -1 : 0;
+        memcpy(data, m_body.constData() + m_at, size_t(count));
+        m_at += count;
+        return count;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_at = 0;
+    bool m_aborted = false;
+};
+
+//! Answers every request with the next scripted answer, or with a failure once they ran out.
+class ScriptedNetworkAccess : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *outgoing) override
+    {
+        // What is sent is read as the backend reads it, then dropped.
+        if (outgoing)
+            outgoing->readAll();
+        ScriptedAnswer answer;
+        answer.status = 0;
+        if (!answers().isEmpty())
+            answer = answers().takeFirst();
+        return new ScriptedReply(operation, request, answer, this);
+    }
+};
+
+const int c_statuses[] = { 0, 200, 200, 200, 201, 204, 301, 304, 400, 401, 404, 413, 500, 503, 299, 399 };
+const char *const c_types[] = { "application/json", "application/json; charset=utf-8", "text/plain",
+                                "application/octet-stream", "application/pdf", "application/zip",
+                                "APPLICATION/X-SQLITE3", "text/html" };
+
+ScriptedAnswer readAnswer(StationFuzz::InputReader &input)
+{
+    ScriptedAnswer answer;
+    answer.status = c_statuses[input.byte() % (sizeof c_statuses / sizeof *c_statuses)];
+    const quint8 type = input.byte();
+    const int typeCount = int(sizeof c_types / sizeof *c_types);
+    if (type % 10 < typeCount)
+        answer.contentType = c_types[type % 10];
+    else if (type % 10 == 8)
+        answer.hasContentType = false;
+    else
+        answer.contentType = input.chunk();
+    const int headers = input.byte() % 4;
+    for (int i = 0; i < headers; ++i) {
+        const QByteArray name = input.chunk();
+        answer.headers.append({ name.isEmpty() ? QByteArrayLiteral("Content-Disposition") : name, input.chunk() });
+    }
+    const int length = (input.byte() << 8) | input.byte();
+    answer.body = input.take(size_t(length));
+    return answer;
+}
+
+//! What the callbacks and reports received, so that every request is seen to end once.
+struct Outcomes
+{
+    int reports = 0;
+};
+
+void plainRequest(quint8 scene, Outcomes &outcomes)
+{
+    DHttpClient client;
+    QObject::connect(&client, &DHttpClient::requestFinished, [&outcomes](int, const QVariantMap &) {
+        ++outcomes.reports;
+    });
+    QObject::connect(&client, &DHttpClient::errorOccurred, [&outcomes](const QString &) { ++outcomes.reports; });
+    int callbacks = 0;
+    const HttpReplyCallback callback = [&callbacks](bool ok, int status, const QVariantMap &reply) {
+        ++callbacks;
+        // A file answer keeps its name as the server gave it: the reader takes its last part.
+        const QString fileName = reply.value(QStringLiteral("fileName")).toString();
+        if (ok && status != 200)
+            std::abort();
+        Q_UNUSED(fileName)
+    };
+    const QUrl url(QStringLiteral("http://127.0.0.1:8080/getStatus"));
+    switch ((scene >> 2) % 3) {
+    case 0:
+        client.getWithCallback(url, { { "sequenceId", "SEQ1" } }, callback);
+        break;
+    case 1:
+        client.postWithCallback(url, { { "sequenceName", "SEQ1_2_Name_V" } }, callback);
+        break;
+    default:
+        client.postBinaryWithCallback(url, QByteArrayLiteral("PK\x03\x04"), QStringLiteral("application/octet-stream"),
+                                      callback, { { "Content-Disposition", "attachment; filename=\"a.seq\"" } });
+        break;
+    }
+    StationFuzz::deliverPostedEvents();
+    if (callbacks > 1)
+        std::abort();
+}
+
+void forwardedCommand(quint8 scene)
+{
+    static const char *const commands[] = { "getStatus", "getSequencesList", "getSequenceStatus", "uploadSequence",
+                                            "deleteSequence", "getSequencefile", "startSequence", "getElements" };
+    const QString command = QLatin1String(commands[(scene >> 2) % 8]);
+    ResultsServer server({}, true, nullptr);
+    int results = 0;
+    QObject::connect(&server, &ResultsServer::sigReturnCommandResult, [&results](const QUuid &, const QVariantMap &) {
+        ++results;
+    });
+    server.sltSendCommand(QUuid::createUuid(),
+                          { { "command", command },
+                            { "targetIp", "127.0.0.1" },
+                            { "parameters",
+                              QVariantMap { { "sequenceName", "SEQ1_2_Name_V" }, { "file", QByteArray("PK") },
+                                            { "fileName", "SEQ1_2_Name_V.seq" } } } });
+    StationFuzz::deliverPostedEvents();
+    if (results != 1)
+        std::abort();
+}
+
+void loadPoints(quint8 scene)
+{
+    StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker> bench(QStringLiteral("httpLoadPoints"));
+    QStringList points;
+    const int count = 1 + (scene >> 2) * 7;
+    for (int i = 0; i < count; ++i)
+        points.append(QStringLiteral("P%1;%2;%3").arg(i).arg(i * 10).arg(i * 20));
+    bench.start(7, QStringLiteral("httpLoadPoints"),
+                { { "url", "http://127.0.0.1:80/loadPoints" }, { "pointsList", points }, { "subscription", true } });
+    // Each page answered leads to the next post; the replies run out with a failure.
+    for (int page = 0; page < 8 && !answers().isEmpty(); ++page)
+        StationFuzz::deliverPostedEvents();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    StationFuzz::quietApplication();
+    DHttpClient::setNetworkAccessFactory([](QObject *parent) { return new ScriptedNetworkAccess(parent); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    StationFuzz::InputReader input(data, size);
+    const quint8 scene = input.byte();
+    answers().clear();
+    while (!input.atEnd() && answers().size() < 16)
+        answers().append(readAnswer(input));
+
+    Outcomes outcomes;
+    switch (scene % 3) {
+    case 0:
+        plainRequest(scene, outcomes);
+        break;
+    case 1:
+        forwardedCommand(scene);
+        break;
+    default:
+        loadPoints(scene);
+        break;
+    }
+    answers().clear();
+    StationFuzz::deliverPostedEvents();
+    return 0;
+}
