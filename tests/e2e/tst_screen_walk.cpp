@@ -705,10 +705,13 @@ class TestScreenWalk : public QObject
 
 private slots:
     void initTestCase();
-    void everyScreen_data();
-    void everyScreen();
+    // One function per language: Qt Test bounds each function's time, all its rows together.
+    void everyScreenInEnglish() { everyScreen(QStringLiteral("en_GB")); }
+    void everyScreenInFrench() { everyScreen(QStringLiteral("fr_FR")); }
 
 private:
+    void everyScreen(const QString &language);
+
     XServer m_server;
 };
 
@@ -717,16 +720,8 @@ void TestScreenWalk::initTestCase()
     QVERIFY2(m_server.start(1920, 1080), qPrintable(m_server.errors()));
 }
 
-void TestScreenWalk::everyScreen_data()
+void TestScreenWalk::everyScreen(const QString &language)
 {
-    QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en_GB");
-    QTest::newRow("French") << QStringLiteral("fr_FR");
-}
-
-void TestScreenWalk::everyScreen()
-{
-    QFETCH(QString, language);
     const QString folder = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("screen-walk/") + language);
     Walk walk(language, folder, m_server.display());
     QVERIFY(walk.prepare());
