@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,6 +48,7 @@ quint16 freeStationPort()
 
 ProcessStation::ProcessStation(const QString &executable)
     : m_folder(executable)
+    , m_executable(executable)
 {
 }
 
@@ -148,9 +150,9 @@ bool ProcessStation::writeSystemConfiguration(const Setup &setup)
     general.insert(QStringLiteral("workplace_name"), setup.name);
     configuration.insert(QStringLiteral("general"), general);
     QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
-    regional.insert(QStringLiteral("language"), QStringLiteral("en_GB"));
+    regional.insert(QStringLiteral("language"), setup.language);
     configuration.insert(QStringLiteral("regionalSettings"), regional);
-    const QJsonObject users = testUsers();
+    const QJsonObject users = setup.users.isEmpty() ? testUsers() : setup.users;
     for (auto it = users.begin(); it != users.end(); ++it)
         configuration.insert(it.key(), it.value());
     QJsonObject informationServer = QJsonObject::fromVariantMap(setup.informationServer);
@@ -191,6 +193,8 @@ bool ProcessStation::prepare(const Setup &setup)
         { QStringLiteral("configDirPath"), configurationPath() },
         { QStringLiteral("pluginsPaths"), QJsonArray { pluginsPath() } },
     };
+    if (setup.editorOnly)
+        development.insert(QStringLiteral("isEditorOnly"), true);
     if (!setup.gpioBasePath.isEmpty())
         development.insert(QStringLiteral("internalGpioBasePath"), setup.gpioBasePath);
     if (!setup.windowSize.isEmpty()) {
@@ -214,6 +218,26 @@ bool ProcessStation::prepare(const Setup &setup)
     for (const ToolChain &chain : setup.chains)
         plugins.append(chain.pluginTargets);
     plugins.removeDuplicates();
+
+    // What the build ships with its program, where an installed station has
+    // it: the texts and help pages beside the program, the product catalogue
+    // and the report templates in the data folder beside its folder.
+    if (setup.shippedData) {
+        const QDir built = QFileInfo(m_executable).dir();
+        const QDir program(m_folder.programDirectory());
+        QFile languages(built.filePath(QStringLiteral("languages.json")));
+        if (!languages.open(QIODevice::ReadOnly)
+            || !m_folder.writeBesideProgram(QStringLiteral("languages.json"), languages.readAll()))
+            return false;
+        for (const QString &folder : { QStringLiteral("translations"), QStringLiteral("helpFiles") }) {
+            if (!QFile::link(built.filePath(folder), program.filePath(folder)))
+                return false;
+        }
+        const QString data = QStringLiteral("../share/stationapp");
+        if (!QDir().mkpath(program.filePath(QStringLiteral("../share")))
+            || !QFile::link(QDir::cleanPath(built.filePath(data)), QDir::cleanPath(program.filePath(data))))
+            return false;
+    }
 
     bool written = m_folder.writeBesideProgram(QStringLiteral("_isdevapp.json"), json(development))
         && copyPluginFiles(plugins, pluginsPath()) && writeSystemConfiguration(setup)

@@ -4,6 +4,7 @@
 #include "station_folder.h"
 #include "window_driver.h"
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -55,6 +56,14 @@ public:
         QString sharedResultsFolder;
         //! The board's GPIO file tree; the system's when empty.
         QString gpioBasePath;
+        //! The station's language.
+        QString language = QStringLiteral("en_GB");
+        //! The users and user groups, in the access control's form; those of test_users.h when empty.
+        QJsonObject users;
+        //! A station that only edits sequences and profiles, without production.
+        bool editorOnly = false;
+        //! What the build ships: its texts in every language (else identifiers), help pages, product catalogue.
+        bool shippedData = false;
         //! Keys over the system configuration's "informationServer" section (the limits of its ports).
         QVariantMap informationServer;
         //! Keys over the API server's service file (plain, on apiPort(), unless they say otherwise).
@@ -137,6 +146,7 @@ private:
     bool writeSystemConfiguration(const Setup &setup);
 
     StationFolder m_folder;
+    QString m_executable;
     QString m_socketFolder;
     quint16 m_modbusPort = 0;
     quint16 m_apiPort = 0;

@@ -3,6 +3,7 @@
 #include <wait_helpers.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace StationTest {
@@ -101,6 +102,14 @@ bool WindowDriver::click(const QString &name, const QString &under)
 {
     return waitForItem(name, under)
         && ask(itemRequest(QStringLiteral("click"), name, under)).value(QStringLiteral("ok")).toBool();
+}
+
+bool WindowDriver::clickAt(const QPoint &point, int count)
+{
+    return ask(QJsonObject { { QStringLiteral("op"), QStringLiteral("click") },
+                   { QStringLiteral("at"), QJsonArray { point.x(), point.y() } }, { QStringLiteral("count"), count } })
+        .value(QStringLiteral("ok"))
+        .toBool();
 }
 
 bool WindowDriver::type(const QString &name, const QString &under, const QString &text)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 
@@ -39,6 +40,8 @@ public:
 
     //! Waits for the item, then clicks at its centre.
     bool click(const QString &name, const QString &under = QString());
+    //! Clicks at \a point of the main window, \a count times in a row (2: a double click).
+    bool clickAt(const QPoint &point, int count = 1);
     //! Waits for the item, gives it the focus with a click unless it has it, and types \a text into it.
     bool type(const QString &name, const QString &under, const QString &text);
     //! One key ("Return", "Escape" …) into the item that has the focus.

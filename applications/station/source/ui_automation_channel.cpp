@@ -1,6 +1,8 @@
 #include "ui_automation_channel.h"
 #include "json_tools.h"
 
+#include "ui_screen_survey.h"
+
 #include <d_utilities_log.h>
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QKeyEvent>
@@ -20,9 +23,18 @@
 #include <QQuickWindow>
 #include <QWindow>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+// Qt Gui's hook that hands a key to a window as the platform does, through
+// the shortcut map first and synchronously; Qt Test drives windows with it.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+    const QString &text = QString(), bool autorepeat = false, ushort count = 1);
+QT_END_NAMESPACE
 
 const QString UiAutomationChannel::c_option = QStringLiteral("uiAutomationSocket=");
 
@@ -101,12 +113,21 @@ int keyOfCharacter(QChar character)
     return code >= 0x20 && code < 0x7f ? int(code) : int(Qt::Key_unknown);
 }
 
+//! A key pressed and released as the keyboard's, shortcuts first (a popup's Escape is one).
 void sendKey(QQuickWindow *window, int key, const QString &text)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(window, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(window, &release);
+    qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, text);
+}
+
+/*!
+ * Makes \a window the one that takes the keys, as a click on it does under
+ * a window manager: shortcuts (a popup's Escape) only reach the active window.
+ */
+void activate(QQuickWindow *window)
+{
+    if (window && QGuiApplication::focusWindow() != window)
+        window->requestActivate();
 }
 
 //! The first window that has an item with the active focus.
@@ -206,6 +227,12 @@ QJsonObject UiAutomationChannel::handle(const QByteArray &request)
         return key(object);
     if (op == QLatin1String("property"))
         return property(object);
+    if (op == QLatin1String("survey"))
+        return survey();
+    if (op == QLatin1String("grab"))
+        return grab();
+    if (op == QLatin1String("frame"))
+        return frame();
     return refusal(QStringLiteral("unknown op"));
 }
 
@@ -253,25 +280,50 @@ QJsonObject UiAutomationChannel::find(const QJsonObject &request) const
         reply.insert(QStringLiteral("visible"), item->isVisible());
         reply.insert(QStringLiteral("enabled"), item->isEnabled());
         reply.insert(QStringLiteral("focus"), item->hasActiveFocus());
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        reply.insert(QStringLiteral("rect"),
+            QJsonArray { qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height()) });
     }
     return success(reply);
 }
 
 QJsonObject UiAutomationChannel::click(const QJsonObject &request)
 {
-    QString error;
-    QQuickItem *item = findItem(request, &error);
-    if (!item)
-        return refusal(error);
-    if (!item->window() || !item->isVisible() || !item->isEnabled())
-        return refusal(QStringLiteral("\"%1\" is not visible and enabled").arg(item->objectName()));
-    QQuickWindow *window = item->window();
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    const QPointF global = window->mapToGlobal(centre.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, centre, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QQuickWindow *window = nullptr;
+    QPointF point;
+    if (request.contains(QStringLiteral("at")) && !request.contains(QStringLiteral("name"))) {
+        // A point of the main window, where a person sees what to touch.
+        const QJsonArray at = request.value(QStringLiteral("at")).toArray();
+        window = mainWindow();
+        if (!window || at.size() != 2)
+            return refusal(QStringLiteral("no point of a shown window"));
+        point = QPointF(at.at(0).toDouble(), at.at(1).toDouble());
+        if (!QRectF(0, 0, window->width(), window->height()).contains(point))
+            return refusal(QStringLiteral("the point is outside the window"));
+    } else {
+        QString error;
+        QQuickItem *item = findItem(request, &error);
+        if (!item)
+            return refusal(error);
+        if (!item->window() || !item->isVisible() || !item->isEnabled())
+            return refusal(QStringLiteral("\"%1\" is not visible and enabled").arg(item->objectName()));
+        window = item->window();
+        point = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    }
+    activate(window);
+    const QPointF global = window->mapToGlobal(point.toPoint());
+    const bool twice = request.value(QStringLiteral("count")).toInt() == 2;
+    QMouseEvent press(QEvent::MouseButtonPress, point, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &release);
+    if (twice) {
+        QMouseEvent again(QEvent::MouseButtonDblClick, point, point, global, Qt::LeftButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &again);
+        QMouseEvent last(QEvent::MouseButtonRelease, point, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &last);
+    }
     return success();
 }
 
@@ -283,6 +335,7 @@ QJsonObject UiAutomationChannel::type(const QJsonObject &request)
         return refusal(error);
     if (!item->hasActiveFocus() || !item->window())
         return refusal(QStringLiteral("\"%1\" has no active focus").arg(item->objectName()));
+    activate(item->window());
     const QString text = request.value(QStringLiteral("text")).toString();
     for (const QChar character : text)
         sendKey(item->window(), keyOfCharacter(character), QString(character));
@@ -296,7 +349,11 @@ QJsonObject UiAutomationChannel::key(const QJsonObject &request)
         { QStringLiteral("Enter"), { Qt::Key_Enter, QStringLiteral("\r") } },
         { QStringLiteral("Escape"), { Qt::Key_Escape, QStringLiteral("\x1b") } },
         { QStringLiteral("Tab"), { Qt::Key_Tab, QStringLiteral("\t") } },
+        { QStringLiteral("Backtab"), { Qt::Key_Backtab, QString() } },
         { QStringLiteral("Backspace"), { Qt::Key_Backspace, QStringLiteral("\b") } },
+        { QStringLiteral("Up"), { Qt::Key_Up, QString() } },
+        { QStringLiteral("Down"), { Qt::Key_Down, QString() } },
+        { QStringLiteral("Space"), { Qt::Key_Space, QStringLiteral(" ") } },
     };
     const auto found = keys.constFind(request.value(QStringLiteral("key")).toString());
     if (found == keys.constEnd())
@@ -304,6 +361,7 @@ QJsonObject UiAutomationChannel::key(const QJsonObject &request)
     QQuickWindow *window = focusedWindow();
     if (!window)
         return refusal(QStringLiteral("no item has the focus"));
+    activate(window);
     sendKey(window, found->first, found->second);
     return success();
 }
@@ -319,4 +377,58 @@ QJsonObject UiAutomationChannel::property(const QJsonObject &request) const
     if (!value.isValid())
         return refusal(QStringLiteral("no property \"%1\"").arg(name));
     return success({ { QStringLiteral("value"), QJsonValue::fromVariant(value) } });
+}
+
+QQuickWindow *UiAutomationChannel::mainWindow() const
+{
+    for (QQuickWindow *window : quickWindows()) {
+        if (window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void UiAutomationChannel::followFrames()
+{
+    for (QQuickWindow *window : quickWindows()) {
+        if (std::any_of(m_followedWindows.cbegin(), m_followedWindows.cend(),
+                [window](const QPointer<QQuickWindow> &followed) { return followed == window; }))
+            continue;
+        m_followedWindows.append(window);
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; });
+    }
+}
+
+QJsonObject UiAutomationChannel::survey()
+{
+    followFrames();
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return refusal(QStringLiteral("no window is shown"));
+    QJsonObject reply = UiScreenSurvey(window).survey();
+    reply.insert(QStringLiteral("frame"), double(m_frames));
+    return success(reply);
+}
+
+QJsonObject UiAutomationChannel::grab()
+{
+    followFrames();
+    QQuickWindow *window = mainWindow();
+    if (!window)
+        return refusal(QStringLiteral("no window is shown"));
+    const QByteArray png = UiScreenSurvey(window).png();
+    if (png.isEmpty())
+        return refusal(QStringLiteral("the window cannot be grabbed"));
+    return success({ { QStringLiteral("png"), QString::fromLatin1(png.toBase64()) },
+        { QStringLiteral("frame"), double(m_frames) } });
+}
+
+QJsonObject UiAutomationChannel::frame()
+{
+    followFrames();
+    for (QQuickWindow *window : quickWindows()) {
+        if (window->isVisible())
+            window->update();
+    }
+    return success({ { QStringLiteral("frame"), double(m_frames) } });
 }

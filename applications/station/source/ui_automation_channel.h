@@ -38,11 +38,20 @@ class QQuickWindow;
  *
  * | "op"       | further keys        | reply beside "ok"                                   |
  * |------------|---------------------|-----------------------------------------------------|
- * | "find"     | name, under         | "found", and for an item "visible", "enabled", "focus" |
- * | "click"    | name, under         | press and release at the item's centre              |
+ * | "find"     | name, under         | "found", and for an item "visible", "enabled", "focus" and "rect" ([x, y, width, height] in the window) |
+ * | "click"    | name, under, "count" | press and release at the item's centre; twice, as a double click, when "count" is 2 |
+ * | "click"    | "at", "count"       | the same at the point "at" ([x, y]) of the main window |
  * | "type"     | name, under, "text" | the text as key strokes into the item, which must have the active focus |
- * | "key"      | "key"               | one key into the focused item: "Return", "Enter", "Escape", "Tab", "Backspace" |
+ * | "key"      | "key"               | one key into the focused item: "Return", "Enter", "Escape", "Tab", "Backtab", "Backspace", "Up", "Down", "Space" |
  * | "property" | name, under, "property" | "value": the property as JSON                   |
+ * | "survey"   |                     | what the main window shows: its texts and opaque areas (UiScreenSurvey), and "frame" |
+ * | "grab"     |                     | "png": the main window as a PNG, base64, and "frame" |
+ * | "frame"    |                     | "frame": the number of frames the windows have drawn; asks each for one more |
+ *
+ * The main window is the first visible Qt Quick window. The frame count
+ * lets a test tell a screen that has settled: two surveys with frames drawn
+ * between them and nothing moved. The channel writes no file: a grab comes
+ * back in the reply.
  *
  * A refusal is {"ok": false, "error": "<why>"}.
  */
@@ -79,7 +88,15 @@ private:
     QJsonObject key(const QJsonObject &request);
     QJsonObject property(const QJsonObject &request) const;
     QJsonObject find(const QJsonObject &request) const;
+    QJsonObject survey();
+    QJsonObject grab();
+    QJsonObject frame();
+    //! Counts the frames of every Qt Quick window, those shown since the last call too.
+    void followFrames();
+    QQuickWindow *mainWindow() const;
 
     QLocalServer *m_server = nullptr;
     QString m_error;
+    QList<QPointer<QQuickWindow>> m_followedWindows;
+    quint64 m_frames = 0;
 };

@@ -56,7 +56,8 @@ Rectangle {
     }
 
     width: Style.implicitWidth / 3
-    height: Style.implicitHeight / 5
+    // Taller while a message stands between the field and the buttons.
+    height: Math.max(Style.implicitHeight / 5, content.implicitHeight + 4 * Style.baseHeight)
     radius: 2 * Style.baseHeight
     color: Style.widgetForegroundColor
 
@@ -76,6 +77,7 @@ Rectangle {
     }
 
     Column {
+        id: content
         anchors.fill: parent
         anchors.margins: 2 * Style.baseHeight
         spacing: Style.defSpacing
@@ -91,6 +93,19 @@ Rectangle {
             passwordMode: true
             text: application.autoLogin
             onEditionDone: root.login()
+        }
+
+        // Between the field and the buttons, so that it hides neither.
+        Text {
+            objectName: "loginErrorText"
+            width: parent.width
+            visible: root.errorShown
+            text: d.errorMessage
+            color: Style.paletteColorRed
+            font: Style.fontH3M
+            wrapMode: Text.WordWrap
+            maximumLineCount: 2
+            horizontalAlignment: Text.AlignHCenter
         }
 
         Row {
@@ -128,18 +143,6 @@ Rectangle {
                 onClicked: root.cancel()
             }
         }
-    }
-
-    Text {
-        objectName: "loginErrorText"
-        anchors.centerIn: parent
-        width: parent.width - 4 * Style.baseHeight
-        visible: root.errorShown
-        text: d.errorMessage
-        color: Style.paletteColorRed
-        font: Style.fontTitle
-        wrapMode: Text.WordWrap
-        horizontalAlignment: Text.AlignHCenter
     }
 
     Timer {

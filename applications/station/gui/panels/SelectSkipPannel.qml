@@ -25,7 +25,8 @@ Rectangle {
     readonly property real margins: 0.1 * Math.min(width, height)
 
     implicitWidth: 600
-    implicitHeight: 340
+    // Two choices with their headers over their values, and the buttons.
+    implicitHeight: 372
     radius: 16
     color: "white"
 

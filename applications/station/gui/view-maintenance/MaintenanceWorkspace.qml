@@ -42,9 +42,11 @@ Item {
             width: parent.width - panelTile.width - parent.spacing
             height: parent.height
 
+            // Named apart from its graph ("maintenanceGraph"), which the
+            // station finds by name to draw the workspace in it.
             Workplace {
                 id: maintenanceGraph
-                objectName: "maintenanceGraph"
+                objectName: "maintenanceWorkplace"
                 anchors.fill: parent
                 workplaceName: "maintenanceGraph"
                 enableDragX: false

@@ -163,21 +163,21 @@ UiTile {
                         sequence.setReportTemplate(contentText)
                 }
             }
-            Item {
+            // The title over its button: side by side, the button took the
+            // whole narrow column and ran out of it on the left.
+            Column {
                 width: parent.width
-                height: variablesButton.height
+                spacing: Style.baseHeight
                 UiLabel {
-                    anchors.left: parent.left
-                    anchors.right: variablesButton.left
-                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
                     //% "Variables list"
                     text: qsTrId("SequenceEditor_Variables_list")
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
                 }
                 UiButton {
                     id: variablesButton
                     objectName: "editVariablesButton"
-                    anchors.right: parent.right
+                    width: parent.width
                     height: Style.btBigSize
                     iconName: "icon-edit"
                     //% "Edit"

@@ -307,10 +307,13 @@ QtObject {
     // ObjStylesField's.
     readonly property QtObject field: QtObject {
         readonly property real implicitWidth: 24 * theme.baseWidth
-        readonly property real implicitHeight: 6 * theme.baseHeight
+        // The header line over the value, as in the spin boxes.
+        readonly property real implicitHeight: 8 * theme.baseHeight
+        // The square of a check box or radio button beside its text.
+        readonly property real markSize: 6 * theme.baseHeight
 
         readonly property real textPaddingLeft: 2 * theme.baseWidth
-        readonly property real textPaddingTop: 2 * theme.baseHeight
+        readonly property real textPaddingTop: 3 * theme.baseHeight
         readonly property real textPaddingBottom: 0
         readonly property real titlePaddingLeft: 2 * theme.baseWidth
         readonly property real titlePaddingTop: 0.25 * theme.baseHeight
@@ -460,7 +463,8 @@ QtObject {
 
     readonly property QtObject configurationForm: QtObject {
         readonly property real labelWidth: 24 * theme.baseWidth
-        readonly property real menuWidth: 24 * theme.baseWidth
+        // Room for the longest tab title in every language on two lines.
+        readonly property real menuWidth: 32 * theme.baseWidth
         readonly property real spinBoxWidth: 32 * theme.baseWidth
         readonly property real spacing: theme.baseWidth
     }

@@ -32,7 +32,7 @@ CheckBox {
         objectName: "checkBoxIndicator"
         x: root.leftPadding
         y: (root.height - height) / 2
-        width: Style.field.implicitHeight
+        width: Style.field.markSize
         height: width
         radius: Style.field.backgroundRadius
         color: styles.backgroundColor

@@ -139,6 +139,8 @@ UiPopup {
     }
 
     contentItem: FocusScope {
+        // Found by the popup's own name: "powerPopup" holds "powerPopupContent".
+        objectName: root.objectName !== "" ? root.objectName + "Content" : ""
         focus: true
 
         Keys.onPressed: {

@@ -22,7 +22,7 @@ RadioButton {
         objectName: "radioButtonIndicator"
         x: root.leftPadding
         y: (root.height - height) / 2
-        width: Style.field.implicitHeight
+        width: Style.field.markSize
         height: width
         radius: width / 2
         color: styles.backgroundColor

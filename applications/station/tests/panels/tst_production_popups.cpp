@@ -205,7 +205,7 @@ void TestProductionPopups::popupsAsDrawn_data()
     QTest::addColumn<QVariantMap>("rows"); // combo box → its rows, or the configuration's list naming them
 
     const QString buttonWidth = QString::number(0.4 * 600);
-    QTest::newRow("skip") << c_skipPanel << QSize(600, 340) << 34.0 << "cancelButton"
+    QTest::newRow("skip") << c_skipPanel << QSize(600, 372) << 37.2 << "cancelButton"
                           << QList<QStringList> { { "skipTypeComboBox", "title", "Skip type" },
                                  { "skipTypeComboBox", "editable", "false" },
                                  { "skipCommentComboBox", "title", "Comment" },

@@ -34,7 +34,7 @@ TestCase {
     }
 
     function graphOf(view) {
-        var graph = findChild(view, "maintenanceGraph")
+        var graph = findChild(view, "maintenanceWorkplace")
         verify(graph !== null, "the view holds the graph")
         return graph
     }
@@ -64,6 +64,8 @@ TestCase {
         var graph = graphOf(view)
         compare(application.maintenanceCalls, ["initializeMaintenanceGraph()"])
         compare(graph.workplaceName, "maintenanceGraph")
+        // The station draws into the first item of that name: it must be the graph itself.
+        compare(findChild(view, "maintenanceGraph"), graph.graph)
         compare(graph.enableDragX, false)
         compare(graph.zoom, 0.78)
         compare(Style.workspaceGraphZoomFactor, 0.78)

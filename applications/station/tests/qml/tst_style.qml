@@ -96,7 +96,7 @@ TestCase {
         compare(Style.animationDuration, 250)
         fuzzyCompare(Style.actionParametersWidthFactor, 0.33, 1e-9)
         compare(Style.field.implicitWidth, 192)
-        compare(Style.field.implicitHeight, 48)
+        compare(Style.field.implicitHeight, 64)
         compare(Style.field.borderSizeNormal, 1)
         compare(Style.field.borderSizeSelected, 3)
         compare(Style.list.itemHeight, 40)
@@ -113,7 +113,7 @@ TestCase {
         compare(Style.btBigSize, 32)
         compare(Style.fontPointSizeH3, 10)
         compare(Style.fontH3.pointSize, 10)
-        compare(Style.field.implicitHeight, 24)
+        compare(Style.field.implicitHeight, 32)
     }
 
     function test_fonts_data() {
@@ -283,9 +283,10 @@ TestCase {
             { tag: "brandTab.backgroundColor", colour: "#404040" },
 
             { tag: "field.implicitWidth", value: 192 },
-            { tag: "field.implicitHeight", value: 48 },
+            { tag: "field.implicitHeight", value: 64 },
+            { tag: "field.markSize", value: 48 },
             { tag: "field.textPaddingLeft", value: 16 },
-            { tag: "field.textPaddingTop", value: 16 },
+            { tag: "field.textPaddingTop", value: 24 },
             { tag: "field.textPaddingBottom", value: 0 },
             { tag: "field.titlePaddingLeft", value: 16 },
             { tag: "field.titlePaddingTop", value: 2 },
@@ -394,7 +395,7 @@ TestCase {
             { tag: "media.darkForegroundColor", colour: "white" },
 
             { tag: "configurationForm.labelWidth", value: 192 },
-            { tag: "configurationForm.menuWidth", value: 192 },
+            { tag: "configurationForm.menuWidth", value: 256 },
             { tag: "configurationForm.spinBoxWidth", value: 256 },
             { tag: "configurationForm.spacing", value: 8 }
         ]

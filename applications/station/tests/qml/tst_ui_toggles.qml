@@ -69,7 +69,7 @@ TestCase {
         var mark = findChild(box, "checkBoxMark")
         verify(box.checked)
         verify(mark.visible)
-        compare(findChild(box, "checkBoxIndicator").height, Style.field.implicitHeight)
+        compare(findChild(box, "checkBoxIndicator").height, Style.field.markSize)
         compare(mark.width, findChild(box, "checkBoxIndicator").width * 2 / 3)
         mouseClick(box)
         verify(!box.checked)

@@ -1,0 +1,773 @@
+// Every screen of the station as a person sees it: the built program on a
+// virtual screen of 1920 × 1080, driven through its window by object
+// names, logged in with each built-in group's rights, walked through every
+// page, tab and popup reachable from the main window, in English and in
+// French. Each view is saved as a PNG (index.html beside them) and checked:
+// no texts over each other, no text cut or shortened, no empty view, no
+// identifier instead of words, and a way back from everywhere.
+#include "process_station.h"
+#include "quendo_controller.h"
+#include "quendo_station_files.h"
+#include "screen_walker.h"
+#include "x_server.h"
+
+#include <wait_helpers.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using StationTest::ProcessStation;
+using ControllerSimulation::QuendoController;
+using StationTest::ScreenWalker;
+using StationTest::WindowDriver;
+using StationTest::XServer;
+using StationTest::waitUntil;
+namespace QuendoStation = StationTest::QuendoStation;
+
+namespace {
+
+const QUuid c_userInputPluginId(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
+const QString c_sequenceId = QStringLiteral("DEMO1");
+//! How long, at least, the operator sees the verdict of an OK run before the menu comes back.
+constexpr qint64 c_verdictMs = 2000;
+
+//! A user of each built-in group of the station, by the rights the group holds.
+struct Person
+{
+    QString name;
+    QString number;
+    QString rights;
+};
+
+const QList<Person> c_people {
+    { QStringLiteral("Oscar"), QStringLiteral("201"), QStringLiteral("O") },
+    { QStringLiteral("Erin"), QStringLiteral("202"), QStringLiteral("ORSNZQ") },
+    { QStringLiteral("Chloe"), QStringLiteral("203"), QStringLiteral("ORTQ") },
+    { QStringLiteral("Mario"), QStringLiteral("204"), QStringLiteral("RMTQ") },
+    { QStringLiteral("Meta"), QStringLiteral("205"), QStringLiteral("ORMJWSNZTQ") },
+    { QStringLiteral("Ada"), QStringLiteral("206"), QStringLiteral("F") },
+};
+
+//! The people as the access control stores them; their groups are the built-in ones, found by their rights.
+QJsonObject peopleUsers()
+{
+    QJsonArray users;
+    int index = 0;
+    for (const Person &person : c_people) {
+        users.append(QJsonObject { { QStringLiteral("id"), QStringLiteral("{7a0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c%1}").arg(++index, 2, 10, QLatin1Char('0')) },
+            { QStringLiteral("name"), person.name }, { QStringLiteral("number"), person.number },
+            { QStringLiteral("roles"), person.rights }, { QStringLiteral("permanent"), true } });
+    }
+    return QJsonObject { { QStringLiteral("users"), users } };
+}
+
+const QStringList c_configurationTabs { QStringLiteral("general"), QStringLiteral("networks"),
+    QStringLiteral("workplace"), QStringLiteral("directories"), QStringLiteral("users"), QStringLiteral("userGroups"),
+    QStringLiteral("regionalSettings"), QStringLiteral("reportTemplates"), QStringLiteral("printer"),
+    QStringLiteral("barcode"), QStringLiteral("comments"), QStringLiteral("sequence"), QStringLiteral("services"),
+    QStringLiteral("communication") };
+
+const QStringList c_tiles { QStringLiteral("profile"), QStringLiteral("editor"), QStringLiteral("import"),
+    QStringLiteral("export"), QStringLiteral("production"), QStringLiteral("sequenceRework"),
+    QStringLiteral("viewReport"), QStringLiteral("maintenance"), QStringLiteral("clone") };
+
+/*!
+ * One walk of the station in one language: its program, its controller,
+ * the walker that keeps what it saw, and the steps that go from view to
+ * view as a person does.
+ */
+class Walk
+{
+public:
+    Walk(const QString &language, const QString &folder, const QString &display)
+        : m_program(QStringLiteral(STATIONAPP_PATH))
+        , m_language(language)
+        , m_folder(folder)
+        , m_display(display)
+    {
+        m_program.keepOutputOnFailure(language);
+    }
+
+    bool prepare()
+    {
+        m_controller.setPreset(1, 10.0, 0);
+        m_controller.setPreset(2, 12.0, 0);
+        if (!m_controller.start())
+            return false;
+        ProcessStation::Setup setup;
+        setup.name = QStringLiteral("ST-01");
+        setup.language = m_language;
+        setup.users = peopleUsers();
+        setup.shippedData = true;
+        setup.chainIds = { StationTest::ChainIds::create() };
+        setup.chains = { QuendoStation::chain(m_controller.port(), QuendoController::deviceConfiguration()) };
+        if (!m_program.prepare(setup))
+            return false;
+        m_program.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_program.setEnvironment(QStringLiteral("DISPLAY"), m_display);
+        return !saveSequence().isEmpty();
+    }
+
+    bool start()
+    {
+        if (!m_program.start())
+            return false;
+        m_walker = std::make_unique<ScreenWalker>(m_program.window(), m_folder);
+        return true;
+    }
+
+    ScreenWalker &walker() { return *m_walker; }
+    ProcessStation &program() { return m_program; }
+    WindowDriver &window() { return m_program.window(); }
+
+    // -- Steps of a person at the screen ------------------------------------
+
+    //! Whether the item is shown now (no wait).
+    bool shown(const QString &name, const QString &under = QString())
+    {
+        QJsonObject find { { QStringLiteral("op"), QStringLiteral("find") }, { QStringLiteral("name"), name } };
+        if (!under.isEmpty())
+            find.insert(QStringLiteral("under"), under);
+        const QJsonObject found = window().ask(find);
+        return found.value(QStringLiteral("visible")).toBool();
+    }
+
+    bool shownAndEnabled(const QString &name, const QString &under = QString())
+    {
+        QJsonObject find { { QStringLiteral("op"), QStringLiteral("find") }, { QStringLiteral("name"), name } };
+        if (!under.isEmpty())
+            find.insert(QStringLiteral("under"), under);
+        const QJsonObject found = window().ask(find);
+        return found.value(QStringLiteral("visible")).toBool() && found.value(QStringLiteral("enabled")).toBool();
+    }
+
+    bool opened(const QString &popup) { return window().property(popup, QString(), QStringLiteral("opened")).toBool(); }
+
+    bool waitOpened(const QString &popup, bool open = true)
+    {
+        return window().waitForProperty(popup, QString(), QStringLiteral("opened"), open);
+    }
+
+    //! Clicks \a name, a fault of \a view when it is not there.
+    bool press(const QString &view, const QString &name, const QString &under = QString())
+    {
+        if (window().click(name, under))
+            return true;
+        m_walker->fault(view, QStringLiteral("no \"%1\" to press: %2").arg(name, window().lastError()));
+        return false;
+    }
+
+    /*!
+     * Leaves \a view by its control \a control (Escape when empty) and
+     * waits until \a backOn shows: a dead end otherwise.
+     */
+    bool back(const QString &view, const QString &control, const std::function<bool()> &backOn)
+    {
+        if (control.isEmpty()) {
+            window().key(QStringLiteral("Escape"));
+        } else if (!shownAndEnabled(control)) {
+            m_walker->fault(view, QStringLiteral("dead end: no enabled \"%1\" leads back").arg(control));
+            return false;
+        } else {
+            window().click(control);
+        }
+        if (waitUntil(backOn, 5000))
+            return true;
+        m_walker->fault(view,
+            QStringLiteral("dead end: %1 does not lead back")
+                .arg(control.isEmpty() ? QStringLiteral("Escape") : QStringLiteral("\"%1\"").arg(control)));
+        return false;
+    }
+
+    //! The menu, with no popup over it (not even one still closing).
+    bool onMenu()
+    {
+        // A page stack still moving takes no touch.
+        return shown(QStringLiteral("MainPage")) && !stackBusy() && !popupShown(QStringLiteral("tilePopup"))
+            && !popupShown(QStringLiteral("loginPopup"));
+    }
+
+    bool stackBusy() { return window().property(QStringLiteral("pageStack"), QString(), QStringLiteral("busy")).toBool(); }
+
+    bool popupShown(const QString &popup) { return window().property(popup, QString(), QStringLiteral("visible")).toBool(); }
+
+    //! Logs \a person in through the header's user button (or the login panel shown at start).
+    bool logIn(const Person &person)
+    {
+        if (!opened(QStringLiteral("loginPopup"))) {
+            if (!window().click(QStringLiteral("userButton")) || !waitOpened(QStringLiteral("loginPopup")))
+                return false;
+        }
+        return window().type(QStringLiteral("userField"), QStringLiteral("SelectUser"), person.number)
+            && window().key(QStringLiteral("Return")) && waitOpened(QStringLiteral("loginPopup"), false)
+            && window().waitForProperty(QStringLiteral("userNameText"), QString(), QStringLiteral("text"), person.name);
+    }
+
+    // -- The walk ------------------------------------------------------------
+
+    void walkLogin()
+    {
+        waitOpened(QStringLiteral("loginPopup"));
+        // The product's logo covers the panel for a moment when it first opens.
+        window().waitForProperty(QStringLiteral("logoCover"), QStringLiteral("SelectUser"), QStringLiteral("visible"), false);
+        m_walker->look(QStringLiteral("login"), QStringLiteral("SelectUser"));
+        // A number nobody has: the panel says so, beside the field and the buttons.
+        if (window().type(QStringLiteral("userField"), QStringLiteral("SelectUser"), QStringLiteral("999"))
+            && window().key(QStringLiteral("Return"))
+            && window().waitForProperty(QStringLiteral("loginErrorText"), QString(), QStringLiteral("visible"), true))
+            m_walker->look(QStringLiteral("login unknown user"), QStringLiteral("SelectUser"));
+        else
+            m_walker->fault(QStringLiteral("login unknown user"), QStringLiteral("no message for an unknown user"));
+    }
+
+    //! The menu of \a person, every tile panel it opens and the pages it reaches.
+    void walkAs(const Person &person, bool deep)
+    {
+        const QString who = person.name;
+        if (!logIn(person)) {
+            m_walker->fault(QStringLiteral("login ") + who, QStringLiteral("cannot log in: ") + window().lastError());
+            return;
+        }
+        waitUntil([&] { return onMenu(); });
+        m_walker->look(QStringLiteral("menu ") + who, QStringLiteral("MainPage"));
+        for (const QString &tile : c_tiles) {
+            const QString name = QStringLiteral("tile_") + tile;
+            if (!shownAndEnabled(name, QStringLiteral("MainPage")))
+                continue;
+            if (tile == QLatin1String("maintenance")) {
+                walkMaintenance(who);
+                continue;
+            }
+            const QString view = QStringLiteral("%1 panel %2").arg(tile, who);
+            window().click(name, QStringLiteral("MainPage"));
+            if (!waitOpened(QStringLiteral("tilePopup"))) {
+                m_walker->fault(view, QStringLiteral("the tile opens no panel"));
+                continue;
+            }
+            m_walker->look(view, QStringLiteral("tilePanelLoader"));
+            back(view, QString(), [&] { return onMenu(); });
+        }
+        if (shownAndEnabled(QStringLiteral("configButton")))
+            walkConfiguration(who, deep);
+        if (!deep)
+            return;
+        walkHeader(who);
+        walkProduction(who);
+        walkRework(who);
+        walkResults(who);
+        walkSequenceEditor(who);
+    }
+
+    // -- Deeper, once ------------------------------------------------------
+
+    //! The header's popups: the login panel of a logged-in user, the power choice.
+    void walkHeader(const QString &who)
+    {
+        window().click(QStringLiteral("userButton"));
+        if (waitOpened(QStringLiteral("loginPopup"))) {
+            m_walker->look(QStringLiteral("login while logged in ") + who, QStringLiteral("SelectUser"));
+            back(QStringLiteral("login while logged in ") + who, QString(), [&] { return onMenu(); });
+        }
+        const QString power = QStringLiteral("power choice ") + who;
+        if (!press(power, QStringLiteral("powerButton")))
+            return;
+        if (!waitOpened(QStringLiteral("powerPopup"))) {
+            m_walker->fault(power, QStringLiteral("the power button opens no choice"));
+            return;
+        }
+        m_walker->look(power, QStringLiteral("powerPopupContent"));
+        // The last choice is the one that keeps the station running.
+        const QRect popup = m_walker->itemRect(QStringLiteral("buttonsRow"), QStringLiteral("powerPopupContent"));
+        back(power, QString(), [&] { return !opened(QStringLiteral("powerPopup")); });
+        Q_UNUSED(popup)
+    }
+
+    //! Waits until the screwdriver is free on \a program, then tightens with \a ok.
+    bool tighten(int program, bool ok)
+    {
+        int next = -1;
+        if (!waitUntil([&] { return (next = m_controller.readyToTighten(m_requestsSeen, program)) >= 0; }))
+            return false;
+        m_requestsSeen = next;
+        return m_controller.tighten({ ok ? 10.1 : 7.2, ok ? 181 : 95, ok, 0 }) > 0;
+    }
+
+    //! Chooses the demo sequence on the production tile and scans \a serial: the run starts.
+    bool launch(const QString &view, const QString &serial)
+    {
+        const QString panel = QStringLiteral("SelectSequencePanel");
+        // After a run the station may open the production choice by itself.
+        waitUntil([&] { return onMenu() || (opened(QStringLiteral("tilePopup")) && shown(panel)); });
+        if (!shown(panel))
+            window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup"))
+            || !window().waitForProperty(QStringLiteral("sequenceField"), panel, QStringLiteral("activeFocus"), true)
+            || !window().type(QStringLiteral("sequenceField"), panel, c_sequenceId) || !window().key(QStringLiteral("Return"))
+            || !window().waitForProperty(QStringLiteral("serialField"), panel, QStringLiteral("activeFocus"), true)) {
+            const QString error = window().lastError();
+            m_walker->look(view + QStringLiteral(" no sequence choice"));
+            m_walker->fault(view, QStringLiteral("the demo sequence cannot be chosen: ") + error);
+            return false;
+        }
+        m_requestsSeen = m_controller.peer().requests().size();
+        if (!window().type(QStringLiteral("serialField"), panel, serial) || !window().key(QStringLiteral("Return"))
+            || !waitUntil([&] { return shown(QStringLiteral("ProductionPage")) && !stackBusy(); })) {
+            m_walker->fault(view, QStringLiteral("the run does not start: ") + window().lastError());
+            return false;
+        }
+        return true;
+    }
+
+    //! Waits until the run shows its end, then how long the verdict stays before the menu comes back.
+    void verdict(const QString &view, const QString &status)
+    {
+        const bool seen = waitUntil([&] {
+            return window().property(QStringLiteral("ProdTileInfos"), QString(), QStringLiteral("state")).toString() == status
+                || onMenu();
+        });
+        if (!seen || onMenu()) {
+            m_walker->fault(view, QStringLiteral("the run's verdict is not shown"));
+            return;
+        }
+        QElapsedTimer shownFor;
+        shownFor.start();
+        m_walker->look(view, QStringLiteral("ProductionPage"));
+        if (status == QLatin1String("success")) {
+            waitUntil([&] { return onMenu(); });
+            if (shownFor.elapsed() < c_verdictMs)
+                m_walker->fault(view, QStringLiteral("the verdict shows for %1 ms only").arg(shownFor.elapsed()));
+        }
+    }
+
+    void walkProduction(const QString &who)
+    {
+        const QString view = QStringLiteral("production ") + who;
+        window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+        if (waitOpened(QStringLiteral("tilePopup"))) {
+            window().type(QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"), c_sequenceId);
+            window().key(QStringLiteral("Return"));
+            window().waitForProperty(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"),
+                QStringLiteral("activeFocus"), true);
+            m_walker->look(view + QStringLiteral(" sequence chosen"), QStringLiteral("tilePanelLoader"));
+            back(view + QStringLiteral(" sequence chosen"), QString(), [&] { return onMenu(); });
+        }
+
+        // An OK run: two screws, the frame number, the verdict.
+        if (!launch(view, QStringLiteral("BR-0001")))
+            return;
+        if (!tighten(1, true)) {
+            m_walker->fault(view, QStringLiteral("the screwdriver is never freed"));
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" tightening"), QStringLiteral("ProductionPage"));
+        if (press(view + QStringLiteral(" tightening"), QStringLiteral("skipButton"), QStringLiteral("ProdTileInfos"))
+            && waitOpened(QStringLiteral("productionPagePopup"))) {
+            m_walker->look(view + QStringLiteral(" skip choice"), QStringLiteral("SelectSkipPannel"));
+            back(view + QStringLiteral(" skip choice"), QStringLiteral("cancelButton"),
+                [&] { return !opened(QStringLiteral("productionPagePopup")); });
+        }
+        tighten(2, true);
+        if (!waitUntil([&] { return shown(QStringLiteral("userInputField")); })) {
+            m_walker->fault(view, QStringLiteral("the input step does not come"));
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" input"), QStringLiteral("ProductionPage"));
+        window().type(QStringLiteral("userInputField"), QString(), QStringLiteral("F-1234"));
+        window().key(QStringLiteral("Return"));
+        verdict(view + QStringLiteral(" verdict OK"), QStringLiteral("success"));
+        waitUntil([&] { return onMenu(); });
+
+        // A NOK run, which ends with the operator's comment.
+        if (!launch(view, QStringLiteral("BR-0002")))
+            return;
+        tighten(1, false);
+        tighten(2, true);
+        if (waitUntil([&] { return shown(QStringLiteral("userInputField")); })) {
+            window().type(QStringLiteral("userInputField"), QString(), QStringLiteral("F-1235"));
+            window().key(QStringLiteral("Return"));
+        }
+        if (!waitOpened(QStringLiteral("productionPagePopup"))) {
+            m_walker->look(view + QStringLiteral(" verdict NOK"), QStringLiteral("stepLoader"));
+            m_walker->fault(view + QStringLiteral(" verdict NOK"), QStringLiteral("no comment is asked for the NOK run"));
+            // The operator leaves the run, so that the walk goes on.
+            back(view + QStringLiteral(" verdict NOK"), QStringLiteral("exitButton"), [&] { return onMenu(); });
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" NOK comment"), QStringLiteral("NokCommentPannel"));
+        window().type(QStringLiteral("nokCommentField"), QString(), QStringLiteral("Screw 1 stripped"));
+        back(view + QStringLiteral(" NOK comment"), QStringLiteral("continueButton"), [&] { return onMenu(); });
+    }
+
+    void walkRework(const QString &who)
+    {
+        const QString view = QStringLiteral("rework ") + who;
+        window().click(QStringLiteral("tile_sequenceRework"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup")))
+            return;
+        const QString panel = QStringLiteral("SelectSequenceReworkPanel");
+        const auto state = [&](const QString &wanted) {
+            return window().waitForProperty(QStringLiteral("reworkBackend"), QString(), QStringLiteral("guiState"), wanted);
+        };
+        if (!state(QStringLiteral("SequenceSelection"))) {
+            m_walker->fault(view, QStringLiteral("no sequence to choose: ") + window().lastError());
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" sequence"), QStringLiteral("tilePanelLoader"));
+        // A person picks the line, then goes on.
+        if (m_walker->clickText(c_sequenceId, m_walker->itemRect(QStringLiteral("sequenceList"), panel)))
+            press(view, QStringLiteral("validateButton"), panel);
+        if (!state(QStringLiteral("ResultsSelection"))) {
+            m_walker->fault(view, QStringLiteral("the sequence cannot be chosen: ") + window().lastError());
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" results"), QStringLiteral("tilePanelLoader"));
+        // The NOK run of the production walk.
+        bool picked = false;
+        for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+            if (text.plainText().contains(QLatin1String("BR-0002"))) {
+                picked = window().clickAt(text.visiblePart().center());
+                break;
+            }
+        }
+        if (picked)
+            press(view, QStringLiteral("validateButton"), panel);
+        if (!picked || !state(QStringLiteral("CommentEntry"))) {
+            m_walker->fault(view, QStringLiteral("the NOK run cannot be chosen: ") + window().lastError());
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" comment"), QStringLiteral("tilePanelLoader"));
+        window().type(QStringLiteral("commentArea"), panel, QStringLiteral("Screw 1 replaced"));
+        // The comment counts once the typing pauses.
+        window().waitForProperty(QStringLiteral("validateButton"), panel, QStringLiteral("enabled"), true);
+        press(view, QStringLiteral("validateButton"), panel);
+        if (!state(QStringLiteral("StepsSelection"))) {
+            m_walker->fault(view, QStringLiteral("no steps to choose: ") + window().lastError());
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" steps"), QStringLiteral("tilePanelLoader"));
+        m_requestsSeen = m_controller.peer().requests().size();
+        press(view, QStringLiteral("validateButton"), panel);
+        if (!waitUntil([&] { return shown(QStringLiteral("ProductionPage")); })) {
+            m_walker->fault(view, QStringLiteral("the rework does not start"));
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" production"), QStringLiteral("stepLoader"));
+        if (tighten(1, true))
+            m_walker->look(view + QStringLiteral(" screw reworked"), QStringLiteral("stepLoader"));
+        // The rework ends by its button, or the operator leaves it.
+        if (shownAndEnabled(QStringLiteral("sequenceReworkButton")))
+            back(view + QStringLiteral(" screw reworked"), QStringLiteral("sequenceReworkButton"), [&] { return onMenu(); });
+        else
+            back(view + QStringLiteral(" screw reworked"), QStringLiteral("exitButton"), [&] { return onMenu(); });
+    }
+
+    void walkResults(const QString &who)
+    {
+        const QString view = QStringLiteral("results ") + who;
+        window().click(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup")))
+            return;
+        bool picked = false;
+        for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+            if (text.plainText().startsWith(QLatin1String("BR-0001"))) {
+                picked = window().clickAt(text.visiblePart().center());
+                break;
+            }
+        }
+        m_walker->look(view + QStringLiteral(" reports"), QStringLiteral("tilePanelLoader"));
+        if (!picked) {
+            m_walker->fault(view, QStringLiteral("the OK run's report is not listed"));
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        press(view, QStringLiteral("viewButton"));
+        if (waitUntil([&] { return shown(QStringLiteral("ViewReportPage")); })) {
+            m_walker->look(view + QStringLiteral(" report"), QStringLiteral("ViewReportPage"));
+            back(view + QStringLiteral(" report"), QStringLiteral("exitButton"), [&] { return onMenu(); });
+        } else {
+            m_walker->fault(view, QStringLiteral("the report does not open"));
+            back(view, QString(), [&] { return onMenu(); });
+        }
+    }
+
+    void walkMaintenance(const QString &who)
+    {
+        const QString page = QStringLiteral("maintenance ") + who;
+        window().click(QStringLiteral("tile_maintenance"), QStringLiteral("MainPage"));
+        if (!waitUntil([&] { return shown(QStringLiteral("MaintenancePage")); })) {
+            m_walker->fault(page, QStringLiteral("the maintenance page does not open"));
+            return;
+        }
+        for (int tab = 1; tab < 5; ++tab) {
+            const QString name = QStringLiteral("maintenanceTab_%1").arg(tab);
+            if (!shownAndEnabled(name))
+                continue;
+            window().click(name);
+            m_walker->look(QStringLiteral("%1 tab %2").arg(page).arg(tab), QStringLiteral("maintenancePanelLoader"));
+        }
+        back(page, QStringLiteral("maintenanceTab_0"), [&] { return onMenu(); });
+    }
+
+    void walkConfiguration(const QString &who, bool deep)
+    {
+        const QString page = QStringLiteral("configuration ") + who;
+        window().click(QStringLiteral("configButton"));
+        if (!waitUntil([&] { return shown(QStringLiteral("ObjectConfigurationPage")); })) {
+            m_walker->fault(page, QStringLiteral("the configuration page does not open"));
+            return;
+        }
+        for (const QString &tab : c_configurationTabs) {
+            const QString name = QStringLiteral("configurationTab_") + tab;
+            if (!shownAndEnabled(name))
+                continue;
+            window().click(name);
+            const QString view = QStringLiteral("%1 %2").arg(page, tab);
+            m_walker->look(view, QStringLiteral("configurationPageLoader"));
+            if (!deep)
+                continue;
+            if (tab == QLatin1String("workplace"))
+                walkWorkplace(view);
+            else if (tab == QLatin1String("services"))
+                walkServices(view);
+            else if (tab == QLatin1String("userGroups"))
+                walkPopup(view, QStringLiteral("addGroupButton"), QStringLiteral("group"));
+        }
+        back(page, QStringLiteral("configurationTab_home"), [&] { return onMenu(); });
+    }
+
+    //! Opens a popup by \a button, looks at it and leaves it by Escape.
+    void walkPopup(const QString &page, const QString &button, const QString &name)
+    {
+        const QString view = QStringLiteral("%1 %2 popup").arg(page, name);
+        if (!press(view, button))
+            return;
+        const QRect before = m_walker->itemRect(QStringLiteral("configurationPageLoader"));
+        Q_UNUSED(before)
+        m_walker->look(view);
+        back(view, QString(), [&] { return shownAndEnabled(button); });
+    }
+
+    //! The workplace editor: each element of the Quendo chain selected in turn.
+    void walkWorkplace(const QString &page)
+    {
+        // The driver is drawn by its kind, the device and the tool by their names.
+        for (const QString &element : { QuendoStation::c_toolName, QStringLiteral("Quendo1"), QStringLiteral("Modbus TCP") }) {
+            const QString view = QStringLiteral("%1 %2").arg(page, element);
+            if (!m_walker->clickText(element, m_walker->itemRect(QStringLiteral("workplaceView")))) {
+                m_walker->fault(view, QStringLiteral("the element is not drawn"));
+                continue;
+            }
+            window().waitForProperty(QStringLiteral("elementNameField"), QString(), QStringLiteral("visible"), true, 5000);
+            m_walker->look(view, QStringLiteral("RightPaneParameters"));
+            // Beside its name, what the element is set to (a driver's host and port, a tool's settings).
+            const QRect pane = m_walker->itemRect(QStringLiteral("RightPaneParameters"));
+            int texts = 0;
+            for (const StationTest::ScreenText &text : m_walker->survey().seenTexts())
+                texts += pane.contains(text.visiblePart().center()) ? 1 : 0;
+            if (texts <= 2)
+                m_walker->fault(view, QStringLiteral("empty: only the element's name is shown"));
+        }
+    }
+
+    //! Each service's settings.
+    void walkServices(const QString &page)
+    {
+        for (const QString &tab : m_walker->namesSeen(QStringLiteral("serviceTab_"))) {
+            window().click(tab);
+            m_walker->look(QStringLiteral("%1 %2").arg(page, tab.mid(11)), QStringLiteral("serviceArea"));
+        }
+    }
+
+    //! The job manager, the sequence editor, a step's parameters and the action editor.
+    void walkSequenceEditor(const QString &who)
+    {
+        const QString view = QStringLiteral("editor ") + who;
+        window().click(QStringLiteral("tile_editor"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup")))
+            return;
+        if (!m_walker->clickText(c_sequenceId, m_walker->itemRect(QStringLiteral("sequenceFilesList")))) {
+            m_walker->fault(view, QStringLiteral("the demo sequence is not listed"));
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" job manager"), QStringLiteral("tilePanelLoader"));
+        press(view, QStringLiteral("editButton"), QStringLiteral("EditSequencePanel"));
+        if (!waitUntil([&] { return shown(QStringLiteral("sequenceEditorPage")) && !window().property(QStringLiteral("pageStack"), QString(), QStringLiteral("busy")).toBool(); })) {
+            m_walker->fault(view, QStringLiteral("the editor does not open"));
+            return;
+        }
+        m_walker->look(view + QStringLiteral(" graph"), QStringLiteral("sequenceEditorPage"));
+        if (m_walker->clickText(QStringLiteral("Screwing"), m_walker->itemRect(QStringLiteral("graphView")))
+            && press(view, QStringLiteral("editStepButton"))
+            && waitUntil([&] { return shown(QStringLiteral("stepEditionView")); })) {
+            m_walker->look(view + QStringLiteral(" tightening step"), QStringLiteral("stepEditionView"));
+            if (m_walker->clickText(QStringLiteral("Screw-1"), m_walker->itemRect(QStringLiteral("rightPanelLoader")), 2)
+                && waitUntil([&] { return shown(QStringLiteral("EditAllTighteningActionsPanel")); })) {
+                m_walker->look(view + QStringLiteral(" action editor"), QStringLiteral("EditAllTighteningActionsPanel"));
+                back(view + QStringLiteral(" action editor"), QStringLiteral("cancelButton"),
+                    [&] { return !shown(QStringLiteral("EditAllTighteningActionsPanel")); });
+            } else {
+                m_walker->fault(view + QStringLiteral(" tightening step"), QStringLiteral("the action editor does not open"));
+            }
+            back(view + QStringLiteral(" tightening step"), QStringLiteral("backToGraphButton"),
+                [&] { return !shown(QStringLiteral("stepEditionView")); });
+        } else {
+            m_walker->fault(view + QStringLiteral(" graph"), QStringLiteral("the step's parameters do not open"));
+        }
+        if (back(view + QStringLiteral(" graph"), QStringLiteral("quitButton"), [&] { return onMenu() || opened(QStringLiteral("editorChoicePopup")); })
+            && opened(QStringLiteral("editorChoicePopup"))) {
+            m_walker->look(view + QStringLiteral(" quit choice"));
+            back(view + QStringLiteral(" quit choice"), QString(), [&] { return onMenu(); });
+        }
+    }
+
+private:
+    QString saveSequence()
+    {
+        const QList<StationTest::SequenceStep> steps {
+            { QStringLiteral("tightening"), QStringLiteral("Screwing"), QuendoStation::c_toolName, {}, {},
+                { { 1, 0, 0 }, { 2, 0, 0 } } },
+            { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
+                { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
+                { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } },
+        };
+        return StationTest::saveStepsSequence(m_program.sequencesPath(), m_program.templatesPath(), c_sequenceId,
+            QStringLiteral("Demo bracket"), steps,
+            { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId },
+                { QStringLiteral("userInput"), c_userInputPluginId } },
+            { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId } });
+    }
+
+    ProcessStation m_program;
+    QuendoController m_controller;
+    QString m_language;
+    QString m_folder;
+    QString m_display;
+    std::unique_ptr<ScreenWalker> m_walker;
+    int m_requestsSeen = 0;
+};
+
+//! The open faults of the walk in \a language, as faultKey() writes them.
+QSet<QString> openFaults(const QString &language)
+{
+    QFile file(QStringLiteral(STATION_TEST_SOURCE_DIR "/screen_walk_open_faults.%1.txt").arg(language));
+    QSet<QString> keys;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString key = QString::fromUtf8(line).trimmed();
+        if (!key.isEmpty() && !key.startsWith(QLatin1Char('#')))
+            keys.insert(key);
+    }
+    return keys;
+}
+
+/*!
+ * A fault "view: fault" by where it is, the same in both languages and for
+ * every person: its kind and the object paths of its texts, or for a fault
+ * of the walk (a dead end) the view without the person and the fault
+ * without its details.
+ */
+QString faultKey(const QString &fault)
+{
+    static const QRegularExpression path(QStringLiteral("\\(([^() ]+) at -?\\d+,-?\\d+ \\d+x\\d+\\)"));
+    const int colon = fault.indexOf(QStringLiteral(": "));
+    QString view = fault.left(colon);
+    const QString what = fault.mid(colon + 2);
+    QStringList paths;
+    for (auto match = path.globalMatch(what); match.hasNext();)
+        paths.append(match.next().captured(1));
+    if (!paths.isEmpty())
+        return what.section(QLatin1Char(':'), 0, 0) + QStringLiteral(": ") + paths.join(QStringLiteral(" | "));
+    for (const Person &person : c_people)
+        view.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(person.name)), QStringLiteral("*"));
+    return view + QStringLiteral(": ") + what.section(QLatin1Char(':'), 0, 0);
+}
+
+} // namespace
+
+class TestScreenWalk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    // One function per language: Qt Test bounds each function's time, all its rows together.
+    void everyScreenInEnglish() { everyScreen(QStringLiteral("en_GB")); }
+    void everyScreenInFrench() { everyScreen(QStringLiteral("fr_FR")); }
+
+private:
+    void everyScreen(const QString &language);
+
+    XServer m_server;
+};
+
+void TestScreenWalk::initTestCase()
+{
+    QVERIFY2(m_server.start(1920, 1080), qPrintable(m_server.errors()));
+}
+
+void TestScreenWalk::everyScreen(const QString &language)
+{
+    const QString folder = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("screen-walk/") + language);
+    Walk walk(language, folder, m_server.display());
+    QVERIFY(walk.prepare());
+    QVERIFY(walk.start());
+
+    walk.walkLogin();
+    for (const Person &person : c_people)
+        walk.walkAs(person, person.rights == QLatin1String("F"));
+
+    QVERIFY(walk.walker().writeIndex());
+    const QString output = walk.program().output().text();
+    QVERIFY2(walk.program().terminate(), qPrintable(output.right(4000)));
+    QStringList missingHelp;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("Failure to open help file")))
+            missingHelp.append(line);
+    }
+    QVERIFY2(missingHelp.isEmpty(), qPrintable(missingHelp.join(QLatin1Char('\n'))));
+    // Faults still open are listed beside the test, by where they are; the
+    // walk fails on any other, and on a listed one that is gone, so that the
+    // list only shrinks as screens are mended.
+    const QSet<QString> open = openFaults(language);
+    QSet<QString> seen;
+    QStringList unlisted;
+    for (const QString &fault : walk.walker().faults()) {
+        const QString key = faultKey(fault);
+        seen.insert(key);
+        if (!open.contains(key))
+            unlisted.append(fault);
+    }
+    QStringList keys = seen.values();
+    keys.sort();
+    QSaveFile list(QDir(folder).filePath(QStringLiteral("open-faults.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write((keys.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    QVERIFY(list.commit());
+    QVERIFY2(unlisted.isEmpty(),
+        qPrintable(QStringLiteral("%1 fault(s) on %2 views, see %3/index.html:\n%4")
+                       .arg(unlisted.size())
+                       .arg(walk.walker().views().size())
+                       .arg(folder, unlisted.join(QLatin1Char('\n')))));
+    QStringList mended = (open - seen).values();
+    mended.sort();
+    QVERIFY2(mended.isEmpty(),
+        qPrintable(QStringLiteral("mended, to be taken off the open faults:\n") + mended.join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestScreenWalk)
+#include "tst_screen_walk.moc"
