@@ -114,8 +114,6 @@ public:
 
     //! Keeps the program's output beside the test's build when the test failed.
     void keepOutputOnFailure(const QString &name);
-    //! Sets \a name to \a value in the environment of the program's next starts.
-    void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
 
 private:
     QString internalStoragePath(const QString &folder) const;
