@@ -23,7 +23,12 @@ bool AttackedStation::start(ProcessStation::Setup setup, const QString &scheme, 
 {
     if (setup.name.isEmpty())
         setup.name = QStringLiteral("ATK-01");
-    if (!m_program.prepare(setup) || !m_program.start())
+    return m_program.prepare(setup) && startPrepared(scheme, curlArguments);
+}
+
+bool AttackedStation::startPrepared(const QString &scheme, const QStringList &curlArguments)
+{
+    if (!m_program.start())
         return false;
     if (!m_program.window().waitForProperty(
             QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * c_eventuallyMs))

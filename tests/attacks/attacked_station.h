@@ -43,6 +43,12 @@ public:
     bool start(ProcessStation::Setup setup, const QString &scheme = QStringLiteral("http"),
         const QStringList &curlArguments = {});
 
+    /*!
+     * Starts the station on the files program().prepare() wrote and the test
+     * then changed; returns as start() does.
+     */
+    bool startPrepared(const QString &scheme = QStringLiteral("http"), const QStringList &curlArguments = {});
+
     ProcessStation &program() { return m_program; }
     StationProbe &probe() { return *m_probe; }
     //! What the station has printed so far.

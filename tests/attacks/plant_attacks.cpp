@@ -8,10 +8,13 @@
 #include <QProcess>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace StationTest {
@@ -39,12 +42,9 @@ bool finishes(QProcess &process, qint64 boundMs, const QElapsedTimer &clock, con
 
 } // namespace
 
-FloodOutcome floodMqttCommands(quint16 brokerPort, const QString &topic, int count, const QString &sender,
+FloodOutcome publishMqttMessages(quint16 brokerPort, const QString &topic, const QByteArrayList &messages,
     int boundMs, const WhileAttacking &meanwhile, const QStringList &clientArguments)
 {
-    QByteArray flood;
-    for (int i = 0; i < count; ++i)
-        flood += startCommandDocument(QStringLiteral("f%1").arg(i), sender) + '\n';
     QProcess publisher;
     publisher.start(QStringLiteral("mosquitto_pub"),
         clientArguments
@@ -56,12 +56,22 @@ FloodOutcome floodMqttCommands(quint16 brokerPort, const QString &topic, int cou
         return outcome;
     QElapsedTimer clock;
     clock.start();
-    publisher.write(flood);
+    publisher.write(messages.join('\n') + '\n');
     publisher.closeWriteChannel();
     outcome.finished = finishes(publisher, boundMs, clock, meanwhile);
     outcome.exitCode = outcome.finished ? publisher.exitCode() : -1;
     outcome.elapsedMs = clock.elapsed();
     return outcome;
+}
+
+FloodOutcome floodMqttCommands(quint16 brokerPort, const QString &topic, int count, const QString &sender,
+    int boundMs, const WhileAttacking &meanwhile, const QStringList &clientArguments)
+{
+    QByteArrayList flood;
+    flood.reserve(count);
+    for (int i = 0; i < count; ++i)
+        flood.append(startCommandDocument(QStringLiteral("f%1").arg(i), sender));
+    return publishMqttMessages(brokerPort, topic, flood, boundMs, meanwhile, clientArguments);
 }
 
 UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const WhileAttacking &meanwhile)
@@ -88,6 +98,100 @@ UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const Whil
         else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             outcome.dropped = true;
         outcome.dropped = outcome.dropped || client.isDropped(0);
+        if (meanwhile && sampling.elapsed() >= c_samplingMs) {
+            meanwhile();
+            sampling.restart();
+        }
+        QTest::qWait(50);
+    }
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
+namespace {
+
+//! Waits up to \a boundMs for \a events on every descriptor of \a connections; which got them.
+std::vector<bool> waitForEvents(const HeldConnections &connections, short events, int boundMs)
+{
+    std::vector<pollfd> waiting;
+    waiting.reserve(size_t(connections.count()));
+    for (int i = 0; i < connections.count(); ++i)
+        waiting.push_back({ connections.descriptor(i), events, 0 });
+    std::vector<bool> ready(waiting.size(), false);
+    QElapsedTimer clock;
+    clock.start();
+    size_t done = 0;
+    while (done < waiting.size() && clock.elapsed() < boundMs) {
+        if (::poll(waiting.data(), waiting.size(), int(qMax<qint64>(1, boundMs - clock.elapsed()))) <= 0)
+            break;
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            if (waiting[i].revents != 0 && !ready[i]) {
+                ready[i] = (waiting[i].revents & events) != 0 && (waiting[i].revents & POLLERR) == 0;
+                ++done;
+            }
+            if (waiting[i].revents != 0)
+                waiting[i].fd = -1; // heard from: poll() no longer looks at it
+        }
+    }
+    return ready;
+}
+
+} // namespace
+
+ConnectionFloodOutcome floodConnections(quint16 port, const QByteArray &request, int perRound, int durationMs,
+    const WhileAttacking &meanwhile)
+{
+    // How long a connection of the flood waits to be connected, then to be answered.
+    constexpr int c_roundStepMs = 200;
+    ConnectionFloodOutcome outcome;
+    std::atomic<bool> over { false };
+    QElapsedTimer clock;
+    clock.start();
+    std::thread flood([&] {
+        while (clock.elapsed() < durationMs) {
+            HeldConnections round;
+            round.open(port, perRound);
+            const std::vector<bool> connected = waitForEvents(round, POLLOUT, c_roundStepMs);
+            for (int i = 0; i < round.count(); ++i) {
+                if (!connected[size_t(i)])
+                    continue;
+                ++outcome.connections;
+                ::send(round.descriptor(i), request.constData(), size_t(request.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+            }
+            const std::vector<bool> answered = waitForEvents(round, POLLIN, c_roundStepMs);
+            for (int i = 0; i < round.count(); ++i) {
+                char byte = 0;
+                if (connected[size_t(i)] && answered[size_t(i)]
+                    && ::recv(round.descriptor(i), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1)
+                    ++outcome.answered;
+            }
+        }
+        over = true;
+    });
+    while (!over) {
+        if (meanwhile)
+            meanwhile();
+        if (!over)
+            QTest::qWait(c_samplingMs);
+    }
+    flood.join();
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
+UnreadRequestsOutcome sendWithoutReading(HeldConnections &clients, const QByteArray &request, int boundMs,
+    const WhileAttacking &meanwhile)
+{
+    UnreadRequestsOutcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sampling;
+    sampling.start();
+    while (clock.elapsed() < boundMs) {
+        clients.writeAll(request);
+        outcome.dropped = clients.droppedCount();
+        if (outcome.dropped == clients.count())
+            break;
         if (meanwhile && sampling.elapsed() >= c_samplingMs) {
             meanwhile();
             sampling.restart();

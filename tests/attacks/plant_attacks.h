@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,15 @@ struct FloodOutcome
 };
 
 /*!
+ * Publishes each of \a messages to \a topic on the broker at
+ * 127.0.0.1:\a brokerPort at QoS 1, as fast as the broker takes them, with
+ * one mosquitto_pub reading one message a line (a message holds no line
+ * break); \a clientArguments go to it first. Bounded by \a boundMs.
+ */
+FloodOutcome publishMqttMessages(quint16 brokerPort, const QString &topic, const QByteArrayList &messages,
+    int boundMs, const WhileAttacking &meanwhile = {}, const QStringList &clientArguments = {});
+
+/*!
  * Publishes \a count start commands of \a sender to \a topic on the broker
  * at 127.0.0.1:\a brokerPort at QoS 1, as fast as the broker takes them,
  * with one mosquitto_pub; \a clientArguments (a user and password) go to
@@ -57,6 +68,39 @@ struct UnreadAnswersOutcome
  * an answer; it goes on until the station drops it or \a boundMs has passed.
  */
 UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const WhileAttacking &meanwhile = {});
+
+//! How a flood of short connections ended.
+struct ConnectionFloodOutcome
+{
+    int connections = 0; //!< connections the system completed
+    int answered = 0; //!< connections on which the station answered something
+    qint64 elapsedMs = 0;
+};
+
+/*!
+ * Floods 127.0.0.1:\a port with short connections for \a durationMs, from
+ * a thread of its own: rounds of \a perRound connections at once, each
+ * sending \a request as soon as it is connected and closed a moment later,
+ * answered or not. The station's own clients (the test's probe) meet the
+ * flood while \a meanwhile runs.
+ */
+ConnectionFloodOutcome floodConnections(quint16 port, const QByteArray &request, int perRound, int durationMs,
+    const WhileAttacking &meanwhile = {});
+
+//! How clients that never read their answers ended.
+struct UnreadRequestsOutcome
+{
+    int dropped = 0; //!< clients the station closed
+    qint64 elapsedMs = 0; //!< until the last was dropped, or the bound
+};
+
+/*!
+ * Writes \a request again and again on every connection of \a clients
+ * (receive buffers made small) and never reads an answer, until the
+ * station has dropped each of them or \a boundMs has passed.
+ */
+UnreadRequestsOutcome sendWithoutReading(HeldConnections &clients, const QByteArray &request, int boundMs,
+    const WhileAttacking &meanwhile = {});
 
 /*!
  * \a count uploads at once of the file \a path to \a url with curl (each at

@@ -1,8 +1,16 @@
 #include "plant_clients.h"
 
+#include "held_connections.h"
+
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+
+#include <cerrno>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace StationTest {
 
@@ -52,6 +60,50 @@ QString curlPost(const QString &url, const QByteArray &body, const QString &cont
                           QStringLiteral("--data-binary"),
                           fromFile ? QString::fromLocal8Bit(body) : QStringLiteral("@-"), url },
         fromFile ? QByteArray() : body, timeoutMs);
+}
+
+RawAnswer rawExchange(quint16 port, const QByteArray &bytes, int wantedBytes, int boundMs)
+{
+    RawAnswer answer;
+    HeldConnections peer;
+    if (peer.open(port, 1) != 1)
+        return answer;
+    const int fd = peer.descriptor(0);
+    QElapsedTimer clock;
+    clock.start();
+    const auto remainingMs = [&] { return int(qMax<qint64>(0, boundMs - clock.elapsed())); };
+    pollfd writable { fd, POLLOUT, 0 };
+    if (::poll(&writable, 1, remainingMs()) != 1 || (writable.revents & (POLLERR | POLLHUP)))
+        return answer;
+    answer.connected = true;
+    qint64 sent = 0;
+    while (sent < bytes.size() && remainingMs() > 0) {
+        const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            answer.closed = true;
+            return answer;
+        }
+        sent += qMax<ssize_t>(n, 0);
+        if (sent < bytes.size()) {
+            pollfd more { fd, POLLOUT, 0 };
+            ::poll(&more, 1, remainingMs());
+        }
+    }
+    while (answer.bytes.size() < wantedBytes && remainingMs() > 0) {
+        pollfd readable { fd, POLLIN, 0 };
+        if (::poll(&readable, 1, remainingMs()) != 1)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n <= 0) {
+            answer.closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            if (answer.closed)
+                break;
+            continue;
+        }
+        answer.bytes.append(buffer, int(n));
+    }
+    return answer;
 }
 
 QByteArray startCommandDocument(const QString &correlationId, const QString &sender)

@@ -37,6 +37,21 @@ QString curlGet(const QString &url, const QStringList &arguments = {}, int timeo
 QString curlPost(const QString &url, const QByteArray &body,
     const QString &contentType = QStringLiteral("application/json"), int timeoutMs = 30000);
 
+//! What a raw TCP peer was answered.
+struct RawAnswer
+{
+    bool connected = false;
+    QByteArray bytes; //!< what the station sent back
+    bool closed = false; //!< the station closed the connection (or reset it)
+};
+
+/*!
+ * Sends \a bytes on a new connection to 127.0.0.1:\a port and reads what
+ * comes back until \a wantedBytes have come, the station closes, or
+ * \a boundMs have passed: a peer speaking bytes no client library sends.
+ */
+RawAnswer rawExchange(quint16 port, const QByteArray &bytes, int wantedBytes, int boundMs);
+
 //! A remote command document starting a run, from \a sender, of correlation id \a correlationId.
 QByteArray startCommandDocument(const QString &correlationId, const QString &sender);
 

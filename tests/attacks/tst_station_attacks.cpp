@@ -87,6 +87,8 @@ private slots:
     void runningOutOfDescriptorsIsOvercome();
     void refusedCommandFloodOnMqtt();
     void modbusClientThatNeverReads();
+    void floodOfConnectionsAndRequestsOnModbus();
+    void malformedDocumentsOverMqtt();
     void largeUploadsAndSlowRequests();
     void silentTlsPeers();
     void requestsThatMustBeRefused();
@@ -271,6 +273,111 @@ void TestStationAttacks::modbusClientThatNeverReads()
     QVERIFY(StationProbe::answersWithinASecond(during));
     QVERIFY(station.output().contains(QStringLiteral("left its answers unread")));
     QVERIFY(during.memoryKiB < before.memoryKiB + 20 * 1024);
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+namespace {
+
+//! A read of holding registers 0 to 49 of unit 1, transaction \a transaction.
+QByteArray readRegistersFrame(quint16 transaction = 1)
+{
+    QByteArray frame = QByteArray::fromHex("000100000006010300000032");
+    frame[0] = char(transaction >> 8);
+    frame[1] = char(transaction & 0xFF);
+    return frame;
+}
+
+} // namespace
+
+void TestStationAttacks::floodOfConnectionsAndRequestsOnModbus()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    RegisterPoller registers(station.program().modbusPort());
+    QVERIFY(registers.start());
+
+    // Rounds of a hundred connections at once, each asking for the registers
+    // a hundred times in one go and closed a moment later.
+    QList<StationProbe::Figures> samples;
+    const StationTest::ConnectionFloodOutcome flood = StationTest::floodConnections(station.program().modbusPort(),
+        readRegistersFrame().repeated(100), 100, 10000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    samples.append(station.probe().sample(QStringLiteral("during, the last sent")));
+    registers.stop();
+    registers.print(QStringLiteral("a plant client"));
+    qInfo().noquote() << QStringLiteral("[attack] %1 connections of the flood, %2 of them answered")
+                             .arg(flood.connections)
+                             .arg(flood.answered);
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // The plant's own client was served all along.
+    QVERIFY(registers.servedWithinASecond());
+    // And the flood itself was served as far as the connection limit lets it.
+    QVERIFY(flood.answered > 0);
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::malformedDocumentsOverMqtt()
+{
+    MosquittoBroker broker;
+    broker.setMaxQueuedMessages(0);
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    Station station;
+    ProcessStation::Setup setup;
+    setup.brokerPort = broker.port();
+    setup.rootTopic = QStringLiteral("plant/bad");
+    setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
+    MosquittoSubscriber status(broker.port(), QStringLiteral("plant/bad/#"));
+    QVERIFY(status.waitUntilSubscribed());
+    QVERIFY(station.start(setup));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    const QString root = stationTopicRoot(status);
+    QVERIFY(!root.isEmpty());
+    MosquittoSubscriber responses(broker.port(), root + QStringLiteral("/RESPONSE"));
+    QVERIFY(responses.waitUntilSubscribed());
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Documents that are no command, a thousand of each kind.
+    const QByteArray command = StationTest::startCommandDocument(QStringLiteral("bad"), QStringLiteral("mes-01"));
+    const QByteArrayList kinds {
+        "start the sequence",
+        command.left(command.size() / 2),
+        "[" + command + "]",
+        R"({"header": {"sender_id": "mes-01"}, "header": {"sender_id": "mes-01"}, "payload": {}})",
+        QByteArray(8000, '['),
+        R"({"header": "mes-01", "payload": "start_sequence"})",
+        R"({"header": {"sender_id": 42, "correlation_id": []}, "payload": {"command_id": {}, "parameters": 7}})",
+        "{\"header\": {\"sender_id\": \"\xff\xfe\"}, \"payload\": {}}",
+        "{\"header\": {\"sender_id\": \"" + QByteArray(60000, 'x') + "\"}, \"payload\": {}}",
+    };
+    QByteArrayList flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += kinds;
+    QList<StationProbe::Figures> samples;
+    const StationTest::FloodOutcome published = StationTest::publishMqttMessages(broker.port(),
+        root + QStringLiteral("/COMMAND"), flood, 30000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    QVERIFY(published.finished);
+    QCOMPARE(published.exitCode, 0);
+    samples.append(station.probe().sample(QStringLiteral("during, the last sent")));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+
+    // None of them ran anything, and the channel still hears commands: the
+    // next one, of a sender the station does not accept, is answered.
+    QVERIFY(StationTest::mosquittoPublish(broker.port(), root + QStringLiteral("/COMMAND"),
+        StationTest::startCommandDocument(QStringLiteral("after"), QStringLiteral("intruder"))));
+    QVERIFY(waitUntil([&] {
+        for (const MosquittoSubscriber::Message &message : responses.messages()) {
+            if (message.payload.contains("sender_not_accepted"))
+                return true;
+        }
+        return false;
+    }, 3 * StationTest::c_eventuallyMs));
+    for (const MosquittoSubscriber::Message &message : responses.messages())
+        QVERIFY2(!message.payload.contains("ACCEPTED"), message.payload.constData());
 
     QVERIFY(station.recoversFrom(before));
 }
