@@ -1058,6 +1058,10 @@ void TestStationProcess::aStationStoppedAtItsRunsEndFinishesItsOutputs()
     QVERIFY(download.waitForFinished(15000));
     QCOMPARE(download.exitCode(), 0);
     QVERIFY(download.readAllStandardOutput().startsWith("%PDF"));
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
 // A plant system starts runs while nobody is logged in at the station:
 // one through MQTT with its serial number, one through the HTTP API, which
 // names only the sequence and leaves the serial number to the station. The
