@@ -102,6 +102,17 @@ QString ProcessStation::resultsFolder() const
                                      : QDir(m_sharedResults).filePath(QStringLiteral("database"));
 }
 
+QString ProcessStation::reportsFolder() const
+{
+    return m_sharedResults.isEmpty() ? internalStoragePath(QStringLiteral("reports/pdf"))
+                                     : QDir(m_sharedResults).filePath(QStringLiteral("pdf"));
+}
+
+QString ProcessStation::shareFolder() const
+{
+    return internalStoragePath(QStringLiteral("share"));
+}
+
 QString ProcessStation::pluginsPath() const
 {
     return m_folder.path(QStringLiteral("plugins"));
@@ -145,6 +156,24 @@ bool ProcessStation::writeSystemConfiguration(const Setup &setup)
     QJsonObject informationServer = QJsonObject::fromVariantMap(setup.informationServer);
     informationServer.insert(QStringLiteral("modbusPort"), int(m_modbusPort));
     configuration.insert(QStringLiteral("informationServer"), informationServer);
+    if (setup.mirroredToShare) {
+        // Two folders of the storage, as the configuration page saves them, given the synchronised roles.
+        const auto folder = [](const QString &id, const QString &alias, const QString &path) {
+            return QJsonObject { { QStringLiteral("id"), id }, { QStringLiteral("type"), QStringLiteral("internal") },
+                { QStringLiteral("aliasName"), alias }, { QStringLiteral("path"), path },
+                { QStringLiteral("enabled"), true } };
+        };
+        configuration.insert(QStringLiteral("folders"),
+            QJsonArray { folder(QStringLiteral("shareDatabases"), QStringLiteral("SHARE_DB"),
+                             QStringLiteral("share/database")),
+                folder(QStringLiteral("shareReports"), QStringLiteral("SHARE_PDF"), QStringLiteral("share/pdf")) });
+        configuration.insert(QStringLiteral("foldersRoles"),
+            QJsonObject { { QStringLiteral("results"), QStringLiteral("shareDatabases") },
+                { QStringLiteral("pdfResults"), QStringLiteral("shareReports") } });
+        const QDir share(shareFolder());
+        if (!share.mkpath(QStringLiteral("database")) || !share.mkpath(QStringLiteral("pdf")))
+            return false;
+    }
     return writeFile(QDir(configurationPath()).filePath(QStringLiteral("config_system.json")), json(configuration));
 }
 

@@ -65,6 +65,13 @@ public:
         QVariantMap mqttClient;
         //! A window of this size, not the whole screen, when not empty: room for long lists offscreen.
         QSize windowSize;
+        /*!
+         * Whether the results databases and the reports are mirrored, by
+         * the station's file synchronisation, to a share: folders of the
+         * storage that the "results" and "pdfResults" roles name
+         * (shareFolder()), as a mounted network share would be.
+         */
+        bool mirroredToShare = false;
     };
 
     explicit ProcessStation(const QString &executable);
@@ -111,6 +118,10 @@ public:
     QString labelFile() const;
     //! The folder the results databases go to.
     QString resultsFolder() const;
+    //! The folder the reports and CSV files go to.
+    QString reportsFolder() const;
+    //! The share the results are mirrored to ("database" and "pdf" in it), with Setup::mirroredToShare.
+    QString shareFolder() const;
     //! Every file below the station's own folder and the shared results folder, for messages.
     QStringList files() const;
 

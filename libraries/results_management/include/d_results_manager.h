@@ -136,11 +136,15 @@ public slots:
      * \a outputPath, and its CSV results file into \a databaseSavePath, as
      * at the end of a run. Ends with sigPdfGenerated() and
      * sigPdfGeneratedFromResultFile(); with the latter alone, false, when
-     * the results file cannot be loaded.
+     * the results file cannot be loaded. With \a asTheRunsOwn, the outputs
+     * a run lacks are made under the run's own names, a file already there
+     * written over (it is whole: outputs are only ever put in place whole);
+     * otherwise a file already there is kept and the new one takes a
+     * numbered name beside it.
      */
     void sltGeneratePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
                                       const QString &outputPath, const QString &inputPath,
-                                      const QString &databaseSavePath);
+                                      const QString &databaseSavePath, bool asTheRunsOwn = false);
     //! Reads the report template named in \a resultFileName of \a databasePath; ends with sigReportTemplateRetrieved().
     void sltGetReportTemplateFromFile(const QString &resultFileName, const QString &databasePath);
     //! @}

@@ -174,6 +174,12 @@ public:
      */
     bool rename(const QString &newPath);
 
+    /*!
+     * Names the file the next open() opens, the connection closed first;
+     * nothing is renamed or created.
+     */
+    void setDatabasePath(const QString &path);
+
 private slots:
     void closeDatabaseNow();
 

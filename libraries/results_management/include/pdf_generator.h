@@ -107,4 +107,6 @@ private:
     QPointer<ReportEngine> m_reportEngine;
     QPointer<QTimer> m_destructionTimer;
     int m_pageCount = 0;
+    //! While the report is painted into its PDF file (not onto paper).
+    bool m_writingPdf = false;
 };

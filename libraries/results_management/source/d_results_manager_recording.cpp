@@ -9,7 +9,7 @@
 #include "result_database_records.h"
 #include "results_database_definition.h"
 #include "results_database_status.h"
-#include "results_stop_point.h"
+#include <d_stop_point.h>
 
 #include <d_messenger.h>
 #include <d_utilities_log.h>
@@ -131,7 +131,9 @@ void DResultsManager::cmdInitialize(const QUuid &, const QString &, const QVaria
                                                data.value(QStringLiteral("annexData")).toMap())) {
         D_LOG(critical) << "ERROR: Result database initialization failed";
         sendDatabaseError(ResultsManagerTexts::c_initError);
+        return;
     }
+    StationStopPoint::reached("runInitialized");
 }
 
 // Progress that bus observers follow; the database has nothing to keep of it.
@@ -176,7 +178,7 @@ void DResultsManager::cmdRenameDatabase(const QUuid &, const QString &, const QV
     QString oldPath;
     const bool renamed = m_databaseHandler->renameDatabase(newPath, &oldPath);
     if (renamed)
-        ResultsStopPoint::reached("databaseRenamed");
+        StationStopPoint::reached("databaseRenamed");
     emit sigDatabaseRenamed(renamed, renamed ? oldPath : QString(), newPath);
 }
 
@@ -340,8 +342,12 @@ void DResultsManager::cmdUpdateSequenceStatus(const QUuid &, const QString &, co
             D_LOG(critical) << "[-- RES CMD --] : cmdUpdateSequenceStatus : failed to verify step_exec consistency "
                                "before DONE";
     }
-    if (!m_databaseHandler->setSequenceStatus(status))
+    if (!m_databaseHandler->setSequenceStatus(status)) {
         D_LOG(critical) << "ERROR: command UpdateSequenceStatus failed";
+        return;
+    }
+    if (status == SequenceStatus::Done || status == SequenceStatus::Failed)
+        StationStopPoint::reached("runStatusWritten");
 }
 
 void DResultsManager::cmdUpdateSequenceData(const QUuid &, const QString &, const QVariantMap &data)

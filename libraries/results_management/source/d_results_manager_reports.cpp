@@ -6,7 +6,7 @@
 
 #include "pdf_generator.h"
 #include "result_database_handler.h"
-#include "results_stop_point.h"
+#include <d_stop_point.h>
 
 #include <d_process_runner.h>
 #include <d_utilities_files.h>
@@ -194,7 +194,7 @@ void DResultsManager::sltBuildReportExamplePreview(const QString &outputPath, co
 
 void DResultsManager::sltGeneratePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
                                                    const QString &outputPath, const QString &inputPath,
-                                                   const QString &databaseSavePath)
+                                                   const QString &databaseSavePath, bool asTheRunsOwn)
 {
     closeDatabaseForReport();
     const pDResultsFileInfo info =
@@ -203,7 +203,9 @@ void DResultsManager::sltGeneratePdfFromResultFile(const QString &resultFileName
                                    { QStringLiteral("pdfReportsDirectorySavePath"), outputPath },
                                    { QStringLiteral("fileName"), resultFileName } });
     if (loadForReport(info, {}, templateFileName)) {
-        cmdPDFGenerate(m_uuid, c_generatePdfFromResultFileCode, { { QStringLiteral("output"), outputPath } });
+        cmdPDFGenerate(m_uuid, c_generatePdfFromResultFileCode,
+                       { { QStringLiteral("output"), outputPath },
+                         { QStringLiteral("force_overwrite"), asTheRunsOwn } });
         return;
     }
     emit sigPdfGeneratedFromResultFile(false, reportPathOf(info), QString());
@@ -305,7 +307,7 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
 
     bool result = preview || m_databaseHandler->exportCsv(csvPath);
     if (!preview)
-        ResultsStopPoint::reached("csvWritten");
+        StationStopPoint::reached("csvWritten");
     // The report is made, and printed, even when the CSV results file failed.
     const bool rendered = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
     result = result && rendered;

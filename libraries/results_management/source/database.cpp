@@ -398,6 +398,14 @@ bool Database::insert(const QString &table, const QList<QVariantList> &rows, con
     return exec(statement, bindings, true, lastInsertId);
 }
 
+void Database::setDatabasePath(const QString &path)
+{
+    closeDatabaseSync();
+    m_databasePath = path;
+    QSqlDatabase connection = sqlDatabase(false);
+    connection.setDatabaseName(path);
+}
+
 bool Database::rename(const QString &newPath)
 {
     // SQLite refuses to write through a connection whose file has moved

@@ -1,5 +1,7 @@
 #include "pdf_generator.h"
 
+#include <d_stop_point.h>
+
 #include <report_data_manager.h>
 #include <report_engine.h>
 
@@ -151,7 +153,10 @@ bool PDFGenerator::generate(const QString &outputPath, const QString &printerNam
 
     if (!printerName.isEmpty())
         printOn(printerName);
-    return m_reportEngine->printToPDF(outputPath);
+    m_writingPdf = true;
+    const bool written = m_reportEngine->printToPDF(outputPath);
+    m_writingPdf = false;
+    return written;
 }
 
 void PDFGenerator::printOn(const QString &printerName)
@@ -187,7 +192,8 @@ void PDFGenerator::printingStarted(int pageCount)
 
 void PDFGenerator::pagePrintingFinished(int pageNumber)
 {
-    Q_UNUSED(pageNumber)
+    if (m_writingPdf && pageNumber == 1)
+        StationStopPoint::reached("reportPagePrinted");
     if (m_destructionTimer && m_destructionTimer->isActive())
         m_destructionTimer->start();
 }

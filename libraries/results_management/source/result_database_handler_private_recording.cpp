@@ -2,7 +2,10 @@
 #include "json_tools.h"
 
 #include "d_utilities_log.h"
+#include <d_stop_point.h>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,9 +127,28 @@ bool ResultDatabaseHandlerPrivate::initializeDatabase(const QString &kestrinName
     const QList<UnitRecord> &units, const QByteArray &sequenceJson, const QVariantMap &annexData)
 {
     setKestrinName(kestrinName);
-    if (!initDatabase())
-        return false;
-    return recordSequence(plugins, units, sequenceJson, annexData);
+    if (openMode() != Database::CreateNew)
+        return initDatabase() && recordSequence(plugins, units, sequenceJson, annexData);
+
+    // A new run's database takes its name only once made whole: a station
+    // stopped while it is made must not leave under that name a run that
+    // holds no sequence, which could then be neither continued nor begun
+    // again. A work file left so holds no run and is made anew.
+    const QString path = database()->databasePath();
+    if (QFileInfo::exists(path))
+        return setLastError(false, QStringLiteral("Cannot create database: file already exists: %1").arg(path));
+    const QString workPath = path + QStringLiteral(".part");
+    QFile::remove(workPath);
+    database()->setDatabasePath(workPath);
+    const bool made = initDatabase();
+    if (made)
+        StationStopPoint::reached("runDatabaseBeingMade");
+    if (made && recordSequence(plugins, units, sequenceJson, annexData) && database()->rename(path))
+        return true;
+    const QString error = lastError().text().isEmpty() ? database()->lastError() : lastError().text();
+    database()->setDatabasePath(path);
+    QFile::remove(workPath);
+    return setLastError(false, error);
 }
 
 bool ResultDatabaseHandlerPrivate::recordSequence(const QList<PluginRecord> &plugins, const QList<UnitRecord> &units,
@@ -328,8 +350,11 @@ bool ResultDatabaseHandlerPrivate::endAction(const QString &actionId, int stepEx
             setActionExecutionCounter(counter + 1);
             values.insert(RDD::StepActions::execOrder, counter + 1);
         }
-        return updateStepAction(actionId, stepExecOrder, values)
+        const bool written = updateStepAction(actionId, stepExecOrder, values)
             && insertEvent(stepExecOrder, actionId, statuses.event, event);
+        if (written)
+            StationStopPoint::reached("resultWritten");
+        return written;
     });
     closeDatabase();
     if (!ended) {
@@ -337,6 +362,7 @@ bool ResultDatabaseHandlerPrivate::endAction(const QString &actionId, int stepEx
         setActionExecutionCounter(counter);
         return setLastError(false, database()->lastError());
     }
+    StationStopPoint::reached("resultCommitted");
     return true;
 }
 

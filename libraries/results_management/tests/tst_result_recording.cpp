@@ -16,6 +16,13 @@
 
 namespace {
 
+//! Four bytes that are no SQLite database, standing for a file already there.
+bool writeWorkFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("left") == 4;
+}
+
 QJsonObject action(const QString &id, const QJsonObject &extra = {})
 {
     QJsonObject object = extra;
@@ -71,6 +78,7 @@ private slots:
     void initializeRecordsTheRun();
     void initializeRecordsStepsAndActionsAsTheJsonSays();
     void initializeRejectsMalformedJson();
+    void initializeTakesItsNameOnceWhole();
     void readsBeforeInitializeLeaveNoFile();
     void secondInitializeKeepsTheRecordedRun();
     void beginStepPlansSequentialActionsAndLinksExecutions();
@@ -242,9 +250,32 @@ void TestResultRecording::initializeRejectsMalformedJson()
     QVERIFY(!m_handler->initializeDatabase(QStringLiteral("ST1"), {}, {}, QByteArrayLiteral("[{\"id\":"), {}));
     QVERIFY(m_handler->lastError().text().startsWith(QStringLiteral("Json parsing error: ")));
     QCOMPARE(m_handler->kestrinName(), QStringLiteral("ST1"));
-    // The rows stored before the failing step stay.
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM sequence_data")).toInt(), 1);
-    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM steps")).toInt(), 0);
+    // A run's database is put under its name only once made whole: nothing of it stays, not even its work file.
+    QVERIFY(!QFile::exists(m_path));
+    QVERIFY(!QFile::exists(m_path + QStringLiteral(".part")));
+}
+
+void TestResultRecording::initializeTakesItsNameOnceWhole()
+{
+    // A work file that a stopped station left holds no run: it is made anew.
+    QVERIFY(writeWorkFile(m_path + QStringLiteral(".part")));
+    QVERIFY(m_handler->initializeDatabase(QStringLiteral("ST1"), {}, {}, QByteArrayLiteral("[{\"id\":\"S1\"}]"),
+        { { QStringLiteral("COMMENT"), QString() } }));
+    QVERIFY(QFile::exists(m_path));
+    QVERIFY(!QFile::exists(m_path + QStringLiteral(".part")));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM sequence_data WHERE name = 'sequence_json'")).toInt(), 1);
+    // The handler goes on in the file under its name.
+    QVERIFY(m_handler->setSequenceDataValue(QStringLiteral("COMMENT"), QStringLiteral("after")));
+    QCOMPARE(value(QStringLiteral("SELECT value FROM sequence_data WHERE name = 'COMMENT'")).toString(),
+        QStringLiteral("after"));
+
+    // A file already under the name is never replaced.
+    QTemporaryDir other;
+    const QString taken = other.filePath(QStringLiteral("taken.sqlite"));
+    QVERIFY(writeWorkFile(taken));
+    ResultDatabaseHandler again(taken, Database::CreateNew);
+    QVERIFY(!again.initializeDatabase(QStringLiteral("ST1"), {}, {}, QByteArrayLiteral("[]"), {}));
+    QCOMPARE(QFileInfo(taken).size(), qint64(4));
 }
 
 void TestResultRecording::beginStepPlansSequentialActionsAndLinksExecutions()

@@ -98,6 +98,8 @@ private slots:
     void continueStartsTheInterruptedStep();
     void continueFailures_data();
     void continueFailures();
+    void continueWithoutStepInProgress_data();
+    void continueWithoutStepInProgress();
     void continueWithoutLastStepState();
     void continueKeepsAStepSavedWithoutStatus();
     void reworkOrdersTheSavedSteps();
@@ -255,9 +257,13 @@ void TestDGuiSequenceRestore::continueFailures_data()
     noSteps.insert("steps", QVariantMap());
     QTest::newRow("no steps") << noSteps << "ERROR: steps list is empty" << false;
 
+    // No step in progress, and the step executed last is not in the graph: nowhere to go on from.
     QVariantMap noCurrent = continueFixture();
     noCurrent.remove("currentStepId");
-    QTest::newRow("no current step") << noCurrent << "ERROR: current stepId is empty" << false;
+    QVariantMap lostSteps = noCurrent.value("steps").toMap();
+    lostSteps.insert("Z", QVariantMap { { "status", "OK" }, { "stepExecOrder", 3 } });
+    noCurrent.insert("steps", lostSteps);
+    QTest::newRow("no current step, the last one unknown") << noCurrent << "ERROR: current stepId is empty" << false;
 
     QVariantMap noSerial = continueFixture();
     QVariantMap values = noSerial.value("sequenceData").toMap();
@@ -279,6 +285,44 @@ void TestDGuiSequenceRestore::continueFailures()
     QCOMPARE(loaded.size(), 1);
     QCOMPARE(loaded.first().at(0).toBool(), false);
     QCOMPARE(step("A")->getStatus(), stepsRestored ? DAbstractGui::CeGsSuccess : DAbstractGui::CeGsWaiting);
+}
+
+void TestDGuiSequenceRestore::continueWithoutStepInProgress_data()
+{
+    QTest::addColumn<QVariantMap>("steps");
+    QTest::addColumn<QString>("currentNode");
+    QTest::addColumn<int>("lastOrder");
+    // Stopped before its first step: it goes on from its start.
+    QTest::newRow("before the first step")
+        << QVariantMap { { "A", QVariantMap() }, { "B", QVariantMap() } } << "in" << 0;
+    // Stopped between two steps: it goes on with the step after the one executed last.
+    QTest::newRow("between two steps")
+        << QVariantMap { { "A", QVariantMap { { "status", "OK" }, { "stepExecOrder", 1 } } }, { "B", QVariantMap() } }
+        << "B" << 1;
+    // Every step executed: it stands at its end, and ends as it starts.
+    QTest::newRow("after the last step")
+        << QVariantMap { { "A", QVariantMap { { "status", "OK" }, { "stepExecOrder", 1 } } },
+               { "B", QVariantMap { { "status", "OK" }, { "stepExecOrder", 2 } } },
+               { "C", QVariantMap { { "status", "OK" }, { "stepExecOrder", 3 } } } }
+        << "out" << 3;
+}
+
+void TestDGuiSequenceRestore::continueWithoutStepInProgress()
+{
+    QFETCH(QVariantMap, steps);
+    QFETCH(QString, currentNode);
+    QFETCH(int, lastOrder);
+    QVariantMap state = continueFixture();
+    state.remove("currentStepId");
+    state.remove("currentActionId");
+    state.insert("currentStepExec", -1);
+    state.insert("sequenceStatus", "IN_PROGRESS");
+    state.insert("steps", steps);
+
+    QVERIFY(m_sequence->restoreSequenceInfo(state));
+    QCOMPARE(m_sequence->getCurrentStepId(), currentNode);
+    // The next step runs under the order after the last one.
+    QCOMPARE(m_sequence->property("currentStepExecOrder").toInt(), lastOrder);
 }
 
 void TestDGuiSequenceRestore::continueWithoutLastStepState()

@@ -3,6 +3,8 @@
 #include "d_sync_database.h"
 #include "d_utilities_versions.h"
 
+#include <d_stop_point.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +105,11 @@ bool copyContents(QFile &source, const QString &path)
         if (target.write(block, read) != read) {
             ok = false;
             break;
+        }
+        // A test may stop the station after the first block: it stands in the file then.
+        if (target.pos() == read) {
+            target.flush();
+            StationStopPoint::reached("shareCopyWritten");
         }
     }
     // The data must be on the disk before a rename makes it the destination,

@@ -323,8 +323,10 @@ void Application::finishOutputsOfClosedRuns()
                 return;
             }
             d->pdfGenerationInProgress = true;
+            // Under the run's own names: a CSV file already there is whole, and a second one would count the run twice.
             sequencer->generatePdfFromResultFile(resultFileName,
-                pathInFolder(d->configuration->templatesDirectoryPath(), templateName), reports, databases, databases);
+                pathInFolder(d->configuration->templatesDirectoryPath(), templateName), reports, databases, databases,
+                true);
         },
         mayGoOn);
     StationApplication::RunOutputsRecovery *recovery = d->outputsRecovery.get();

@@ -284,8 +284,11 @@ public Q_SLOTS:
     void commentAndStartStepAmend(const QString &comment);
     void selectStepActionToRework(int index);
 
+    //! With \a asTheRunsOwn, the outputs a closed run lacks, under the run's own names
+    //! (DResultsManager::sltGeneratePdfFromResultFile()).
     void generatePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
-        const QString &outputPath, const QString &inputPath, const QString &databaseSavePath);
+        const QString &outputPath, const QString &inputPath, const QString &databaseSavePath,
+        bool asTheRunsOwn = false);
     void getTemplateFromResultFile(const QString &resultFileName);
     //! The same for a results database in \a databasesFolder rather than in the results folder the lists read.
     void getTemplateFromResultFile(const QString &resultFileName, const QString &databasesFolder);
@@ -308,7 +311,7 @@ Q_SIGNALS:
     void sigUpdateUserNameToDatabase(QString userName);
     void sigBuildReportExamplePreview(QString outputPath, QString templateFileName, QVariantMap data);
     void sigGeneratePdfFromResultFile(QString resultFileName, QString templateFileName, QString outputPath,
-        QString inputPath, QString databaseSavePath);
+        QString inputPath, QString databaseSavePath, bool asTheRunsOwn);
     void sigGetReportTemplateFromFile(QString resultFileName, QString databasePath);
 
     void sigBuildReportExamplePreviewDone(bool doneOk, QString filePath);

@@ -322,6 +322,14 @@ private:
     bool takeRunValues(const QVariantMap &savedState);
     //! Logs \a logText and tells that the restore failed; false.
     bool failRestore(const char *logText);
+    /*!
+     * Makes the node where a run goes on the current one when no step was
+     * in progress as it stopped: the node after the step executed last in
+     * \a savedSteps, or the link-in node when none was executed; the next
+     * step runs under the order after the last one. False when that step
+     * is not in the graph.
+     */
+    bool goOnAfterLastExecutedStep(const QVariantMap &savedSteps);
     //! Drops a step information later (deferred deletion) and clears its pointer.
     static void dropStepInfo(QPointer<DStepInfo> &info);
     //! A new information about \a step, child of the sequence.

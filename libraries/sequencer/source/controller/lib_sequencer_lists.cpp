@@ -166,14 +166,15 @@ QString Sequencer::getResultsFilesModelFullFileNameAt(int row) const
 }
 
 void Sequencer::generatePdfFromResultFile(const QString &resultFileName, const QString &templateFileName,
-    const QString &outputPath, const QString &inputPath, const QString &databaseSavePath)
+    const QString &outputPath, const QString &inputPath, const QString &databaseSavePath, bool asTheRunsOwn)
 {
     if (!m_resultManager) {
         D_LOG(warning) << "[-- Sequencer --] : Cannot generate PDF - Results manager not available";
         emit sigPdfGeneratedFromResultFile(false, QStringLiteral("Results manager not available"), resultFileName);
         return;
     }
-    emit sigGeneratePdfFromResultFile(resultFileName, templateFileName, outputPath, inputPath, databaseSavePath);
+    emit sigGeneratePdfFromResultFile(
+        resultFileName, templateFileName, outputPath, inputPath, databaseSavePath, asTheRunsOwn);
 }
 
 void Sequencer::sltPdfGeneratedFromResultFile(bool success, const QString &filePath, const QString &message)

@@ -245,7 +245,8 @@ void DGuiSequence::sltStepInitialized(QString stepId, bool doneOk)
     if (m_initializedStepsCount != m_steps.length())
         return;
     m_initTimer.stop();
-    if (m_currentStepIndex == -1)
+    // A continued run whose steps were all executed stands at the link-out node: it ends as it starts.
+    if (m_currentStepIndex == -1 && m_currentStepId != m_linkOutNodeId)
         setCurrentNodeId(m_linkInNodeId);
     emit sigSequenceReady(true);
 }

@@ -72,9 +72,14 @@ bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
     m_currentStepExecOrder = sequenceInfo.value(QStringLiteral("currentStepExec")).toInt() - 1;
 
     const QString currentStepId = sequenceInfo.value(QStringLiteral("currentStepId")).toString();
-    if (currentStepId.isEmpty())
+    if (!currentStepId.isEmpty()) {
+        goToNode(currentStepId);
+    } else if (!goOnAfterLastExecutedStep(savedSteps)) {
+        // A run stopped before its first step, between two steps or after
+        // its last one has no step in progress; only a graph that lost the
+        // step executed last leaves nowhere to go on from.
         return failRestore("ERROR: current stepId is empty");
-    goToNode(currentStepId);
+    }
 
     const QString currentActionId = sequenceInfo.value(QStringLiteral("currentActionId")).toString();
     for (const QSharedPointer<DGuiStep> &step : m_steps.m_items) {
@@ -122,6 +127,33 @@ bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
         m_chrono.setOffset(elapsedSeconds);
 
     emit sigSetSeqTools(m_sequenceTools);
+    return true;
+}
+
+bool DGuiSequence::goOnAfterLastExecutedStep(const QVariantMap &savedSteps)
+{
+    QString lastStepId;
+    int lastOrder = 0;
+    for (auto saved = savedSteps.cbegin(); saved != savedSteps.cend(); ++saved) {
+        const QVariantMap step = saved.value().toMap();
+        const int order = step.value(c_stepExecOrderKey).toInt();
+        if (!step.value(c_statusKey).toString().isEmpty() && order > lastOrder) {
+            lastOrder = order;
+            lastStepId = saved.key();
+        }
+    }
+    if (lastStepId.isEmpty()) {
+        D_LOG(info) << "INFO: the run stopped before its first step; it goes on from its start";
+        m_currentStepExecOrder = 0;
+        setCurrentNodeId(m_linkInNodeId);
+        return true;
+    }
+    if (!m_nodes.contains(lastStepId))
+        return false;
+    setCurrentNodeId(lastStepId);
+    goToNode(QString());
+    m_currentStepExecOrder = lastOrder;
+    D_LOG(info) << "INFO: the run stopped after its step" << lastStepId << "; it goes on from" << m_currentStepId;
     return true;
 }
 
