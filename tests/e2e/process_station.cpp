@@ -261,7 +261,8 @@ bool ProcessStation::prepare(const Setup &setup)
     }
     if (written && setup.syslogPort != 0)
         written = writeFile(configuration.filePath(QStringLiteral("config_syslog_client.json")),
-            json({ { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+            json({ { QStringLiteral("serverAddress"),
+                       setup.syslogHost.isEmpty() ? QStringLiteral("127.0.0.1") : setup.syslogHost },
                 { QStringLiteral("port"), int(setup.syslogPort) }, { QStringLiteral("protocol"), 0 } }));
     if (written && !setup.scannerDevice.isEmpty())
         written = writeFile(configuration.filePath(QStringLiteral("usb-register.csv")),

@@ -46,6 +46,8 @@ public:
         QStringList mqttSenders;
         //! The syslog receiver on 127.0.0.1 (UDP); none when 0.
         quint16 syslogPort = 0;
+        //! The syslog server's name or address, in place of 127.0.0.1.
+        QString syslogHost;
         //! The barcode scanner's pseudo-terminal; none when empty.
         QString scannerDevice;
         /*!
@@ -92,6 +94,8 @@ public:
      * X server of the test's own (a screen larger than the offscreen one).
      */
     void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
+    //! Starts the program through \a launcher from the next start() on (see StationFolder::setLauncher()).
+    void setLauncher(const QStringList &launcher) { m_folder.setLauncher(launcher); }
     //! Starts the program and connects to its window; false when it did not come up.
     bool start();
     //! SIGKILL: the program ends at once, as on a power cut.
@@ -104,6 +108,11 @@ public:
     WindowDriver &window() { return m_window; }
     ProgramOutput &output() { return *m_output; }
     bool isRunning() const { return m_program && m_program->state() != QProcess::NotRunning; }
+    //! Whether the program has ended by itself with exit code 0.
+    bool endedWell() const
+    {
+        return m_program && !isRunning() && m_program->exitStatus() == QProcess::NormalExit && m_program->exitCode() == 0;
+    }
     //! The program's process id; 0 while it does not run.
     qint64 processId() const { return m_program ? m_program->processId() : 0; }
 

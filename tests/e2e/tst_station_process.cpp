@@ -15,6 +15,7 @@
 #include "run_database.h"
 #include "syslog_receiver.h"
 #include "test_users.h"
+#include "unanswering_network.h"
 
 #include <barcode_decoding.h>
 
@@ -32,6 +33,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -280,6 +282,7 @@ struct Station
         setup.rootTopic = rootTopic();
         setup.mqttSenders = mqttSenders;
         setup.syslogPort = syslogPort;
+        setup.syslogHost = syslogHost;
         setup.scannerDevice = scanner.slaveName();
         setup.sharedResultsFolder = sharedResults;
         return program.prepare(setup);
@@ -412,6 +415,8 @@ struct Station
     }
 
     QString name;
+    //! The syslog server's name or address; 127.0.0.1 when empty.
+    QString syslogHost;
     //! The plant systems whose MQTT commands the station runs.
     QStringList mqttSenders;
     QuendoController controller;
@@ -473,6 +478,8 @@ private slots:
     void aStationStoppedAtItsRunsEndFinishesItsOutputs();
     void remoteStartsRunWithNobodyAtTheScreen();
     void userChangesReachSyslogWithTheNewUser();
+    void anOrderedStopEndsWhateverTheNetworkDoes_data();
+    void anOrderedStopEndsWhateverTheNetworkDoes();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -1219,6 +1226,81 @@ void TestStationProcess::userChangesReachSyslogWithTheNewUser()
     QCOMPARE(nobody.value(QStringLiteral("group")).toString(), QString());
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes_data()
+{
+    QTest::addColumn<bool>("deadShare");
+    QTest::addColumn<bool>("unresolvedSyslog");
+    QTest::addColumn<bool>("silentBroker");
+
+    QTest::newRow("a share that stops answering") << true << false << false;
+    QTest::newRow("a syslog server name that does not resolve") << false << true << false;
+    QTest::newRow("a broker that does not answer") << false << false << true;
+    QTest::newRow("all at once") << true << true << true;
+}
+
+// The station is stopped by its service manager while the network fails
+// it: its reports folder on a share whose server went away (the listing of
+// the reports is held in it), the name of its syslog server asked of a name
+// server that never answers, its broker a listener that takes the
+// connection and never speaks. The stop ends in time, and as a stop that
+// went well.
+void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
+{
+    QFETCH(bool, deadShare);
+    QFETCH(bool, unresolvedSyslog);
+    QFETCH(bool, silentBroker);
+
+    QString missing;
+    if (!StationTest::UnansweringNetwork::isAvailable(&missing))
+        QSKIP(qPrintable(missing));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StationTest::UnansweringNetwork network(folder.filePath(QStringLiteral("network")));
+    QVERIFY(network.isValid());
+
+    // Takes every connection and never answers one.
+    QTcpServer broker;
+    QVERIFY(broker.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> brokerLinks;
+    connect(&broker, &QTcpServer::newConnection, &broker,
+        [&] { brokerLinks.emplace_back(broker.nextPendingConnection()); });
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+
+    Station station(QStringLiteral("ST-20"));
+    station.syslogHost = unresolvedSyslog ? QStringLiteral("syslog.plant.example") : QStringLiteral("127.0.0.1");
+    const QString share = folder.filePath(QStringLiteral("share"));
+    QVERIFY(station.prepare(silentBroker ? broker.serverPort() : m_broker.port(), syslog.port(), share));
+    // A report that lives on the share's server: listing the folder looks into it.
+    if (deadShare)
+        QVERIFY(QFile::link(QDir(network.deadFolder()).filePath(QStringLiteral("old-report.pdf")),
+            QDir(share).filePath(QStringLiteral("pdf/old-report.pdf"))));
+    station.program.setLauncher(network.launcher());
+    station.program.keepOutputOnFailure(QStringLiteral("ordered-stop-") + QString::fromLatin1(QTest::currentDataTag()));
+
+    QVERIFY2(station.program.start(), qPrintable(station.program.output().text()));
+    // Up and drawn: the operator could log in.
+    QVERIFY2(station.program.window().waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"),
+                 true, 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.program.output().text()));
+    if (deadShare)
+        QVERIFY2(station.program.output().waitFor(QStringLiteral("Look for reports in folder")),
+            qPrintable(station.program.output().text()));
+    if (silentBroker)
+        QVERIFY(waitUntil([&] { return !brokerLinks.empty(); }));
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
+    const bool ended = station.program.output().waitForEnd(10000);
+    const qint64 elapsed = clock.elapsed();
+    const QString output = station.program.output().text();
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running after 10 s:\n") + output));
+    QVERIFY2(station.program.endedWell(), qPrintable(output));
+    qInfo() << "stopped in" << elapsed << "ms";
+    QVERIFY2(!output.contains(QStringLiteral("m_resultManager is null")), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)

@@ -170,6 +170,11 @@ public:
      * configuration update replaces whole sections of the system
      * configuration file. The archive is deleted once applied; every
      * outcome is logged.
+     *
+     * An archive that cannot be opened stays where it is, and its identity
+     * (size and SHA-256 of its content) is kept beside it in
+     * "<archive>.refused": the next starts leave that same archive alone,
+     * and only another one dropped in its place is tried.
      */
     static void processConfigurationUpdate(const QString &archivePath, const QString &configurationDirectoryPath);
 

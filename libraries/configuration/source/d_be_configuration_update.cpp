@@ -5,9 +5,11 @@
 #include <pre_configuration_management.h>
 #include <zip_archive.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -27,6 +29,41 @@ void reportUnsafeEntries(const QString &archivePath)
             D_STATIC_LOG(critical) << "ERROR: unsafe entry skipped in configuration update:" << name;
     }
     archive.Close();
+}
+
+// Where the identity of an archive that could not be opened is kept.
+QString refusalFilePath(const QString &archivePath)
+{
+    return archivePath + QStringLiteral(".refused");
+}
+
+// What tells one archive from another: its size and the hash of its
+// content (a copy with another date is the same archive). Empty when it
+// cannot be read.
+QByteArray archiveIdentity(const QString &archivePath)
+{
+    QFile file(archivePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return QByteArray::number(file.size()) + ' ' + hash.result().toHex() + '\n';
+}
+
+bool wasRefusedBefore(const QString &archivePath, const QByteArray &identity)
+{
+    QFile refusal(refusalFilePath(archivePath));
+    return !identity.isEmpty() && refusal.open(QIODevice::ReadOnly) && refusal.readAll() == identity;
+}
+
+void rememberRefusal(const QString &archivePath, const QByteArray &identity)
+{
+    if (identity.isEmpty())
+        return;
+    QSaveFile refusal(refusalFilePath(archivePath));
+    if (!refusal.open(QIODevice::WriteOnly) || refusal.write(identity) != identity.size() || !commitSaveFile(refusal))
+        D_STATIC_LOG(critical) << "ERROR: cannot keep the refusal of the update archive in" << refusal.fileName();
 }
 
 // The filter of the copy into the configuration directory: only the two
@@ -63,6 +100,13 @@ void DBeConfiguration::processConfigurationUpdate(const QString &archivePath, co
         D_STATIC_LOG(critical) << "ERROR: Configuration file not found:" << archivePath;
         return;
     }
+    // An archive refused at an earlier start is not inflated again: it
+    // would only be refused again, at every start, until it is replaced.
+    const QByteArray identity = archiveIdentity(archivePath);
+    if (wasRefusedBefore(archivePath, identity)) {
+        D_STATIC_LOG(warning) << "WARNING: update archive left alone, refused at an earlier start:" << archivePath;
+        return;
+    }
     const QString temporaryPath = QDir::tempPath() + QLatin1Char('/') + QUuid::createUuid().toString();
     QDir temporaryDirectory(temporaryPath);
     if (!temporaryDirectory.exists() && !QDir().mkpath(temporaryPath)) {
@@ -74,11 +118,14 @@ void DBeConfiguration::processConfigurationUpdate(const QString &archivePath, co
     const std::vector<std::string> extracted
         = Zip::Unzip(archivePath.toStdString(), temporaryPath.toStdString(), std::string());
     if (extracted.empty()) {
-        // The archive stays, so the next start tries again.
+        // The archive stays, for whoever looks into the station; the next
+        // starts try only an archive put in its place.
         D_STATIC_LOG(critical) << "ERROR: Cannot open update zip file:" << archivePath;
         temporaryDirectory.removeRecursively();
+        rememberRefusal(archivePath, identity);
         return;
     }
+    QFile::remove(refusalFilePath(archivePath));
 
     copyFiles(temporaryPath, configurationDirectoryPath, &isAcceptedUpdateFile);
     temporaryDirectory.removeRecursively();

@@ -214,19 +214,54 @@ void TestConfigurationUpdate::badEntries()
         QCOMPARE(QDir(configurationPath()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), before);
 }
 
+// Refused once, the archive stays, and the next starts leave it alone
+// until another archive takes its place, which is tried.
 void TestConfigurationUpdate::archiveThatIsNoZipStays()
 {
     m_station->writeFile(QStringLiteral("update/config.cfg"), "plain text, no archive");
     const QStringList tempBefore = QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString refused = QStringLiteral("ERROR: Cannot open update zip file:");
+    const QString leftAlone = QStringLiteral("update archive left alone, refused at an earlier start");
 
+    {
+        LogCapture capture;
+        DBeConfiguration::processConfigurationUpdate(archivePath(), configurationPath());
+        QVERIFY(capture.contains(refused));
+        QVERIFY(!capture.contains(leftAlone));
+    }
     for (int start = 0; start < 2; ++start) {
         LogCapture capture;
         DBeConfiguration::processConfigurationUpdate(archivePath(), configurationPath());
-        QVERIFY(capture.contains(QStringLiteral("ERROR: Cannot open update zip file:")));
+        QVERIFY(!capture.contains(refused));
+        QVERIFY(capture.contains(leftAlone));
     }
     QVERIFY(QFile::exists(archivePath()));
     QCOMPARE(configFile(QStringLiteral("config_system.json")), c_configuration);
     QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), tempBefore);
+
+    // The same bytes written again are the same archive.
+    QVERIFY(QFile::remove(archivePath()));
+    m_station->writeFile(QStringLiteral("update/config.cfg"), "plain text, no archive");
+    {
+        LogCapture capture;
+        DBeConfiguration::processConfigurationUpdate(archivePath(), configurationPath());
+        QVERIFY(capture.contains(leftAlone));
+    }
+    // Another refused archive is tried, once.
+    m_station->writeFile(QStringLiteral("update/config.cfg"), "other text, still no archive");
+    for (int start = 0; start < 2; ++start) {
+        LogCapture capture;
+        DBeConfiguration::processConfigurationUpdate(archivePath(), configurationPath());
+        QCOMPARE(capture.contains(refused), start == 0);
+        QCOMPARE(capture.contains(leftAlone), start == 1);
+    }
+    // A good one is applied, and nothing of the refusals is left.
+    QVERIFY(QFile::remove(archivePath()));
+    makeArchive(archivePath(), { { QStringLiteral("elements.json"), R"({"elements": "new"})" } });
+    DBeConfiguration::processConfigurationUpdate(archivePath(), configurationPath());
+    QVERIFY(!QFile::exists(archivePath()));
+    QCOMPARE(jsonObject(configFile(QStringLiteral("elements.json"))), jsonObject(R"({"elements": "new"})"));
+    QCOMPARE(QDir(m_station->filePath(QStringLiteral("update"))).entryList(QDir::Files), QStringList());
 }
 
 void TestConfigurationUpdate::missingArchiveIsLogged()

@@ -60,6 +60,12 @@ public:
         int joinMs = 2000;
         //! Then, between two reminders in the log, until it has ended.
         int retryMs = 1000;
+        /*!
+         * The whole wait: a thread still running then is left to end by
+         * itself (a listing held by a network folder that stopped
+         * answering), so that the station's stop is not held by it.
+         */
+        int leaveMs = 3000;
     };
 
     explicit ReportModels(QObject *parent = nullptr);
@@ -67,7 +73,10 @@ public:
      * Stops the worker and joins its thread. A print under way stops its
      * "lp" (asked to end, killed after the kill grace); a thread still
      * running after ShutdownLimits::joinMs is logged and waited for, never
-     * terminated.
+     * terminated. One still running after ShutdownLimits::leaveMs (a call
+     * into a folder that never returns) is left to end by itself: the
+     * worker and the thread are deleted once it has, and nothing reaches
+     * this object's signals any more.
      */
     ~ReportModels() override;
 
@@ -147,6 +156,10 @@ private slots:
 
 private:
     void onFilesListChanged();
+    //! Whether the worker's thread ended within the shutdown limits.
+    bool joinWorkerThread();
+    //! Hands the worker and its thread over to the thread's own end.
+    void leaveWorkerThread();
 
     const QString m_referenceGroup = QStringLiteral("ref");
     // The whole base name of a file is its reference.

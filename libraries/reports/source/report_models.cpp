@@ -3,8 +3,11 @@
 #include "d_proxy_files_model.h"
 #include "d_utilities_log.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
+
+#include <algorithm>
 
 ReportModels::ReportModels(QObject *parent)
     : QObject(parent)
@@ -37,14 +40,9 @@ ReportModels::~ReportModels()
     if (m_stopFlag)
         m_stopFlag->store(true);
     m_thread->quit();
-    // The worker looks at the stop flag between requests and while a print
-    // waits, so its thread ends by itself: terminating it could leave a lock
-    // held or the heap broken. A print that ignores its stop request ends
-    // with lp's kill, one kill grace later.
-    if (!m_thread->wait(m_shutdownLimits.joinMs)) {
-        D_LOG(critical) << "WARNING: Thread did not stop gracefully, forcing termination";
-        while (!m_thread->wait(m_shutdownLimits.retryMs))
-            D_LOG(critical) << "WARNING: Still waiting for the report worker to stop its print process";
+    if (!joinWorkerThread()) {
+        leaveWorkerThread();
+        return;
     }
     // Its thread has ended: the worker goes here, and with it its share of
     // the file list, which then goes on the list's own thread, telling
@@ -52,6 +50,51 @@ ReportModels::~ReportModels()
     delete m_worker;
     m_worker = nullptr;
     m_filesList->disconnect(this);
+    m_filesList.reset();
+    m_stopFlag.reset();
+}
+
+bool ReportModels::joinWorkerThread()
+{
+    // The worker looks at the stop flag between requests and while a print
+    // waits, so its thread ends by itself: terminating it could leave a lock
+    // held or the heap broken. A print that ignores its stop request ends
+    // with lp's kill, one kill grace later.
+    QDeadlineTimer leaveDeadline(std::max(m_shutdownLimits.leaveMs, m_shutdownLimits.joinMs));
+    if (m_thread->wait(m_shutdownLimits.joinMs))
+        return true;
+    D_LOG(critical) << "WARNING: Thread did not stop gracefully, forcing termination";
+    while (!leaveDeadline.hasExpired()) {
+        const qint64 remaining = leaveDeadline.remainingTime();
+        if (m_thread->wait(QDeadlineTimer(std::min<qint64>(m_shutdownLimits.retryMs, remaining))))
+            return true;
+        if (!leaveDeadline.hasExpired())
+            D_LOG(critical) << "WARNING: Still waiting for the report worker to stop its print process";
+    }
+    return m_thread->isFinished();
+}
+
+void ReportModels::leaveWorkerThread()
+{
+    D_LOG(critical) << "ERROR: The report worker did not stop within" << m_shutdownLimits.leaveMs
+                    << "ms (a reports folder that does not answer?): it is left to end by itself";
+    // Nothing it tells any more reaches this object, and the list stays
+    // with the worker, which may still be filling it.
+    m_worker->disconnect(this);
+    disconnect(m_worker);
+    m_filesList->disconnect(this);
+    // They go once the call the worker is in returns: the worker on its own
+    // thread (the thread's end delivers its deferred deletions), the thread
+    // and this last share of the list on this thread, if its loop still runs.
+    QThread *thread = m_thread;
+    thread->setParent(nullptr);
+    connect(thread, &QThread::finished, m_worker, &QObject::deleteLater, Qt::DirectConnection);
+    connect(thread, &QThread::finished, thread, [thread, list = m_filesList]() mutable {
+        list.reset();
+        thread->deleteLater();
+    });
+    m_worker = nullptr;
+    m_thread = nullptr;
     m_filesList.reset();
     m_stopFlag.reset();
 }

@@ -4,6 +4,8 @@
 #include "wait_helpers.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -121,6 +123,7 @@ private slots:
     void shutdownStopsPrint_data();
     void shutdownStopsPrint();
     void shutdownRightAfterStart();
+    void shutdownLeavesAWorkerThatNeverReturns();
 
     void qmlView();
 
@@ -136,6 +139,7 @@ void TestReportModels::defaultLimits()
     QCOMPARE(models.printLimits().killGraceMs, 5000);
     QCOMPARE(models.shutdownLimits().joinMs, 2000);
     QCOMPARE(models.shutdownLimits().retryMs, 1000);
+    QCOMPARE(models.shutdownLimits().leaveMs, 3000);
     QCOMPARE(models.worker()->printLimits().finishMs, 30000);
 
     // The worker runs on a thread of its own, owned by the models.
@@ -496,6 +500,48 @@ void TestReportModels::shutdownRightAfterStart()
     ReportTest::deliverPostedEvents();
     QCOMPARE(told, 0);
     QCOMPARE(log.count(c_shutdownWarning), 0);
+}
+
+// Destroyed while the worker is inside a call that does not return (a
+// listing of a network folder that stopped answering): the destruction
+// gives up on it after the whole wait and returns; worker and thread go
+// once the call returns, and nothing is told any more.
+void TestReportModels::shutdownLeavesAWorkerThatNeverReturns()
+{
+    ReportFolders folders;
+    auto models = listedModels(folders);
+    models->setShutdownLimits({ 200, 100, 600 });
+    int told = 0;
+    connect(models.get(), &ReportModels::reportsListed, this, [&told] { ++told; });
+    QPointer<DReportWorker> worker = models->worker();
+    QPointer<QThread> thread = worker->thread();
+
+    QSemaphore entered;
+    QSemaphore answer;
+    QVERIFY(QMetaObject::invokeMethod(worker, [&] {
+        entered.release();
+        answer.acquire();
+    }));
+    QVERIFY(entered.tryAcquire(1, StationTest::c_eventuallyMs));
+    models->listFiles();
+
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    models.reset();
+    const qint64 elapsed = clock.elapsed();
+    QVERIFY2(elapsed >= 600 && elapsed < 600 + 2000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(log.count(QStringLiteral("it is left to end by itself")), 1);
+    QVERIFY(thread && thread->isRunning());
+
+    // The call returns at last: the listing queued behind it is canceled,
+    // the thread ends, and both go.
+    answer.release();
+    QVERIFY(StationTest::waitUntil([&] {
+        ReportTest::deliverPostedEvents();
+        return !thread && !worker;
+    }));
+    QCOMPARE(told, 0);
 }
 
 // What the report screen reads and calls through the context property.

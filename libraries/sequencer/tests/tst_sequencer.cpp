@@ -443,6 +443,8 @@ void TestSequencer::destructionStopsTheResultsThreadInTime()
     QVERIFY(!log.contains(QStringLiteral("Failure to stop the Sequencer Thread")));
     // Qt reports a connection that goes while still in use.
     QVERIFY(!log.contains(QStringLiteral("still in use")));
+    // The run is torn down before its results manager goes, not after.
+    QVERIFY(!log.contains(QStringLiteral("m_resultManager is null")));
 
     // Closed on its thread: whole, and free for a writer of its own.
     QProcess python;

@@ -5,6 +5,7 @@
 #include "tracelib_global.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -138,8 +139,10 @@ public slots:
     /*!
      * Disconnects the syslog client, lets the security log file writer
      * write what it holds, and stops both writer threads, waiting at most
-     * c_shutdownTimeoutMs for them. Call it on this object's thread once the
-     * event loop has ended.
+     * c_shutdownTimeoutMs for all of it: a syslog thread held longer (by a
+     * name lookup that does not answer) is left behind, with the lines it
+     * had not sent. Call it on this object's thread once the event loop has
+     * ended.
      */
     void prepareShutdown();
 
@@ -170,7 +173,9 @@ private:
     void startNewLogFileLocked();
     void removeOldTraceFilesLocked();
     void reportServiceError(const char *serviceId, const QString &errorMessage);
-    void stopWriters();
+    void stopWriters(const QDeadlineTimer &deadline = QDeadlineTimer(c_shutdownTimeoutMs));
+    //! Ends the syslog client's connection on its thread; false when that thread did not do it before \a deadline.
+    bool disconnectSyslogClient(const QDeadlineTimer &deadline);
 
     // Guards the settings, the display list, its times and the callback.
     mutable QMutex m_lock;

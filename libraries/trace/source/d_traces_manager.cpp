@@ -16,8 +16,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlEngine>
+#include <QSemaphore>
+#include <QSharedPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -607,17 +610,37 @@ void DTracesManager::reportServiceError(const char *serviceId, const QString &er
 
 void DTracesManager::prepareShutdown()
 {
+    const QDeadlineTimer deadline(c_shutdownTimeoutMs);
     if (m_syslogClient && m_syslogThread && m_syslogThread->isRunning()) {
-        const bool here = QThread::currentThread() == m_syslogThread;
-        QMetaObject::invokeMethod(m_syslogClient, "disconnectFromServer",
-                                  here ? Qt::DirectConnection : Qt::BlockingQueuedConnection);
+        if (QThread::currentThread() == m_syslogThread) {
+            QMetaObject::invokeMethod(m_syslogClient, "disconnectFromServer", Qt::DirectConnection);
+        } else if (!disconnectSyslogClient(deadline)) {
+            // Its thread is held, by a lookup of the server's name that does
+            // not answer, say: the program does not wait for it.
+            writeToStandardOutput(utcTimestamp()
+                + QStringLiteral(" [LOGGING ERROR] The syslog client did not end its connection in time"));
+        }
     }
-    stopWriters();
+    stopWriters(deadline);
 }
 
-void DTracesManager::stopWriters()
+bool DTracesManager::disconnectSyslogClient(const QDeadlineTimer &deadline)
 {
-    const QDeadlineTimer deadline(c_shutdownTimeoutMs);
+    // Shared with the call, which may run after this wait gave up on it.
+    const auto disconnected = QSharedPointer<QSemaphore>::create();
+    QObject *client = m_syslogClient;
+    QMetaObject::invokeMethod(
+        client,
+        [client, disconnected] {
+            QMetaObject::invokeMethod(client, "disconnectFromServer", Qt::DirectConnection);
+            disconnected->release();
+        },
+        Qt::QueuedConnection);
+    return disconnected->tryAcquire(1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+}
+
+void DTracesManager::stopWriters(const QDeadlineTimer &deadline)
+{
     if (m_securityFileWriter && m_securityFileThread && m_securityFileThread->isRunning())
         m_securityFileWriter->finish();
     if (m_syslogThread)

@@ -94,7 +94,10 @@ std::unique_ptr<QProcess> StationFolder::start(const QStringList &arguments, con
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(m_root.path());
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(m_program, arguments);
+    if (m_launcher.isEmpty())
+        process->start(m_program, arguments);
+    else
+        process->start(m_launcher.first(), m_launcher.mid(1) + QStringList { m_program } + arguments);
     return process;
 }
 

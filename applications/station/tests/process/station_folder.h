@@ -44,6 +44,14 @@ public:
      */
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
+    /*!
+     * Starts the program through \a launcher from the next start() on: the
+     * launcher's program, its arguments, then the station program and its
+     * own arguments. A launcher execs the program, so that its process id
+     * and signals stay the program's. None when empty.
+     */
+    void setLauncher(const QStringList &launcher) { m_launcher = launcher; }
+
     //! Starts the program with \a arguments and the system locale \a locale.
     std::unique_ptr<QProcess> start(
         const QStringList &arguments, const QByteArray &locale = QByteArrayLiteral("C.UTF-8")) const;
@@ -52,6 +60,7 @@ private:
     QTemporaryDir m_root;
     QString m_program;
     QMap<QString, QString> m_environment;
+    QStringList m_launcher;
     bool m_valid = false;
 };
 

@@ -158,6 +158,9 @@ Sequencer::Sequencer(const QSharedPointer<QJsonObject> &mainConfiguration, bool 
 
 Sequencer::~Sequencer()
 {
+    // The run goes first, while its results manager is there to close its
+    // database; the manager goes with its thread below.
+    resetParams();
     if (m_thread && m_thread->isRunning() && m_resultManager) {
         // The run's database is closed on its own thread before that thread goes.
         QMetaObject::invokeMethod(m_resultManager.data(), "sltCloseDataBaseSync", Qt::BlockingQueuedConnection);
@@ -172,7 +175,6 @@ Sequencer::~Sequencer()
     }
     // A finished thread has deleted the manager with its deferred deletions.
     m_resultManager.reset();
-    resetParams();
     m_messenger.reset();
 }
 
