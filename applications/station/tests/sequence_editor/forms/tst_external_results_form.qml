@@ -119,8 +119,9 @@ TestCase {
         chooseFolder(raw, "/srv/share/old")
         compare(node.nodeData.rawResultLocation, "/srv/share/old")
         var clear = item(raw, "clearButton")
-        // The column places the folder shown a moment ago on its next frame.
-        tryVerify(function () { return clear.mapToItem(null, 0, 0).y > 0 })
+        // The column places the folder shown a moment ago on a later frame,
+        // below the reports folder: click it only once it is there.
+        tryVerify(function () { return raw.mapToItem(null, 0, 0).y > pdf.mapToItem(null, 0, 0).y })
         mouseClick(clear)
         compare(node.nodeData.rawResultLocation, "")
         chooseFolder(raw, "/srv/share/raw")
