@@ -265,6 +265,7 @@ private slots:
     void killedAtTheRunsEnd_data();
     void killedAtTheRunsEnd();
     void killedDuringACopyToTheShare();
+    void runWithoutAKillEndsWholeOnTheShare();
 
 private:
     /*!
@@ -528,14 +529,49 @@ void TestStationKills::killedDuringACopyToTheShare()
                  },
                  2 * StationTest::c_eventuallyMs),
         qPrintable(listing()));
+    // Its database on the share is whole and current: every result of the continued run is in it.
     const QString copy = QDir(share).filePath(QFileInfo(station.runDatabase(serial, QStringLiteral("O"))).fileName());
-    const QJsonObject shared = leftDatabases({ copy }).value(copy).toObject();
-    QCOMPARE(shared.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
-    QEXPECT_FAIL("",
-        "the share keeps the copy of the run's database made before its results: the rename on the "
-        "share follows the database, its later contents are not copied again",
-        Continue);
-    QCOMPARE(torquesText(torquesOf(shared)), torquesText(c_laterTorques));
+    QJsonObject shared;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     shared = leftDatabases({ copy }).value(copy).toObject();
+                     return shared.value(QStringLiteral("check")).toString() == QLatin1String("ok")
+                         && torquesText(torquesOf(shared)) == torquesText(c_laterTorques);
+                 },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(listing() + QLatin1Char('\n')
+            + QString::fromUtf8(QJsonDocument(shared).toJson(QJsonDocument::Compact))));
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationKills::runWithoutAKillEndsWholeOnTheShare()
+{
+    KilledStation station(true);
+    QVERIFY(station.prepared);
+    const QString serial = QStringLiteral("KILL-S-0");
+    QVERIFY(station.program.start());
+    QVERIFY(station.launch(serial));
+    for (int screw = 0; screw < c_firstTightenings.size(); ++screw)
+        QVERIFY(station.tightenWhenFreed(screw + 1, c_firstTightenings.at(screw)));
+    checkClosedRun(station, serial, c_firstTorques);
+
+    // The run's database reaches the share whole and current: with every result, under its final name.
+    const QString share = QDir(station.program.shareFolder()).filePath(QStringLiteral("database"));
+    const QString copy = QDir(share).filePath(QFileInfo(station.runDatabase(serial, QStringLiteral("O"))).fileName());
+    QJsonObject shared;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     if (!QFileInfo::exists(copy))
+                         return false;
+                     shared = leftDatabases({ copy }).value(copy).toObject();
+                     return shared.value(QStringLiteral("check")).toString() == QLatin1String("ok")
+                         && torquesText(torquesOf(shared)) == torquesText(c_firstTorques);
+                 },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(QDir(share).entryList(QDir::Files).join(QLatin1Char(' ')) + QLatin1Char('\n')
+            + QString::fromUtf8(QJsonDocument(shared).toJson(QJsonDocument::Compact))));
+    QVERIFY2(KilledStation::filesOf(share, serial).filter(QStringLiteral("_P.")).isEmpty(),
+        qPrintable(KilledStation::filesOf(share, serial).join(QLatin1Char(' '))));
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
 

@@ -172,7 +172,12 @@ public:
      */
     bool getFileInfo(QVariantMap &info, const QString &directoryValue, const QString &fileName,
                      EnDirectoryColumn column);
-    //! Whether \a localFile differs from its row: no row, another size, or a date more than 3 s away.
+    //! How far, in seconds, a local file's time may lie from its row's and still count as the same.
+    static constexpr int c_localTimeToleranceSecs = 3;
+    /*!
+     * Whether \a localFile differs from its row: no row, another size, or a
+     * date more than c_localTimeToleranceSecs away (an empty date is always away).
+     */
     bool isLocalFileModified(int directoryId, const QString &fileName, const QFileInfo &localFile);
     //! Names of the directory's rows that are neither Trashed nor Deleted.
     QSet<QString> getTrackedFileNames(int directoryId);

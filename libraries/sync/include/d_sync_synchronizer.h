@@ -210,6 +210,8 @@ private:
 
     void finishTask(const SyncFileKey &key, const pDSyncTask &task, bool succeeded);
     void retryTask(const pDSyncTask &task);
+    //! The local time a finished copy's row records: invalid when the next pass must copy the file again.
+    static QDateTime copiedVersionTime(const DSyncTask &task);
     //! Ends a task that has no directory any more: a failure, no row touched.
     void abandonTask(const SyncFileKey &key, const pDSyncTask &task);
     bool databaseWipedSince(int generation) const;

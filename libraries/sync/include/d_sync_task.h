@@ -2,6 +2,7 @@
 
 #include "synclib_global.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
@@ -47,6 +48,11 @@ using pDSyncTask = QSharedPointer<DSyncTask>;
  * bears that name for the whole copy, and isTemporaryFileInUse() reports
  * it until it has been renamed or removed.
  *
+ * A copy or a move tells which version it copied: the modification time
+ * of the source as it read it (copiedLastModified()), not as the source
+ * may be by the time its owner hears of it. A move removes
+ * its source only once the destination holds the same bytes.
+ *
  * A task is created on the thread of its owner and run on the worker's;
  * the hand-overs are queued signals, so no lock protects it, apart from
  * withdraw().
@@ -82,6 +88,15 @@ public:
     //! The last failure message, or an empty text.
     QString lastError() const { return m_errors.isEmpty() ? QString() : m_errors.constLast(); }
 
+    /*!
+     * Modification time of the source when the last successful copy read
+     * it; invalid when the source changed while it was read, so that the
+     * destination may hold neither version whole, or before any copy.
+     */
+    QDateTime copiedLastModified() const { return m_copiedLastModified; }
+    //! When the last copy began to read its source (local time); invalid before any copy.
+    QDateTime copyStartedAt() const { return m_copyStartedAt; }
+
     //! Runs the operation once; true on success. Only the worker calls it.
     bool runTask();
     /*!
@@ -105,7 +120,9 @@ private:
     bool doMove();
     bool doMoveBack();
     bool doRename();
+    bool copySource(const QString &from, const QString &to);
     bool runSecuredCopy(const QString &from, const QString &to, int overrideCode);
+    bool checkSameContents(const QString &kept, const QString &removed);
     bool replaceUnlessWithdrawn(const QString &from, const QString &to, bool &withdrawn);
     bool handleAssociatedDirectory(const QString &src, const QString &dst);
     void setError(const QString &message, int code);
@@ -115,6 +132,8 @@ private:
     int m_operation = ceStoCopy;
     QStringList m_errors;
     int m_errorCode = 0;
+    QDateTime m_copiedLastModified;
+    QDateTime m_copyStartedAt;
     // Held over the check and the rename that replaces a destination.
     mutable QMutex m_withdrawMutex;
     bool m_withdrawn = false;

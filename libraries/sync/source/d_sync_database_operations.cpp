@@ -202,7 +202,7 @@ bool DSyncDatabase::isLocalFileModified(int directoryId, const QString &fileName
     if (row.value(QStringLiteral("size")).toLongLong() != size)
         return true;
     const QDateTime recorded = QDateTime::fromString(row.value(QStringLiteral("local_lmd")).toString(), Qt::ISODate);
-    return !recorded.isValid() || qAbs(recorded.toSecsSinceEpoch() - modified) > 3;
+    return !recorded.isValid() || qAbs(recorded.toSecsSinceEpoch() - modified) > c_localTimeToleranceSecs;
 }
 
 QSet<QString> DSyncDatabase::getTrackedFileNames(int directoryId)

@@ -2,6 +2,7 @@
 
 #include "d_sync_database.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QTimer>
@@ -48,12 +49,14 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
     }
 
     bool result = false;
+    // The name a finished rename gave the file, to be compared with the local file once the task is counted out.
+    QString renamedTo;
     if (doneOk) {
         switch (task->operation()) {
         case ceStoCopy: {
             const QFileInfo distant(pathOf(distantPath(id), name));
             result = m_database->recordFileSync(
-                id, name, distant.size(), QFileInfo(task->srcFilePath()).lastModified(), distant.lastModified());
+                id, name, distant.size(), copiedVersionTime(*task), distant.lastModified());
             break;
         }
         case ceStoMove:
@@ -70,6 +73,8 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
                 result = m_database->renameFile(id, name, newName);
                 releaseRename(key, newName);
                 emit errorStateChanged();
+                if (result)
+                    renamedTo = newName;
             }
             break;
         }
@@ -88,6 +93,30 @@ void DSyncSynchronizer::onTaskDone(pDSyncTask task, bool doneOk)
         emit errorStateChanged();
     }
     finishTask(key, task, result);
+    // The share's copy took the new name as it was: the local file may have
+    // changed since that copy (a run's database takes its results, then its
+    // final name), and no change of the folder may follow to tell.
+    if (!renamedTo.isEmpty()) {
+        const QFileInfo local(pathOf(localPath(id), renamedTo));
+        if (local.exists() && m_database->isLocalFileModified(id, renamedTo, local))
+            copyToDistant(id, renamedTo);
+    }
+}
+
+QDateTime DSyncSynchronizer::copiedVersionTime(const DSyncTask &task)
+{
+    // The row must describe the bytes the copy read, not the local file as
+    // it is by now: a write since would otherwise pass for copied.
+    const QDateTime copied = task.copiedLastModified();
+    // The row's time is kept to the second and compared with a tolerance:
+    // a later write of the same size within it would pass for this version.
+    // Only a version older than that when the copy began is safe from it;
+    // a younger one (and one that changed while it was read) is recorded
+    // without a time, and the next pass copies the file again.
+    const qint64 margin = DSyncDatabase::c_localTimeToleranceSecs + 1;
+    if (!copied.isValid() || copied.toSecsSinceEpoch() + margin >= task.copyStartedAt().toSecsSinceEpoch())
+        return QDateTime();
+    return copied;
 }
 
 void DSyncSynchronizer::retryTask(const pDSyncTask &task)

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <unistd.h>
@@ -126,6 +127,27 @@ bool copyContents(QFile &source, const QString &path)
     return ok;
 }
 
+// Whether the two files hold the same bytes.
+bool sameContents(const QString &first, const QString &second)
+{
+    QFile a(first);
+    QFile b(second);
+    if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.size() != b.size())
+        return false;
+    char blockA[64 * 1024];
+    char blockB[64 * 1024];
+    for (;;) {
+        const qint64 readA = a.read(blockA, sizeof blockA);
+        const qint64 readB = b.read(blockB, sizeof blockB);
+        if (readA != readB || readA < 0)
+            return false;
+        if (readA == 0)
+            return true;
+        if (memcmp(blockA, blockB, size_t(readA)) != 0)
+            return false;
+    }
+}
+
 QString quoted(const QString &path)
 {
     return QLatin1Char('\'') + path + QLatin1Char('\'');
@@ -224,16 +246,43 @@ bool DSyncTask::checkFilePath(const QString &path)
     return false;
 }
 
+bool DSyncTask::copySource(const QString &from, const QString &to)
+{
+    m_copyStartedAt = QDateTime::currentDateTime();
+    const QFileInfo before(from);
+    const qint64 size = before.size();
+    const QDateTime modified = before.lastModified();
+    if (!runSecuredCopy(from, to, ceSecNone))
+        return false;
+    // A write while the copy read the file may have left the destination
+    // with part of each version: it is then no copy of any of them.
+    const QFileInfo after(from);
+    const bool unchanged = after.exists() && after.size() == size && after.lastModified() == modified;
+    m_copiedLastModified = unchanged ? modified : QDateTime();
+    return true;
+}
+
+bool DSyncTask::checkSameContents(const QString &kept, const QString &removed)
+{
+    if (sameContents(kept, removed))
+        return true;
+    setError(QStringLiteral("ERROR: The copy differs from its source, which is kept: ") + quoted(removed)
+                 + QLatin1Char('.'),
+        ceSecCopyFailed);
+    return false;
+}
+
 bool DSyncTask::doCopy()
 {
-    return runSecuredCopy(m_srcFilePath, m_dstFilePath, ceSecNone)
-           && handleAssociatedDirectory(m_srcFilePath, m_dstFilePath);
+    return copySource(m_srcFilePath, m_dstFilePath) && handleAssociatedDirectory(m_srcFilePath, m_dstFilePath);
 }
 
 bool DSyncTask::doMove()
 {
-    if (!runSecuredCopy(m_srcFilePath, m_dstFilePath, ceSecNone)
-        || !handleAssociatedDirectory(m_srcFilePath, m_dstFilePath))
+    if (!copySource(m_srcFilePath, m_dstFilePath) || !handleAssociatedDirectory(m_srcFilePath, m_dstFilePath))
+        return false;
+    // The source is the only whole copy until the destination holds its bytes.
+    if (!checkSameContents(m_dstFilePath, m_srcFilePath))
         return false;
     QFile::remove(m_srcFilePath);
     const QString associated = getAssociatedDirectoryPath(m_srcFilePath);
@@ -246,7 +295,7 @@ bool DSyncTask::doMove()
 
 bool DSyncTask::doMoveBack()
 {
-    if (!runSecuredCopy(m_dstFilePath, m_srcFilePath, ceSecNone))
+    if (!copySource(m_dstFilePath, m_srcFilePath) || !checkSameContents(m_srcFilePath, m_dstFilePath))
         return false;
     QFile::remove(m_dstFilePath);
     return true;

@@ -5,6 +5,7 @@
 #include "wait_helpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,6 +40,14 @@ void append(const QString &path, const QByteArray &data)
     file.write(data);
 }
 
+// Dates the file's last change \a seconds back, as a file written that long ago.
+void age(const QString &path, qint64 seconds)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
 // Lets the relayed signals of the synchroniser arrive.
 void settle(SyncFixture &fx)
 {
@@ -69,6 +78,7 @@ private slots:
     {
         SyncFixture fx;
         writeFile(fx.localFile("a.csv"), "hello");
+        age(fx.localFile("a.csv"), 60);
         fx.start();
         fx.cycle();
         QVERIFY(fx.waitForCompletions(1));
@@ -77,6 +87,71 @@ private slots:
         QCOMPARE(readFile(fx.distantFile("a.csv")), QByteArray("hello"));
         QCOMPARE(fx.row("a.csv", "status, error_code, size, local_lmd, distant_lmd"),
             QStringLiteral("17|0|5|%1|%2").arg(iso(fx.localFile("a.csv")), iso(fx.distantFile("a.csv"))));
+    }
+
+    // A copy stands for the version it read, and only for a version that a
+    // later change cannot pass for: the row's time is kept to the second
+    // and compared within a few seconds, and a database keeps its size
+    // while it takes rows.
+
+    void laterVersionOfTheSameSizeIsCopiedAgain_data()
+    {
+        QTest::addColumn<qint64>("firstVersionAge");
+        QTest::addColumn<bool>("changedBeforeTheCompletion");
+        QTest::newRow("changed just after a copy") << qint64(0) << false;
+        QTest::newRow("changed between the copy and its completion") << qint64(3600) << true;
+        QTest::newRow("fresh, changed between the copy and its completion") << qint64(0) << true;
+    }
+
+    void laterVersionOfTheSameSizeIsCopiedAgain()
+    {
+        QFETCH(qint64, firstVersionAge);
+        QFETCH(bool, changedBeforeTheCompletion);
+        SyncFixture fx;
+        fx.start();
+        writeFile(fx.localFile("a.db"), "version 1");
+        if (firstVersionAge > 0)
+            age(fx.localFile("a.db"), firstVersionAge);
+        QVERIFY(fx.notifyChanged("a.db"));
+        if (changedBeforeTheCompletion) {
+            // The synchroniser hears of the copy only once the file has changed again.
+            SyncTest::WorkerHold synchronizer(&fx.synchronizerThread);
+            QVERIFY(synchronizer.isHolding());
+            QVERIFY(waitUntil([&] { return readFile(fx.distantFile("a.db")) == "version 1"; }));
+            // Queued behind the copy: held once the copy has ended.
+            SyncTest::WorkerHold worker(&fx.workerThread);
+            QVERIFY(worker.isHolding());
+            writeFile(fx.localFile("a.db"), "version 2");
+        } else {
+            QVERIFY(fx.waitForCompletions(1));
+            QCOMPARE(readFile(fx.distantFile("a.db")), QByteArray("version 1"));
+            writeFile(fx.localFile("a.db"), "version 2");
+        }
+        QVERIFY(fx.waitForCompletions(1));
+        QVERIFY2(waitUntil([&] {
+            fx.cycle();
+            return readFile(fx.distantFile("a.db")) == "version 2";
+        }),
+            qPrintable(fx.row("a.db", "status, error_code, size, local_lmd")));
+    }
+
+    void laterVersionFollowsARename()
+    {
+        SyncFixture fx;
+        fx.start();
+        QVERIFY(fx.synchronizeFile("run_P.db", "results: 0"));
+        writeFile(fx.localFile("run_P.db"), "results: 1");
+        // The run closes: its file takes its final name, locally and then on the share.
+        QVERIFY(fx.lockRename("run_P.db", "run_O.db"));
+        QVERIFY(QFile::rename(fx.localFile("run_P.db"), fx.localFile("run_O.db")));
+        QVERIFY(fx.commitRename("run_P.db", "run_O.db"));
+        QVERIFY(fx.waitForCompletions(2));
+        QVERIFY(!QFileInfo::exists(fx.distantFile("run_P.db")));
+        QVERIFY2(waitUntil([&] {
+            fx.cycle();
+            return readFile(fx.distantFile("run_O.db")) == "results: 1";
+        }),
+            qPrintable(fx.row("run_O.db", "status, error_code, size, local_lmd")));
     }
 
     void excludedNamesAreLeftAlone()
@@ -98,7 +173,11 @@ private slots:
     {
         SyncFixture fx;
         fx.start();
-        QVERIFY(fx.synchronizeFile("f.csv", "old"));
+        // Old enough that its copy stands for it: no pass copies it again.
+        writeFile(fx.localFile("f.csv"), "old");
+        age(fx.localFile("f.csv"), 60);
+        QVERIFY(fx.notifyChanged("f.csv"));
+        QVERIFY(fx.waitForCompletions(1));
         const int startedBefore = fx.started.count();
 
         // A copy that replaces the local file, held open mid-way: its source
@@ -179,8 +258,10 @@ private slots:
     void saturatedWorkerSkipsCycles()
     {
         SyncFixture fx;
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10; ++i) {
             writeFile(fx.localFile(QStringLiteral("f%1.csv").arg(i)), "0123456789");
+            age(fx.localFile(QStringLiteral("f%1.csv").arg(i)), 60);
+        }
         fx.start();
         // The ten copies stay in flight through the five cycles however fast
         // the machine copies: the worker is held until the cycles are done.
@@ -406,7 +487,11 @@ private slots:
     {
         SyncFixture fx;
         fx.start();
-        QVERIFY(fx.synchronizeFile("a.db", "results"));
+        // Old enough that its copy stands for it: the rename is all the share needs.
+        writeFile(fx.localFile("a.db"), "results");
+        age(fx.localFile("a.db"), 60);
+        QVERIFY(fx.notifyChanged("a.db"));
+        QVERIFY(fx.waitForCompletions(1));
         QVERIFY(fx.lockRename("a.db", "b.db"));
         QVERIFY(QFile::rename(fx.localFile("a.db"), fx.localFile("b.db")));
         // A pass while the lock is held leaves both names alone.
@@ -646,8 +731,10 @@ private slots:
     {
         SyncFixture fx(1000);
         const QStringList names = {"grown.csv", "short.csv", "gone.csv"};
-        for (const QString &name : names)
+        for (const QString &name : names) {
             writeFile(fx.localFile(name), "0123456789");
+            age(fx.localFile(name), 60);
+        }
         fx.start();
         for (const QString &name : names)
             QVERIFY(fx.notifyChanged(name));
