@@ -8,6 +8,7 @@
 // as its own listener hands over an accepted connection, TLS already
 // undone; each segment goes straight to the worker's reading.
 
+#include "fuzz_files.h"
 #include "fuzz_stream.h"
 #include "fuzz_target.h"
 #include "in_process_socket.h"
@@ -29,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace StationFuzz {
 
@@ -84,6 +87,7 @@ public:
         static std::unique_ptr<ApiStation> station;
         if (!station) {
             silenceQtLogLines();
+            preferMemoryTemporaryLocation();
             ensureApplication();
             station = std::make_unique<ApiStation>(scratchFolder());
         }
@@ -98,10 +102,19 @@ public:
     void serveAndCheck(const QList<QByteArray> &segments)
     {
         checkReply(serve(segments));
+        // Most requests change no file: the folders are walked only when
+        // the signature of their directories and stock files moved, and
+        // every c_walkEvery inputs all the same, should two changes have
+        // fallen in one tick of the file system's clock.
+        const QByteArray signature = treeSignature();
+        if (signature == m_signature && ++m_unwalked < c_walkEvery)
+            return;
+        m_unwalked = 0;
         checkConfinement();
         // Only the sequences folder is written by a route.
         if (sequencesChanged())
             resetFolders();
+        m_signature = treeSignature();
     }
 
     ResultsServer &server() { return *m_server; }
@@ -214,6 +227,36 @@ private:
         return false;
     }
 
+    //! Inputs served at most between two walks of the folders.
+    static constexpr int c_walkEvery = 64;
+
+    /*!
+     * What a created, removed or rewritten entry changes: the modification
+     * time, size and link count of each folder (an entry made anywhere
+     * changes its folder's, and a new folder its parent's) and of each
+     * stock sequence file.
+     */
+    QByteArray treeSignature() const
+    {
+        QByteArray signature;
+        const auto add = [&signature](const QString &path) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+                signature += "-;";
+                return;
+            }
+            signature += QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + '.'
+                + QByteArray::number(qlonglong(status.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(status.st_size))
+                + ':' + QByteArray::number(qlonglong(status.st_nlink)) + ';';
+        };
+        add(m_root);
+        for (const char *folder : {"services", "sequences", "sequences/exportsElements", "results", "reports"})
+            add(path(QLatin1String(folder)));
+        for (const QString &baseName : stockSequences())
+            add(sequencesPath() + QLatin1Char('/') + baseName + QStringLiteral(".seq"));
+        return signature;
+    }
+
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
@@ -224,6 +267,8 @@ private:
     }
 
     QString m_root;
+    QByteArray m_signature;
+    int m_unwalked = 0;
     std::unique_ptr<DInformationServer> m_information;
     std::unique_ptr<ResultsServer> m_server;
 };
