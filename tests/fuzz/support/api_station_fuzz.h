@@ -18,6 +18,7 @@
 #include "d_information_server.h"
 #include "results_server_worker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -89,6 +90,9 @@ public:
             silenceQtLogLines();
             preferMemoryTemporaryLocation();
             ensureApplication();
+            // The process works in an empty folder of its own, which no route may write to.
+            QDir().mkpath(workingFolder());
+            QDir::setCurrent(workingFolder());
             station = std::make_unique<ApiStation>(scratchFolder());
         }
         return *station;
@@ -118,6 +122,9 @@ public:
     }
 
     ResultsServer &server() { return *m_server; }
+
+    //! The process's working folder, which stays empty.
+    static QString workingFolder() { return keptFolder() + QStringLiteral("/working"); }
 
     //! \a name in the station's folder.
     QString path(const QString &name) const { return m_root + QLatin1Char('/') + name; }
@@ -165,16 +172,40 @@ public:
             deliverPostedEvents();
         }
         delete connection.data();
+        dropSingleShotTimers();
         return reply;
     }
 
     /*!
+     * Deletes the single-shot timers left with the event dispatcher (a
+     * deadline set for a connection): in the station each goes once it
+     * comes due, its connection long gone; here none ever comes due, and
+     * thousands of them would slow every timer started after.
+     */
+    static void dropSingleShotTimers()
+    {
+        QAbstractEventDispatcher *const dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            return;
+        const QObjectList children = dispatcher->children();
+        for (QObject *child : children) {
+            if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0)
+                delete child;
+        }
+    }
+
+    /*!
      * Aborts when a file or folder exists under the root that no route may
-     * make: uploads go to the sequences folder and its "exportsElements"
-     * folder only, as plain names.
+     * make, or in the working folder: uploads go to the sequences folder
+     * and its "exportsElements" folder only, as plain names.
      */
     void checkConfinement() const
     {
+        const QStringList stray = QDir(workingFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (!stray.isEmpty()) {
+            std::fprintf(stderr, "a request made %s in the working folder\n", qPrintable(stray.join(QLatin1Char(' '))));
+            std::abort();
+        }
         const QString sequences = sequencesPath() + QLatin1Char('/');
         const QString exports = sequences + QStringLiteral("exportsElements/");
         QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -250,6 +281,7 @@ private:
                 + ':' + QByteArray::number(qlonglong(status.st_nlink)) + ';';
         };
         add(m_root);
+        add(workingFolder());
         for (const char *folder : {"services", "sequences", "sequences/exportsElements", "results", "reports"})
             add(path(QLatin1String(folder)));
         for (const QString &baseName : stockSequences())
