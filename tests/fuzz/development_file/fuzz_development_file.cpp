@@ -29,7 +29,7 @@ PreConfiguration &builtIn()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StationFuzz::quietApplication();
+    StationFuzz::initializeFileTarget();
     PreConfiguration::overrideDataStorageRootPath(StationFuzz::keptFolder() + QStringLiteral("/storage"));
     if (QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/_isdevapp.json"))) {
         std::fprintf(stderr, "a development file lies beside the target\n");

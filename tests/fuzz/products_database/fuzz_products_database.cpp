@@ -11,6 +11,7 @@
 
 #include "topology/products_database.h"
 
+#include <fuzz_files.h>
 #include <fuzz_stream.h>
 #include <fuzz_target.h>
 #include <sqlite_cell_edits.h>
@@ -56,7 +57,7 @@ void readModel(const QAbstractItemModel &model, const ProductsDatabase &catalogu
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StationFuzz::quietApplication();
+    StationFuzz::initializeFileTarget();
     if (edits().tableCount() < 7) {
         std::fprintf(stderr, "the catalogue has %d tables\n", edits().tableCount());
         std::abort();

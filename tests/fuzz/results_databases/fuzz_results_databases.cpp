@@ -81,7 +81,7 @@ void readBack(const QString &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    StationFuzz::quietApplication();
+    StationFuzz::initializeFileTarget();
     if (!QFile::exists(templatePath())) {
         QString error;
         if (!ExampleResultsRun::record(templatePath(), &error)) {
