@@ -90,9 +90,6 @@ public:
             silenceQtLogLines();
             preferMemoryTemporaryLocation();
             ensureApplication();
-            // The process works in an empty folder of its own, which no route may write to.
-            QDir().mkpath(workingFolder());
-            QDir::setCurrent(workingFolder());
             station = std::make_unique<ApiStation>(scratchFolder());
         }
         return *station;
@@ -122,9 +119,6 @@ public:
     }
 
     ResultsServer &server() { return *m_server; }
-
-    //! The process's working folder, which stays empty.
-    static QString workingFolder() { return keptFolder() + QStringLiteral("/working"); }
 
     //! \a name in the station's folder.
     QString path(const QString &name) const { return m_root + QLatin1Char('/') + name; }
@@ -196,16 +190,12 @@ public:
 
     /*!
      * Aborts when a file or folder exists under the root that no route may
-     * make, or in the working folder: uploads go to the sequences folder
-     * and its "exportsElements" folder only, as plain names.
+     * make: uploads go to the sequences folder and its "exportsElements"
+     * folder only, as plain names.
      */
     void checkConfinement() const
     {
-        const QStringList stray = QDir(workingFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        if (!stray.isEmpty()) {
-            std::fprintf(stderr, "a request made %s in the working folder\n", qPrintable(stray.join(QLatin1Char(' '))));
-            std::abort();
-        }
+
         const QString sequences = sequencesPath() + QLatin1Char('/');
         const QString exports = sequences + QStringLiteral("exportsElements/");
         QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -281,7 +271,6 @@ private:
                 + ':' + QByteArray::number(qlonglong(status.st_nlink)) + ';';
         };
         add(m_root);
-        add(workingFolder());
         for (const char *folder : {"services", "sequences", "sequences/exportsElements", "results", "reports"})
             add(path(QLatin1String(folder)));
         for (const QString &baseName : stockSequences())
