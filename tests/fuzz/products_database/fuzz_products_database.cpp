@@ -72,16 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StationFuzz::InputReader input(data, size);
     const quint8 mode = input.byte();
     const QString path = QDir(StationFuzz::scratchFolder()).filePath(QStringLiteral("products_database.db"));
-    if (mode & 0x01) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(StationFuzz::bytes(data + 1, size - 1)) != qint64(size - 1))
-            std::abort();
-    } else {
-        if (!QFile::copy(QStringLiteral(STATION_FUZZ_PRODUCTS_CATALOGUE), path))
-            std::abort();
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        edits().apply(path, input);
-    }
+    edits().writeInputFile(path, mode, input);
     {
         ProductsDatabase catalogue(path);
         catalogue.databaseVersion();

@@ -103,15 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StationFuzz::InputReader input(data, size);
     const quint8 mode = input.byte();
     const QString path = QDir(StationFuzz::scratchFolder()).filePath(QStringLiteral("SN1_SEQ1_1_door_O.sqlite"));
-    if (mode & 0x01) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(StationFuzz::bytes(data + 1, size - 1)) != qint64(size - 1))
-            std::abort();
-    } else {
-        if (!QFile::copy(templatePath(), path))
-            std::abort();
-        edits().apply(path, input);
-    }
+    edits().writeInputFile(path, mode, input);
     readBack(path);
     StationFuzz::deliverPostedEvents();
     return 0;

@@ -16,6 +16,7 @@
 
 #include "fuzz_stream.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace StationFuzz {
 
@@ -33,7 +35,8 @@ class SqliteCellEdits
 public:
     //! Reads the tables and columns of \a templatePath; aborts when it cannot be opened.
     explicit SqliteCellEdits(const QString &templatePath, const QString &connectionName = QStringLiteral("fuzz-editor"))
-        : m_connectionName(connectionName)
+        : m_templatePath(templatePath)
+        , m_connectionName(connectionName)
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         database.setDatabaseName(templatePath);
@@ -52,6 +55,28 @@ public:
     }
 
     int tableCount() const { return m_tables.size(); }
+
+    /*!
+     * Writes the file of an input at \a path: with the low bit of \a mode
+     * (the input's first byte, already read from \a input) set, the rest of
+     * the input as it stands; otherwise a copy of the template, writable,
+     * with the edits the rest of the input holds. Aborts when it cannot.
+     */
+    void writeInputFile(const QString &path, quint8 mode, InputReader &input) const
+    {
+        if (mode & 0x01) {
+            QFile file(path);
+            const QByteArray rest = input.take(std::numeric_limits<int>::max());
+            if (!file.open(QIODevice::WriteOnly) || file.write(rest) != rest.size())
+                std::abort();
+            return;
+        }
+        QFile::remove(path);
+        if (!QFile::copy(m_templatePath, path))
+            std::abort();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        apply(path, input);
+    }
 
     //! Applies the edits that \a input holds, up to its end, to the copy of the template at \a path.
     void apply(const QString &path, InputReader &input) const
@@ -109,6 +134,7 @@ private:
         }
     }
 
+    QString m_templatePath;
     QString m_connectionName;
     QList<Table> m_tables;
 };
