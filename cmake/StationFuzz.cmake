@@ -1,6 +1,7 @@
 # Fuzz targets and their replay in the normal suite.
 #
-# station_add_fuzz_target(NAME <name> SOURCES <files…> [LIBS <targets…>])
+# station_add_fuzz_target(NAME <name> SOURCES <files…> [LIBS <targets…>]
+#                         [COVER <targets…>] [TIMEOUT <s>])
 # builds, from the calling folder, two executables from the same sources:
 #   fuzzreplay_<name>  always: the sources with fuzz_replay_main.cpp, run by the
 #                      CTest entry tst_fuzz_<name> (label "fuzz") over the
@@ -10,6 +11,14 @@
 #   fuzz_<name>        only with STATION_FUZZ=ON, which needs clang: the
 #                      libFuzzer executable that scripts/fuzz runs.
 # The target folder is tests/fuzz/<name>/; scripts/fuzz finds the corpus there.
+#
+# With STATION_FUZZ, the build is sanitized everywhere but only the code a
+# target explores records coverage: its own sources and the COVER libraries
+# (by default the station's libraries named in LIBS), the parser and what
+# reads its results. libFuzzer walks every recorded edge after each input,
+# so edges in code the input never steers (the logging, the plug-in
+# machinery, the libraries below the parser) only cost executions.
+# A library covered for one target is covered in every fuzzer that links it.
 
 option(STATION_FUZZ "Build the libFuzzer executables (clang only; see scripts/fuzz)" OFF)
 
@@ -22,7 +31,7 @@ if(STATION_FUZZ AND NOT TARGET fuzz_targets)
 endif()
 
 function(station_add_fuzz_target)
-    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS;COVER" ${ARGN})
     if(NOT ARG_NAME OR NOT ARG_SOURCES)
         message(FATAL_ERROR "station_add_fuzz_target needs NAME and SOURCES")
     endif()
@@ -50,7 +59,19 @@ function(station_add_fuzz_target)
         set(fuzzer fuzz_${ARG_NAME})
         add_executable(${fuzzer} ${ARG_SOURCES})
         target_link_libraries(${fuzzer} PRIVATE stationfuzzsupport ${ARG_LIBS})
+        target_compile_options(${fuzzer} PRIVATE -fsanitize=fuzzer-no-link)
+        target_compile_definitions(${fuzzer} PRIVATE STATION_FUZZ_LIBFUZZER)
         target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer)
+        if(NOT ARG_COVER)
+            foreach(lib IN LISTS ARG_LIBS)
+                if(NOT lib MATCHES "::")
+                    list(APPEND ARG_COVER ${lib})
+                endif()
+            endforeach()
+        endif()
+        foreach(lib IN LISTS ARG_COVER)
+            target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+        endforeach()
         set_target_properties(${fuzzer} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/fuzzers")
         add_dependencies(fuzz_targets ${fuzzer})
     endif()

@@ -1,5 +1,6 @@
 #include "d_usb_service.h"
 #include "d_usb_device_watcher.h"
+#include "d_usb_register.h"
 
 #include <d_messenger.h>
 #include <d_utilities_log.h>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QGlobalStatic>
 #include <QSequentialIterable>
-#include <QTextStream>
 
 #include <algorithm>
 
@@ -28,40 +28,6 @@ constexpr char successKey[] = "cmd_success";
 constexpr char orderIdKey[] = "orderId";
 constexpr char reserveKey[] = "reserve";
 constexpr char productIdKey[] = "productId";
-
-/*
- * One register line: every field in double quotes, separated by commas. The
- * enclosing quotes are dropped without a check and the rest is cut at each
- * "," so a field may hold a lone quote or comma but never the three
- * characters together.
- */
-DUsbDevice parseRegisterLine(const QString &line, bool *ok)
-{
-    const QStringList fields = line.mid(1, line.size() - 2).split(QStringLiteral("\",\""), Qt::KeepEmptyParts);
-    if (fields.size() < 4) {
-        D_STATIC_LOG(critical) << "ERROR: Config file contain less than 4 fields at line" << line;
-        *ok = false;
-        return {};
-    }
-
-    // An empty field is an empty text, never a null one: a null text would
-    // read as "any" if the record were used as a hint.
-    const auto field = [&fields](int index) {
-        const QString text = fields.at(index);
-        return text.isNull() ? QStringLiteral("") : text;
-    };
-
-    DUsbDevice device;
-    device.busPath = field(0);
-    device.vendorId = field(1);
-    device.productId = field(2);
-    device.serialNumber = field(3);
-    device.subsystem = fields.size() > 4 ? field(4) : QStringLiteral("");
-    for (int index = 5; index < fields.size(); ++index)
-        device.devicePaths.append(field(index));
-    *ok = true;
-    return device;
-}
 
 // The hints of a "hintList": the records of any sequence the value holds;
 // a value that is no sequence, or holds no record, gives no hint.
@@ -186,17 +152,13 @@ bool DUsbService::openEndpoint()
 
 void DUsbService::readRegister(QIODevice &file)
 {
-    QTextStream stream(&file);
-    QString line;
-    while (stream.readLineInto(&line)) {
-        if (line.isEmpty())
-            continue;
-        bool ok = false;
-        const DUsbDevice device = parseRegisterLine(line, &ok);
-        if (!ok) {
-            D_LOG(critical) << "ERROR: Invalid line in config file" << m_registerFilePath << "at line" << line;
-            break;
-        }
+    QString badLine;
+    const QList<DUsbDevice> devices = UsbRegister::read(file, &badLine);
+    if (!badLine.isNull()) {
+        D_LOG(critical) << "ERROR: Config file contain less than 4 fields at line" << badLine;
+        D_LOG(critical) << "ERROR: Invalid line in config file" << m_registerFilePath << "at line" << badLine;
+    }
+    for (const DUsbDevice &device : devices) {
         m_devices.append(device);
         if (device.subsystem == QLatin1String(soundSubsystem))
             m_soundDevices.append(device);

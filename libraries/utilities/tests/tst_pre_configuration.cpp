@@ -28,6 +28,7 @@ private slots:
     void developmentOverrides_data();
     void developmentOverrides();
     void invalidDevelopmentFileStillCreatesFolders();
+    void developmentFileAppliedOverTheSettings();
     void configurationDirectoryIsTheCandidateHoldingTheFile();
     void updateDataTakesOnlyAllowedKeys();
     void removableStorage();
@@ -196,6 +197,32 @@ void TestPreConfiguration::invalidDevelopmentFileStillCreatesFolders()
     QVERIFY(log.contains(QStringLiteral("Invalid JSON in file")));
     QCOMPARE(PreConfiguration::getData(QStringLiteral("isDevComputer")).toBool(), false);
     QVERIFY(QFileInfo(PreConfiguration::sequencesDirectoryPath()).isDir());
+}
+
+void TestPreConfiguration::developmentFileAppliedOverTheSettings()
+{
+    QVERIFY(!PreConfiguration::init(QCoreApplication::instance()));
+    const QVariantMap builtIn = PreConfiguration::m_instance.m_values;
+
+    // Neither a file that is no object nor a missing one changes anything.
+    const QString file = m_home->filePath(QStringLiteral("_isdevapp.json"));
+    QVERIFY(!PreConfiguration::applyDevelopmentFile(file));
+    QFile list(file);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("[1, 2]");
+    list.close();
+    QVERIFY(!PreConfiguration::applyDevelopmentFile(file));
+    QCOMPARE(PreConfiguration::m_instance.m_values, builtIn);
+
+    // Applied after the start-up, a file sets its folders but makes none of them.
+    const QString templates = m_home->filePath(QStringLiteral("elsewhere/templates"));
+    QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    list.write(QStringLiteral(R"({"templatesDirPath": "%1"})").arg(templates).toUtf8());
+    list.close();
+    QVERIFY(PreConfiguration::applyDevelopmentFile(file));
+    QCOMPARE(PreConfiguration::getData(QStringLiteral("templatesDirPath")).toString(), templates);
+    QCOMPARE(PreConfiguration::getData(QStringLiteral("isDevComputer")).toBool(), true);
+    QVERIFY(!QFileInfo::exists(templates));
 }
 
 void TestPreConfiguration::configurationDirectoryIsTheCandidateHoldingTheFile()

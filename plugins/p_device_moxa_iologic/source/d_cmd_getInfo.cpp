@@ -1,4 +1,5 @@
 #include "d_cmd_getInfo.h"
+#include "d_moxa_identity.h"
 
 #include "d_utilities_log.h"
 
@@ -8,16 +9,6 @@ namespace {
 
 const QString c_values = QStringLiteral("values");
 constexpr int c_readTimeoutMs = 3000;
-
-int highByte(const QVariant &value)
-{
-    return int((value.toUInt() >> 8) & 0xFFu);
-}
-
-int lowByte(const QVariant &value)
-{
-    return int(value.toUInt() & 0xFFu);
-}
 
 //! Why a reply holds no register values.
 enum class ValuesFault { None, Missing, NotAList };
@@ -89,19 +80,7 @@ bool DCmdGetInfo::rplModelName(quint64 instructionId, const QVariantMap &reply)
     case ValuesFault::None:
         break;
     }
-    // Two characters per register, high byte first, up to the first zero byte.
-    QByteArray name;
-    for (const QVariant &value : qAsConst(values)) {
-        const int high = highByte(value);
-        if (high == 0)
-            break;
-        name.append(char(high));
-        const int low = lowByte(value);
-        if (low == 0)
-            break;
-        name.append(char(low));
-    }
-    m_modelName = QString::fromLatin1(name).trimmed();
+    m_modelName = decodeModelName(values);
     m_modelNameDecoded = true;
     return completeWhenDecoded();
 }
@@ -120,16 +99,13 @@ bool DCmdGetInfo::rplFirmwareInfo(quint64 instructionId, const QVariantMap &repl
     case ValuesFault::None:
         break;
     }
-    if (values.size() < 4) {
+    FirmwareInfo firmware;
+    if (!decodeFirmware(values, &firmware)) {
         D_LOG(critical) << "DCmdGetInfo::rplFirmwareInfo : expected 4 words, got" << values.size();
         return false;
     }
-    QList<int> bytes;
-    for (int i = 0; i < 4; ++i)
-        bytes << highByte(values.at(i)) << lowByte(values.at(i));
-    m_version = QStringLiteral("V%1.%2.%3").arg(bytes.at(0)).arg(bytes.at(1)).arg(bytes.at(2));
-    const auto twoDigits = [&bytes](int i) { return QStringLiteral("%1").arg(bytes.at(i), 2, 10, QLatin1Char('0')); };
-    m_build = QStringLiteral("Build") + twoDigits(4) + twoDigits(5) + twoDigits(6) + twoDigits(7);
+    m_version = firmware.version;
+    m_build = firmware.build;
     m_firmwareDecoded = true;
     return completeWhenDecoded();
 }
@@ -148,16 +124,10 @@ bool DCmdGetInfo::rplMacAddress(quint64 instructionId, const QVariantMap &reply)
     case ValuesFault::None:
         break;
     }
-    if (values.size() < 3) {
+    if (!decodeMacAddress(values, &m_macAddress)) {
         D_LOG(critical) << "DCmdGetInfo::rplMacAddress : expected 3 words, got" << values.size();
         return false;
     }
-    QStringList bytes;
-    for (int i = 0; i < 3; ++i) {
-        for (const int byte : { highByte(values.at(i)), lowByte(values.at(i)) })
-            bytes.append(QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')));
-    }
-    m_macAddress = bytes.join(QLatin1Char(':')).toUpper();
     m_macAddressDecoded = true;
     return completeWhenDecoded();
 }

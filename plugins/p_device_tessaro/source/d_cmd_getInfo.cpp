@@ -1,4 +1,5 @@
 #include "d_cmd_getInfo.h"
+#include "d_tessaro_identity.h"
 
 namespace TessaroDevice {
 
@@ -6,33 +7,6 @@ namespace {
 
 const QString c_deviceInformation = QStringLiteral("deviceInformation");
 constexpr int c_infoTimeoutMs = 3000;
-constexpr int c_defaultHttpPort = 80;
-//! The firmware number and one serial byte at least.
-constexpr int c_shortestInfo = 12;
-constexpr int c_firmwareAt = 6;
-constexpr int c_serialAt = 8;
-
-//! The version text of the firmware number \a number: "1.23.4" for 1234.
-QString firmwareVersion(quint16 number)
-{
-    return QStringLiteral("%1.%2.%3")
-        .arg(number / 1000)
-        .arg((number % 1000) / 10, 2, 10, QLatin1Char('0'))
-        .arg(number % 10);
-}
-
-//! The serial number written in \a info from byte 8 on, last byte first.
-QString serialNumber(const QByteArray &info)
-{
-    QString serial;
-    for (int i = info.size() - 1; i >= c_serialAt; --i) {
-        // The points fall by the length so far: a byte above 99 shifts them.
-        if (serial.size() >= 1 && serial.size() <= 5)
-            serial.append(QLatin1Char('.'));
-        serial.append(QStringLiteral("%1").arg(quint8(info.at(i)), 2, 10, QLatin1Char('0')));
-    }
-    return serial;
-}
 
 } // namespace
 
@@ -67,22 +41,8 @@ bool DCmdGetInfo::rplDeviceInformation(quint64 instructionId, const QVariantMap 
 {
     Q_UNUSED(instructionId)
     QVariantMap information;
-    if (reply.contains(c_deviceInformation)) {
-        const QVariantMap device = reply.value(c_deviceInformation).toMap();
-        const QByteArray info = device.value(QStringLiteral("info")).toByteArray();
-        QString version;
-        QString serial;
-        QString address;
-        if (info.size() >= c_shortestInfo) {
-            version = firmwareVersion(quint16((quint8(info.at(c_firmwareAt)) << 8) | quint8(info.at(c_firmwareAt + 1))));
-            serial = serialNumber(info);
-            address = device.value(QStringLiteral("ipAdress")).toString();
-        }
-        const QVariant port = device.value(QStringLiteral("httpPort"));
-        information = { { QStringLiteral("softwareVersion"), version }, { QStringLiteral("serialNumber"), serial },
-            { QStringLiteral("ipAdress"), address },
-            { QStringLiteral("httpPort"), port.isValid() ? port.toInt() : c_defaultHttpPort } };
-    }
+    if (reply.contains(c_deviceInformation))
+        information = decodeDeviceInformation(reply.value(c_deviceInformation).toMap());
     return commandUpdateResult(c_deviceInformation, information);
 }
 

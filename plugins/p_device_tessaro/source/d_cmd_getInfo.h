@@ -11,11 +11,9 @@ namespace TessaroDevice {
  * "ipAdress" (the controller's address) and "httpPort" (its web port, 80
  * when the driver gives none).
  *
- * The identification bytes hold the firmware number at bytes 6 and 7 (high
- * byte first; 1234 reads "1.23.4") and the serial number from byte 8 to the
- * last, written last byte first, two digits each ("23.05.3412"). Fewer than
- * 12 bytes give empty texts; a reply without "deviceInformation" an empty
- * map.
+ * decodeDeviceInformation() (d_tessaro_identity.h) says how the
+ * identification bytes read; a reply without "deviceInformation" gives an
+ * empty map.
  */
 class DCmdGetInfo : public DAbstractCommand
 {

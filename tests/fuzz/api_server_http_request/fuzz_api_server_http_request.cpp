@@ -9,8 +9,9 @@
 
 #include "api_station_fuzz.h"
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::ApiStation::shared();
     return 0;
 }

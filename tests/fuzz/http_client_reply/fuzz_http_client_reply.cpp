@@ -34,6 +34,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -197,13 +198,21 @@ struct Outcomes
     int reports = 0;
 };
 
+// The client, the information server and the worker are made once and
+// serve every input: making them (a network access manager each) costs far
+// more than a reply. Each request ends within its input.
+
 void plainRequest(quint8 scene, Outcomes &outcomes)
 {
-    DHttpClient client;
-    QObject::connect(&client, &DHttpClient::requestFinished, [&outcomes](int, const QVariantMap &) {
-        ++outcomes.reports;
+    static DHttpClient &client = *new DHttpClient;
+    const QMetaObject::Connection finished = QObject::connect(&client, &DHttpClient::requestFinished,
+        [&outcomes](int, const QVariantMap &) { ++outcomes.reports; });
+    const QMetaObject::Connection failed = QObject::connect(&client, &DHttpClient::errorOccurred,
+        [&outcomes](const QString &) { ++outcomes.reports; });
+    const auto disconnect = qScopeGuard([&] {
+        QObject::disconnect(finished);
+        QObject::disconnect(failed);
     });
-    QObject::connect(&client, &DHttpClient::errorOccurred, [&outcomes](const QString &) { ++outcomes.reports; });
     int callbacks = 0;
     const HttpReplyCallback callback = [&callbacks](bool ok, int status, const QVariantMap &reply) {
         ++callbacks;
@@ -236,11 +245,11 @@ void forwardedCommand(quint8 scene)
     static const char *const commands[] = { "getStatus", "getSequencesList", "getSequenceStatus", "uploadSequence",
                                             "deleteSequence", "getSequencefile", "startSequence", "getElements" };
     const QString command = QLatin1String(commands[(scene >> 2) % 8]);
-    ResultsServer server({}, true, nullptr);
+    static ResultsServer &server = *new ResultsServer({}, true, nullptr);
     int results = 0;
-    QObject::connect(&server, &ResultsServer::sigReturnCommandResult, [&results](const QUuid &, const QVariantMap &) {
-        ++results;
-    });
+    const QMetaObject::Connection returned = QObject::connect(&server, &ResultsServer::sigReturnCommandResult,
+        [&results](const QUuid &, const QVariantMap &) { ++results; });
+    const auto disconnect = qScopeGuard([&] { QObject::disconnect(returned); });
     server.sltSendCommand(QUuid::createUuid(),
                           { { "command", command },
                             { "targetIp", "127.0.0.1" },
@@ -254,7 +263,7 @@ void forwardedCommand(quint8 scene)
 
 void loadPoints(quint8 scene)
 {
-    StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker> bench(QStringLiteral("httpLoadPoints"));
+    auto &bench = StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker>::reused(QStringLiteral("httpLoadPoints"));
     QStringList points;
     const int count = 1 + (scene >> 2) * 7;
     for (int i = 0; i < count; ++i)
@@ -268,8 +277,9 @@ void loadPoints(quint8 scene)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
     DHttpClient::setNetworkAccessFactory([](QObject *parent) { return new ScriptedNetworkAccess(parent); });
     return 0;

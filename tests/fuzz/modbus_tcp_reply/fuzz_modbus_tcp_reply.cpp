@@ -82,8 +82,9 @@ Order orderOf(quint8 op, StationFuzz::InputReader &input)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
     return 0;
 }
@@ -91,7 +92,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     StationFuzz::quietApplication();
-    StationFuzz::InProcessWorker<DWorkerModbus> bench(QStringLiteral("modbus"));
+    auto &bench = StationFuzz::InProcessWorker<DWorkerModbus>::reused(QStringLiteral("modbus"));
 
     StationFuzz::InputReader input(data, size);
     quint64 orderId = 100;

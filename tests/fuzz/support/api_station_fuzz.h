@@ -8,6 +8,7 @@
 // as its own listener hands over an accepted connection, TLS already
 // undone; each segment goes straight to the worker's reading.
 
+#include "fuzz_files.h"
 #include "fuzz_stream.h"
 #include "fuzz_target.h"
 #include "in_process_socket.h"
@@ -17,6 +18,7 @@
 #include "d_information_server.h"
 #include "results_server_worker.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace StationFuzz {
 
@@ -84,6 +88,7 @@ public:
         static std::unique_ptr<ApiStation> station;
         if (!station) {
             silenceQtLogLines();
+            preferMemoryTemporaryLocation();
             ensureApplication();
             station = std::make_unique<ApiStation>(scratchFolder());
         }
@@ -98,10 +103,19 @@ public:
     void serveAndCheck(const QList<QByteArray> &segments)
     {
         checkReply(serve(segments));
+        // Most requests change no file: the folders are walked only when
+        // the signature of their directories and stock files moved, and
+        // every c_walkEvery inputs all the same, should two changes have
+        // fallen in one tick of the file system's clock.
+        const QByteArray signature = treeSignature();
+        if (signature == m_signature && ++m_unwalked < c_walkEvery)
+            return;
+        m_unwalked = 0;
         checkConfinement();
         // Only the sequences folder is written by a route.
         if (sequencesChanged())
             resetFolders();
+        m_signature = treeSignature();
     }
 
     ResultsServer &server() { return *m_server; }
@@ -152,7 +166,26 @@ public:
             deliverPostedEvents();
         }
         delete connection.data();
+        dropSingleShotTimers();
         return reply;
+    }
+
+    /*!
+     * Deletes the single-shot timers left with the event dispatcher (a
+     * deadline set for a connection): in the station each goes once it
+     * comes due, its connection long gone; here none ever comes due, and
+     * thousands of them would slow every timer started after.
+     */
+    static void dropSingleShotTimers()
+    {
+        QAbstractEventDispatcher *const dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            return;
+        const QObjectList children = dispatcher->children();
+        for (QObject *child : children) {
+            if (qstrcmp(child->metaObject()->className(), "QSingleShotTimer") == 0)
+                delete child;
+        }
     }
 
     /*!
@@ -162,6 +195,7 @@ public:
      */
     void checkConfinement() const
     {
+
         const QString sequences = sequencesPath() + QLatin1Char('/');
         const QString exports = sequences + QStringLiteral("exportsElements/");
         QDirIterator it(m_root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -214,6 +248,36 @@ private:
         return false;
     }
 
+    //! Inputs served at most between two walks of the folders.
+    static constexpr int c_walkEvery = 64;
+
+    /*!
+     * What a created, removed or rewritten entry changes: the modification
+     * time, size and link count of each folder (an entry made anywhere
+     * changes its folder's, and a new folder its parent's) and of each
+     * stock sequence file.
+     */
+    QByteArray treeSignature() const
+    {
+        QByteArray signature;
+        const auto add = [&signature](const QString &path) {
+            struct stat status {};
+            if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+                signature += "-;";
+                return;
+            }
+            signature += QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + '.'
+                + QByteArray::number(qlonglong(status.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(status.st_size))
+                + ':' + QByteArray::number(qlonglong(status.st_nlink)) + ';';
+        };
+        add(m_root);
+        for (const char *folder : {"services", "sequences", "sequences/exportsElements", "results", "reports"})
+            add(path(QLatin1String(folder)));
+        for (const QString &baseName : stockSequences())
+            add(sequencesPath() + QLatin1Char('/') + baseName + QStringLiteral(".seq"));
+        return signature;
+    }
+
     static void writeFile(const QString &path, const QByteArray &bytes)
     {
         QFile file(path);
@@ -224,6 +288,8 @@ private:
     }
 
     QString m_root;
+    QByteArray m_signature;
+    int m_unwalked = 0;
     std::unique_ptr<DInformationServer> m_information;
     std::unique_ptr<ResultsServer> m_server;
 };

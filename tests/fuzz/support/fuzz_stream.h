@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QList>
 #include <QVariantMap>
 
 #include <QtGlobal>
@@ -133,11 +134,25 @@ inline void deliverPostedEvents(int rounds = 8)
  * reading (slotReadyRead(), the framing, analyseReceivedData()) and delivers
  * what that queued. What the worker writes is kept by the socket and
  * dropped. Its answers are traced (traceAnswers()).
+ *
+ * Making a worker costs far more than most inputs, so a target takes the
+ * one of its process, reused(): between two inputs the orders the last one
+ * started are stopped, as its caller would stop them, and the bytes it left
+ * unread are dropped, so that the next input meets a worker with nothing
+ * running and nothing half-read. Order ids given to start() are the input's
+ * own; each input's are kept apart from the earlier ones'. A worker that
+ * closed its link, or has served c_inputsPerWorker inputs, is made anew:
+ * what an input leaves in a worker beyond its orders (a mode a reply set)
+ * lasts a bounded number of inputs, and a fault that needs it is still
+ * found by the run, if not always by its one input replayed alone.
  */
 template<class Worker>
 class InProcessWorker
 {
 public:
+    //! Inputs one reused worker serves before it is made anew.
+    static constexpr int c_inputsPerWorker = 500;
+
     explicit InProcessWorker(const QString &name)
         : m_worker(new Linked(name))
     {
@@ -149,12 +164,36 @@ public:
         deliverPostedEvents();
     }
 
+    /*!
+     * The worker of the process for the next input: made on the first call
+     * (\a name names it), reset() for each later one, made anew when it
+     * closed its link or served c_inputsPerWorker inputs.
+     */
+    static InProcessWorker &reused(const QString &name)
+    {
+        // Never destroyed at exit: the application, which the worker's timers need, is not either.
+        static std::unique_ptr<InProcessWorker> &bench = *new std::unique_ptr<InProcessWorker>;
+        static int served = 0;
+        if (bench) {
+            bench->reset();
+            if (!bench->m_worker->isConnected() || ++served >= c_inputsPerWorker) {
+                bench.reset();
+                served = 0;
+            }
+        }
+        if (!bench)
+            bench = std::make_unique<InProcessWorker>(name);
+        return *bench;
+    }
+
     Worker &worker() { return *m_worker; }
     InProcessSocket &link() { return *m_worker->m_link; }
 
     void start(quint64 orderId, const QString &command, const QVariantMap &parameters)
     {
-        m_worker->sltStartOrder(orderId, command, parameters, 2000);
+        const quint64 id = m_idBase + orderId;
+        m_started.append(id);
+        m_worker->sltStartOrder(id, command, parameters, 2000);
         deliverPostedEvents();
         link().clearWritten();
     }
@@ -168,6 +207,19 @@ public:
         deliverPostedEvents();
         link().clearWritten();
         return true;
+    }
+
+    //! Stops the orders started since the last reset and drops the bytes left unread.
+    void reset()
+    {
+        for (const quint64 id : qAsConst(m_started))
+            m_worker->sltStopOrder(id);
+        deliverPostedEvents();
+        m_worker->dropUnread();
+        link().clearWritten();
+        m_started.clear();
+        // Well apart from any id an input names (a byte's worth above its first).
+        m_idBase += 1 << 16;
     }
 
 private:
@@ -184,10 +236,13 @@ private:
             QObject::connect(m_link, &QIODevice::readyRead, this, &Worker::slotReadyRead);
             QObject::connect(m_link, &QAbstractSocket::disconnected, this, &Worker::slotDisconnected);
         }
+        void dropUnread() { this->discardReceivedBytes(); }
         InProcessSocket *m_link;
     };
 
     std::unique_ptr<Linked> m_worker;
+    QList<quint64> m_started;
+    quint64 m_idBase = 0;
 };
 
 } // namespace StationFuzz

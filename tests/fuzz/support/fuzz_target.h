@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace StationFuzz {
 
@@ -37,6 +39,34 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 // that the fuzzer reports it. With STATION_FUZZ_LOG set the lines are kept,
 // to see what one input does.
 void silenceQtLog();
+
+// For a target whose parser keeps state from one input to the next (a
+// reused worker, the shared API station): libFuzzer's leak check, which runs
+// after each input that leaves more blocks allocated than it freed, would
+// then run after nearly every input, each time a scan of the whole heap, and
+// find what the state holds, no leak. Turns it off unless the command line
+// sets it (-detect_leaks=…); LeakSanitizer still checks the whole run when
+// the process ends. Call it from LLVMFuzzerInitialize with its arguments; in
+// the replay of the normal suite it does nothing.
+inline void keepStateAcrossInputs(int *argc, char ***argv)
+{
+#ifdef STATION_FUZZ_LIBFUZZER
+    for (int i = 1; i < *argc; ++i) {
+        if (std::strncmp((*argv)[i], "-detect_leaks=", 14) == 0)
+            return;
+    }
+    static std::vector<char *> arguments;
+    static char flag[] = "-detect_leaks=0";
+    arguments.assign(*argv, *argv + *argc);
+    arguments.push_back(flag);
+    arguments.push_back(nullptr);
+    *argc = int(arguments.size()) - 1;
+    *argv = arguments.data();
+#else
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+#endif
+}
 
 // A fresh empty folder under the system's temporary folder, removed when the
 // process exits, for targets whose parser reads files (archives, sequence and

@@ -31,8 +31,9 @@ constexpr int c_neverDue = 3600 * 1000;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
     return 0;
 }
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     StationFuzz::quietApplication();
-    StationFuzz::InProcessWorker<DWorkerTcp> bench(QStringLiteral("tcp"));
+    auto &bench = StationFuzz::InProcessWorker<DWorkerTcp>::reused(QStringLiteral("tcp"));
 
     StationFuzz::InputReader input(data, size);
     quint64 orderId = 100;

@@ -57,6 +57,16 @@ public:
      */
     static bool init(QCoreApplication *application);
 
+    /*!
+     * Applies the development-computer file \a path over the current
+     * settings, as init() does: members whose name starts with "_" are
+     * comments, "windowRect" and the path lists are merged, the other keys
+     * of c_availableParameters replace their value and unknown keys are
+     * ignored. Returns false, changing nothing, when the file is no JSON
+     * object. Creates no folder.
+     */
+    static bool applyDevelopmentFile(const QString &path);
+
     //! The value under \a key, invalid when absent; \a found receives whether it is present.
     static QVariant getData(const QString &key, bool *found = nullptr);
     //! Stores \a value under \a key when the key is one of c_availableParameters; false otherwise.

@@ -162,18 +162,24 @@ bool PreConfiguration::init(QCoreApplication *application)
     if (!developmentFileExists) {
         m_instance.m_isValid = true;
     } else {
-        QJsonObject overrides;
-        if (readDevelopmentFile(developmentFile, &overrides)) {
-            m_instance.m_values.insert(QStringLiteral("isDevComputer"), true);
-            applyDevelopmentOverrides(overrides);
+        if (applyDevelopmentFile(developmentFile))
             m_instance.m_isValid = true;
-        }
     }
 
     if (!m_instance.m_values.contains(QStringLiteral("configDirPath")))
         findConfigurationDirectory();
     createDataFolders();
     return developmentFileExists;
+}
+
+bool PreConfiguration::applyDevelopmentFile(const QString &path)
+{
+    QJsonObject overrides;
+    if (!readDevelopmentFile(path, &overrides))
+        return false;
+    m_instance.m_values.insert(QStringLiteral("isDevComputer"), true);
+    applyDevelopmentOverrides(overrides);
+    return true;
 }
 
 void PreConfiguration::applyDevelopmentOverrides(const QJsonObject &overrides)
