@@ -1,5 +1,6 @@
 #include "station_chain.h"
 
+#include <d_app_data.h>
 #include <d_utilities_files.h>
 #include <graph.h>
 #include <node_info.h>
@@ -234,9 +235,10 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
         graph.addVertex(nodeId.toUtf8());
         return node;
     };
-    add(QStringLiteral("{in}"), QStringLiteral("link in"), QStringLiteral("start"));
+    // The start and the end are known by their ids: the editor draws the chain from the start's.
+    add(DAppData::C_seqInStep, DAppData::C_seqInStep, QStringLiteral("start"));
     NodeInfo *step = add(QStringLiteral("{tightening}"), stepType, QStringLiteral("Screwing"));
-    add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
+    add(DAppData::C_seqOutStep, DAppData::C_seqOutStep, QStringLiteral("end"));
     step->setToolUsed(QStringLiteral("tools/tool"), toolName);
     for (const GuidanceTool &tool : guidance)
         step->setToolUsed(QStringLiteral("tools/") + tool.role, tool.chain.tool.name);
@@ -255,8 +257,8 @@ QString saveStepSequence(const QString &sequencesPath, const QString &templatesP
         if (!actions.at(i).tolerances.isEmpty())
             action->setTolerances(actions.at(i).tolerances);
     }
-    graph.insertEdge(QByteArrayLiteral("{in}"), QByteArrayLiteral("{tightening}"), 0);
-    graph.insertEdge(QByteArrayLiteral("{tightening}"), QByteArrayLiteral("{out}"), 0);
+    graph.insertEdge(DAppData::C_seqInStep.toUtf8(), QByteArrayLiteral("{tightening}"), 0);
+    graph.insertEdge(QByteArrayLiteral("{tightening}"), DAppData::C_seqOutStep.toUtf8(), 0);
 
     WorkspaceProperties workspace;
     workspace.steps.insert(stepType, c_tighteningStepPluginId);
@@ -319,8 +321,8 @@ QString saveStepsSequence(const QString &sequencesPath, const QString &templates
         return node;
     };
     WorkspaceProperties workspace;
-    QByteArray previous = QByteArrayLiteral("{in}");
-    add(QString::fromLatin1(previous), QStringLiteral("link in"), QStringLiteral("start"));
+    QByteArray previous = DAppData::C_seqInStep.toUtf8();
+    add(DAppData::C_seqInStep, DAppData::C_seqInStep, QStringLiteral("start"));
     for (int index = 0; index < steps.size(); ++index) {
         const SequenceStep &step = steps.at(index);
         const QString nodeId = QStringLiteral("{step%1}").arg(index + 1);
@@ -352,8 +354,8 @@ QString saveStepsSequence(const QString &sequencesPath, const QString &templates
         graph.insertEdge(previous, nodeId.toUtf8(), 0);
         previous = nodeId.toUtf8();
     }
-    add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
-    graph.insertEdge(previous, QByteArrayLiteral("{out}"), 0);
+    add(DAppData::C_seqOutStep, DAppData::C_seqOutStep, QStringLiteral("end"));
+    graph.insertEdge(previous, DAppData::C_seqOutStep.toUtf8(), 0);
 
     const bool saved = sequence.saveFile(graph, nodes, workspace, templatesPath, true);
     qDeleteAll(nodes);

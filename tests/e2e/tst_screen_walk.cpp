@@ -89,11 +89,15 @@ const QStringList c_tiles { QStringLiteral("profile"), QStringLiteral("editor"),
 class Walk
 {
 public:
-    Walk(const QString &language, const QString &folder, const QString &display)
+    //! A production station, or a station that only edits sequences for others (its profiles).
+    enum class Station { Production, EditorOnly };
+
+    Walk(const QString &language, const QString &folder, const QString &display, Station station = Station::Production)
         : m_program(QStringLiteral(STATIONAPP_PATH))
         , m_language(language)
         , m_folder(folder)
         , m_display(display)
+        , m_station(station)
     {
         m_program.keepOutputOnFailure(language);
     }
@@ -109,6 +113,7 @@ public:
         setup.language = m_language;
         setup.users = peopleUsers();
         setup.shippedData = true;
+        setup.editorOnly = m_station == Station::EditorOnly;
         setup.chainIds = { StationTest::ChainIds::create() };
         setup.chains = { QuendoStation::chain(m_controller.port(), QuendoController::deviceConfiguration()) };
         if (!m_program.prepare(setup))
@@ -248,14 +253,7 @@ public:
                 walkMaintenance(who);
                 continue;
             }
-            const QString view = QStringLiteral("%1 panel %2").arg(tile, who);
-            window().click(name, QStringLiteral("MainPage"));
-            if (!waitOpened(QStringLiteral("tilePopup"))) {
-                m_walker->fault(view, QStringLiteral("the tile opens no panel"));
-                continue;
-            }
-            m_walker->look(view, QStringLiteral("tilePanelLoader"));
-            back(view, QString(), [&] { return onMenu(); });
+            walkTilePanel(tile, QStringLiteral("%1 panel %2").arg(tile, who));
         }
         if (shownAndEnabled(QStringLiteral("configButton")))
             walkConfiguration(who, deep);
@@ -266,6 +264,18 @@ public:
         walkRework(who);
         walkResults(who);
         walkSequenceEditor(who);
+    }
+
+    //! The panel of the menu's \a tile, left by Escape.
+    void walkTilePanel(const QString &tile, const QString &view)
+    {
+        window().click(QStringLiteral("tile_") + tile, QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup"))) {
+            m_walker->fault(view, QStringLiteral("the tile opens no panel"));
+            return;
+        }
+        m_walker->look(view, QStringLiteral("tilePanelLoader"));
+        back(view, QString(), [&] { return onMenu(); });
     }
 
     // -- Deeper, once ------------------------------------------------------
@@ -538,8 +548,10 @@ public:
             m_walker->look(view, QStringLiteral("configurationPageLoader"));
             if (!deep)
                 continue;
-            if (tab == QLatin1String("workplace"))
+            if (tab == QLatin1String("workplace")) {
                 walkWorkplace(view);
+                walkProductsList(view);
+            }
             else if (tab == QLatin1String("services"))
                 walkServices(view);
             else if (tab == QLatin1String("userGroups"))
@@ -610,15 +622,20 @@ public:
             return;
         }
         m_walker->look(view + QStringLiteral(" graph"), QStringLiteral("sequenceEditorPage"));
-        if (m_walker->clickText(QStringLiteral("Screwing"), m_walker->itemRect(QStringLiteral("graphView")))
+        if (selectStep(QStringLiteral("SCREWING"))
             && press(view, QStringLiteral("editStepButton"))
             && waitUntil([&] { return shown(QStringLiteral("stepEditionView")); })) {
             m_walker->look(view + QStringLiteral(" tightening step"), QStringLiteral("stepEditionView"));
-            if (m_walker->clickText(QStringLiteral("Screw-1"), m_walker->itemRect(QStringLiteral("rightPanelLoader")), 2)
-                && waitUntil([&] { return shown(QStringLiteral("EditAllTighteningActionsPanel")); })) {
-                m_walker->look(view + QStringLiteral(" action editor"), QStringLiteral("EditAllTighteningActionsPanel"));
-                back(view + QStringLiteral(" action editor"), QStringLiteral("cancelButton"),
-                    [&] { return !shown(QStringLiteral("EditAllTighteningActionsPanel")); });
+            // The action chosen, then edited; the editor is a popup: it is opened, not shown.
+            if (m_walker->clickText(QStringLiteral("Screw-1"), m_walker->itemRect(QStringLiteral("rightPanelLoader")))
+                && press(view + QStringLiteral(" tightening step"), QStringLiteral("editActionButton"))
+                && waitOpened(QStringLiteral("EditAllTighteningActionsPanel"))) {
+                m_walker->look(view + QStringLiteral(" action editor"), QStringLiteral("EditAllTighteningActionsContent"));
+                // OK is its way out; Cancel shows only after a failed OK.
+                const QString editor = view + QStringLiteral(" action editor");
+                if (press(editor, QStringLiteral("okButton"), QStringLiteral("EditAllTighteningActionsContent"))
+                    && !waitUntil([&] { return !popupShown(QStringLiteral("EditAllTighteningActionsPanel")); }, 5000))
+                    m_walker->fault(editor, QStringLiteral("dead end: \"okButton\" does not lead back"));
             } else {
                 m_walker->fault(view + QStringLiteral(" tightening step"), QStringLiteral("the action editor does not open"));
             }
@@ -627,11 +644,181 @@ public:
         } else {
             m_walker->fault(view + QStringLiteral(" graph"), QStringLiteral("the step's parameters do not open"));
         }
-        if (back(view + QStringLiteral(" graph"), QStringLiteral("quitButton"), [&] { return onMenu() || opened(QStringLiteral("editorChoicePopup")); })
-            && opened(QStringLiteral("editorChoicePopup"))) {
-            m_walker->look(view + QStringLiteral(" quit choice"));
-            back(view + QStringLiteral(" quit choice"), QString(), [&] { return onMenu(); });
+        walkSequenceParameters(view);
+        walkEditorQuit(view);
+    }
+
+    /*!
+     * Clicks the step titled \a title (the graph titles its steps in
+     * capitals) on its square, left of its title: a step is picked by its
+     * square, its title beside it only tells it.
+     */
+    bool selectStep(const QString &title)
+    {
+        const QRect graph = m_walker->itemRect(QStringLiteral("graphView"));
+        for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+            const QRect seen = text.visiblePart();
+            if (text.plainText().startsWith(title) && graph.contains(seen.center()))
+                return window().clickAt(QPoint(seen.left() - 2 * seen.height(), seen.center().y()));
         }
+        return false;
+    }
+
+    //! The sequence's own fields: the status choices, and a job name typed as a person would.
+    void walkSequenceParameters(const QString &view)
+    {
+        const QString status = view + QStringLiteral(" status choices");
+        // The list of an open combo box is the only one on the screen.
+        if (press(status, QStringLiteral("sequenceStatusBox"))
+            && window().waitForProperty(QStringLiteral("comboBoxList"), QString(), QStringLiteral("visible"), true, 5000)) {
+            m_walker->look(status);
+            back(status, QString(), [&] { return !shown(QStringLiteral("comboBoxList")); });
+        } else {
+            m_walker->fault(status, QStringLiteral("the status offers no choices"));
+        }
+        // A name with a space: the field cannot keep it, and says so.
+        const QString name = view + QStringLiteral(" job name");
+        if (!window().type(QStringLiteral("sequenceLabelField"), QString(), QStringLiteral(" One"))) {
+            m_walker->fault(name, QStringLiteral("the job name cannot be typed: ") + window().lastError());
+            return;
+        }
+        m_walker->look(name, QStringLiteral("sequenceParametersTile"));
+        if (!shown(QStringLiteral("sequenceLabelNote")))
+            m_walker->fault(name, QStringLiteral("the name changes without telling"));
+        // The typed name counts once the typing pauses.
+        window().key(QStringLiteral("Return"));
+    }
+
+    /*!
+     * The quit question of an edited sequence, each way out: Escape and
+     * Cancel lead back to the editor, quitting without saving to the menu.
+     */
+    void walkEditorQuit(const QString &view)
+    {
+        const QString choice = view + QStringLiteral(" quit choice");
+        const auto ask = [&] {
+            if (!shownAndEnabled(QStringLiteral("quitButton"))) {
+                m_walker->fault(view + QStringLiteral(" graph"), QStringLiteral("dead end: no enabled \"quitButton\" leads back"));
+                return false;
+            }
+            window().click(QStringLiteral("quitButton"));
+            if (waitUntil([&] { return opened(QStringLiteral("editorChoicePopup")) || onMenu(); }, 5000)
+                && opened(QStringLiteral("editorChoicePopup")))
+                return true;
+            m_walker->fault(choice, QStringLiteral("the edited sequence is left without a question"));
+            return false;
+        };
+        const auto inEditor = [&] {
+            return !popupShown(QStringLiteral("editorChoicePopup")) && shown(QStringLiteral("sequenceEditorPage"));
+        };
+        if (!ask())
+            return;
+        m_walker->look(choice, QStringLiteral("editorChoicePopupContent"));
+        back(choice, QString(), inEditor);
+        const int buttons = window().property(QStringLiteral("editorChoicePopup"), QString(), QStringLiteral("buttonsCount")).toInt();
+        if (buttons < 2) {
+            m_walker->fault(choice, QStringLiteral("dead end: the question offers no way out"));
+            return;
+        }
+        const auto answer = [&](int index, const std::function<bool()> &leadsTo) {
+            const QString button = QStringLiteral("choiceButton%1").arg(index);
+            if (!press(choice, button, QStringLiteral("editorChoicePopupContent")))
+                return;
+            if (!waitUntil(leadsTo, 5000))
+                m_walker->fault(choice, QStringLiteral("dead end: \"%1\" does not lead back").arg(button));
+        };
+        // The last choice cancels; the one before it quits without saving.
+        if (ask())
+            answer(buttons - 1, inEditor);
+        if (ask())
+            answer(buttons - 2, [&] { return onMenu(); });
+    }
+
+    //! The products that can be added, shown while the station's own node is selected.
+    void walkProductsList(const QString &page)
+    {
+        const QString view = page + QStringLiteral(" products");
+        if (!m_walker->clickText(QStringLiteral("Halvo"), m_walker->itemRect(QStringLiteral("workplaceView")))) {
+            m_walker->fault(view, QStringLiteral("the station's node is not drawn"));
+            return;
+        }
+        if (!window().waitForProperty(QStringLiteral("productsPaneTitle"), QString(), QStringLiteral("visible"), true, 5000)) {
+            m_walker->fault(view, QStringLiteral("empty: no products are offered for the station"));
+            return;
+        }
+        m_walker->look(view, QStringLiteral("RightPaneProductsList"));
+    }
+
+    // -- A station that edits sequences for others ----------------------------
+
+    /*!
+     * The user of an editor-only station: the workstations tile
+     * (a profile created, then chosen), and with it the import, export
+     * and clone panels, the job manager and the workplace of the profile.
+     */
+    void walkEditorStation()
+    {
+        // The station works for the computer's own user: nobody logs in.
+        waitUntil([&] { return onMenu() && shown(QStringLiteral("tile_profile"), QStringLiteral("MainPage")); }, 30000);
+        m_walker->look(QStringLiteral("editor station start"), QStringLiteral("MainPage"));
+        // Named apart from the computer's user, so that the views are the same on every computer.
+        const QString who = QStringLiteral("user");
+        walkProfiles(who);
+        m_walker->look(QStringLiteral("editor station menu with a profile ") + who, QStringLiteral("MainPage"));
+        for (const QString &tile : { QStringLiteral("import"), QStringLiteral("export"), QStringLiteral("clone"),
+                 QStringLiteral("editor") }) {
+            const QString view = QStringLiteral("editor station %1 panel %2").arg(tile, who);
+            if (!shownAndEnabled(QStringLiteral("tile_") + tile, QStringLiteral("MainPage"))) {
+                m_walker->fault(view, QStringLiteral("the tile cannot be opened with a profile chosen"));
+                continue;
+            }
+            walkTilePanel(tile, view);
+        }
+        if (shownAndEnabled(QStringLiteral("configButton")))
+            walkConfiguration(QStringLiteral("editor station ") + who, false);
+    }
+
+    //! The workstations tile: the list, a new local profile, its saving and its choice.
+    void walkProfiles(const QString &who)
+    {
+        const QString view = QStringLiteral("editor station profiles ") + who;
+        window().click(QStringLiteral("tile_profile"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup"))) {
+            m_walker->fault(view, QStringLiteral("the tile opens no panel"));
+            return;
+        }
+        m_walker->look(view, QStringLiteral("tilePanelLoader"));
+        if (!press(view, QStringLiteral("profileCreateButton"))
+            || !window().waitForProperty(QStringLiteral("ProfilesEdition"), QString(), QStringLiteral("visible"), true, 5000)) {
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        const QString edition = view + QStringLiteral(" new");
+        m_walker->look(edition, QStringLiteral("tilePanelLoader"));
+        press(edition, QStringLiteral("profileKindLocal"));
+        window().type(QStringLiteral("profileNameField"), QString(), QStringLiteral("Line 2 station"));
+        window().key(QStringLiteral("Return"));
+        if (!window().waitForProperty(QStringLiteral("profileOkButton"), QString(), QStringLiteral("enabled"), true, 5000)) {
+            m_walker->look(edition + QStringLiteral(" local"), QStringLiteral("tilePanelLoader"));
+            m_walker->fault(edition, QStringLiteral("a named local profile cannot be saved"));
+            back(edition, QStringLiteral("profileCancelButton"), [&] { return shown(QStringLiteral("profileCreateButton")); });
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        m_walker->look(edition + QStringLiteral(" local"), QStringLiteral("tilePanelLoader"));
+        back(edition, QStringLiteral("profileOkButton"), [&] { return onMenu(); });
+
+        // The saved profile is listed; the person chooses it to work on its station.
+        window().click(QStringLiteral("tile_profile"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup"))
+            || !window().waitForProperty(QStringLiteral("profileRow_0"), QString(), QStringLiteral("visible"), true, 5000)) {
+            m_walker->fault(view, QStringLiteral("the saved profile is not listed"));
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        window().click(QStringLiteral("profileRow_0"));
+        m_walker->look(view + QStringLiteral(" saved"), QStringLiteral("tilePanelLoader"));
+        back(view + QStringLiteral(" saved"), QStringLiteral("profileSelectButton"), [&] { return onMenu(); });
     }
 
 private:
@@ -656,6 +843,7 @@ private:
     QString m_language;
     QString m_folder;
     QString m_display;
+    Station m_station;
     std::unique_ptr<ScreenWalker> m_walker;
     int m_requestsSeen = 0;
 };
@@ -732,8 +920,20 @@ void TestScreenWalk::everyScreen(const QString &language)
         walk.walkAs(person, person.rights == QLatin1String("F"));
 
     QVERIFY(walk.walker().writeIndex());
-    const QString output = walk.program().output().text();
+    QString output = walk.program().output().text();
     QVERIFY2(walk.program().terminate(), qPrintable(output.right(4000)));
+
+    // The same station set up to edit sequences for others, in a folder of its own.
+    Walk editorStation(language, QDir(folder).filePath(QStringLiteral("editor-station")), m_server.display(),
+        Walk::Station::EditorOnly);
+    QVERIFY(editorStation.prepare());
+    QVERIFY(editorStation.start());
+    editorStation.walkEditorStation();
+    QVERIFY(editorStation.walker().writeIndex());
+    const QString editorOutput = editorStation.program().output().text();
+    QVERIFY2(editorStation.program().terminate(), qPrintable(editorOutput.right(4000)));
+    output += editorOutput;
+
     QStringList missingHelp;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
         if (line.contains(QStringLiteral("Failure to open help file")))
@@ -746,7 +946,7 @@ void TestScreenWalk::everyScreen(const QString &language)
     const QSet<QString> open = openFaults(language);
     QSet<QString> seen;
     QStringList unlisted;
-    for (const QString &fault : walk.walker().faults()) {
+    for (const QString &fault : walk.walker().faults() + editorStation.walker().faults()) {
         const QString key = faultKey(fault);
         seen.insert(key);
         if (!open.contains(key))

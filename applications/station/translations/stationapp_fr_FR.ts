@@ -5720,5 +5720,21 @@
         <source>The printer could not be saved: it was changed or removed in the meantime</source>
         <translation>L&apos;imprimante n&apos;a pas pu être enregistrée : elle a été modifiée ou supprimée entre-temps</translation>
     </message>
+    <message id="ProfilesEdition_Connecting">
+        <source>Connecting...</source>
+        <translation>Connexion...</translation>
+    </message>
+    <message id="SequenceEditor_Job_Name_no_spaces">
+        <source>A job name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
+        <translation>Un nom de travail n&apos;a pas d&apos;espace. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+    </message>
+    <message id="SequenceEditor_Job_Name_refused_character">
+        <source>&quot;%1&quot; cannot be in a job name. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
+        <translation>« %1 » ne peut pas figurer dans un nom de travail. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+    </message>
+    <message id="SequenceEditor_Job_Name_rule">
+        <source>Letters, digits and $ % # + - only, kept in lower case.</source>
+        <translation>Lettres, chiffres et $ % # + - seulement, gardés en minuscules.</translation>
+    </message>
 </context>
 </TS>

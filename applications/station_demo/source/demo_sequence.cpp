@@ -93,9 +93,10 @@ QString saveDemoSequence(const QString &sequencesPath, const QString &templatesP
         graph.addVertex(nodeId.toUtf8());
         return node;
     };
-    add(QStringLiteral("{in}"), QStringLiteral("link in"), QStringLiteral("start"));
+    // The start and the end are known by their ids: the editor draws the chain from the start's.
+    add(DAppData::C_seqInStep, DAppData::C_seqInStep, QStringLiteral("start"));
     NodeInfo *step = add(QStringLiteral("{bracket}"), c_stepType, QStringLiteral("Fasten the bracket"));
-    add(QStringLiteral("{out}"), QStringLiteral("link out"), QStringLiteral("end"));
+    add(DAppData::C_seqOutStep, DAppData::C_seqOutStep, QStringLiteral("end"));
     step->setToolUsed(QStringLiteral("tools/tool"), demoToolName());
     for (int screw = 1; screw <= c_screws; ++screw) {
         auto *action = qobject_cast<TighteningActionData *>(step->createAction(
@@ -112,8 +113,8 @@ QString saveDemoSequence(const QString &sequencesPath, const QString &templatesP
     target->setSource(pictureName);
     media->addDirectInstructions()->setText(
         QStringLiteral("Hold the bracket on the plate, then tighten screw 1 (left) and screw 2 (right)."));
-    graph.insertEdge(QByteArrayLiteral("{in}"), QByteArrayLiteral("{bracket}"), 0);
-    graph.insertEdge(QByteArrayLiteral("{bracket}"), QByteArrayLiteral("{out}"), 0);
+    graph.insertEdge(DAppData::C_seqInStep.toUtf8(), QByteArrayLiteral("{bracket}"), 0);
+    graph.insertEdge(QByteArrayLiteral("{bracket}"), DAppData::C_seqOutStep.toUtf8(), 0);
 
     WorkspaceProperties workspace;
     workspace.steps.insert(c_stepType, DAppData::getStepPlluginUuidFromTag(c_stepType));

@@ -267,8 +267,8 @@ Item {
         visible: root.isEditorOnly
         active: root.isEditorOnly
         source: root.profileBarSource
-        height: item ? item.height : topHeader.heightLine2
-        width: item ? item.width : 0
+        // No size of its own: a Loader given one forces it on the bar, which
+        // was then squeezed to nothing and its name ran off the screen.
     }
 
     NotificationBar {

@@ -88,6 +88,7 @@ UiPopup {
 
     contentItem: Item {
         id: content
+        objectName: "EditAllTighteningActionsContent"
 
         Rectangle {
             anchors.fill: parent

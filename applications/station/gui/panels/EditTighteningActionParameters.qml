@@ -280,11 +280,14 @@ Item {
                     Rectangle {
                         objectName: "presetTable"
                         width: parent.width
-                        height: presetRows.height
+                        // The rows' own height: a repeater has none, and rows
+                        // in a table of no height were drawn over the fields.
+                        height: presetColumn.height
                         color: "transparent"
                         opacity: presetRows.count > 0 ? 1 : 0
                         readonly property int rowCount: presetRows.count
                         Column {
+                            id: presetColumn
                             width: parent.width
                             Repeater {
                                 id: presetRows

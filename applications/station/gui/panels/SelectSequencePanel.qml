@@ -141,6 +141,10 @@ RootTileBase {
                 title: qsTrId("SelectSequencePanel_Product_ID")
                 placeholderText: typeof application !== "undefined" && application
                                  ? application.newDefaultSerialNumber : ""
+                // The number a new run takes when none is typed: shown faded
+                // in the empty field, so that nobody starts a run under a
+                // number they did not see.
+                placeholderTextColor: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.5)
                 maximumLength: 42
                 validator: RegularExpressionValidator {
                     regularExpression: /[A-Za-z0-9\-$+%]{0,42}/

@@ -209,7 +209,8 @@ ColumnLayout {
         UiButton {
             objectName: "profileConnectButton"
             title: root.currentProfile && root.currentProfile.connecting
-                   ? "Connecting..."
+                   //% "Connecting..."
+                   ? qsTrId("ProfilesEdition_Connecting")
                    //% "Connect"
                    : qsTrId("ProfilesEdition_Connect")
             enabled: root.addressAcceptable && root.currentProfile !== null

@@ -43,7 +43,8 @@ Rectangle {
             width: Math.min(implicitWidth, 50 * Style.baseWidth)
             elide: Text.ElideRight
             font: Style.fontInformation
-            color: Style.foregroundColor
+            // The bar is of the text's usual blue: the text is white on it.
+            color: Style.widgetForegroundColor
             text: root.profilesManager ? root.profilesManager.expendendProfileText : ""
         }
     }

@@ -14,6 +14,10 @@ Qan.NodeItem {
                                          || category === AppData.C_stepCategoryEndSequence
     readonly property real squareSize: Style.btBigSize
     readonly property color iconColor: Style.getStepCaterogyColor(category)
+    // The graph lies on the page's dark background; a minimised label has a
+    // light background of its own.
+    readonly property color labelColor: step !== null && step.isMinimized ? Style.foregroundColor
+                                                                           : Style.widgetForegroundColor
 
     resizable: false
     draggable: false
@@ -98,7 +102,7 @@ Qan.NodeItem {
                 maximumLineCount: 2
                 wrapMode: Text.WordWrap
                 elide: Text.ElideRight
-                color: Style.foregroundColor
+                color: nodeItem.labelColor
             }
         }
         Text {
@@ -111,7 +115,7 @@ Qan.NodeItem {
             maximumLineCount: 3
             wrapMode: Text.WordWrap
             elide: Text.ElideRight
-            color: Style.foregroundColor
+            color: nodeItem.labelColor
         }
     }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import App 1.0
 import "../widgets"
 import "../widgets/model_rows.js" as ModelRows
+import "../widgets/text_args.js" as TextArgs
 
 // The open sequence's own parameters, under the main toolbar. Every field
 // shows the sequence's value and writes each change it reports straight
@@ -81,7 +82,10 @@ UiTile {
                 onSigTextChanged: function(contentText) { sequence.setId(contentText) }
             }
             UiTextField {
+                id: labelField
                 objectName: "sequenceLabelField"
+                // The last character the name refused, for the note below.
+                property string refused: ""
                 width: parent.width
                 //% "Job Name"
                 title: qsTrId("SequenceEditor_Job_Name")
@@ -90,6 +94,29 @@ UiTile {
                 validator: RegularExpressionValidator { regularExpression: /[a-zA-Z0-9$%#+\-]{1,25}/ }
                 externalValue: sequence.label
                 onSigTextChanged: function(contentText) { sequence.setLabel(contentText) }
+                onActiveFocusChanged: if (!activeFocus) refused = ""
+                // The name is a part of the file's name: the validator drops
+                // what cannot be in it, and the note says so.
+                Keys.onPressed: {
+                    if (event.text.length === 1 && event.text >= " " && !/^[a-zA-Z0-9$%#+\-]$/.test(event.text))
+                        refused = event.text
+                }
+            }
+            UiLabel {
+                objectName: "sequenceLabelNote"
+                width: parent.width
+                visible: labelField.activeFocus
+                isSmall: true
+                isError: labelField.refused !== ""
+                wrapMode: Text.WordWrap
+                text: labelField.refused === " "
+                      //% "A job name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case."
+                      ? qsTrId("SequenceEditor_Job_Name_no_spaces")
+                      : labelField.refused !== ""
+                        //% "\"%1\" cannot be in a job name. It holds letters, digits and $ % # + - only, and is kept in lower case."
+                        ? TextArgs.withArgs(qsTrId("SequenceEditor_Job_Name_refused_character"), [labelField.refused])
+                        //% "Letters, digits and $ % # + - only, kept in lower case."
+                        : qsTrId("SequenceEditor_Job_Name_rule")
             }
             UiTextField {
                 objectName: "sequenceInfoField"
@@ -97,7 +124,8 @@ UiTile {
                 //% "Information"
                 title: qsTrId("SequenceEditor_Information")
                 maximumLength: 256
-                validator: RegularExpressionValidator { regularExpression: /[^<>:\"\\\/|\?\*]{1,256}/ }
+                // Optional: an empty text is no fault to mark.
+                validator: RegularExpressionValidator { regularExpression: /[^<>:\"\\\/|\?\*]{0,256}/ }
                 externalValue: sequence.info
                 onSigTextChanged: function(contentText) { sequence.setInfo(contentText) }
             }

@@ -215,6 +215,8 @@ Item {
         verticalAlignment: Text.AlignVCenter
         isBigger: true
         elide: Text.ElideRight
+        // Over the page's dark background, not over a tile.
+        color: Style.widgetForegroundColor
         //% "Step"
         text: root.currentNode ? qsTrId("StepEditionView_Step") + " "
                                  + AppData.getStepNameTranslatedFromTag(root.currentNode.type) : ""

@@ -149,7 +149,9 @@ ComboBox {
         // Not editable: the clicks go to the combo box, which opens the list.
         enabled: root.editable
         readOnly: !root.editable
-        hideBackground: true
+        // The box draws the field and its title: a disabled field's own
+        // background would cover the title.
+        background: null
         disableBarecodeListen: true
         text: root.displayText
         font: root.font

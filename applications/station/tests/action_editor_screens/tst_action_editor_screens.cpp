@@ -542,6 +542,15 @@ void TestActionEditorScreens::programChangeShowsThePresetOfTheTool()
         texts.append(cell->property("text").toString());
     QVERIFY2(texts.contains(QStringLiteral("torque")) && texts.contains(QStringLiteral("12.5")),
              qPrintable(texts.join(QLatin1Char(' '))));
+
+    // The table takes the room of its rows, between the program and the point number.
+    const auto sceneRect = [](QQuickItem *shown) { return shown->mapRectToScene(shown->boundingRect()); };
+    QQuickItem *pointLine = item(QStringLiteral("pointNumberLine"));
+    QVERIFY(pointLine);
+    QTRY_VERIFY(table->height() >= row->height());
+    QVERIFY(sceneRect(table).top() >= sceneRect(program).bottom());
+    QVERIFY(sceneRect(row).top() >= sceneRect(program).bottom());
+    QVERIFY(sceneRect(pointLine).top() >= sceneRect(row).bottom());
 }
 
 void TestActionEditorScreens::toleranceKindShowsItsFieldsAndPicture_data()

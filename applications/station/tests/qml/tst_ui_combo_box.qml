@@ -249,6 +249,22 @@ TestCase {
         tryCompare(combo.popup, "visible", false)
     }
 
+    // The title is drawn by the box's background, under its text field: the
+    // field must not paint over it, in any state of the box.
+    function test_titleIsSeenOverTheChoice_data() {
+        return [ { tag: "enabled", enabled: true }, { tag: "disabled", enabled: false } ]
+    }
+
+    function test_titleIsSeenOverTheChoice(data) {
+        var combo = createTemporaryObject(comboComponent, testCase, {
+            "model": [ "Active" ], "modelType": 2, "presetIndex": 0, "enabled": data.enabled, "title": "Status" })
+        var header = findChild(combo, "comboBoxHeader")
+        verify(header.visible)
+        var cover = combo.textField.background
+        verify(!cover || !cover.visible || cover.opacity === 0 || Qt.colorEqual(cover.color, "transparent"),
+               "the field's own background covers the title: " + (cover ? cover.color : ""))
+    }
+
     function test_readOnlyNeverOpens() {
         var combo = createTemporaryObject(comboComponent, testCase, {
             "model": [ "a", "b" ], "modelType": 2, "readOnly": true })

@@ -172,6 +172,7 @@ private slots:
     void miniModeFollowsTheSelectionAndIsLeft();
     void actionPopupOfATighteningStepLoadsNoContent();
     void parametersWriteTheSequence();
+    void jobNameSaysWhatItCannotHold();
     void storedPrinterIsShownWithoutChange();
     void printBoxSelectsTheDefaultPrinter();
     void missingReportTemplateIsFetchedFirst();
@@ -846,6 +847,7 @@ void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst_data()
     QTest::newRow("the station's validate command: the first choice") << -1 << true << 1;
     QTest::newRow("quit without saving") << 1 << true << 0;
     QTest::newRow("cancel") << 2 << false << 0;
+    QTest::newRow("Escape: cancel") << -2 << false << 0;
 }
 
 void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst()
@@ -877,11 +879,13 @@ void TestSequenceEditorScreens::quitWithUnsavedChangesAsksFirst()
     QCOMPARE(popup->property("cancelButtonIndex").toInt(), 2);
     QCOMPARE(left.count(), 0);
 
-    if (answer < 0)
+    if (answer == -2)
+        QTest::keyClick(m_window, Qt::Key_Escape);
+    else if (answer < 0)
         emit m_application->sigCmdCbValidate();
     else
         answerChoice(answer);
-    if (answer <= 0) {
+    if (answer == 0 || answer == -1) {
         // Saving a major change may ask nothing more; a further question takes its first choice.
         StationTest::waitUntil([&] { return !m_editor->isBusy() || popupOpened(QStringLiteral("editorChoicePopup")); });
         if (m_editor->isBusy())
@@ -1212,6 +1216,44 @@ void TestSequenceEditorScreens::parametersWriteTheSequence()
 
     // Without a template stored, the first one is selected and written.
     QCOMPARE(m_editor->sequence()->reportTemplate(), QStringLiteral("report_a.html"));
+}
+
+// The job name is a part of the sequence's file name: a space or a sign the
+// name cannot hold is dropped, and the note under the field says so.
+void TestSequenceEditorScreens::jobNameSaysWhatItCannotHold()
+{
+    m_editor->newProject();
+    QVERIFY(showEditorPage());
+
+    QQuickItem *field = waitForItem(QStringLiteral("sequenceLabelField"));
+    QVERIFY(field);
+    QQuickItem *note = item(QStringLiteral("sequenceLabelNote"));
+    QVERIFY(note);
+    QVERIFY(!note->isVisible());
+    click(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    // While the name is typed, what it may hold.
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(note->property("text").toString(), qtTrId("SequenceEditor_Job_Name_rule"));
+    QVERIFY(!note->property("isError").toBool());
+
+    typeText(QStringLiteral("Demo one"));
+    QTRY_COMPARE(m_editor->sequence()->label(), QStringLiteral("demoone"));
+    QVERIFY(note->isVisible());
+    QVERIFY(note->property("isError").toBool());
+    QCOMPARE(note->property("text").toString(), qtTrId("SequenceEditor_Job_Name_no_spaces"));
+    typeText(QStringLiteral("_2"));
+    QTRY_COMPARE(m_editor->sequence()->label(), QStringLiteral("demoone2"));
+    // The note names the sign it refused.
+    const QString refused = note->property("text").toString();
+    QVERIFY2(refused.startsWith(qtTrId("SequenceEditor_Job_Name_refused_character").section(QStringLiteral("%1"), 0, 0))
+            && refused.contains(QLatin1Char('_')),
+        qPrintable(refused));
+
+    // Once the field is left, the name shows as it is kept, and the note goes.
+    click(item(QStringLiteral("sequenceInfoField")));
+    QTRY_VERIFY(!note->isVisible());
+    QTRY_COMPARE(field->property("text").toString(), QStringLiteral("demoone2"));
 }
 
 void TestSequenceEditorScreens::storedPrinterIsShownWithoutChange()

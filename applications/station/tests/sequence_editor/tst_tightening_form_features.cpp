@@ -218,7 +218,7 @@ void TestTighteningFormFeatures::pickingARiveterRemovesTheTray()
     QVERIFY(QMetaObject::invokeMethod(form, "connectionsReady"));
     QCOMPARE(panels.count(), 1);
     QCOMPARE(panels.last().at(1).value<QVariant>().toMap().value(QStringLiteral("columnWidthModel")).toStringList(),
-             QStringList({ QStringLiteral("60%"), QStringLiteral("20%"), QStringLiteral("20%") }));
+             QStringList({ QStringLiteral("40%"), QStringLiteral("30%"), QStringLiteral("30%") }));
     QTRY_VERIFY(item(QStringLiteral("bitSocketSelector"))->isVisible());
     QVERIFY(item(QStringLiteral("toolDirectionRow"))->isVisible());
 
@@ -233,7 +233,7 @@ void TestTighteningFormFeatures::pickingARiveterRemovesTheTray()
     // The actions list loses its bit column.
     QCOMPARE(panels.count(), 2);
     QCOMPARE(panels.last().at(1).value<QVariant>().toMap().value(QStringLiteral("columnWidthModel")).toStringList(),
-             QStringList({ QStringLiteral("80%"), QStringLiteral("20%") }));
+             QStringList({ QStringLiteral("65%"), QStringLiteral("35%") }));
 }
 
 void TestTighteningFormFeatures::externalStepLosesTheBitIdWithTheTray_data()

@@ -66,7 +66,8 @@ ItemStepParametersBase {
             root.requestRightPanelConfiguration("step-edition-parameters/GenericActionsList.qml", {
                 "currentNode": root.currentNode,
                 "dataModel": columns,
-                "columnWidthModel": showsTray ? ["60%", "20%", "20%"] : ["80%", "20%"],
+                // Room for the program column's title in either language.
+                "columnWidthModel": showsTray ? ["40%", "30%", "30%"] : ["65%", "35%"],
                 "headerAlignmentModel": alignments,
                 "itemsAlignmentModel": alignments
             })

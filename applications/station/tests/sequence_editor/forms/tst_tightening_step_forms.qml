@@ -208,7 +208,7 @@ TestCase {
         var twoColumns = lastPanel()[1]
         compare(twoColumns.currentNode, node)
         compare(columnNames(twoColumns), ["label", "prog"])
-        compare(twoColumns.columnWidthModel, ["80%", "20%"])
+        compare(twoColumns.columnWidthModel, ["65%", "35%"])
         compare(twoColumns.itemsAlignmentModel, [Text.AlignLeft, Text.AlignHCenter])
         compare(twoColumns.headerAlignmentModel, [Text.AlignLeft, Text.AlignHCenter])
 
@@ -221,14 +221,14 @@ TestCase {
         compare(columnNames(threeColumns), ["label", "prog", "bitId"])
         compare(threeColumns.dataModel.map(function (column) { return column.displayName }),
                 ["StepEditionView_Name", "StepEditionView_Program", "StepEditionView_Bit_Id"])
-        compare(threeColumns.columnWidthModel, ["60%", "20%", "20%"])
+        compare(threeColumns.columnWidthModel, ["40%", "30%", "30%"])
         compare(threeColumns.itemsAlignmentModel, [Text.AlignLeft, Text.AlignHCenter, Text.AlignHCenter])
 
         // No tray: back to two columns.
         choose(tray, 0)
         compare(node.toolsUsed["tools/bitSocket"], "")
         compare(panelSpy.count, 3)
-        compare(lastPanel()[1].columnWidthModel, ["80%", "20%"])
+        compare(lastPanel()[1].columnWidthModel, ["65%", "35%"])
     }
 
     function test_storedTrayOpensWithThreeColumns() {
