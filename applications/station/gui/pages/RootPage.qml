@@ -157,6 +157,7 @@ Item {
         ProductionPage {
             onIsActiveChanged: root.onProd = isActive
             onSigQuitPage: root.quitPage(AppData.CeAfmProduction)
+            onSigLoginAsked: root.openLoginPopup(true)
         }
     }
     Component {
