@@ -59,14 +59,15 @@ UiTile {
         value: root.actionsDone
         barColor: Style.velmarBleuPale
         background: Rectangle { color: "transparent" }
+    }
 
-        Text {
-            objectName: "actionsProgressText"
-            anchors.centerIn: parent
-            text: root.actionsDone + " / " + root.totalActions
-            font: Style.prodTiles.titleFont
-            color: Style.prodTiles.foregroundColor
-        }
+    // Over the bar, not inside it: the bar draws its fill over its children.
+    Text {
+        objectName: "actionsProgressText"
+        anchors.centerIn: progress
+        text: root.actionsDone + " / " + root.totalActions
+        font: Style.prodTiles.titleFont
+        color: Style.prodTiles.foregroundColor
     }
 
     ListView {
