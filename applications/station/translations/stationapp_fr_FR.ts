@@ -5760,5 +5760,9 @@
         <source>Log in</source>
         <translation>Se connecter</translation>
     </message>
+    <message id="TopHeader_Quit_the_program">
+        <source>Quit the program</source>
+        <translation>Quitter le programme</translation>
+    </message>
 </context>
 </TS>
