@@ -65,15 +65,19 @@ UiBasePage {
         if (!currentSequence)
             return
         var serial = currentSequence.serialNumber
+        // A run that reached its end stays "in progress" until it is closed;
+        // a stopped one is back to "not started" and has no verdict.
         var status = currentSequence.sequenceStatus
         var rework = sequencer.functionMode === sequencer.C_functionModeSequenceRework
-        if (status === "success")
+        if (status === "notStarted")
+            return
+        if (status !== "failure")
             application.notifySuccess(rework
                                       //% "%1: the rework ended OK"
                                       ? qsTrId("ProductionPage_Rework_ended_OK").arg(serial)
                                       //% "%1: the run ended OK"
                                       : qsTrId("ProductionPage_Run_ended_OK").arg(serial))
-        else if (status === "failure")
+        else
             //% "%1: the rework ended not OK"
             application.notifyError(qsTrId("ProductionPage_Rework_ended_not_OK").arg(serial))
     }

@@ -153,7 +153,11 @@ TestCase {
             { tag: "success", status: "success", mode: "", comment: false,
               notice: "notifySuccess(ProductionPage_Run_ended_OK)" },
             { tag: "success in rework", status: "success", mode: "rework", comment: false,
-              notice: "notifySuccess(ProductionPage_Rework_ended_OK)" }
+              notice: "notifySuccess(ProductionPage_Rework_ended_OK)" },
+            // A run that reached its end reads "in progress" until it is closed.
+            { tag: "end reached", status: "inProgress", mode: "", comment: false,
+              notice: "notifySuccess(ProductionPage_Run_ended_OK)" },
+            { tag: "stopped", status: "notStarted", mode: "", comment: false, notice: "" }
         ]
     }
 
