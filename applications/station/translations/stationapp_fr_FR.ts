@@ -5736,5 +5736,53 @@
         <source>Letters, digits and $ % # + - only, kept in lower case.</source>
         <translation>Lettres, chiffres et $ % # + - seulement, gardés en minuscules.</translation>
     </message>
+    <message id="ProductionPage_Rework_ended_OK">
+        <source>%1: the rework ended OK</source>
+        <translation>%1 : la retouche s&apos;est terminée OK</translation>
+    </message>
+    <message id="ProductionPage_Run_ended_OK">
+        <source>%1: the run ended OK</source>
+        <translation>%1 : le cycle s&apos;est terminé OK</translation>
+    </message>
+    <message id="ProductionPage_Rework_ended_not_OK">
+        <source>%1: the rework ended not OK</source>
+        <translation>%1 : la retouche s&apos;est terminée NOK</translation>
+    </message>
+    <message id="ProdFailureNotice_Action_failed">
+        <source>%1 failed: the run waits until it is done again or skipped.</source>
+        <translation>%1 a échoué : le cycle attend qu&apos;elle soit refaite ou passée.</translation>
+    </message>
+    <message id="ProdFailureNotice_Rework_or_skip">
+        <source>Rework it with the step&apos;s rework button, or skip it.</source>
+        <translation>Retouchez-la avec le bouton de retouche de l&apos;étape, ou passez-la.</translation>
+    </message>
+    <message id="ProdFailureNotice_Rework">
+        <source>Rework it with the step&apos;s rework button.</source>
+        <translation>Retouchez-la avec le bouton de retouche de l&apos;étape.</translation>
+    </message>
+    <message id="ProdFailureNotice_Skip_or_call">
+        <source>Skip it, or ask a person with the rework right to log in and rework it.</source>
+        <translation>Passez-la, ou demandez à une personne ayant le droit de retouche de se connecter pour la retoucher.</translation>
+    </message>
+    <message id="ProdFailureNotice_Call">
+        <source>Ask a person with the rework right to log in and rework it.</source>
+        <translation>Demandez à une personne ayant le droit de retouche de se connecter pour la retoucher.</translation>
+    </message>
+    <message id="ProdFailureNotice_Choose_the_action">
+        <source>Choose in the list of actions the one to do again.</source>
+        <translation>Choisissez dans la liste des actions celle à refaire.</translation>
+    </message>
+    <message id="ProdFailureNotice_Button_ends_the_rework">
+        <source>The step&apos;s button ends the rework.</source>
+        <translation>Le bouton de l&apos;étape termine la retouche.</translation>
+    </message>
+    <message id="ProdFailureNotice_Log_in">
+        <source>Log in</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message id="TopHeader_Quit_the_program">
+        <source>Quit the program</source>
+        <translation>Quitter le programme</translation>
+    </message>
 </context>
 </TS>
