@@ -108,6 +108,7 @@ void ReportModels::initPath(const QString &path)
         emit reportsListed(false, QStringLiteral("Invalid directory path"));
         return;
     }
+    D_LOG(debug) << "[-- REPORT --] : Look for reports in folder :" << path;
     m_pendingDirectory = path;
     openPendingFolder();
 }
@@ -131,7 +132,6 @@ void ReportModels::sltFolderOpened(const QString &directory, bool exists)
     }
     // Its listing follows.
     m_reportsDirectory = directory;
-    D_LOG(debug) << "[-- REPORT --] : Look for reports in folder :" << m_reportsDirectory;
 }
 
 void ReportModels::setLocalSavePath(const QString &path)
