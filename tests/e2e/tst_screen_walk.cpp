@@ -563,8 +563,12 @@ public:
             const QString name = QStringLiteral("configurationTab_") + tab;
             if (!shownAndEnabled(name))
                 continue;
-            window().click(name);
             const QString view = QStringLiteral("%1 %2").arg(page, tab);
+            if (!bringTabIntoSight(name)) {
+                m_walker->fault(view, QStringLiteral("the tab is out of sight"));
+                continue;
+            }
+            window().click(name);
             m_walker->look(view, QStringLiteral("configurationPageLoader"));
             if (!deep)
                 continue;
@@ -575,7 +579,30 @@ public:
             else if (tab == QLatin1String("userGroups"))
                 walkPopup(view, QStringLiteral("addGroupButton"), QStringLiteral("group"));
         }
+        // The way back is the menu's first tab, out of sight once the last ones were chosen.
+        bringTabIntoSight(QStringLiteral("configurationTab_home"));
         back(page, QStringLiteral("configurationTab_home"), [&] { return onMenu(); });
+    }
+
+    /*!
+     * Scrolls the configuration menu, as a person does with its scroll bar,
+     * until the tab \a name is wholly in sight; whether it is.
+     */
+    bool bringTabIntoSight(const QString &name)
+    {
+        const QRect menu = m_walker->itemRect(QStringLiteral("configurationMenu"));
+        for (int page = 0; page < 6; ++page) {
+            const QRect tab = m_walker->itemRect(name);
+            if (menu.contains(tab))
+                return true;
+            const QRect bar = m_walker->itemRect(QStringLiteral("configurationMenuScrollBar"));
+            if (bar.isEmpty())
+                return false;
+            // The bar's track beyond its handle: a page towards the tab.
+            const int y = tab.top() > menu.center().y() ? bar.bottom() - 4 : bar.top() + 4;
+            window().clickAt(QPoint(bar.center().x(), y));
+        }
+        return menu.contains(m_walker->itemRect(name));
     }
 
     //! Opens a popup by \a button, looks at it and leaves it by Escape.
