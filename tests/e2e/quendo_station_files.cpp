@@ -14,15 +14,40 @@ QStringList pluginTargets()
         QStringLiteral("plgn_tool_velmar_quendo"), QStringLiteral("plgn_step_tightening") };
 }
 
+namespace {
+
+//! An entry of an element's "parameters" as the station's element file lists them.
+QVariantMap parameter(const QString &id, const QString &name, const QVariant &value, const QString &visibility)
+{
+    QVariantMap entry { { QStringLiteral("id"), id }, { QStringLiteral("name"), name },
+        { QStringLiteral("value"), value } };
+    if (!visibility.isEmpty())
+        entry.insert(QStringLiteral("visibility"), visibility);
+    return entry;
+}
+
+} // namespace
+
 ToolChain chain(quint16 port, const QVariantMap &device)
 {
-    const QVariantMap driverSettings { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-        { QStringLiteral("port"), port } };
+    // What the workplace editor shows of an element and lets a person set:
+    // the controller's address, the screwdriver's serial number; the
+    // catalogue's references, as the editor leaves them, give the drawing
+    // its pictures.
+    const QVariantMap driverSettings { { QStringLiteral("parameters"),
+        QVariantList { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"),
+                           QStringLiteral("public")),
+            parameter(QStringLiteral("port"), QStringLiteral("Port"), int(port), QStringLiteral("public")) } } };
     const QVariantMap toolSettings { { QStringLiteral("parameters"),
-        QVariantMap { { QStringLiteral("serialNumber"), QStringLiteral("QS-0042") },
-            { QStringLiteral("name"), c_toolName } } } };
+        QVariantList { parameter(QStringLiteral("serialNumber"), QStringLiteral("Serial number"),
+                           QStringLiteral("QS-0042"), QStringLiteral("public")),
+            parameter(QStringLiteral("name"), QStringLiteral("Name"), c_toolName, QString()) } },
+        { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
+    QVariantMap deviceSettings = device;
+    deviceSettings.insert(QStringLiteral("reference"), QStringLiteral("QUENDO QC-200"));
     return { { c_driverPluginId, QStringLiteral("Modbus1"), driverSettings },
-        { c_devicePluginId, QStringLiteral("Quendo1"), device }, { c_toolPluginId, c_toolName, toolSettings },
+        { c_devicePluginId, QStringLiteral("Quendo1"), deviceSettings },
+        { c_toolPluginId, c_toolName, toolSettings },
         pluginTargets() };
 }
 

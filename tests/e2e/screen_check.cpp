@@ -208,6 +208,11 @@ bool ScreenCheck::isIdentifier(const QString &text)
         return true;
     if (!identifier.match(plain).hasMatch())
         return false;
+    // A name in capitals is a name the station gives, as folder aliases
+    // ("PDF_RESULTS", "TOOL_BACKUPS") are: translation identifiers name
+    // their context and words in mixed case, or begin with "_" ("_OK").
+    if (!plain.startsWith(QLatin1Char('_')) && plain.toUpper() == plain)
+        return false;
     return plain.contains(QLatin1Char('_'));
 }
 

@@ -123,6 +123,9 @@ public:
             return false;
         m_program.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_program.setEnvironment(QStringLiteral("DISPLAY"), m_display);
+        // The run's report is the one the station ships, as a person's station prints it.
+        StationTest::setReportTemplateSource(QDir::cleanPath(
+            QStringLiteral(STATION_TEST_SOURCE_DIR "/../../platform/report_engine/templates/default_report.lrxml")));
         return !saveSequence().isEmpty();
     }
 
@@ -573,9 +576,36 @@ public:
             if (!shownAndEnabled(name))
                 continue;
             window().click(name);
-            m_walker->look(QStringLiteral("%1 tab %2").arg(page).arg(tab), QStringLiteral("maintenancePanelLoader"));
+            const QString view = QStringLiteral("%1 tab %2").arg(page).arg(tab);
+            m_walker->look(view, QStringLiteral("maintenancePanelLoader"));
+            if (shown(QStringLiteral("maintenanceWorkplace")))
+                walkMaintenancePanels(view);
         }
         back(page, QStringLiteral("maintenanceTab_0"), [&] { return onMenu(); });
+    }
+
+    //! The maintenance panel of the Quendo controller and of its screwdriver, each picked in the graph.
+    void walkMaintenancePanels(const QString &page)
+    {
+        for (const QString &element : { QStringLiteral("Quendo1"), QuendoStation::c_toolName }) {
+            const QString view = QStringLiteral("%1 %2").arg(page, element);
+            if (!m_walker->clickText(element, m_walker->itemRect(QStringLiteral("maintenanceWorkplace")))) {
+                m_walker->fault(view, QStringLiteral("the element is not drawn"));
+                continue;
+            }
+            // The panel comes from the element's plug-in once asked for: wait for its texts.
+            const QRect tile = m_walker->itemRect(QStringLiteral("maintenancePanelTile"));
+            const bool panel = waitUntil([&] {
+                for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+                    if (tile.contains(text.visiblePart().center()))
+                        return true;
+                }
+                return false;
+            }, 5000);
+            m_walker->look(view, QStringLiteral("maintenancePanelTile"));
+            if (!panel)
+                m_walker->fault(view, QStringLiteral("empty: no maintenance panel for the element"));
+        }
     }
 
     void walkConfiguration(const QString &who, bool deep)
@@ -590,8 +620,12 @@ public:
             const QString name = QStringLiteral("configurationTab_") + tab;
             if (!shownAndEnabled(name))
                 continue;
-            window().click(name);
             const QString view = QStringLiteral("%1 %2").arg(page, tab);
+            if (!bringTabIntoSight(name)) {
+                m_walker->fault(view, QStringLiteral("the tab is out of sight"));
+                continue;
+            }
+            window().click(name);
             m_walker->look(view, QStringLiteral("configurationPageLoader"));
             if (!deep)
                 continue;
@@ -604,7 +638,30 @@ public:
             else if (tab == QLatin1String("userGroups"))
                 walkPopup(view, QStringLiteral("addGroupButton"), QStringLiteral("group"));
         }
+        // The way back is the menu's first tab, out of sight once the last ones were chosen.
+        bringTabIntoSight(QStringLiteral("configurationTab_home"));
         back(page, QStringLiteral("configurationTab_home"), [&] { return onMenu(); });
+    }
+
+    /*!
+     * Scrolls the configuration menu, as a person does with its scroll bar,
+     * until the tab \a name is wholly in sight; whether it is.
+     */
+    bool bringTabIntoSight(const QString &name)
+    {
+        const QRect menu = m_walker->itemRect(QStringLiteral("configurationMenu"));
+        for (int page = 0; page < 6; ++page) {
+            const QRect tab = m_walker->itemRect(name);
+            if (menu.contains(tab))
+                return true;
+            const QRect bar = m_walker->itemRect(QStringLiteral("configurationMenuScrollBar"));
+            if (bar.isEmpty())
+                return false;
+            // The bar's track beyond its handle: a page towards the tab.
+            const int y = tab.top() > menu.center().y() ? bar.bottom() - 4 : bar.top() + 4;
+            window().clickAt(QPoint(bar.center().x(), y));
+        }
+        return menu.contains(m_walker->itemRect(name));
     }
 
     //! Opens a popup by \a button, looks at it and leaves it by Escape.
@@ -638,6 +695,32 @@ public:
                 texts += pane.contains(text.visiblePart().center()) ? 1 : 0;
             if (texts <= 2)
                 m_walker->fault(view, QStringLiteral("empty: only the element's name is shown"));
+            if (element == QLatin1String("Modbus TCP"))
+                walkDriverAddress(view, pane);
+        }
+    }
+
+    //! The driver's host and port, each opened in the element pane: they read as typed.
+    void walkDriverAddress(const QString &page, const QRect &pane)
+    {
+        const QList<QPair<QString, QString>> shownValues { { QStringLiteral("Host"), QStringLiteral("127.0.0.1") },
+            { QStringLiteral("Port"), QString::number(m_controller.port()) } };
+        for (const auto &[name, value] : shownValues) {
+            const QString view = QStringLiteral("%1 %2").arg(page, name);
+            if (!m_walker->clickText(name, pane)) {
+                m_walker->fault(view, QStringLiteral("the parameter is not listed"));
+                continue;
+            }
+            const bool seen = waitUntil([&] {
+                for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+                    if (pane.contains(text.visiblePart().center()) && text.plainText() == value)
+                        return true;
+                }
+                return false;
+            }, 5000);
+            m_walker->look(view, QStringLiteral("RightPaneParameters"));
+            if (!seen)
+                m_walker->fault(view, QStringLiteral("the value does not read \"%1\"").arg(value));
         }
     }
 

@@ -497,18 +497,18 @@ void TestTighteningRun::reportComesFromTheShippedTemplate()
              QStringLiteral("Operator: Olga"), QStringLiteral("Line: Line 1"),
              // The units of the run.
              QStringLiteral("Torque unit: Nm"), QStringLiteral("Distance unit: mm"),
-             // Every result: the action's programs, the values the controller sent, the verdict.
-             QStringLiteral("Screw-1"), QStringLiteral("Screw-2"), QStringLiteral("prog: 1, retryProg: 5, retries: 1"),
-             QStringLiteral("prog: 2, retryProg: 0, retries: 0"), QStringLiteral("convertedTorque: 750"),
-             QStringLiteral("convertedTorque: 1042"), QStringLiteral("convertedTorque: 1207"),
-             QStringLiteral("targetTorque: 1200"), QStringLiteral("snugTorqueAngle: 203"), QStringLiteral("NOK"),
+             // Every result: the action's programs, the values the controller sent (the torque in N·m), the verdict.
+             QStringLiteral("Screw-1"), QStringLiteral("Screw-2"), QStringLiteral("Program: 1, Retry program: 5, Retries: 1"),
+             QStringLiteral("Program: 2, Retry program: 0, Retries: 0"), QStringLiteral("Torque: 7.50"),
+             QStringLiteral("Torque: 10.42"), QStringLiteral("Torque: 12.07"),
+             QStringLiteral("Angle: 203"), QStringLiteral("NOK"),
              // The footer of the configuration and the page numbers.
              QStringLiteral("Keep this report for ten years"), QStringLiteral("Page 1 / 1") })
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing from:\n") + text));
     // The results in the order they were made: the NOK, its retry, the second screw.
-    const int nok = text.indexOf(QStringLiteral("convertedTorque: 750"));
-    const int retry = text.indexOf(QStringLiteral("convertedTorque: 1042"));
-    const int second = text.indexOf(QStringLiteral("convertedTorque: 1207"));
+    const int nok = text.indexOf(QStringLiteral("Torque: 7.50"));
+    const int retry = text.indexOf(QStringLiteral("Torque: 10.42"));
+    const int second = text.indexOf(QStringLiteral("Torque: 12.07"));
     QVERIFY2(nok < retry && retry < second, qPrintable(text));
 
     // The company logo in the top-left corner of the first page.

@@ -70,11 +70,22 @@ QJsonObject element(const QUuid &objectId, const QUuid &pluginId, const QString 
     settings.insert(QStringLiteral("objId"), objectId.toString());
     settings.insert(QStringLiteral("plgId"), pluginId.toString());
     settings.insert(QStringLiteral("name"), name);
-    settings.insert(QStringLiteral("reference"), QString());
+    // The catalogue's reference gives the element its picture and family in the workplace editor.
+    if (!settings.contains(QStringLiteral("reference")))
+        settings.insert(QStringLiteral("reference"), QString());
     settings.insert(QStringLiteral("opType"), QString());
     settings.insert(QStringLiteral("opRev"), QString());
     settings.insert(QStringLiteral("links"), links);
     return settings;
+}
+
+//! An entry of an element's "parameters"; a public one is shown and set in the workplace editor.
+QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &value, bool shown)
+{
+    QJsonObject entry { { QStringLiteral("id"), id }, { QStringLiteral("name"), name }, { QStringLiteral("value"), value } };
+    if (shown)
+        entry.insert(QStringLiteral("visibility"), QStringLiteral("public"));
+    return entry;
 }
 
 //! The controller's device configuration, its channels as the element file lists them.
@@ -89,7 +100,8 @@ QJsonObject deviceSettings()
         channels.append(channel);
     }
     return { { QStringLiteral("channels"), channels },
-        { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) } };
+        { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) },
+        { QStringLiteral("reference"), QStringLiteral("QUENDO QC-200") } };
 }
 
 } // namespace
@@ -234,11 +246,16 @@ bool DemoStationFolder::writeSystemConfiguration(QString *error) const
 
 bool DemoStationFolder::writeElementsFile(quint16 controllerPort, QString *error) const
 {
-    const QJsonObject driverSettings { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
-        { QStringLiteral("port"), int(controllerPort) } };
+    // The controller's address and the screwdriver's serial number, as the
+    // workplace editor shows them and lets them be changed.
+    const QJsonObject driverSettings { { QStringLiteral("parameters"),
+        QJsonArray { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"), true),
+            parameter(QStringLiteral("port"), QStringLiteral("Port"), int(controllerPort), true) } } };
     const QJsonObject toolSettings { { QStringLiteral("parameters"),
-        QJsonObject { { QStringLiteral("serialNumber"), QStringLiteral("DEMO-0001") },
-            { QStringLiteral("name"), demoToolName() } } } };
+        QJsonArray { parameter(QStringLiteral("serialNumber"), QStringLiteral("Serial number"),
+                         QStringLiteral("DEMO-0001"), true),
+            parameter(QStringLiteral("name"), QStringLiteral("Name"), demoToolName(), false) } },
+        { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     // Root → tool → device → driver, as the topology editor leaves them.
     const QJsonObject elements {
         { Workspace::c_workspaceId.toString(),

@@ -205,6 +205,9 @@ void TestStationDemo::aProductThroughTheWindow()
     for (const QString &expected : { QStringLiteral("Demo station"), serial, QStringLiteral("Screw 1"), QStringLiteral("Screw 2"),
              QStringLiteral("Demo assembly workshop") })
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+    // Each screw's values under their names, the torque in N·m rather than in hundredths.
+    QVERIFY2(text.contains(QStringLiteral("Torque: 4.")) && !text.contains(QStringLiteral("convertedTorque")),
+        qPrintable(text));
 }
 
 void TestStationDemo::theNokFileMakesTheControllerAnswerNok()

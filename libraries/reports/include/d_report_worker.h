@@ -19,9 +19,9 @@ class QThread;
  * reference to a file that can be shown, and prints a report on a named
  * printer with the system's "lp".
  *
- * Requests come as queued calls of the three public slots and are handled
- * one at a time, in the order they arrive. Each one is framed the same way:
- * workStarted(), its one result signal, workDone(). Once the stop flag is
+ * Requests come as queued calls of the public slots and are handled one
+ * at a time, in the order they arrive. Each one is framed the same way:
+ * workStarted(), its result signals, workDone(). Once the stop flag is
  * up, a request that arrives ends with workCanceled() alone, and a print
  * that is running stops its "lp" and ends the same way; the owner is going
  * and waits for no result.
@@ -106,6 +106,13 @@ public slots:
      */
     void sltListFiles(const QString &directory);
     /*!
+     * Looks whether \a directory exists, answers sigFolderOpened(), and
+     * lists it as sltListFiles() does when it does. The look is made here
+     * because a folder on a network share that stopped answering holds the
+     * caller until the share gives up.
+     */
+    void sltOpenFolder(const QString &directory);
+    /*!
      * Resolves \a reference to the file to show and answers
      * sigReportLoaded() with its path. The first regular file among these
      * wins: the reference's file name in the local save folder, the file the
@@ -132,6 +139,8 @@ signals:
     void workerStopped();
     //! The answer of sltListFiles(): whether the folder was listed, how many reports it holds, or why not.
     void sigFilesListed(bool doneOk, int nbFiles, const QString &message);
+    //! The first answer of sltOpenFolder(): whether \a directory exists; sigFilesListed() follows when it does.
+    void sigFolderOpened(const QString &directory, bool exists);
     //! The answer of sltLoadPdfReport(): the path to show, or why there is none.
     void sigReportLoaded(bool doneOk, const QString &message);
     //! The answer of sltPrintPdfReport(): an empty message on success, else why it failed.

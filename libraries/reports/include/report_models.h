@@ -81,10 +81,14 @@ public:
     ~ReportModels() override;
 
     /*!
-     * Makes \a path the reports folder and lists it. An empty path or a
-     * missing folder is answered with reportsListed(false, …) and keeps the
-     * folder and list there were. While a request is pending the folder is
-     * taken but not listed.
+     * Makes \a path the reports folder and lists it, once the worker has
+     * found it: the folder is looked at on the worker's thread, never on
+     * this one, since a folder on a share that stopped answering would hold
+     * the screen. An empty path is answered at once with
+     * reportsListed(false, …); a missing folder is answered with
+     * reportsListed(false, "Directory not found") and keeps the folder and
+     * list there were. While a request is pending the folder waits for its
+     * end (a later call replaces it), then is looked at and listed.
      */
     void initPath(const QString &path);
     //! The folder where reports saved on this station are looked for first when one is loaded.
@@ -95,7 +99,7 @@ public:
     //! The filtered list for QML, or null while a request is pending.
     QSortFilterProxyModel *getReportFilesModel() const;
     QString selectedFilePath() const { return m_selectedFilePath; }
-    //! The reports folder last accepted by initPath(), or empty.
+    //! The reports folder last found by initPath(), or empty.
     QString reportsDirectory() const { return m_reportsDirectory; }
 
     /*!
@@ -145,17 +149,22 @@ signals:
     //! To the worker.
     void sigListFiles(const QString &directory);
     //! To the worker.
+    void sigOpenFolder(const QString &directory);
+    //! To the worker.
     void sigLoadPdfReport(const QString &reference);
     //! To the worker.
     void sigPrintPdfReport(const QString &pdfFileRef, const QString &printerName);
 
 private slots:
+    void sltFolderOpened(const QString &directory, bool exists);
     void sltFilesListed(bool doneOk, int nbFiles, const QString &message);
     void sltReportLoaded(bool doneOk, const QString &message);
     void sltPdfReportPrinted(bool doneOk, const QString &message);
 
 private:
     void onFilesListChanged();
+    //! Looks at the folder given while a request was pending, if any.
+    void openPendingFolder();
     //! Whether the worker's thread ended within the shutdown limits.
     bool joinWorkerThread();
     //! Hands the worker and its thread over to the thread's own end.
@@ -166,6 +175,8 @@ private:
     const QString m_fileNamePattern = QStringLiteral("^(?<ref>.*$)");
     const QString m_extensionPattern = QStringLiteral("^[pP][dD][fF]$");
     QString m_reportsDirectory;
+    //! Given while a request was pending; looked at once it has ended.
+    QString m_pendingDirectory;
     QSharedPointer<DProxyFilesModel> m_filesList;
     DReportWorker *m_worker = nullptr;
     QString m_selectedFilePath;

@@ -132,6 +132,22 @@ void DReportWorker::sltListFiles(const QString &directory)
     emit workDone();
 }
 
+void DReportWorker::sltOpenFolder(const QString &directory)
+{
+    if (stopRequested()) {
+        emit workCanceled();
+        return;
+    }
+    emit workStarted();
+    const bool exists = !directory.isEmpty() && QDir(directory).exists();
+    emit sigFolderOpened(directory, exists);
+    if (exists) {
+        const Outcome outcome = listFiles(directory);
+        emit sigFilesListed(outcome.doneOk, outcome.nbFiles, outcome.message);
+    }
+    emit workDone();
+}
+
 void DReportWorker::sltLoadPdfReport(const QString &reference)
 {
     if (stopRequested()) {

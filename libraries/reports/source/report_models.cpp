@@ -4,10 +4,10 @@
 #include "d_utilities_log.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 ReportModels::ReportModels(QObject *parent)
     : QObject(parent)
@@ -21,9 +21,11 @@ ReportModels::ReportModels(QObject *parent)
     connect(m_filesList.data(), &DProxyFilesModel::modelChanged, this, &ReportModels::onFilesListChanged);
 
     connect(this, &ReportModels::sigListFiles, m_worker, &DReportWorker::sltListFiles, Qt::QueuedConnection);
+    connect(this, &ReportModels::sigOpenFolder, m_worker, &DReportWorker::sltOpenFolder, Qt::QueuedConnection);
     connect(this, &ReportModels::sigLoadPdfReport, m_worker, &DReportWorker::sltLoadPdfReport, Qt::QueuedConnection);
     connect(
         this, &ReportModels::sigPrintPdfReport, m_worker, &DReportWorker::sltPrintPdfReport, Qt::QueuedConnection);
+    connect(m_worker, &DReportWorker::sigFolderOpened, this, &ReportModels::sltFolderOpened, Qt::QueuedConnection);
     connect(m_worker, &DReportWorker::sigFilesListed, this, &ReportModels::sltFilesListed, Qt::QueuedConnection);
     connect(m_worker, &DReportWorker::sigReportLoaded, this, &ReportModels::sltReportLoaded, Qt::QueuedConnection);
     connect(m_worker, &DReportWorker::sigPdfReportPrinted, this, &ReportModels::sltPdfReportPrinted,
@@ -106,14 +108,30 @@ void ReportModels::initPath(const QString &path)
         emit reportsListed(false, QStringLiteral("Invalid directory path"));
         return;
     }
-    if (!QDir(path).exists()) {
-        D_LOG(critical) << "ERROR: Directory does not exist:" << path;
+    D_LOG(debug) << "[-- REPORT --] : Look for reports in folder :" << path;
+    m_pendingDirectory = path;
+    openPendingFolder();
+}
+
+void ReportModels::openPendingFolder()
+{
+    if (m_pendingDirectory.isEmpty() || m_state != Idle)
+        return;
+    setState(ListingFiles);
+    emit sigOpenFolder(std::exchange(m_pendingDirectory, QString()));
+}
+
+void ReportModels::sltFolderOpened(const QString &directory, bool exists)
+{
+    if (!exists) {
+        setState(Idle);
+        D_LOG(critical) << "ERROR: Directory does not exist:" << directory;
         emit reportsListed(false, QStringLiteral("Directory not found"));
+        openPendingFolder();
         return;
     }
-    m_reportsDirectory = path;
-    D_LOG(debug) << "[-- REPORT --] : Look for reports in folder :" << m_reportsDirectory;
-    listFiles();
+    // Its listing follows.
+    m_reportsDirectory = directory;
 }
 
 void ReportModels::setLocalSavePath(const QString &path)
@@ -201,6 +219,7 @@ void ReportModels::sltFilesListed(bool doneOk, int nbFiles, const QString &messa
     // notice may come before this result or after it.
     if (doneOk)
         emit sigReportFilesChanged();
+    openPendingFolder();
 }
 
 void ReportModels::sltReportLoaded(bool doneOk, const QString &message)
@@ -213,6 +232,7 @@ void ReportModels::sltReportLoaded(bool doneOk, const QString &message)
         //% "Invalid report file"
         text = qtTrId("SelectReportPanel_Invalid_report_file");
     emit reportLoaded(doneOk, text);
+    openPendingFolder();
 }
 
 void ReportModels::sltPdfReportPrinted(bool doneOk, const QString &message)
@@ -223,6 +243,7 @@ void ReportModels::sltPdfReportPrinted(bool doneOk, const QString &message)
         //% "Error: the report cannot be printed"
         text = qtTrId("ConfigurationTemplates_Error_printing_report_not_possible");
     emit pdfReportPrinted(doneOk, text);
+    openPendingFolder();
 }
 
 void ReportModels::onFilesListChanged()

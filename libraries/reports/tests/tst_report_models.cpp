@@ -124,6 +124,7 @@ private slots:
     void shutdownStopsPrint();
     void shutdownRightAfterStart();
     void shutdownLeavesAWorkerThatNeverReturns();
+    void initPathLeavesTheLookToTheWorker();
 
     void qmlView();
 
@@ -225,7 +226,7 @@ void TestReportModels::badDirectories()
     recorder.events.clear();
     const QString missing = folders.station.filePath(QStringLiteral("missing"));
     models.initPath(missing);
-    QCOMPARE(recorder.events, QStringList({ "listed:0:Directory not found" }));
+    QCOMPARE(recorder.waitFor("listed:"), QStringList({ "ready:0", "ready:1", "listed:0:Directory not found" }));
     QCOMPARE(log.count(QStringLiteral("ERROR: Directory does not exist:")), 1);
     QCOMPARE(models.reportsDirectory(), folders.reports());
     QCOMPARE(rows(models.getReportFilesModel()), QStringList({ "b", "a" }));
@@ -412,13 +413,18 @@ void TestReportModels::busyDropsRequests()
     models->listFiles();
     models->loadPdfReport(QStringLiteral("a"));
     models->printPdfReport(QStringLiteral("b"), QStringLiteral("P1"));
+    models->initPath(folders.station.filePath(QStringLiteral("missing")));
     models->initPath(folders.station.filePath(QStringLiteral("later")));
-    QCOMPARE(models->reportsDirectory(), folders.station.filePath(QStringLiteral("later")));
+    QCOMPARE(models->reportsDirectory(), folders.reports());
     QCOMPARE(recorder.events, QStringList({ "ready:0" }));
 
-    // The print's end: lp dies of a signal nobody here sent.
+    // The print's end: lp dies of a signal nobody here sent. The last
+    // folder given meanwhile is looked at and listed then.
     QCOMPARE(::kill(pid, SIGKILL), 0);
-    QCOMPARE(recorder.waitFor("printed:"), QStringList({ "ready:0", "ready:1", "printed:0:Print process crashed" }));
+    QCOMPARE(recorder.waitFor("changed:").mid(0, 8),
+        QStringList({ "ready:0", "ready:1", "printed:0:Print process crashed", "ready:0", "changing", "ready:1",
+            "listed:1:1", "changed:c" }));
+    QCOMPARE(models->reportsDirectory(), folders.station.filePath(QStringLiteral("later")));
     QVERIFY(models->isReady());
     QVERIFY(models->getReportFilesModel() != nullptr);
 
@@ -542,6 +548,37 @@ void TestReportModels::shutdownLeavesAWorkerThatNeverReturns()
         return !thread && !worker;
     }));
     QCOMPARE(told, 0);
+}
+
+// The reports folder may sit on a share that stopped answering, where even
+// a look at whether it exists holds the caller: initPath() returns at once
+// and tells nothing while the worker is held, and the answer comes once the
+// worker is free again.
+void TestReportModels::initPathLeavesTheLookToTheWorker()
+{
+    ReportFolders folders;
+    auto models = listedModels(folders);
+    Recorder recorder(models.get());
+    QSemaphore entered;
+    QSemaphore answer;
+    QVERIFY(QMetaObject::invokeMethod(models->worker(), [&] {
+        entered.release();
+        answer.acquire();
+    }));
+    QVERIFY(entered.tryAcquire(1, StationTest::c_eventuallyMs));
+
+    LogCapture log;
+    models->initPath(folders.station.filePath(QStringLiteral("missing")));
+    ReportTest::deliverPostedEvents();
+    QCOMPARE(recorder.events, QStringList({ "ready:0" }));
+    QVERIFY(!models->isReady());
+    QCOMPARE(log.count(QStringLiteral("ERROR: Directory does not exist:")), 0);
+
+    answer.release();
+    QCOMPARE(recorder.waitFor("listed:"), QStringList({ "ready:0", "ready:1", "listed:0:Directory not found" }));
+    QCOMPARE(log.count(QStringLiteral("ERROR: Directory does not exist:")), 1);
+    QCOMPARE(models->reportsDirectory(), folders.reports());
+    QCOMPARE(rows(models->getReportFilesModel()), QStringList({ "b", "a" }));
 }
 
 // What the report screen reads and calls through the context property.

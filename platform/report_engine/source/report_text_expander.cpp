@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 QString jsonValueText(const QJsonValue &value)
@@ -26,20 +29,80 @@ QString jsonValueText(const QJsonValue &value)
     }
 }
 
-QString objectPairs(const QJsonObject &object, const QStringList &keys)
+//! One key a template asks for: "key", "key=Label" or "key=Label/100".
+struct ShownKey
+{
+    QString key;
+    QString label;
+    double divisor = 1;
+    int decimals = -1;
+
+    static ShownKey parse(const QString &spec)
+    {
+        ShownKey shown;
+        const int equal = spec.indexOf(QLatin1Char('='));
+        shown.key = spec.left(equal).trimmed();
+        if (equal < 0) {
+            shown.label = shown.key;
+            return shown;
+        }
+        QString label = spec.mid(equal + 1);
+        const int slash = label.lastIndexOf(QLatin1Char('/'));
+        if (slash >= 0) {
+            bool number = false;
+            const double divisor = label.mid(slash + 1).trimmed().toDouble(&number);
+            if (number && divisor > 0) {
+                shown.divisor = divisor;
+                // A value kept in hundredths shows its two decimals: 450 is "4.50".
+                shown.decimals = std::max(0, int(std::ceil(std::log10(divisor) - 1e-9)));
+                label = label.left(slash);
+            }
+        }
+        shown.label = label.trimmed().isEmpty() ? shown.key : label.trimmed();
+        return shown;
+    }
+
+    QString text(const QJsonValue &value) const
+    {
+        if (decimals < 0 || !value.isDouble())
+            return jsonValueText(value);
+        return QString::number(value.toDouble() / divisor, 'f', decimals);
+    }
+};
+
+bool holdsSomething(const QJsonValue &value)
+{
+    return !(value.isUndefined() || value.isNull() || (value.isString() && value.toString().isEmpty()));
+}
+
+QString allPairs(const QJsonObject &object)
 {
     QStringList pairs;
-    if (keys.isEmpty()) {
-        for (auto it = object.begin(); it != object.end(); ++it)
-            pairs.append(it.key() + QStringLiteral(": ") + jsonValueText(it.value()));
-    } else {
-        for (const QString &key : keys) {
-            const QJsonValue value = object.value(key);
-            if (value.isUndefined() || value.isNull() || (value.isString() && value.toString().isEmpty()))
-                continue;
-            pairs.append(key + QStringLiteral(": ") + jsonValueText(value));
+    for (auto it = object.begin(); it != object.end(); ++it)
+        pairs.append(it.key() + QStringLiteral(": ") + jsonValueText(it.value()));
+    return pairs.join(QStringLiteral(", "));
+}
+
+QString objectPairs(const QJsonObject &object, const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return allPairs(object);
+    QStringList pairs;
+    bool everyKeyOtherwise = false;
+    for (const QString &spec : keys) {
+        if (spec.trimmed() == QLatin1String("*")) {
+            everyKeyOtherwise = true;
+            continue;
         }
+        const ShownKey shown = ShownKey::parse(spec);
+        const QJsonValue value = object.value(shown.key);
+        if (!holdsSomething(value))
+            continue;
+        pairs.append(shown.label + QStringLiteral(": ") + shown.text(value));
     }
+    // A record of a kind the template does not name still shows what it holds.
+    if (pairs.isEmpty() && everyKeyOtherwise)
+        return allPairs(object);
     return pairs.join(QStringLiteral(", "));
 }
 

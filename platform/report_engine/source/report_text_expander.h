@@ -41,6 +41,10 @@ public:
      * with six significant digits. A text that is no JSON object or array
      * is given back as it is. With \a keys, an object shows only those of
      * its keys, in that order, that hold something other than an empty text.
+     * A key may name its label and a divisor, "convertedTorque=Torque/100":
+     * the value 450 then shows as "Torque: 4.50", with as many decimals as
+     * the divisor has zeros. The key "*" shows every key of an object that
+     * holds none of the others.
      */
     static QString formatJsonValues(const QString &text, const QStringList &keys = {});
 

@@ -491,7 +491,13 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         query.addBindValue(QStringLiteral("2026-12-19 10:%1:00").arg(index % 60, 2, 10, QLatin1Char('0')));
         query.addBindValue(index == 7 ? QStringLiteral("NOK") : QStringLiteral("OK"));
         query.addBindValue(QStringLiteral("operator1"));
-        query.addBindValue(QStringLiteral("[{\"torque\":%1,\"angle\":%2}]").arg(10 + index * 0.25).arg(90 + index));
+        // A tightening's event as its tool records it, the torque in hundredths; other rows hold values of their own.
+        if (index % 2)
+            query.addBindValue(QStringLiteral("{\"eventCountNo\":%1,\"status\":1,\"presetNo\":%2,\"convertedTorque\":%3,"
+                                              "\"targetTorque\":450,\"snugTorqueAngle\":%4,\"forwardLoosening\":0,\"error\":0}")
+                                   .arg(index).arg(index % 4 + 1).arg(400 + index).arg(90 + index));
+        else
+            query.addBindValue(QStringLiteral("[{\"torque\":%1,\"angle\":%2}]").arg(10 + index * 0.25).arg(90 + index));
         query.addBindValue(index == 7 ? QStringLiteral("retightened by hand") : QString());
         // The action's settings hold more than a report shows: only its programs and limits are printed.
         query.addBindValue(QStringLiteral("{\"id\":\"{a%1}\",\"color\":\"magenta\",\"prog\":\"%2\",\"retries\":\"1\","
@@ -559,12 +565,15 @@ void TestReportEngine::defaultTemplateShowsTheRun()
     for (int index = 1; index <= tightenings; ++index)
         QVERIFY2(all.contains(QStringLiteral("Screw %1\n").arg(index)) || all.contains(QStringLiteral("Screw %1 ").arg(index)),
                  qPrintable(QStringLiteral("Screw %1").arg(index)));
-    QVERIFY2(all.contains(QStringLiteral("angle: 97, torque: 11.75")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("angle: 98, torque: 12")), qPrintable(all));
     // The units of the run, once; the settings of each action without what only the editor uses.
     QCOMPARE(all.count(QStringLiteral("Torque unit: Nm")), 1);
     QCOMPARE(all.count(QStringLiteral("Distance unit: mm")), 1);
-    QVERIFY2(all.contains(QStringLiteral("prog: 4, retries: 1, lowerLimit: 16,")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("upperLimit: 18")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Program: 4, Retries: 1, Lower limit: 16,")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("Upper limit: 18")), qPrintable(all));
+    // A tightening's values under their names, the torque in the torque unit; what only the tool uses is left out.
+    QVERIFY2(all.contains(QStringLiteral("Torque: 4.07, Angle: 97, Program: 4")), qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("convertedTorque")) && !all.contains(QStringLiteral("eventCountNo")));
     QVERIFY(!all.contains(QStringLiteral("magenta")) && !all.contains(QStringLiteral("bitId")));
     QVERIFY(all.contains(QStringLiteral("NOK")));
     QVERIFY(all.contains(QStringLiteral("retightened by hand")));

@@ -141,7 +141,9 @@ Item {
                               qsTrId("ConfigurationDirectories_Role"),
                               //% "Path"
                               qsTrId("ConfigurationDirectories_Path")]
-                columnWidthModel: ["30%", "20%", "*"]
+                // The role's name takes a quarter: "Sauvegardes des outils" is cut
+                // in less, and the paths keep room enough.
+                columnWidthModel: ["30%", "25%", "*"]
                 canEditItem: directories.isSelectedFolderEditable
                 canDeleteItem: directories.isSelectedFolderDeletable
                 itemDelegate: UiListViewItemBackground {

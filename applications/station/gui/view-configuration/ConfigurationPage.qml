@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import App 1.0
 import "../widgets"
 
@@ -184,15 +185,32 @@ UiBasePage {
         color: Style.widgetBackgroundColorLighter
 
         Flickable {
+            id: menuFlickable
             anchors.fill: parent
             anchors.margins: Style.baseWidth
             contentHeight: tabs.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true
 
+            // Brings \a tab wholly into sight.
+            function show(tab) {
+                if (tab.y < contentY)
+                    contentY = tab.y
+                else if (tab.y + tab.height > contentY + height)
+                    contentY = Math.min(tab.y + tab.height - height, Math.max(0, contentHeight - height))
+            }
+
+            // The last tabs need not fit on a small screen: the bar says so
+            // and takes them into sight.
+            ScrollBar.vertical: ScrollBar {
+                id: menuScrollBar
+                objectName: "configurationMenuScrollBar"
+                policy: menuFlickable.contentHeight > menuFlickable.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+
             Column {
                 id: tabs
-                width: parent.width
+                width: parent.width - menuScrollBar.width
                 spacing: Style.baseHeight
 
                 Repeater {
@@ -206,6 +224,7 @@ UiBasePage {
                         isAvailable: modelData[AppData.C_ModelKeyVisible] === true
                         highlighted: index === page.currentIndex
                         onClicked: page.selectTab(index)
+                        onActiveFocusChanged: if (activeFocus) menuFlickable.show(this)
                     }
                 }
             }

@@ -262,6 +262,8 @@ Item {
                         UiComboBox {
                             id: dateFormatComboBox
                             objectName: "dateFormatComboBox"
+                            // Room for a whole date format ("DD/MM/YYYY"), as the date picker below has for a date.
+                            width: 40 * Style.baseWidth
                             //% "Date format"
                             title: qsTrId("ConfigurationRegion_Date_format")
                             model: beConfig.dateFormats
@@ -284,6 +286,13 @@ Item {
                             presetValue: beConfig.currentHourFormat
                             onActivated: d.applyFormats()
                         }
+                    }
+
+                    // On a row of their own: beside the formats they ran out
+                    // of the page on a screen narrower than the station's.
+                    Row {
+                        objectName: "displayRow"
+                        spacing: Style.defSpacing
 
                         UiCheckBox {
                             id: displayDateCheckBox
@@ -398,6 +407,7 @@ Item {
                         UiDatePicker {
                             id: datePicker
                             objectName: "datePicker"
+                            width: 40 * Style.baseWidth
                             //% "Date"
                             title: qsTrId("ConfigurationRegion_Date")
                             // Read again when the date format changes.

@@ -83,7 +83,9 @@ Item {
             }
             panel.x = Qt.binding(function() { return panelTile.margins })
             panel.y = Qt.binding(function() { return panelTile.margins / 2 })
-            panel.width = Qt.binding(function() { return panelTile.width - panel.x })
+            // The same margin on both sides: the panel's fields and buttons
+            // end clear of the tile's right edge.
+            panel.width = Qt.binding(function() { return panelTile.width - 2 * panel.x })
             panel.height = Qt.binding(function() { return panelTile.height - panel.y - Style.brandCorner.height })
             d.panel = panel
         }

@@ -46,6 +46,7 @@ UiTile {
         contentHeight: helpText.height
 
         ScrollBar.vertical: ScrollBar {
+            id: helpScrollBar
             objectName: "helpScrollBar"
             policy: textView.contentHeight > textView.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
@@ -53,7 +54,10 @@ UiTile {
         Text {
             id: helpText
             objectName: "helpText"
-            width: textView.width
+            // Clear of the scroll bar, drawn over the right edge once the
+            // text is longer than the tile (a width that followed it would
+            // make the text's height follow its own width).
+            width: textView.width - helpScrollBar.width
             text: helpContent.content
             textFormat: Text.RichText
             wrapMode: Text.WordWrap

@@ -404,7 +404,8 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
     }
     const QString media = configuration->mediaDirectoryPath();
     const QVariantMap branding {
-        { QStringLiteral("company_logo"), pathInFolder(media, configuration->companyLogo()) },
+        { QStringLiteral("company_logo"),
+            configuration->companyLogo().isEmpty() ? QString() : pathInFolder(media, configuration->companyLogo()) },
         { QStringLiteral("company_address"), configuration->companyAddress() },
         { QStringLiteral("report_footer"), configuration->reportFooter() },
     };

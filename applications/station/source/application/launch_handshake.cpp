@@ -126,8 +126,11 @@ QVariantMap LaunchHandshake::launchVariables(const QString &rawInput, bool forLa
     }
     if (forLaunch) {
         if (settings) {
+            // No logo chosen is no picture, not the media folder itself.
+            const QString logo = settings->companyLogo();
             variables.insert(QStringLiteral("company_logo"),
-                             QString(settings->getLocalMediaDirectoryPath() + QLatin1Char('/') + settings->companyLogo()));
+                             logo.isEmpty() ? QString()
+                                            : QString(settings->getLocalMediaDirectoryPath() + QLatin1Char('/') + logo));
         }
         const QPair<QString, QString> versions = m_versions ? m_versions() : QPair<QString, QString>();
         variables.insert(QStringLiteral("halvo_version"), versions.first);

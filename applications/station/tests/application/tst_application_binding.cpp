@@ -54,6 +54,7 @@ private slots:
     void workspaceRebuiltAfterUnload();
     void reloadOnAStationDoesNothing();
     void applicationLaunchHandshake();
+    void validLaunchThroughTheApplication_data();
     void validLaunchThroughTheApplication();
     void sequencerAnswersAreRelayed();
     void workspaceSignalsReachTheApplication();
@@ -203,8 +204,18 @@ void TestApplicationBinding::applicationLaunchHandshake()
     QCOMPARE(stopRefused.first().at(1).toString(), QStringLiteral("halvo_not_producing"));
 }
 
+void TestApplicationBinding::validLaunchThroughTheApplication_data()
+{
+    QTest::addColumn<QString>("logo");
+
+    QTest::newRow("a logo") << QStringLiteral("plant_logo.png");
+    QTest::newRow("no logo") << QString();
+}
+
 void TestApplicationBinding::validLaunchThroughTheApplication()
 {
+    QFETCH(QString, logo);
+
     ApplicationStation station;
     QVERIFY(station.isValid());
     Application *application = station.makeApplication();
@@ -225,7 +236,7 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     // What the run is prepared with reaches the results manager when the run opens its database.
     StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());
     QVERIFY(results.connectToBus());
-    DBeConfiguration::getInstance()->setCompanyLogo(QStringLiteral("plant_logo.png"));
+    DBeConfiguration::getInstance()->setCompanyLogo(logo);
 
     QVERIFY(application->setFunctionMode(DAppData::CeAfmWelcome));
     // Nothing is open yet: the station may be shut down at once.
@@ -255,9 +266,10 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     QCOMPARE(units, configuration->unitsList());
     const QVariantMap annex = initialize.value(QStringLiteral("annexData")).toMap();
     QCOMPARE(annex.value(QStringLiteral("JOB_ID_INPUT")).toString(), QStringLiteral("scan"));
+    // No logo chosen is no picture on the report, not the media folder.
     QCOMPARE(annex.value(QStringLiteral("company_logo")).toString(),
-        configuration->getLocalMediaDirectoryPath() + QLatin1Char('/') + configuration->companyLogo());
-    QCOMPARE(configuration->companyLogo(), QStringLiteral("plant_logo.png"));
+        logo.isEmpty() ? QString() : configuration->getLocalMediaDirectoryPath() + QLatin1Char('/') + logo);
+    QCOMPARE(configuration->companyLogo(), logo);
     QCOMPARE(annex.value(QStringLiteral("halvo_version")).toString(), application->version());
     QVERIFY(!application->version().isEmpty());
     QCOMPARE(annex.value(QStringLiteral("halvo_system_version")).toString(), application->osVersion());

@@ -124,7 +124,8 @@ TestCase {
         compare(panel.elementReference, "AA BB")
         compare(panel.x, tile.margins)
         compare(panel.y, tile.margins / 2)
-        compare(panel.width, tile.width - panel.x)
+        // The same margin on either side.
+        compare(panel.width, tile.width - 2 * panel.x)
         compare(panel.height, tile.height - panel.y - Style.brandCorner.height)
     }
 
