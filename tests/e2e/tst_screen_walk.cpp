@@ -5,6 +5,7 @@
 // French. Each view is saved as a PNG (index.html beside them) and checked:
 // no texts over each other, no text cut or shortened, no empty view, no
 // identifier instead of words, and a way back from everywhere.
+#include "modbus_clients.h"
 #include "process_station.h"
 #include "quendo_controller.h"
 #include "quendo_station_files.h"
@@ -27,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+using InfoServerTest::LibmodbusClient;
+using InfoServerTest::ModbusAnswer;
 using StationTest::ProcessStation;
 using ControllerSimulation::QuendoController;
 using StationTest::ScreenWalker;
@@ -267,25 +270,27 @@ public:
         return true;
     }
 
-    //! Waits until the run shows its end, then how long the verdict stays before the menu comes back.
-    void verdict(const QString &view, const QString &status)
+    //! The notice of the station's global notifier, when one shows (empty otherwise).
+    QString notice()
     {
-        const bool seen = waitUntil([&] {
-            return window().property(QStringLiteral("ProdTileInfos"), QString(), QStringLiteral("state")).toString() == status
-                || onMenu();
-        });
-        if (!seen || onMenu()) {
+        if (!window().property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("isOpen")).toBool())
+            return QString();
+        return window().property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("kind")).toString();
+    }
+
+    //! Waits until the run's end shows its verdict of \a kind, then how long it stays in sight.
+    void verdict(const QString &view, const QString &kind)
+    {
+        if (!waitUntil([&] { return notice() == kind; })) {
             m_walker->fault(view, QStringLiteral("the run's verdict is not shown"));
             return;
         }
         QElapsedTimer shownFor;
         shownFor.start();
-        m_walker->look(view, QStringLiteral("ProductionPage"));
-        if (status == QLatin1String("success")) {
-            waitUntil([&] { return onMenu(); });
-            if (shownFor.elapsed() < c_verdictMs)
-                m_walker->fault(view, QStringLiteral("the verdict shows for %1 ms only").arg(shownFor.elapsed()));
-        }
+        m_walker->look(view);
+        waitUntil([&] { return notice().isEmpty(); }, 30000);
+        if (shownFor.elapsed() < c_verdictMs)
+            m_walker->fault(view, QStringLiteral("the verdict shows for %1 ms only").arg(shownFor.elapsed()));
     }
 
     void walkProduction(const QString &who)
@@ -326,16 +331,33 @@ public:
         verdict(view + QStringLiteral(" verdict OK"), QStringLiteral("success"));
         waitUntil([&] { return onMenu(); });
 
-        // A NOK run, which ends with the operator's comment.
+        // A NOK run: the failed screw holds the step (the notice says what
+        // to do), the operator skips it with a comment, the run ends NOK and
+        // asks for the operator's comment.
         if (!launch(view, QStringLiteral("BR-0002")))
             return;
         tighten(1, false);
+        if (!waitUntil([&] { return shown(QStringLiteral("prodFailureNotice")); })) {
+            m_walker->look(view + QStringLiteral(" screw failed"), QStringLiteral("ProductionPage"));
+            m_walker->fault(view + QStringLiteral(" screw failed"), QStringLiteral("nothing says what to do"));
+        } else {
+            m_walker->look(view + QStringLiteral(" screw failed"), QStringLiteral("ProductionPage"));
+        }
+        if (!press(view + QStringLiteral(" screw failed"), QStringLiteral("skipButton"), QStringLiteral("ProdTileInfos"))
+            || !waitOpened(QStringLiteral("productionPagePopup"))) {
+            back(view + QStringLiteral(" screw failed"), QStringLiteral("exitButton"), [&] { return onMenu(); });
+            return;
+        }
+        window().type(QStringLiteral("comboBoxText"), QStringLiteral("skipCommentComboBox"), QStringLiteral("Thread stripped"));
+        m_walker->look(view + QStringLiteral(" skip of the failed screw"), QStringLiteral("SelectSkipPannel"));
+        press(view + QStringLiteral(" skip of the failed screw"), QStringLiteral("skipButton"), QStringLiteral("SelectSkipPannel"));
         tighten(2, true);
         if (waitUntil([&] { return shown(QStringLiteral("userInputField")); })) {
             window().type(QStringLiteral("userInputField"), QString(), QStringLiteral("F-1235"));
             window().key(QStringLiteral("Return"));
         }
-        if (!waitOpened(QStringLiteral("productionPagePopup"))) {
+        if (!waitOpened(QStringLiteral("productionPagePopup"))
+            || !waitUntil([&] { return shown(QStringLiteral("NokCommentPannel")); })) {
             m_walker->look(view + QStringLiteral(" verdict NOK"), QStringLiteral("stepLoader"));
             m_walker->fault(view + QStringLiteral(" verdict NOK"), QStringLiteral("no comment is asked for the NOK run"));
             // The operator leaves the run, so that the walk goes on.
@@ -387,7 +409,8 @@ public:
             return;
         }
         m_walker->look(view + QStringLiteral(" comment"), QStringLiteral("tilePanelLoader"));
-        window().type(QStringLiteral("commentArea"), panel, QStringLiteral("Screw 1 replaced"));
+        // The keys go to the area's editor, which holds the focus.
+        window().type(QStringLiteral("textEditor"), QStringLiteral("commentArea"), QStringLiteral("Screw 1 replaced"));
         // The comment counts once the typing pauses.
         window().waitForProperty(QStringLiteral("validateButton"), panel, QStringLiteral("enabled"), true);
         press(view, QStringLiteral("validateButton"), panel);
@@ -404,13 +427,37 @@ public:
             return;
         }
         m_walker->look(view + QStringLiteral(" production"), QStringLiteral("stepLoader"));
+        // The operator picks the screw to do again in the action list.
+        if (!m_walker->clickText(QStringLiteral("Screw-1"), m_walker->itemRect(QStringLiteral("actionsListView"))))
+            m_walker->fault(view + QStringLiteral(" production"), QStringLiteral("the failed screw cannot be chosen"));
         if (tighten(1, true))
             m_walker->look(view + QStringLiteral(" screw reworked"), QStringLiteral("stepLoader"));
         // The rework ends by its button, or the operator leaves it.
+        bool ended = false;
         if (shownAndEnabled(QStringLiteral("sequenceReworkButton")))
-            back(view + QStringLiteral(" screw reworked"), QStringLiteral("sequenceReworkButton"), [&] { return onMenu(); });
+            ended = back(view + QStringLiteral(" screw reworked"), QStringLiteral("sequenceReworkButton"), [&] { return onMenu(); });
         else
-            back(view + QStringLiteral(" screw reworked"), QStringLiteral("exitButton"), [&] { return onMenu(); });
+            ended = back(view + QStringLiteral(" screw reworked"), QStringLiteral("exitButton"), [&] { return onMenu(); });
+        // Back on the menu the station is free again: the header's buttons
+        // answer, no rework frame, and the reworked run's verdict shows.
+        if (ended) {
+            verdict(view + QStringLiteral(" verdict"), QStringLiteral("success"));
+            if (!waitUntil([&] { return shownAndEnabled(QStringLiteral("configButton"))
+                                     && shownAndEnabled(QStringLiteral("powerButton")); }))
+                m_walker->fault(view, QStringLiteral("the header stays disabled after the rework"));
+            if (shown(QStringLiteral("reworkFrame")))
+                m_walker->fault(view, QStringLiteral("the rework frame stays after the rework"));
+            // For the plant no run is in progress any more, and the screwdriver is locked.
+            LibmodbusClient registers(m_program.modbusPort());
+            const bool idle = registers.connectToServer() && waitUntil([&] {
+                const ModbusAnswer answer = registers.readHoldingRegisters(0, 1);
+                return answer.ok && answer.values.size() == 1 && answer.values.at(0) != 1;
+            });
+            if (!idle)
+                m_walker->fault(view, QStringLiteral("the station still reports a run in progress after the rework"));
+            if (!waitUntil([&] { return !m_controller.fasteningAllowed(); }))
+                m_walker->fault(view, QStringLiteral("the screwdriver is left free after the rework"));
+        }
     }
 
     void walkResults(const QString &who)

@@ -5720,5 +5720,49 @@
         <source>The printer could not be saved: it was changed or removed in the meantime</source>
         <translation>L&apos;imprimante n&apos;a pas pu être enregistrée : elle a été modifiée ou supprimée entre-temps</translation>
     </message>
+    <message id="ProductionPage_Rework_ended_OK">
+        <source>%1: the rework ended OK</source>
+        <translation>%1 : la retouche s&apos;est terminée OK</translation>
+    </message>
+    <message id="ProductionPage_Run_ended_OK">
+        <source>%1: the run ended OK</source>
+        <translation>%1 : le cycle s&apos;est terminé OK</translation>
+    </message>
+    <message id="ProductionPage_Rework_ended_not_OK">
+        <source>%1: the rework ended not OK</source>
+        <translation>%1 : la retouche s&apos;est terminée NOK</translation>
+    </message>
+    <message id="NokCommentPannel_Run_ended_not_OK_comment">
+        <source>The run ended not OK: your comment for the report</source>
+        <translation>Le cycle s&apos;est terminé NOK : votre commentaire pour le rapport</translation>
+    </message>
+    <message id="ProdFailureNotice_Action_failed">
+        <source>%1 failed: the run waits until it is done again or skipped.</source>
+        <translation>%1 a échoué : le cycle attend qu&apos;elle soit refaite ou passée.</translation>
+    </message>
+    <message id="ProdFailureNotice_Rework_or_skip">
+        <source>Rework it with the step&apos;s rework button, or skip it.</source>
+        <translation>Retouchez-la avec le bouton de retouche de l&apos;étape, ou passez-la.</translation>
+    </message>
+    <message id="ProdFailureNotice_Rework">
+        <source>Rework it with the step&apos;s rework button.</source>
+        <translation>Retouchez-la avec le bouton de retouche de l&apos;étape.</translation>
+    </message>
+    <message id="ProdFailureNotice_Skip_or_call">
+        <source>Skip it, or ask a person with the rework right to log in and rework it.</source>
+        <translation>Passez-la, ou demandez à une personne ayant le droit de retouche de se connecter pour la retoucher.</translation>
+    </message>
+    <message id="ProdFailureNotice_Call">
+        <source>Ask a person with the rework right to log in and rework it.</source>
+        <translation>Demandez à une personne ayant le droit de retouche de se connecter pour la retoucher.</translation>
+    </message>
+    <message id="ProdFailureNotice_Log_in">
+        <source>Log in</source>
+        <translation>Se connecter</translation>
+    </message>
+    <message id="TopHeader_Quit_the_program">
+        <source>Quit the program</source>
+        <translation>Quitter le programme</translation>
+    </message>
 </context>
 </TS>

@@ -148,6 +148,8 @@ bool DCmdStart::executeTheCommand()
         if (m_currentIndex < m_todoActions.length())
             m_todoActions.m_items.at(m_currentIndex)->setParameter(QStringLiteral("continueMode"), true);
     }
+    if (!m_reworkMode && m_isContinue && !m_continueOnNok)
+        keepFailureBlock();
 
     m_lastActionTimer = new QTimer(this);
     m_lastActionTimer->setSingleShot(true);

@@ -88,6 +88,8 @@ private:
     void startRun();
     //! Index of the first PENDING or IN_PROGRESS action within the first m_todoCount; m_todoCount when none.
     int getNextTodoActionIndex() const;
+    //! On a step taken up again: the failed action that blocked it, when one still does, blocks it again.
+    void keepFailureBlock();
     //! True when every action of m_doneActions is IN_PROGRESS, DONE or SKIP.
     bool isAllActionsOk() const;
     //! Keeps the current action's point id for one second.

@@ -126,6 +126,35 @@ int DCmdStart::getNextTodoActionIndex() const
     return m_todoCount;
 }
 
+void DCmdStart::keepFailureBlock()
+{
+    // A step taken up again (after a pause, a change of user, a restart)
+    // whose failed action still blocks it stays blocked: only a rework of
+    // that action or a skip gets past it, as before the interruption.
+    if (m_sequenceType == c_sequential) {
+        const int last = qMin(m_todoCount, m_todoActions.length());
+        for (int index = 0; index < last; ++index) {
+            const QSharedPointer<Action> &action = m_todoActions.m_items.at(index);
+            if (!action || isToDo(action->getStatus()))
+                return;
+            if (action->getStatus() == Action::FAILED) {
+                m_blockedByFailure = true;
+                m_failedAction = action;
+                m_currentIndex = index;
+                return;
+            }
+        }
+    } else if (m_sequenceType == c_nonSequential) {
+        for (const QSharedPointer<Action> &action : qAsConst(m_doneActions.m_items)) {
+            if (action && action->getStatus() == Action::FAILED) {
+                m_blockedByFailure = true;
+                m_failedAction = action;
+                return;
+            }
+        }
+    }
+}
+
 bool DCmdStart::isAllActionsOk() const
 {
     for (int index = 0; index < m_doneActions.length(); ++index) {

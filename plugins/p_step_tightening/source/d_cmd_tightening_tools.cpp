@@ -269,6 +269,12 @@ void DCmdStart::enterRunAction()
         if (uint(m_currentIndex) >= uint(m_todoActions.length()))
             return;
         m_currentAction = m_todoActions.m_items.at(m_currentIndex);
+        if (m_blockedByFailure && m_currentAction == m_failedAction && !m_reworkMode) {
+            // The failed action the step was taken up on: it stays failed,
+            // the tool locked, until a rework or a skip.
+            setToolLock(false);
+            return;
+        }
     }
     if (!m_currentAction)
         return;

@@ -115,6 +115,8 @@ private slots:
     void unknownSequenceTypeEndsTheStepNotOk();
     void continuedStep_data();
     void continuedStep();
+    void continuedStepStaysBlockedByItsFailure_data();
+    void continuedStepStaysBlockedByItsFailure();
     void skipOfOtherStepsAndActionsChangesNothing();
     void skipStepWhileAnActionRuns();
     void skipStepWithoutCurrentAction();
@@ -340,6 +342,48 @@ void TstDCmdTighteningChart::continuedStep()
     for (int index = 1; index < starts.size(); ++index)
         QVERIFY(!starts.at(index).returns.contains(QStringLiteral("continueMode")));
     QCOMPARE(programs(tool().records(QStringLiteral("startTightening"))).last(), 7);
+}
+
+void TstDCmdTighteningChart::continuedStepStaysBlockedByItsFailure_data()
+{
+    QTest::addColumn<bool>("rework");
+    QTest::newRow("skipped past") << false;
+    QTest::newRow("reworked") << true;
+}
+
+void TstDCmdTighteningChart::continuedStepStaysBlockedByItsFailure()
+{
+    QFETCH(bool, rework);
+    // A run paused while a failed a2 blocked it, taken up again.
+    QVERIFY(startStep(sequentialStep(threeActions({ "DONE", "FAILED", "PENDING" }),
+                                     { { QStringLiteral("isContinue"), true },
+                                       { QStringLiteral("continueOnNok"), false } })));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepStarted")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening")));
+    // The tool stays locked and nothing runs: a3 is not reached past the failure.
+    QVERIFY(tool().records(QStringLiteral("startTightening")).isEmpty());
+    QCOMPARE(runner().indexOf(QStringLiteral("actionStarted")), -1);
+
+    if (rework) {
+        runner().rework({ { QStringLiteral("reworkMode"), true } });
+        runner().rework({ { QStringLiteral("actionIndex"), 1 } });
+        QVERIFY(runner().waitForEvent(QStringLiteral("actionReady")));
+        QVERIFY(tool().waitForRecords(QStringLiteral("startTightening")));
+        QCOMPARE(programs(tool().records(QStringLiteral("startTightening"))), QList<int> { 6 });
+        QVERIFY(pushResult(1));
+        QVERIFY(runner().waitForEvent(QStringLiteral("actionFinished")));
+        runner().rework({ { QStringLiteral("reworkMode"), false } });
+    } else {
+        runner().skipAction(c_stepId, QStringLiteral("a2"));
+    }
+    QVERIFY(runner().waitForEvent(QStringLiteral("actionStarted")));
+    QCOMPARE(runner().last(QStringLiteral("actionStarted")).returns.value(QStringLiteral("actionId")),
+             QVariant(QStringLiteral("a3")));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), rework ? 2 : 1));
+    QCOMPARE(programs(tool().records(QStringLiteral("startTightening"))).last(), 7);
+    QVERIFY(pushResult(1));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")).toBool(), rework);
 }
 
 void TstDCmdTighteningChart::skipOfOtherStepsAndActionsChangesNothing()

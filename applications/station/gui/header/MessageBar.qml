@@ -57,7 +57,11 @@ TopBar {
     ListView {
         id: messageList
         objectName: "messageList"
+        // One row of the closed bar, which shows whole rows only: the
+        // newest ones, each on one line, none cut at the top.
+        readonly property real rowHeight: 3 * Style.baseHeight
         anchors.fill: parent
+        anchors.topMargin: bar.opened ? 0 : Math.max(0, (bar.height - anchors.bottomMargin) % rowHeight)
         anchors.leftMargin: 4 * Style.baseWidth
         anchors.rightMargin: Style.baseWidth
         anchors.bottomMargin: Style.baseHeight
@@ -72,7 +76,7 @@ TopBar {
 
         delegate: Item {
             width: messageList.width
-            height: Math.max(messageText.implicitHeight, 3 * Style.baseHeight)
+            height: Math.max(messageText.implicitHeight, messageList.rowHeight)
             readonly property string level: modelData[Trace.C_logPropertyLevel]
             UiGlyph {
                 id: levelIcon
@@ -97,6 +101,8 @@ TopBar {
                 text: modelData[Trace.C_logPropertyMessage]
                 color: "white"
                 wrapMode: Text.Wrap
+                maximumLineCount: bar.opened ? 1000 : 1
+                elide: Text.ElideRight
                 font.pixelSize: 2 * Style.baseHeight
             }
         }

@@ -51,12 +51,30 @@ Item {
             application.doShutdown()
     }
 
+    // Quits the program alone and leaves the machine running: a station
+    // started from a desktop or a shell is left that way, not by turning
+    // the machine off (closing its window starts the program again).
+    function quitProgram() {
+        busyTimer.stop()
+        powerPopup.hide()
+        application.quitApplication(0)
+    }
+
     function openPowerPopup() {
         //% "Turn off now"
-        powerPopup.show([qsTrId("TopHeader_Turn_off_now"), qsTrId("FileBrowserPanel_Cancel")],
+        var choices = [qsTrId("TopHeader_Turn_off_now")]
+        var glyphs = ["icon-off"]
+        if (!isEditorOnly) {
+            //% "Quit the program"
+            choices.push(qsTrId("TopHeader_Quit_the_program"))
+            glyphs.push("icon-logout")
+        }
+        choices.push(qsTrId("FileBrowserPanel_Cancel"))
+        glyphs.push("icon-cancel")
+        powerPopup.show(choices,
                         //% "The station will turn off in a few seconds."
                         qsTrId("TopHeader_The_application_will_turn_off_in_few_seconds"),
-                        "", ["icon-off", "icon-cancel"], 0, 1)
+                        "", glyphs, 0, choices.length - 1)
         if (application.busyBeforeShutdown) {
             powerPopup.waiting = true
             busyTimer.restart()
@@ -260,6 +278,8 @@ Item {
         onValidationClicked: {
             if (choiceIndex === 0) {
                 header.confirmShutdown()
+            } else if (choiceIndex === 1 && powerPopup.buttonsCount === 3) {
+                header.quitProgram()
             } else {
                 busyTimer.stop()
                 powerPopup.hide()

@@ -62,9 +62,10 @@ Rectangle {
         anchors.top: parent.top
         anchors.topMargin: Style.baseHeight
         anchors.left: parent.left
-        anchors.right: parent.right
+        anchors.right: indicator.left
         anchors.leftMargin: 2 * Style.baseWidth
-        anchors.rightMargin: 2 * Style.baseWidth
+        // The status stays clear of the texts.
+        anchors.rightMargin: Style.baseWidth
         text: root.action ? root.action.name : ""
         wrapMode: Text.Wrap
         font: Style.fontH3M

@@ -39,6 +39,12 @@ Item {
         text: root.shown ? root.field.name : ""
         font: Style.fontH4
         color: Style.foregroundColor
+        // A long label takes two lines, smaller if need be, rather than
+        // losing its end.
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
+        fontSizeMode: Text.Fit
+        minimumPixelSize: Style.minimumTextSize
         elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }

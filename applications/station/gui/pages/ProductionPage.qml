@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import "../widgets"
+import "../panels"
 
 // The production screen: on the left the run's information, its step and
 // its actions; on the right the panel of the current step. It leaves when
@@ -22,6 +23,9 @@ UiBasePage {
 
     isActive: application.functionMode >= 0 && application.isCurrentFunctionMode(AppData.CeAfmProduction)
     pageAccessRights: AppRights.C_usAccessOperation
+
+    // The operator asks for the login panel (someone else is to take over).
+    signal sigLoginAsked()
 
     // The panel file of a step type.
     function panelOfStepType(stepType) {
@@ -53,6 +57,29 @@ UiBasePage {
         closePopups()
         sigQuitPage()
         application.abortSequence()
+    }
+
+    // The page leaves as soon as the run ends: the verdict stays on the
+    // screen after it, as a notice over the next page.
+    function showVerdict() {
+        if (!currentSequence)
+            return
+        var serial = currentSequence.serialNumber
+        // A run that reached its end stays "in progress" until it is closed;
+        // a stopped one is back to "not started" and has no verdict.
+        var status = currentSequence.sequenceStatus
+        var rework = sequencer.functionMode === sequencer.C_functionModeSequenceRework
+        if (status === "notStarted")
+            return
+        if (status !== "failure")
+            application.notifySuccess(rework
+                                      //% "%1: the rework ended OK"
+                                      ? qsTrId("ProductionPage_Rework_ended_OK").arg(serial)
+                                      //% "%1: the run ended OK"
+                                      : qsTrId("ProductionPage_Run_ended_OK").arg(serial))
+        else
+            //% "%1: the rework ended not OK"
+            application.notifyError(qsTrId("ProductionPage_Rework_ended_not_OK").arg(serial))
     }
 
     function closePopups() {
@@ -108,6 +135,7 @@ UiBasePage {
                 application.log("[-- GUI --] : Sequence NOk add comment")
                 pagePopup.openPanel(page.panelsFolder + "NokCommentPannel.qml")
             } else {
+                page.showVerdict()
                 page.closePopups()
                 page.sigQuitPage()
             }
@@ -199,6 +227,17 @@ UiBasePage {
             item.forceActiveFocus()
         }
         onItemChanged: if (!item) Qt.callLater(d.loadPending)
+    }
+
+    // A failed action holds the step: what is to be done, and by whom.
+    ProdFailureNotice {
+        objectName: "prodFailureNotice"
+        x: stepLoader.x + page.margins
+        width: stepLoader.width - page.width * Style.productionRightColumnFactor - 2 * page.margins
+        anchors.bottom: stepLoader.bottom
+        anchors.bottomMargin: page.margins
+        visible: holding && stepLoader.visible && !pagePopup.opened
+        onSigLoginAsked: page.sigLoginAsked()
     }
 
     UiTile {

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Shapes 1.15
 import App 1.0
 import "../widgets"
 import "../widgets/text_args.js" as TextArgs
@@ -156,6 +157,7 @@ Item {
         ProductionPage {
             onIsActiveChanged: root.onProd = isActive
             onSigQuitPage: root.quitPage(AppData.CeAfmProduction)
+            onSigLoginAsked: root.openLoginPopup(true)
         }
     }
     Component {
@@ -217,18 +219,40 @@ Item {
 
     // -- The amend and rework frame ----------------------------------------
 
-    Rectangle {
+    // A red rim around the pages with a rounded opening: the page under it
+    // stays visible and takes every touch.
+    Shape {
         id: reworkFrame
         objectName: "reworkFrame"
         anchors.fill: parent
-        color: Style.velmarRouge
         visible: false
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: Style.defMargin / 2
-            anchors.topMargin: topHeader.fullHeight + Style.defMargin / 2
-            radius: Style.baseHeight
-            color: Style.tilesPageBackgroundColor
+        // Only the rim counts as the frame's own.
+        containsMode: Shape.FillContains
+        // The opening, in the frame's coordinates.
+        readonly property real openingX: Style.defMargin / 2
+        readonly property real openingY: topHeader.fullHeight + Style.defMargin / 2
+        readonly property real openingWidth: Math.max(0, width - 2 * openingX)
+        readonly property real openingHeight: Math.max(0, height - openingY - openingX)
+        readonly property real openingRadius: Math.min(Style.baseHeight, openingWidth / 2, openingHeight / 2)
+        ShapePath {
+            fillColor: Style.velmarRouge
+            strokeColor: "transparent"
+            fillRule: ShapePath.OddEvenFill
+            PathSvg {
+                path: {
+                    var f = reworkFrame
+                    var x = f.openingX, y = f.openingY, w = f.openingWidth, h = f.openingHeight, r = f.openingRadius
+                    return "M 0 0 H " + f.width + " V " + f.height + " H 0 Z"
+                         + " M " + (x + r) + " " + y + " H " + (x + w - r)
+                         + " A " + r + " " + r + " 0 0 1 " + (x + w) + " " + (y + r)
+                         + " V " + (y + h - r)
+                         + " A " + r + " " + r + " 0 0 1 " + (x + w - r) + " " + (y + h)
+                         + " H " + (x + r)
+                         + " A " + r + " " + r + " 0 0 1 " + x + " " + (y + h - r)
+                         + " V " + (y + r)
+                         + " A " + r + " " + r + " 0 0 1 " + (x + r) + " " + y + " Z"
+                }
+            }
         }
     }
 

@@ -53,20 +53,23 @@ UiTile {
         anchors.top: title.bottom
         anchors.topMargin: root.margins
         width: parent.width
-        height: Style.prodTiles.progressBarHeight
+        // As high as its counter at least, which is drawn over it.
+        height: Math.max(Style.prodTiles.progressBarHeight, progressText.implicitHeight)
         from: 0
         to: root.totalActions
         value: root.actionsDone
         barColor: Style.velmarBleuPale
         background: Rectangle { color: "transparent" }
+    }
 
-        Text {
-            objectName: "actionsProgressText"
-            anchors.centerIn: parent
-            text: root.actionsDone + " / " + root.totalActions
-            font: Style.prodTiles.titleFont
-            color: Style.prodTiles.foregroundColor
-        }
+    // Over the bar, not inside it: the bar draws its fill over its children.
+    Text {
+        id: progressText
+        objectName: "actionsProgressText"
+        anchors.centerIn: progress
+        text: root.actionsDone + " / " + root.totalActions
+        font: Style.prodTiles.titleFont
+        color: Style.prodTiles.foregroundColor
     }
 
     ListView {

@@ -313,7 +313,7 @@ RootTileBase {
                     objectName: "stepText"
                     anchors.verticalCenter: parent.verticalCenter
                     width: row.width - x - statusGlyph.width - 3 * Style.baseWidth
-                    text: row.step ? row.step.name + " - " + row.step.info : ""
+                    text: !row.step ? "" : row.step.info !== "" ? row.step.name + " - " + row.step.info : row.step.name
                     font: Style.fontH4
                     color: Style.foregroundColor
                     elide: Text.ElideRight

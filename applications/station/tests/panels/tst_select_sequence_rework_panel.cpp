@@ -406,7 +406,8 @@ void TestSelectSequenceReworkPanel::failedStepComesCheckedAndStaysSo()
         return row ? row->findChild<QQuickItem *>(QLatin1String(name)) : nullptr;
     };
     QTRY_VERIFY(stepRow(1));
-    QCOMPARE(child(stepRow(0), "stepText")->property("text").toString().left(7), QStringLiteral("Scan - "));
+    // A step without information shows its name alone, with no dash after it.
+    QCOMPARE(child(stepRow(0), "stepText")->property("text").toString(), QStringLiteral("Scan"));
     QCOMPARE(child(stepRow(0), "stepStatus")->property("name").toString(), QStringLiteral("icon-ok"));
     QCOMPARE(child(stepRow(1), "stepStatus")->property("name").toString(), QStringLiteral("icon-cancel"));
     QCOMPARE(child(stepRow(1), "stepIcon")->property("name").toString(),

@@ -155,6 +155,11 @@ void FakeApplication::notifyError(const QString &message)
     record(QStringLiteral("notifyError(%1)").arg(message));
 }
 
+void FakeApplication::notifySuccess(const QString &message)
+{
+    record(QStringLiteral("notifySuccess(%1)").arg(message));
+}
+
 int FakeApplication::getCpuTemp()
 {
     record(QStringLiteral("getCpuTemp()"));

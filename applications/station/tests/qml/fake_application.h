@@ -117,6 +117,7 @@ public:
     Q_INVOKABLE void runSaveConfigPages();
     Q_INVOKABLE void saveConfigurationToFile();
     Q_INVOKABLE void notifyError(const QString &message);
+    Q_INVOKABLE void notifySuccess(const QString &message);
     Q_INVOKABLE int getCpuTemp();
     //! The position of the named tile in mainTilePagesModel, -1 when absent.
     Q_INVOKABLE int getIndexOfPage(const QString &pageName) const;

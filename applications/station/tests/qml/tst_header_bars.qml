@@ -146,6 +146,29 @@ TestCase {
         compare(application.calls.indexOf("doShutdown()"), -1)
     }
 
+    // The machine off, the program alone quit (the machine left running), or neither.
+    function test_powerChoicesTurnOffQuitOrCancel_data() {
+        return [
+            { tag: "turn off", choice: 0, call: "doShutdown()" },
+            { tag: "quit the program", choice: 1, call: "quitApplication(0)" },
+            { tag: "cancel", choice: 2, call: "" }
+        ]
+    }
+
+    function test_powerChoicesTurnOffQuitOrCancel(data) {
+        var header = createTemporaryObject(headerComponent, testCase)
+        header.openPowerPopup()
+        tryCompare(header.powerPopup, "opened", true)
+        compare(header.powerPopup.buttonsCount, 3)
+        application.clearCalls()
+        header.powerPopup.validate(data.choice)
+        tryCompare(header.powerPopup, "opened", false)
+        var closing = application.calls.filter(function(c) {
+            return c === "doShutdown()" || c.indexOf("quitApplication") === 0 || c === "sltCloseApplication()"
+        })
+        compare(closing, data.call === "" ? [] : [data.call])
+    }
+
     function test_headerButtons_data() {
         return [
             { tag: "configuration", button: "configButton", enable: "enableEditConfig", newConfig: false,

@@ -307,6 +307,21 @@ TestCase {
         sequencer.functionMode = ""
     }
 
+    // The frame marks the rework around the page; the page itself stays in
+    // sight (the production screen of the rework is under it).
+    function test_reworkFrameLeavesThePageInSight() {
+        var page = makeRootPage()
+        sequencer.functionMode = sequencer.C_functionModeStepAmend
+        compare(page.state, "StepAmend")
+        var frame = findChild(page, "reworkFrame")
+        verify(frame && frame.visible)
+        verify(!frame.contains(Qt.point(frame.width / 2, frame.height / 2)), "the frame hides the page")
+        verify(!frame.contains(Qt.point(frame.width / 4, frame.height - 40)), "the frame hides the page")
+        verify(frame.contains(Qt.point(frame.width / 2, frame.height - 1)), "no rim at the bottom")
+        verify(frame.contains(Qt.point(0, frame.height / 2)), "no rim at the left")
+        sequencer.functionMode = ""
+    }
+
     function test_fadeOutFinalizesTheShutdownAfterItsDelay_data() {
         return [
             // A delay no machine reaches: the fade ends, the finalization waits.

@@ -41,6 +41,7 @@ TestCase {
         QtObject {
             property var currentStep: null
             property string sequenceStatus: "running"
+            property string serialNumber: "SN-7"
         }
     }
     Component {
@@ -146,9 +147,17 @@ TestCase {
 
     function test_failedSequenceAsksForACommentFirst_data() {
         return [
-            { tag: "failure", status: "failure", mode: "", comment: true },
-            { tag: "failure in rework", status: "failure", mode: "rework", comment: false },
-            { tag: "success", status: "success", mode: "", comment: false }
+            { tag: "failure", status: "failure", mode: "", comment: true, notice: "" },
+            { tag: "failure in rework", status: "failure", mode: "rework", comment: false,
+              notice: "notifyError(ProductionPage_Rework_ended_not_OK)" },
+            { tag: "success", status: "success", mode: "", comment: false,
+              notice: "notifySuccess(ProductionPage_Run_ended_OK)" },
+            { tag: "success in rework", status: "success", mode: "rework", comment: false,
+              notice: "notifySuccess(ProductionPage_Rework_ended_OK)" },
+            // A run that reached its end reads "in progress" until it is closed.
+            { tag: "end reached", status: "inProgress", mode: "", comment: false,
+              notice: "notifySuccess(ProductionPage_Run_ended_OK)" },
+            { tag: "stopped", status: "notStarted", mode: "", comment: false, notice: "" }
         ]
     }
 
@@ -171,7 +180,82 @@ TestCase {
         }
         compare(quitSpy.count, 1)
         compare(application.calls.indexOf("abortSequence()"), -1)
+        // The page is gone at once: the verdict stays as a notice over the next one.
+        var notices = application.calls.filter(function(c) { return c.indexOf("notify") === 0 })
+        compare(notices, data.notice === "" ? [] : [data.notice])
         sequencer.currentSequence = null
+    }
+
+    Component {
+        id: actionComponent
+        QtObject {
+            property string name
+            property int status: DAbstractGui.CeGsWaiting
+        }
+    }
+    Component {
+        id: blockingStepComponent
+        QtObject {
+            property string stepType: AppData.C_tighteningStep
+            property bool continueOnNok: false
+            property var actions: QtObject {
+                property var items: []
+                readonly property int length: items.length
+                function item(i) { return items[i] }
+            }
+            function getPropertyValue(name, fallback) { return name === "continueOnNok" ? continueOnNok : fallback }
+            signal sigMessageError(var data)
+        }
+    }
+    SignalSpy { id: loginSpy; signalName: "sigLoginAsked" }
+
+    function test_failedActionHoldingTheStepSaysWhatToDo_data() {
+        return [
+            { tag: "operator", rights: "O", shown: true, advice: "ProdFailureNotice_Call", login: true },
+            { tag: "skip right", rights: "OS", shown: true, advice: "ProdFailureNotice_Skip_or_call", login: true },
+            { tag: "rework right", rights: "OSZ", shown: true, advice: "ProdFailureNotice_Rework_or_skip", login: false },
+            { tag: "goes on after a failure", rights: "O", continueOnNok: true, shown: false },
+            { tag: "next action running", rights: "O", running: true, shown: false },
+            { tag: "step amend", rights: "OZ", amend: true, shown: false }
+        ]
+    }
+
+    function test_failedActionHoldingTheStepSaysWhatToDo(data) {
+        accessControlManager.logIn("Ann", data.rights)
+        var sequence = createTemporaryObject(sequenceComponent, testCase)
+        var page = makePage(productionComponent, AppData.CeAfmProduction)
+        loginSpy.target = page
+        loginSpy.clear()
+        sequencer.currentSequence = sequence
+        var step = createTemporaryObject(blockingStepComponent, testCase, { "continueOnNok": data.continueOnNok === true })
+        var failed = createTemporaryObject(actionComponent, testCase, { "name": "Screw 1", "status": DAbstractGui.CeGsFailure })
+        var next = createTemporaryObject(actionComponent, testCase, { "name": "Screw 2" })
+        if (data.running)
+            next.status = DAbstractGui.CeGsRunning
+        step.actions.items = [failed, next]
+        if (data.amend)
+            sequencer.functionMode = sequencer.C_functionModeStepAmend
+        sequence.currentStep = step
+        tryVerify(function() { return page.stepLoader.item !== null })
+        var notice = findChild(page, "prodFailureNotice")
+        verify(notice)
+        compare(notice.visible, data.shown)
+        if (data.shown) {
+            // The texts are identifiers here: the tests load no translation.
+            compare(findChild(notice, "failureTitle").text, "ProdFailureNotice_Action_failed")
+            compare(findChild(notice, "failureAdvice").text, data.advice)
+            var login = findChild(notice, "failureLoginButton")
+            compare(login.visible, data.login)
+            if (data.login) {
+                mouseClick(login)
+                compare(loginSpy.count, 1)
+            }
+            // Done again: the notice goes.
+            failed.status = DAbstractGui.CeGsSuccess
+            compare(notice.visible, false)
+        }
+        sequencer.currentSequence = null
+        accessControlManager.logOut()
     }
 
     function test_skipButtonsAndAmendOpenTheirChoices_data() {
