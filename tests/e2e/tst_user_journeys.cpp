@@ -228,6 +228,17 @@ public:
         });
     }
 
+    //! Waits until the station's notice tells the verdict \a kind ("success", "error") of the run of \a serial.
+    bool waitForVerdict(const QString &kind, const QString &serial)
+    {
+        const QString notifier = QStringLiteral("globalNotifier");
+        return waitUntil([&] {
+            return window().property(notifier, QString(), QStringLiteral("isOpen")).toBool()
+                && window().property(notifier, QString(), QStringLiteral("kind")).toString() == kind
+                && window().property(notifier, QString(), QStringLiteral("message")).toString().contains(serial);
+        });
+    }
+
     //! Waits until the NOK comment is asked of the operator.
     bool waitForNokComment()
     {
@@ -416,10 +427,9 @@ void TestUserJourneys::anOkRun()
     QVERIFY(journey.waitForRegister(c_stepTypeRegister, c_userInputType));
     QVERIFY(journey.answerFrame(QStringLiteral("F-1234")));
 
-    // The verdict: the run's tile says it ended well, then the page gives way to the next product.
-    const bool verdictShown = waitUntil([&] { return journey.runState() == QLatin1String("success"); });
-    journey.look(QStringLiteral("OK run verdict"));
+    // The page gives way to the next product, the run's verdict over it.
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
+    const bool verdictShown = journey.waitForVerdict(QStringLiteral("success"), serial);
     journey.look(QStringLiteral("OK run end"));
 
     // Outside: the database closed OK with both screws and the frame number.
@@ -460,7 +470,6 @@ void TestUserJourneys::anOkRun()
 
     QVERIFY2(journey.finish(), qPrintable(journey.why()));
     // Checked last, so that a run whose verdict did not show is still checked outside.
-    QEXPECT_FAIL("", "open fault: the production page leaves an OK run at once, its verdict never shown", Abort);
     QVERIFY2(verdictShown, "the run's verdict is not shown");
 }
 
@@ -572,9 +581,10 @@ void TestUserJourneys::aNokRunReworkedToOk()
     QVERIFY2(person.waitForProductionPage(), qPrintable(journey.why()));
     QVERIFY(window.waitForProperty(QStringLiteral("reworkFrame"), QString(), QStringLiteral("visible"), true));
     QVERIFY(!person.shown(QStringLiteral("skipButton"), QStringLiteral("ProdTileInfos")));
-    const bool freed = waitUntil([&] { return journey.freedOn(1); }, 2 * StationTest::c_eventuallyMs);
     journey.look(QStringLiteral("rework run"));
-    QEXPECT_FAIL("", "open fault: the rework run shows an empty page in its red frame and never frees the screwdriver", Abort);
+    // The expert picks the stripped screw on the actions list: the screwdriver is freed on its program.
+    QVERIFY2(window.click(QStringLiteral("actionItem_0"), QStringLiteral("prodActionsList")), qPrintable(journey.why()));
+    const bool freed = waitUntil([&] { return journey.freedOn(1); }, 2 * StationTest::c_eventuallyMs);
     QVERIFY2(freed, qPrintable(QStringLiteral("the screwdriver is not freed for the screw to rework: ") + journey.why()));
     QVERIFY2(journey.tighten(1, c_screw1), qPrintable(journey.why()));
     journey.look(QStringLiteral("rework screw done"));
@@ -583,6 +593,7 @@ void TestUserJourneys::aNokRunReworkedToOk()
     QVERIFY(window.click(QStringLiteral("sequenceReworkButton")));
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
     QVERIFY(!window.property(QStringLiteral("reworkFrame"), QString(), QStringLiteral("visible")).toBool());
+    QVERIFY2(journey.waitForVerdict(QStringLiteral("success"), serial), "the rework's verdict is not shown");
     journey.look(QStringLiteral("rework end"));
 
     // Outside: the run is done OK now, its old failed files gone, both comments kept.
@@ -604,11 +615,17 @@ void TestUserJourneys::aNokRunReworkedToOk()
     }
     QVERIFY2(reworked, qPrintable(compact(run)));
     QVERIFY(waitUntil([&] { return journey.runDatabase(serial, QStringLiteral("K")).isEmpty(); }));
-    const QString report = journey.waitForFile(serial, QStringLiteral("*_O*.pdf"));
-    QVERIFY2(!report.isEmpty(), qPrintable(journey.program().files().join(QLatin1Char('\n'))));
-    QVERIFY(waitUntil([&] { return journey.filesOf(serial, QStringLiteral("*.pdf")).size() == 1; }));
-    const QString reportText = StationTest::pdfText(report).simplified();
-    QVERIFY2(reportText.contains(QStringLiteral("convertedTorque: 1012")), qPrintable(reportText));
+    // The run's report, made again: the reworked screw and the run done.
+    const QString report = journey.waitForFile(serial, QStringLiteral("*.pdf"));
+    QVERIFY2(!report.isEmpty(), qPrintable(journey.filesOf(serial, QStringLiteral("*")).join(QLatin1Char('\n'))));
+    QString reportText;
+    QVERIFY2(waitUntil([&] {
+        reportText = StationTest::pdfText(report).simplified();
+        return reportText.contains(QStringLiteral("convertedTorque: 1012"));
+    }),
+        qPrintable(reportText));
+    QVERIFY2(reportText.contains(QStringLiteral("Status DONE")), qPrintable(reportText));
+    QCOMPARE(journey.filesOf(serial, QStringLiteral("*.pdf")).size(), 1);
     QVERIFY(waitUntil([&] { return journey.filesOf(serial, QStringLiteral("*.csv")).size() == 1; }));
     const QString csv = journey.filesOf(serial, QStringLiteral("*.csv")).value(0);
     bool reworkedRow = false;
