@@ -136,18 +136,17 @@ public:
     {
         if (!m_program.start())
             return false;
-        const QString folder = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("user-journeys/") + m_name);
-        m_walker = std::make_unique<ScreenWalker>(m_program.window(), folder);
+        // One set of pictures for the whole journey, restarts included.
+        if (!m_walker) {
+            const QString folder
+                = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("user-journeys/") + m_name);
+            m_walker = std::make_unique<ScreenWalker>(m_program.window(), folder);
+        }
         return true;
     }
 
     //! Stops the program in order, as a restart of the station does, and starts it again.
-    bool restart()
-    {
-        if (m_walker)
-            m_walker->writeIndex();
-        return m_program.terminate() && start();
-    }
+    bool restart() { return m_program.terminate() && start(); }
 
     //! Writes the pictures' index and stops the program; false when it did not end well.
     bool finish()
@@ -332,8 +331,10 @@ public:
     //! What went wrong at the window, and what the program said, for messages.
     QString why()
     {
-        return QStringLiteral("%1 | %2 | run state %3 | program output:\n%4")
-            .arg(m_person.lastError(), window().lastError(), runState(), m_program.output().text().right(3000));
+        // The errors first: asking the window for the run's state replaces its last one.
+        const QString errors = m_person.lastError() + QStringLiteral(" | ") + window().lastError();
+        return QStringLiteral("%1 | run state %2 | program output:\n%3")
+            .arg(errors, runState(), m_program.output().text().right(3000));
     }
 
 private:
@@ -714,6 +715,7 @@ void TestUserJourneys::aRunInterruptedByARestartContinues()
     QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
     QVERIFY2(journey.launch(serial), qPrintable(journey.why()));
     QVERIFY2(journey.tighten(1, c_screw1), qPrintable(journey.why()));
+    journey.look(QStringLiteral("run before the restart"));
     const QJsonObject before = journey.runRecords(serial, QStringLiteral("P"), [](const QJsonObject &contents) {
         return contents.value(QStringLiteral("events")).toArray().size() == 1;
     });
@@ -737,6 +739,12 @@ void TestUserJourneys::aRunInterruptedByARestartContinues()
     // Only the second screw is asked; the first stands done on the page.
     QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
     QVERIFY(!journey.freedOn(1));
+    // The run's time runs again.
+    QVERIFY2(waitUntil([&] {
+        return window.property(QStringLiteral("chronoText"), QStringLiteral("ProdTileInfos"), QStringLiteral("text")).toString()
+            != QLatin1String("00:00:00");
+    }),
+        "the continued run's time does not run");
     journey.look(QStringLiteral("continued run"));
     QVERIFY2(journey.sees(QStringLiteral("10.12")), qPrintable(journey.why()));
     QVERIFY2(journey.tighten(2, c_screw2), qPrintable(journey.why()));
