@@ -5732,10 +5732,6 @@
         <source>%1: the rework ended not OK</source>
         <translation>%1 : la retouche s&apos;est terminée NOK</translation>
     </message>
-    <message id="NokCommentPannel_Run_ended_not_OK_comment">
-        <source>The run ended not OK: your comment for the report</source>
-        <translation>Le cycle s&apos;est terminé NOK : votre commentaire pour le rapport</translation>
-    </message>
     <message id="ProdFailureNotice_Action_failed">
         <source>%1 failed: the run waits until it is done again or skipped.</source>
         <translation>%1 a échoué : le cycle attend qu&apos;elle soit refaite ou passée.</translation>
@@ -5755,6 +5751,14 @@
     <message id="ProdFailureNotice_Call">
         <source>Ask a person with the rework right to log in and rework it.</source>
         <translation>Demandez à une personne ayant le droit de retouche de se connecter pour la retoucher.</translation>
+    </message>
+    <message id="ProdFailureNotice_Choose_the_action">
+        <source>Choose in the list of actions the one to do again.</source>
+        <translation>Choisissez dans la liste des actions celle à refaire.</translation>
+    </message>
+    <message id="ProdFailureNotice_Button_ends_the_rework">
+        <source>The step&apos;s button ends the rework.</source>
+        <translation>Le bouton de l&apos;étape termine la retouche.</translation>
     </message>
     <message id="ProdFailureNotice_Log_in">
         <source>Log in</source>

@@ -51,13 +51,14 @@ Item {
             application.doShutdown()
     }
 
-    // Quits the program alone and leaves the machine running: a station
-    // started from a desktop or a shell is left that way, not by turning
-    // the machine off (closing its window starts the program again).
+    // Quits the program alone and leaves the machine running, as a Ctrl+C
+    // does: a station started from a desktop or a shell is left that way,
+    // not by turning the machine off (closing its window starts the
+    // program again).
     function quitProgram() {
         busyTimer.stop()
         powerPopup.hide()
-        application.quitApplication(0)
+        application.sltCloseApplication()
     }
 
     function openPowerPopup() {

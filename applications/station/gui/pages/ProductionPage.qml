@@ -236,7 +236,7 @@ UiBasePage {
         width: stepLoader.width - page.width * Style.productionRightColumnFactor - 2 * page.margins
         anchors.bottom: stepLoader.bottom
         anchors.bottomMargin: page.margins
-        visible: holding && stepLoader.visible && !pagePopup.opened
+        visible: (holding || choosing) && stepLoader.visible && !pagePopup.opened
         onSigLoginAsked: page.sigLoginAsked()
     }
 

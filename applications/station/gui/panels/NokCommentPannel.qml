@@ -55,8 +55,7 @@ Rectangle {
             id: commentField
             objectName: "nokCommentField"
             Layout.fillWidth: true
-            //% "The run ended not OK: your comment for the report"
-            title: qsTrId("NokCommentPannel_Run_ended_not_OK_comment")
+            title: "Comment"
             //% "Enter a comment"
             placeholderText: qsTrId("NokCommentPannel_Enter_a_comment")
             onTextChanged: root.comment = text

@@ -5,7 +5,8 @@ import "../widgets"
 // What the operator reads while a failed action holds the running step:
 // the step goes on only once the action is reworked or skipped, and who may
 // do that. An operator who may do neither is offered the login panel, so
-// that a person who may takes over.
+// that a person who may takes over. In a rework or an amend it says that
+// the step waits for the choice of the action to do again.
 UiTile {
     id: root
     objectName: "ProdFailureNotice"
@@ -37,6 +38,19 @@ UiTile {
         return failed
     }
     readonly property bool holding: failedAction !== null
+    // In a rework or an amend the step waits for the operator's choice of
+    // the action to do again.
+    readonly property bool choosing: {
+        if (!step || !inReworkOrAmend || !step.isActionsClickable)
+            return false
+        var actions = step.actions
+        for (var i = 0; actions && i < actions.length; ++i) {
+            var action = actions.item(i)
+            if (action && (action.status === DAbstractGui.CeGsRunning || action.status === DAbstractGui.CeGsPaused))
+                return false
+        }
+        return true
+    }
 
     // Read again whenever the logged-in user changes.
     readonly property bool userMayRework: { d.userRevision; return d.allowed(AppRights.C_usRework) }
@@ -45,7 +59,7 @@ UiTile {
     // The operator asks for the login panel, for someone else to log in.
     signal sigLoginAsked()
 
-    visible: holding
+    visible: holding || choosing
     color: Style.backgroundColor
     border.color: Style.velmarRouge
     border.width: Style.baseHeight / 2
@@ -78,8 +92,11 @@ UiTile {
             wrapMode: Text.WordWrap
             font: Style.prodTiles.titleFont
             color: Style.velmarRouge
-            //% "%1 failed: the run waits until it is done again or skipped."
-            text: root.holding ? qsTrId("ProdFailureNotice_Action_failed").arg(root.failedAction.name) : ""
+            text: root.holding
+                  //% "%1 failed: the run waits until it is done again or skipped."
+                  ? qsTrId("ProdFailureNotice_Action_failed").arg(root.failedAction.name)
+                  //% "Choose in the list of actions the one to do again."
+                  : qsTrId("ProdFailureNotice_Choose_the_action")
         }
 
         Text {
@@ -88,7 +105,10 @@ UiTile {
             wrapMode: Text.WordWrap
             font: Style.prodTiles.labelFont
             color: Style.prodTiles.foregroundColor
-            text: root.userMayRework && root.userMaySkip
+            text: root.choosing
+                  //% "The step's button ends the rework."
+                  ? qsTrId("ProdFailureNotice_Button_ends_the_rework")
+                  : root.userMayRework && root.userMaySkip
                   //% "Rework it with the step's rework button, or skip it."
                   ? qsTrId("ProdFailureNotice_Rework_or_skip")
                   : root.userMayRework
@@ -105,7 +125,7 @@ UiTile {
             objectName: "failureLoginButton"
             anchors.right: parent.right
             width: Math.min(parent.width, 40 * Style.baseWidth)
-            visible: !root.userMayRework
+            visible: root.holding && !root.userMayRework
             iconName: "icon-user"
             //% "Log in"
             title: qsTrId("ProdFailureNotice_Log_in")

@@ -150,7 +150,7 @@ TestCase {
     function test_powerChoicesTurnOffQuitOrCancel_data() {
         return [
             { tag: "turn off", choice: 0, call: "doShutdown()" },
-            { tag: "quit the program", choice: 1, call: "quitApplication(0)" },
+            { tag: "quit the program", choice: 1, call: "sltCloseApplication()" },
             { tag: "cancel", choice: 2, call: "" }
         ]
     }

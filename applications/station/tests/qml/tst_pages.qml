@@ -198,6 +198,7 @@ TestCase {
         QtObject {
             property string stepType: AppData.C_tighteningStep
             property bool continueOnNok: false
+            property bool isActionsClickable: false
             property var actions: QtObject {
                 property var items: []
                 readonly property int length: items.length
@@ -216,7 +217,11 @@ TestCase {
             { tag: "rework right", rights: "OSZ", shown: true, advice: "ProdFailureNotice_Rework_or_skip", login: false },
             { tag: "goes on after a failure", rights: "O", continueOnNok: true, shown: false },
             { tag: "next action running", rights: "O", running: true, shown: false },
-            { tag: "step amend", rights: "OZ", amend: true, shown: false }
+            { tag: "step amend", rights: "OZ", amend: true, shown: false },
+            // In the amend the step waits for the action to do again.
+            { tag: "step amend, action to choose", rights: "OZ", amend: true, clickable: true, shown: true,
+              title: "ProdFailureNotice_Choose_the_action", advice: "ProdFailureNotice_Button_ends_the_rework",
+              login: false }
         ]
     }
 
@@ -227,7 +232,8 @@ TestCase {
         loginSpy.target = page
         loginSpy.clear()
         sequencer.currentSequence = sequence
-        var step = createTemporaryObject(blockingStepComponent, testCase, { "continueOnNok": data.continueOnNok === true })
+        var step = createTemporaryObject(blockingStepComponent, testCase, { "continueOnNok": data.continueOnNok === true,
+                                                                             "isActionsClickable": data.clickable === true })
         var failed = createTemporaryObject(actionComponent, testCase, { "name": "Screw 1", "status": DAbstractGui.CeGsFailure })
         var next = createTemporaryObject(actionComponent, testCase, { "name": "Screw 2" })
         if (data.running)
@@ -242,7 +248,7 @@ TestCase {
         compare(notice.visible, data.shown)
         if (data.shown) {
             // The texts are identifiers here: the tests load no translation.
-            compare(findChild(notice, "failureTitle").text, "ProdFailureNotice_Action_failed")
+            compare(findChild(notice, "failureTitle").text, data.title ? data.title : "ProdFailureNotice_Action_failed")
             compare(findChild(notice, "failureAdvice").text, data.advice)
             var login = findChild(notice, "failureLoginButton")
             compare(login.visible, data.login)
@@ -250,8 +256,11 @@ TestCase {
                 mouseClick(login)
                 compare(loginSpy.count, 1)
             }
-            // Done again: the notice goes.
-            failed.status = DAbstractGui.CeGsSuccess
+            // Done again (or, in the amend, being done): the notice goes.
+            if (data.clickable)
+                failed.status = DAbstractGui.CeGsRunning
+            else
+                failed.status = DAbstractGui.CeGsSuccess
             compare(notice.visible, false)
         }
         sequencer.currentSequence = null
