@@ -6,6 +6,7 @@
 #include <wait_helpers.h>
 
 #include <QDebug>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -56,8 +57,9 @@ ProcessStation::~ProcessStation()
 {
     if (m_output && !m_failureName.isEmpty() && QTest::currentTestFailed()) {
         const QString log = QDir(QStringLiteral(STATION_TEST_BINARY_DIR))
-                                .filePath(QStringLiteral("tst_station_process-%1-%2.log")
-                                              .arg(QString::fromLatin1(QTest::currentTestFunction()), m_failureName));
+                                .filePath(QStringLiteral("%1-%2-%3.log")
+                                              .arg(QCoreApplication::applicationName(),
+                                                  QString::fromLatin1(QTest::currentTestFunction()), m_failureName));
         writeFile(log, m_output->text().toUtf8());
         qWarning().noquote() << "the program's output is in" << log;
     }

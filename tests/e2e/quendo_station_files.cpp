@@ -8,6 +8,12 @@ const QUuid c_toolPluginId(QStringLiteral("{fe68f24c-ac43-4833-abc7-7d9f33744448
 const QUuid c_stepPluginId(QStringLiteral("{5643e712-6ad6-4976-ac38-7077b29f601b}"));
 const QString c_toolName = QStringLiteral("T1");
 
+namespace {
+
+const QUuid c_userInputPluginId(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
+
+} // namespace
+
 QStringList pluginTargets()
 {
     return { QStringLiteral("plgn_driver_modbus"), QStringLiteral("plgn_device_quendo"),
@@ -61,6 +67,21 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
 {
     return StationTest::saveTighteningSequence(
         sequencesPath, templatesPath, id, name, actions, c_toolName, c_toolPluginId);
+}
+
+QString saveBracketSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, bool continueOnNok)
+{
+    const QList<SequenceStep> steps {
+        { QStringLiteral("tightening"), QStringLiteral("Screwing"), c_toolName,
+            { { QStringLiteral("continueOnNok"), continueOnNok } }, {}, { { 1, 0, 0 }, { 2, 0, 0 } } },
+        { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
+            { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
+            { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } },
+    };
+    return saveStepsSequence(sequencesPath, templatesPath, id, name, steps,
+        { { QStringLiteral("tightening"), c_tighteningStepPluginId }, { QStringLiteral("userInput"), c_userInputPluginId } },
+        { { c_toolName, c_toolPluginId } });
 }
 
 } // namespace StationTest::QuendoStation

@@ -47,5 +47,16 @@ bool writeElementsFile(const QString &path, const ChainIds &ids, quint16 port, c
 QString saveTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, const QList<TighteningAction> &actions);
 
+/*!
+ * Saves, as saveTighteningSequence() does, the sequence \a id / \a name of
+ * a bracket: the tightening step "Screwing" with a screw on each of the
+ * programs 1 and 2 (no retry), then the input step "Frame", whose action
+ * "Frame number" keeps the operator's text in the run value "frame". With
+ * \a continueOnNok the screwing goes on to the next screw after a NOK one;
+ * otherwise a NOK screw holds the step until it is skipped or reworked.
+ */
+QString saveBracketSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, bool continueOnNok = false);
+
 } // namespace QuendoStation
 } // namespace StationTest

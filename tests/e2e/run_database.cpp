@@ -7,7 +7,9 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace StationTest {
 
@@ -22,13 +24,17 @@ def result(text):
     # An event's data is the list of the results it carries; a tightening carries one.
     data = json.loads(text) if text else {}
     return data[0] if isinstance(data, list) and data else data
-out['events'] = [{'action': a, 'status': s, 'data': result(d)}
-                 for a, s, d in db.execute('SELECT action_id, status, json_data FROM events ORDER BY id')]
+out['events'] = [{'action': a, 'status': s, 'data': result(d), 'comment': c or ''}
+                 for a, s, d, c in db.execute('SELECT action_id, status, json_data, comment FROM events ORDER BY id')]
 out['actions'] = [{'action': a, 'status': s, 'retriesLeft': r}
                   for a, s, r in db.execute('SELECT action_id, status, retriesLeft FROM steps_actions ORDER BY exec_order')]
 out['steps'] = [s for (s,) in db.execute('SELECT status FROM step_exec ORDER BY step_exec_order')]
 out['modes'] = [m for (m,) in db.execute('SELECT execution_mode FROM steps')]
 out['runValueTypes'] = dict(db.execute('SELECT name, typeof(value) FROM sequence_data'))
+tables = {name for (name,) in db.execute("SELECT name FROM sqlite_master WHERE type = 'table'")}
+out['comments'] = [{'origin': o, 'comment': c, 'user': u}
+                   for o, c, u in db.execute('SELECT origin, comment, user_id FROM comments ORDER BY id')] \
+    if 'comments' in tables else []
 print(json.dumps(out))
 )"), path });
     if (!python.waitForFinished(20000) || python.exitCode() != 0) {
@@ -127,6 +133,46 @@ QJsonObject waitForRunRecords(const std::function<QString()> &database,
         },
         timeoutMs);
     return contents;
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
+    if (!pdftotext.waitForFinished(30000)) {
+        pdftotext.kill();
+        pdftotext.waitForFinished(1000);
+        return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+QList<QMap<QString, QString>> csvRows(const QByteArray &text)
+{
+    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<QMap<QString, QString>> rows;
+    if (lines.isEmpty())
+        return rows;
+    const QStringList header = lines.takeFirst().trimmed().split(QLatin1Char(','));
+    for (const QString &line : qAsConst(lines)) {
+        const QStringList fields = line.trimmed().split(QLatin1Char(','));
+        QMap<QString, QString> row;
+        // A name met twice ("status") keeps its first column.
+        for (int i = header.size() - 1; i >= 0; --i)
+            row.insert(header.at(i), fields.value(i));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString firstMatching(const QStringList &files, const QString &pattern)
+{
+    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (const QString &file : files) {
+        if (expression.match(QFileInfo(file).fileName()).hasMatch())
+            return file;
+    }
+    return QString();
 }
 
 } // namespace StationTest

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -15,11 +17,12 @@ namespace StationTest {
  * | Key             | Value                                                       |
  * |-----------------|-------------------------------------------------------------|
  * | "check"         | the answer of PRAGMA integrity_check ("ok" when sound)      |
- * | "events"        | per event: "action", "status", "data" (the first result)    |
+ * | "events"        | per event: "action", "status", "data" (the first result), "comment" |
  * | "actions"       | per executed action: "action", "status", "retriesLeft"      |
  * | "steps"         | the status of each executed step                            |
  * | "modes"         | the execution mode of each step                             |
  * | "runValueTypes" | the SQLite type of each run value, by name                  |
+ * | "comments"      | per comment of the run: "origin", "comment", "user"         |
  *
  * Empty when the file cannot be read as a results database.
  */
@@ -74,5 +77,14 @@ QString findRunDatabase(const QStringList &folders, const QString &partSerial, c
  */
 QJsonObject waitForRunRecords(const std::function<QString()> &database,
     const std::function<bool(const QJsonObject &)> &done, int timeoutMs);
+
+//! The text of the PDF file \a path, through poppler's pdftotext; empty when it cannot be read.
+QString pdfText(const QString &path);
+
+//! The rows of a results CSV file's \a text, each by its header's names (for fields that hold no comma).
+QList<QMap<QString, QString>> csvRows(const QByteArray &text);
+
+//! The first of \a files whose name matches \a pattern (a wildcard); empty when none does.
+QString firstMatching(const QStringList &files, const QString &pattern);
 
 } // namespace StationTest

@@ -10,6 +10,7 @@
 #include "quendo_controller.h"
 #include "quendo_station_files.h"
 #include "screen_walker.h"
+#include "station_operator.h"
 #include "x_server.h"
 
 #include <wait_helpers.h>
@@ -39,18 +40,12 @@ namespace QuendoStation = StationTest::QuendoStation;
 
 namespace {
 
-const QUuid c_userInputPluginId(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
 const QString c_sequenceId = QStringLiteral("DEMO1");
 //! How long, at least, the operator sees the verdict of an OK run before the menu comes back.
 constexpr qint64 c_verdictMs = 2000;
 
 //! A user of each built-in group of the station, by the rights the group holds.
-struct Person
-{
-    QString name;
-    QString number;
-    QString rights;
-};
+using Person = StationTest::StationUser;
 
 const QList<Person> c_people {
     { QStringLiteral("Oscar"), QStringLiteral("201"), QStringLiteral("O") },
@@ -64,14 +59,7 @@ const QList<Person> c_people {
 //! The people as the access control stores them; their groups are the built-in ones, found by their rights.
 QJsonObject peopleUsers()
 {
-    QJsonArray users;
-    int index = 0;
-    for (const Person &person : c_people) {
-        users.append(QJsonObject { { QStringLiteral("id"), QStringLiteral("{7a0c1c5e-3a51-4c8e-9b1e-6f1d2a7b9c%1}").arg(++index, 2, 10, QLatin1Char('0')) },
-            { QStringLiteral("name"), person.name }, { QStringLiteral("number"), person.number },
-            { QStringLiteral("roles"), person.rights }, { QStringLiteral("permanent"), true } });
-    }
-    return QJsonObject { { QStringLiteral("users"), users } };
+    return StationTest::accessUsers(c_people);
 }
 
 const QStringList c_configurationTabs { QStringLiteral("general"), QStringLiteral("networks"),
@@ -143,31 +131,13 @@ public:
 
     // -- Steps of a person at the screen ------------------------------------
 
-    //! Whether the item is shown now (no wait).
-    bool shown(const QString &name, const QString &under = QString())
-    {
-        QJsonObject find { { QStringLiteral("op"), QStringLiteral("find") }, { QStringLiteral("name"), name } };
-        if (!under.isEmpty())
-            find.insert(QStringLiteral("under"), under);
-        const QJsonObject found = window().ask(find);
-        return found.value(QStringLiteral("visible")).toBool();
-    }
-
+    bool shown(const QString &name, const QString &under = QString()) { return m_operator.shown(name, under); }
     bool shownAndEnabled(const QString &name, const QString &under = QString())
     {
-        QJsonObject find { { QStringLiteral("op"), QStringLiteral("find") }, { QStringLiteral("name"), name } };
-        if (!under.isEmpty())
-            find.insert(QStringLiteral("under"), under);
-        const QJsonObject found = window().ask(find);
-        return found.value(QStringLiteral("visible")).toBool() && found.value(QStringLiteral("enabled")).toBool();
+        return m_operator.shownAndEnabled(name, under);
     }
-
-    bool opened(const QString &popup) { return window().property(popup, QString(), QStringLiteral("opened")).toBool(); }
-
-    bool waitOpened(const QString &popup, bool open = true)
-    {
-        return window().waitForProperty(popup, QString(), QStringLiteral("opened"), open);
-    }
+    bool opened(const QString &popup) { return m_operator.opened(popup); }
+    bool waitOpened(const QString &popup, bool open = true) { return m_operator.waitOpened(popup, open); }
 
     //! Clicks \a name, a fault of \a view when it is not there.
     bool press(const QString &view, const QString &name, const QString &under = QString())
@@ -200,29 +170,8 @@ public:
         return false;
     }
 
-    //! The menu, with no popup over it (not even one still closing).
-    bool onMenu()
-    {
-        // A page stack still moving takes no touch.
-        return shown(QStringLiteral("MainPage")) && !stackBusy() && !popupShown(QStringLiteral("tilePopup"))
-            && !popupShown(QStringLiteral("loginPopup"));
-    }
-
-    bool stackBusy() { return window().property(QStringLiteral("pageStack"), QString(), QStringLiteral("busy")).toBool(); }
-
-    bool popupShown(const QString &popup) { return window().property(popup, QString(), QStringLiteral("visible")).toBool(); }
-
-    //! Logs \a person in through the header's user button (or the login panel shown at start).
-    bool logIn(const Person &person)
-    {
-        if (!opened(QStringLiteral("loginPopup"))) {
-            if (!window().click(QStringLiteral("userButton")) || !waitOpened(QStringLiteral("loginPopup")))
-                return false;
-        }
-        return window().type(QStringLiteral("userField"), QStringLiteral("SelectUser"), person.number)
-            && window().key(QStringLiteral("Return")) && waitOpened(QStringLiteral("loginPopup"), false)
-            && window().waitForProperty(QStringLiteral("userNameText"), QString(), QStringLiteral("text"), person.name);
-    }
+    bool onMenu() { return m_operator.onMenu(); }
+    bool logIn(const Person &person) { return m_operator.logIn(person.number, person.name); }
 
     // -- The walk ------------------------------------------------------------
 
@@ -321,24 +270,14 @@ public:
     //! Chooses the demo sequence on the production tile and scans \a serial: the run starts.
     bool launch(const QString &view, const QString &serial)
     {
-        const QString panel = QStringLiteral("SelectSequencePanel");
-        // After a run the station may open the production choice by itself.
-        waitUntil([&] { return onMenu() || (opened(QStringLiteral("tilePopup")) && shown(panel)); });
-        if (!shown(panel))
-            window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
-        if (!waitOpened(QStringLiteral("tilePopup"))
-            || !window().waitForProperty(QStringLiteral("sequenceField"), panel, QStringLiteral("activeFocus"), true)
-            || !window().type(QStringLiteral("sequenceField"), panel, c_sequenceId) || !window().key(QStringLiteral("Return"))
-            || !window().waitForProperty(QStringLiteral("serialField"), panel, QStringLiteral("activeFocus"), true)) {
-            const QString error = window().lastError();
+        if (!m_operator.chooseSequence(c_sequenceId)) {
             m_walker->look(view + QStringLiteral(" no sequence choice"));
-            m_walker->fault(view, QStringLiteral("the demo sequence cannot be chosen: ") + error);
+            m_walker->fault(view, QStringLiteral("the demo sequence cannot be chosen: ") + m_operator.lastError());
             return false;
         }
         m_requestsSeen = m_controller.peer().requests().size();
-        if (!window().type(QStringLiteral("serialField"), panel, serial) || !window().key(QStringLiteral("Return"))
-            || !waitUntil([&] { return shown(QStringLiteral("ProductionPage")) && !stackBusy(); })) {
-            m_walker->fault(view, QStringLiteral("the run does not start: ") + window().lastError());
+        if (!m_operator.startRun(serial)) {
+            m_walker->fault(view, QStringLiteral("the run does not start: ") + m_operator.lastError());
             return false;
         }
         return true;
@@ -954,21 +893,12 @@ public:
 private:
     QString saveSequence()
     {
-        const QList<StationTest::SequenceStep> steps {
-            { QStringLiteral("tightening"), QStringLiteral("Screwing"), QuendoStation::c_toolName, {}, {},
-                { { 1, 0, 0 }, { 2, 0, 0 } } },
-            { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
-                { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
-                { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } },
-        };
-        return StationTest::saveStepsSequence(m_program.sequencesPath(), m_program.templatesPath(), c_sequenceId,
-            QStringLiteral("Demo bracket"), steps,
-            { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId },
-                { QStringLiteral("userInput"), c_userInputPluginId } },
-            { { QuendoStation::c_toolName, QuendoStation::c_toolPluginId } });
+        return QuendoStation::saveBracketSequence(
+            m_program.sequencesPath(), m_program.templatesPath(), c_sequenceId, QStringLiteral("Demo bracket"));
     }
 
     ProcessStation m_program;
+    StationTest::StationOperator m_operator { m_program.window() };
     QuendoController m_controller;
     QString m_language;
     QString m_folder;

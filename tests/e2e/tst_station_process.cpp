@@ -51,6 +51,9 @@ using StationTest::PseudoTerminal;
 using ControllerSimulation::QuendoController;
 using StationTest::SequenceStep;
 using StationTest::SyslogReceiver;
+using StationTest::csvRows;
+using StationTest::firstMatching;
+using StationTest::pdfText;
 using StationTest::waitUntil;
 namespace QuendoStation = StationTest::QuendoStation;
 
@@ -139,19 +142,6 @@ QJsonObject curlGet(quint16 port, const QString &route)
     return QJsonDocument::fromJson(curl.readAllStandardOutput()).object();
 }
 
-//! The text of a PDF file, through poppler's pdftotext.
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), { path, QStringLiteral("-") });
-    if (!pdftotext.waitForFinished(30000)) {
-        pdftotext.kill();
-        pdftotext.waitForFinished(1000);
-        return {};
-    }
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 //! The symbols zbarimg reads on the first page of the label file \a path, drawn by pdftoppm.
 QStringList labelSymbols(const QString &path)
 {
@@ -172,36 +162,6 @@ QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-//! The rows of a results CSV file, each by its header's names (no field of these runs holds a comma).
-QList<QMap<QString, QString>> csvRows(const QByteArray &text)
-{
-    QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QList<QMap<QString, QString>> rows;
-    if (lines.isEmpty())
-        return rows;
-    const QStringList header = lines.takeFirst().trimmed().split(QLatin1Char(','));
-    for (const QString &line : qAsConst(lines)) {
-        const QStringList fields = line.trimmed().split(QLatin1Char(','));
-        QMap<QString, QString> row;
-        // A name met twice ("status") keeps its first column.
-        for (int i = header.size() - 1; i >= 0; --i)
-            row.insert(header.at(i), fields.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
-
-//! The first of \a files whose name matches \a pattern (a wildcard).
-QString firstMatching(const QStringList &files, const QString &pattern)
-{
-    const QRegularExpression expression(QRegularExpression::wildcardToRegularExpression(pattern));
-    for (const QString &file : files) {
-        if (expression.match(QFileInfo(file).fileName()).hasMatch())
-            return file;
-    }
-    return QString();
 }
 
 //! The answer of curl to POST \a body (JSON) to \a route on 127.0.0.1:\a port: its status, 0 when curl failed.
