@@ -40,6 +40,24 @@ bool finishes(QProcess &process, qint64 boundMs, const QElapsedTimer &clock, con
     return false;
 }
 
+/*!
+ * Repeats \a step every 50 ms while it returns true and \a clock has not
+ * reached \a boundMs, calling \a meanwhile once per sampling period.
+ */
+void repeatWhileSampling(const QElapsedTimer &clock, int boundMs, const WhileAttacking &meanwhile,
+    const std::function<bool()> &step)
+{
+    QElapsedTimer sampling;
+    sampling.start();
+    while (clock.elapsed() < boundMs && step()) {
+        if (meanwhile && sampling.elapsed() >= c_samplingMs) {
+            meanwhile();
+            sampling.restart();
+        }
+        QTest::qWait(50);
+    }
+}
+
 } // namespace
 
 FloodOutcome publishMqttMessages(quint16 brokerPort, const QString &topic, const QByteArrayList &messages,
@@ -89,21 +107,15 @@ UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const Whil
     const QByteArray request = QByteArray::fromHex("000100000006010300000032");
     const QByteArray burst = request.repeated(1000);
     const int fd = client.descriptor(0);
-    QElapsedTimer sampling;
-    sampling.start();
-    while (!outcome.dropped && clock.elapsed() < boundMs) {
+    repeatWhileSampling(clock, boundMs, meanwhile, [&] {
         const ssize_t n = ::send(fd, burst.constData(), size_t(burst.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (n > 0)
             outcome.sentBytes += n;
         else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             outcome.dropped = true;
         outcome.dropped = outcome.dropped || client.isDropped(0);
-        if (meanwhile && sampling.elapsed() >= c_samplingMs) {
-            meanwhile();
-            sampling.restart();
-        }
-        QTest::qWait(50);
-    }
+        return !outcome.dropped;
+    });
     outcome.elapsedMs = clock.elapsed();
     return outcome;
 }
@@ -185,19 +197,11 @@ UnreadRequestsOutcome sendWithoutReading(HeldConnections &clients, const QByteAr
     UnreadRequestsOutcome outcome;
     QElapsedTimer clock;
     clock.start();
-    QElapsedTimer sampling;
-    sampling.start();
-    while (clock.elapsed() < boundMs) {
+    repeatWhileSampling(clock, boundMs, meanwhile, [&] {
         clients.writeAll(request);
         outcome.dropped = clients.droppedCount();
-        if (outcome.dropped == clients.count())
-            break;
-        if (meanwhile && sampling.elapsed() >= c_samplingMs) {
-            meanwhile();
-            sampling.restart();
-        }
-        QTest::qWait(50);
-    }
+        return outcome.dropped < clients.count();
+    });
     outcome.elapsedMs = clock.elapsed();
     return outcome;
 }

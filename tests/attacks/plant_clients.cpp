@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <wait_helpers.h>
+
 #include <cerrno>
 
 #include <poll.h>
@@ -23,7 +25,8 @@ QByteArray runClient(const QString &program, const QStringList &arguments, int *
         process.write(input);
         process.closeWriteChannel();
     }
-    if (!process.waitForFinished(timeoutMs)) {
+    // The event loop runs meanwhile, so that the station's output is read on.
+    if (!waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
     }

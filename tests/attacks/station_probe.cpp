@@ -63,7 +63,9 @@ qint64 StationProbe::apiMs(int boundMs)
     QElapsedTimer clock;
     clock.start();
     curl.start(QStringLiteral("curl"), arguments);
-    if (!curl.waitForFinished(boundMs + 5000)) {
+    // The event loop runs meanwhile: the station's output is read on, so
+    // that a station logging a flood never waits on a full pipe to the test.
+    if (!waitUntil([&] { return curl.state() == QProcess::NotRunning; }, boundMs + 5000)) {
         curl.kill();
         curl.waitForFinished(1000);
         return -1;

@@ -25,11 +25,14 @@
 #include <wait_helpers.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +77,45 @@ QString stationTopicRoot(MosquittoSubscriber &status)
     return root;
 }
 
+/*!
+ * A station on a broker that passes every flood on, as the plant's did,
+ * accepting commands of "mes-01" only, logged in, with its topics below
+ * \a rootTopic found from its status and its answers heard.
+ */
+struct StationOnBroker
+{
+    MosquittoBroker broker;
+    Station station;
+    QString root;
+    std::unique_ptr<MosquittoSubscriber> status;
+    std::unique_ptr<MosquittoSubscriber> responses;
+
+    bool start(const QString &rootTopic)
+    {
+        broker.setMaxQueuedMessages(0);
+        if (!broker.start()) {
+            qWarning().noquote() << broker.errorString();
+            return false;
+        }
+        ProcessStation::Setup setup;
+        setup.brokerPort = broker.port();
+        setup.rootTopic = rootTopic;
+        setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
+        status = std::make_unique<MosquittoSubscriber>(broker.port(), rootTopic + QStringLiteral("/#"));
+        if (!status->waitUntilSubscribed() || !station.start(setup)
+            || !station.program().logIn(StationTest::c_operatorNumber))
+            return false;
+        // The station's own topics, as its status shows them.
+        root = stationTopicRoot(*status);
+        if (root.isEmpty())
+            return false;
+        responses = std::make_unique<MosquittoSubscriber>(broker.port(), root + QStringLiteral("/RESPONSE"));
+        return responses->waitUntilSubscribed();
+    }
+
+    QString commandTopic() const { return root + QStringLiteral("/COMMAND"); }
+};
+
 } // namespace
 
 class TestStationAttacks : public QObject
@@ -88,6 +130,10 @@ private slots:
     void refusedCommandFloodOnMqtt();
     void modbusClientThatNeverReads();
     void floodOfConnectionsAndRequestsOnModbus();
+    void floodOfConnectionsAndRequestsOnTheApi();
+    void apiClientsThatNeverRead();
+    void malformedModbusFrames();
+    void malformedDocumentsOverHttp();
     void malformedDocumentsOverMqtt();
     void largeUploadsAndSlowRequests();
     void silentTlsPeers();
@@ -192,31 +238,16 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
 
 void TestStationAttacks::refusedCommandFloodOnMqtt()
 {
-    // A broker that passes the whole flood on, as the plant's did.
-    MosquittoBroker broker;
-    broker.setMaxQueuedMessages(0);
-    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
-    Station station;
-    ProcessStation::Setup setup;
-    setup.brokerPort = broker.port();
-    setup.rootTopic = QStringLiteral("plant/atk");
-    setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
-    MosquittoSubscriber status(broker.port(), QStringLiteral("plant/atk/#"));
-    QVERIFY(status.waitUntilSubscribed());
-    QVERIFY(station.start(setup));
-    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
-    // The station's own topics, as its status shows them.
-    const QString root = stationTopicRoot(status);
-    QVERIFY(!root.isEmpty());
-    MosquittoSubscriber responses(broker.port(), root + QStringLiteral("/RESPONSE"));
-    QVERIFY(responses.waitUntilSubscribed());
+    StationOnBroker plant;
+    QVERIFY(plant.start(QStringLiteral("plant/atk")));
+    Station &station = plant.station;
     const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
 
     // Twenty thousand commands of a sender the station does not accept, as
     // fast as the broker takes them, the window and the API timed meanwhile.
     QList<StationProbe::Figures> samples;
-    const StationTest::FloodOutcome flood = StationTest::floodMqttCommands(broker.port(),
-        root + QStringLiteral("/COMMAND"), 20000, QStringLiteral("intruder"), 30000,
+    const StationTest::FloodOutcome flood = StationTest::floodMqttCommands(plant.broker.port(),
+        plant.commandTopic(), 20000, QStringLiteral("intruder"), 30000,
         [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
     QVERIFY(flood.finished);
     QCOMPARE(flood.exitCode, 0);
@@ -224,10 +255,10 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     QVERIFY(StationProbe::answeredWithinASecond(samples));
 
     // Every command is answered, those beyond the queue at once.
-    QVERIFY(waitUntil([&] { return responses.messages().size() >= 20000; }, 6 * StationTest::c_eventuallyMs));
+    QVERIFY(waitUntil([&] { return plant.responses->messages().size() >= 20000; }, 6 * StationTest::c_eventuallyMs));
     int refusedSender = 0;
     int queueFull = 0;
-    for (const MosquittoSubscriber::Message &message : responses.messages()) {
+    for (const MosquittoSubscriber::Message &message : plant.responses->messages()) {
         refusedSender += message.payload.contains("sender_not_accepted") ? 1 : 0;
         queueFull += message.payload.contains("command_queue_full") ? 1 : 0;
     }
@@ -242,7 +273,7 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     QVERIFY2(events <= 20, qPrintable(QString::number(events)));
     // ... and the next one, once the window is over, tells how many were left out.
     QTest::qWait(DLogRateLimiter::c_defaultWindowMs);
-    QVERIFY(StationTest::mosquittoPublish(broker.port(), root + QStringLiteral("/COMMAND"),
+    QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
         StationTest::startCommandDocument(QStringLiteral("after"), QStringLiteral("intruder"))));
     QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("more not logged")); }));
 
@@ -320,24 +351,237 @@ void TestStationAttacks::floodOfConnectionsAndRequestsOnModbus()
     QVERIFY(station.recoversFrom(before));
 }
 
-void TestStationAttacks::malformedDocumentsOverMqtt()
+void TestStationAttacks::floodOfConnectionsAndRequestsOnTheApi()
 {
-    MosquittoBroker broker;
-    broker.setMaxQueuedMessages(0);
-    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    Station station;
+    QVERIFY(station.start({}));
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Rounds of two hundred connections at once, each asking for the status
+    // and closed a moment later, answered or not: far more than the API
+    // serves at a time, so most of each round waits in the system's queue.
+    QList<StationProbe::Figures> samples;
+    const StationTest::ConnectionFloodOutcome flood = StationTest::floodConnections(station.program().apiPort(),
+        "GET /getStatus HTTP/1.1\r\nHost: station\r\n\r\n", 200, 10000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    samples.append(station.probe().sample(QStringLiteral("during, the last sent")));
+    qInfo().noquote() << QStringLiteral("[attack] %1 connections of the flood, %2 of them answered")
+                             .arg(flood.connections)
+                             .arg(flood.answered);
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    QVERIFY(flood.answered > 0);
+    // The operator's screens still load meanwhile.
+    QVERIFY2(station.program().window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage")),
+        qPrintable(station.program().window().lastError()));
+    QVERIFY2(station.program().window().waitForProperty(
+                 QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("activeFocus"), true),
+        qPrintable(station.program().window().lastError()));
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::apiClientsThatNeverRead()
+{
     Station station;
     ProcessStation::Setup setup;
-    setup.brokerPort = broker.port();
-    setup.rootTopic = QStringLiteral("plant/bad");
-    setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
-    MosquittoSubscriber status(broker.port(), QStringLiteral("plant/bad/#"));
-    QVERIFY(status.waitUntilSubscribed());
+    setup.name = QStringLiteral("ATK-01");
+    setup.informationServer = { { QStringLiteral("requestIdleTimeoutMs"), 2000 },
+        { QStringLiteral("requestTimeoutMs"), 4000 } };
+    QVERIFY(station.program().prepare(setup));
+    // An element file of some megabytes, which no small receive window takes in one go.
+    QFile elements(QDir(station.program().configurationPath()).filePath(QStringLiteral("elements.json")));
+    QVERIFY(elements.open(QIODevice::Append));
+    QVERIFY(elements.write(QByteArray(4 * 1024 * 1024, ' ')) == 4 * 1024 * 1024);
+    elements.close();
+    QVERIFY(station.startPrepared());
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Sixty-four clients ask for it, again and again, and read nothing.
+    HeldConnections clients;
+    QCOMPARE(clients.open(station.program().apiPort(), 64), 64);
+    clients.shrinkReceiveBuffers(4096);
+    QList<StationProbe::Figures> samples;
+    const StationTest::UnreadRequestsOutcome unread = StationTest::sendWithoutReading(clients,
+        "GET /getElements HTTP/1.1\r\nHost: station\r\n\r\n", 30000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    samples.append(station.probe().sample(QStringLiteral("during, the last dropped")));
+    qInfo().noquote() << QStringLiteral("[attack] %1 of %2 clients dropped after %3 ms")
+                             .arg(unread.dropped)
+                             .arg(clients.count())
+                             .arg(unread.elapsedMs);
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // Each of them is dropped once it has taken nothing for the idle time.
+    QCOMPARE(unread.dropped, clients.count());
+    clients.closeAll();
+    // Meanwhile the station held no more than a bounded part of each answer.
+    for (const StationProbe::Figures &during : qAsConst(samples))
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 32 * 1024, qPrintable(QString::number(during.memoryKiB)));
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::malformedModbusFrames()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    setup.informationServer = { { QStringLiteral("modbusIdleTimeoutMs"), 2000 } };
     QVERIFY(station.start(setup));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    RegisterPoller registers(station.program().modbusPort());
+    QVERIFY(registers.start());
+
+    struct Frame
+    {
+        const char *what;
+        QByteArray bytes;
+        enum { Exception, Dropped, Unanswered } outcome;
+        int exceptionCode;
+    };
+    const QList<Frame> frames {
+        { "a function the station does not know", QByteArray::fromHex("0002000000020141"), Frame::Exception, 1 },
+        { "a known function cut short", QByteArray::fromHex("000b00000002012b"), Frame::Exception, 3 },
+        { "a write to its read-only registers", QByteArray::fromHex("0003000000060106000a0001"), Frame::Exception, 1 },
+        { "more registers than a frame holds", QByteArray::fromHex("00040000000601030000007e"), Frame::Exception, 3 },
+        { "registers past its table", QByteArray::fromHex("0005000000060103fff00010"), Frame::Exception, 2 },
+        { "a request cut short in its frame", QByteArray::fromHex("00060000000401030000"), Frame::Exception, 3 },
+        { "a length of nothing", QByteArray::fromHex("000700000000010300000001"), Frame::Dropped, 0 },
+        { "a length beyond any frame", QByteArray::fromHex("000800000fff010300000001") + QByteArray(300, '\0'),
+            Frame::Dropped, 0 },
+        { "noise", QByteArray(4096, '\xff'), Frame::Dropped, 0 },
+        { "half a frame, then silence", QByteArray::fromHex("0009000000060103"), Frame::Dropped, 0 },
+        { "a request for another unit", QByteArray::fromHex("000a00000006070300000001"), Frame::Unanswered, 0 },
+    };
+
+    // All of them at once, from rounds of fifty connections, the window and the API timed meanwhile.
+    QElapsedTimer attack;
+    attack.start();
+    QByteArray all;
+    for (const Frame &frame : frames)
+        all += frame.bytes;
+    QList<StationProbe::Figures> samples;
+    const StationTest::ConnectionFloodOutcome flood = StationTest::floodConnections(station.program().modbusPort(),
+        all, 50, 6000, [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    qInfo().noquote() << QStringLiteral("[attack] %1 connections of malformed frames, %2 of them answered")
+                             .arg(flood.connections)
+                             .arg(flood.answered);
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+
+    // Each alone: an exception where a request can be read, the connection
+    // closed where a frame cannot be, silence for another unit.
+    for (const Frame &frame : frames) {
+        // What is answered at once comes within a second; a connection left silent goes at the idle time.
+        const StationTest::RawAnswer answer = StationTest::rawExchange(
+            station.program().modbusPort(), frame.bytes, 9, frame.outcome == Frame::Exception ? 5000 : 1000 + 2000 + 3000);
+        qInfo().noquote() << "[attack]" << frame.what << "answered" << answer.bytes.toHex()
+                          << (answer.closed ? "and closed" : "");
+        QVERIFY2(answer.connected, frame.what);
+        switch (frame.outcome) {
+        case Frame::Exception:
+            QVERIFY2(answer.bytes.size() == 9, frame.what);
+            QVERIFY2(answer.bytes.left(2) == frame.bytes.left(2), frame.what);
+            QVERIFY2(quint8(answer.bytes.at(7)) == (quint8(frame.bytes.at(7)) | 0x80), frame.what);
+            QVERIFY2(int(answer.bytes.at(8)) == frame.exceptionCode, frame.what);
+            break;
+        case Frame::Dropped:
+            QVERIFY2(answer.bytes.isEmpty() && answer.closed, frame.what);
+            break;
+        case Frame::Unanswered:
+            QVERIFY2(answer.bytes.isEmpty(), frame.what);
+            break;
+        }
+    }
+    // Told, at a bounded rate: a burst of lines per window, not one per frame.
+    const int told = linesWith(station.output(), QStringLiteral("sent a frame of impossible length"));
+    const qint64 windows = attack.elapsed() / InformationServerSettings::c_defaultWarningWindowMs + 1;
+    qInfo().noquote() << QStringLiteral("[attack] %1 lines of frames of impossible length in %2 ms")
+                             .arg(told)
+                             .arg(attack.elapsed());
+    QVERIFY(told > 0);
+    QVERIFY2(told <= InformationServerSettings::c_defaultWarningBurst * windows, qPrintable(QString::number(told)));
+    registers.stop();
+    registers.print(QStringLiteral("a plant client"));
+    QVERIFY(registers.servedWithinASecond());
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+namespace {
+
+//! A POST of \a body to \a route as its raw request.
+QByteArray postRequest(const QByteArray &route, const QByteArray &body)
+{
+    return "POST " + route + " HTTP/1.1\r\nHost: station\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+} // namespace
+
+void TestStationAttacks::malformedDocumentsOverHttp()
+{
+    Station station;
+    QVERIFY(station.start({}));
     QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
-    const QString root = stationTopicRoot(status);
-    QVERIFY(!root.isEmpty());
-    MosquittoSubscriber responses(broker.port(), root + QStringLiteral("/RESPONSE"));
-    QVERIFY(responses.waitUntilSubscribed());
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(station.program().apiPort());
+
+    struct Document
+    {
+        const char *what;
+        QByteArray body;
+        const char *status;
+        //! On the upload route, whose bound is far larger: a document is read, and one without a file is none.
+        const char *uploadStatus = "400";
+    };
+    const QList<Document> documents {
+        { "no JSON at all", "sequenceName=PRIV", "400" },
+        { "a document cut short", R"({"sequenceName": "PRIV", "serialNumber": )", "400" },
+        { "an array for an object", R"(["PRIV", "SN-1"])", "400" },
+        { "a member named twice", R"({"sequenceName": "PRIV", "sequenceName": "OTHER"})", "400" },
+        { "nesting without end", QByteArray(60000, '['), "400" },
+        { "nesting closed, deep", "{\"a\":" + QByteArray(5000, '[') + QByteArray(5000, ']') + "}", "400" },
+        { "bytes that are no UTF-8", "{\"sequenceName\": \"\xff\xfe\xc0\x80\"}", "400" },
+        { "a zero byte in a name", QByteArray("{\"sequenceName\": \"PR\0IV\"}", 25), "400" },
+        { "a number past any range", R"({"sequenceName": "PRIV", "count": 1e999999})", "400" },
+        { "a name longer than a command may be", "{\"sequenceName\": \"" + QByteArray(70 * 1024, 'x') + "\"}", "413",
+            "404" },
+    };
+
+    // The costliest to read over and over, from rounds of fifty connections,
+    // the window and the API timed meanwhile.
+    QList<StationProbe::Figures> samples;
+    const StationTest::ConnectionFloodOutcome flood = StationTest::floodConnections(station.program().apiPort(),
+        postRequest("/startSequence", QByteArray(20000, '[')), 50, 6000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+    qInfo().noquote() << QStringLiteral("[attack] %1 connections of malformed documents, %2 of them answered")
+                             .arg(flood.connections)
+                             .arg(flood.answered);
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+
+    // Each alone, with curl, on the routes that read a document: refused, nothing stored.
+    const QStringList sequences = QDir(station.program().sequencesPath()).entryList(QDir::Files);
+    for (const char *route : { "/startSequence", "/uploadSequence", "/deleteSequence" }) {
+        for (const Document &document : documents) {
+            const QString status = curlPost(url + QLatin1String(route), document.body);
+            qInfo().noquote() << "[attack]" << document.what << "on" << route << "answered" << status;
+            const QLatin1String expected(qstrcmp(route, "/uploadSequence") == 0 ? document.uploadStatus : document.status);
+            QVERIFY2(status == expected,
+                qPrintable(QStringLiteral("%1 on %2: %3").arg(QLatin1String(document.what), QLatin1String(route), status)));
+        }
+    }
+    QCOMPARE(QDir(station.program().sequencesPath()).entryList(QDir::Files), sequences);
+    samples.clear();
+    samples.append(station.probe().sample(QStringLiteral("after the documents")));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::malformedDocumentsOverMqtt()
+{
+    StationOnBroker plant;
+    QVERIFY(plant.start(QStringLiteral("plant/bad")));
+    Station &station = plant.station;
     const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
 
     // Documents that are no command, a thousand of each kind.
@@ -357,8 +601,8 @@ void TestStationAttacks::malformedDocumentsOverMqtt()
     for (int i = 0; i < 1000; ++i)
         flood += kinds;
     QList<StationProbe::Figures> samples;
-    const StationTest::FloodOutcome published = StationTest::publishMqttMessages(broker.port(),
-        root + QStringLiteral("/COMMAND"), flood, 30000,
+    const StationTest::FloodOutcome published = StationTest::publishMqttMessages(plant.broker.port(),
+        plant.commandTopic(), flood, 30000,
         [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
     QVERIFY(published.finished);
     QCOMPARE(published.exitCode, 0);
@@ -367,16 +611,16 @@ void TestStationAttacks::malformedDocumentsOverMqtt()
 
     // None of them ran anything, and the channel still hears commands: the
     // next one, of a sender the station does not accept, is answered.
-    QVERIFY(StationTest::mosquittoPublish(broker.port(), root + QStringLiteral("/COMMAND"),
+    QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
         StationTest::startCommandDocument(QStringLiteral("after"), QStringLiteral("intruder"))));
     QVERIFY(waitUntil([&] {
-        for (const MosquittoSubscriber::Message &message : responses.messages()) {
+        for (const MosquittoSubscriber::Message &message : plant.responses->messages()) {
             if (message.payload.contains("sender_not_accepted"))
                 return true;
         }
         return false;
     }, 3 * StationTest::c_eventuallyMs));
-    for (const MosquittoSubscriber::Message &message : responses.messages())
+    for (const MosquittoSubscriber::Message &message : plant.responses->messages())
         QVERIFY2(!message.payload.contains("ACCEPTED"), message.payload.constData());
 
     QVERIFY(station.recoversFrom(before));
@@ -462,17 +706,30 @@ void TestStationAttacks::requestsThatMustBeRefused()
     QVERIFY(station.start({}));
     const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
     const quint16 port = station.program().apiPort();
+    const QByteArray twoLengths = "POST /startSequence HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 60\r\n"
+                                  "Content-Type: application/json\r\n\r\n{}GET /getStatus HTTP/1.1\r\n\r\n";
+    QByteArray pipelined = "GET /getStatus HTTP/1.1\r\nConnection: close\r\n\r\n";
+    for (int i = 0; i < 100; ++i)
+        pipelined += "GET /getStatus HTTP/1.1\r\n\r\n";
+
+    // Both over and over from rounds of fifty connections, the window and the API timed meanwhile.
+    QList<StationProbe::Figures> samples;
+    for (const QByteArray &request : { twoLengths, pipelined }) {
+        const StationTest::ConnectionFloodOutcome flood = StationTest::floodConnections(
+            port, request, 50, 4000, [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
+        qInfo().noquote() << QStringLiteral("[attack] %1 connections of refused requests, %2 of them answered")
+                                 .arg(flood.connections)
+                                 .arg(flood.answered);
+        QVERIFY(flood.answered > 0);
+    }
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
 
     // Two lengths that disagree: 400, and the connection closed.
-    const QByteArray smuggled = HttpApiTest::exchange(port, "POST /startSequence HTTP/1.1\r\nContent-Length: 2\r\nContent-Length: 60\r\n"
-                                    "Content-Type: application/json\r\n\r\n{}GET /getStatus HTTP/1.1\r\n\r\n");
+    const QByteArray smuggled = HttpApiTest::exchange(port, twoLengths);
     QVERIFY2(smuggled.startsWith("HTTP/1.1 400 Bad Request"), smuggled.constData());
     QCOMPARE(smuggled.count("HTTP/1.1"), 1);
 
     // A hundred requests after "Connection: close": one answer.
-    QByteArray pipelined = "GET /getStatus HTTP/1.1\r\nConnection: close\r\n\r\n";
-    for (int i = 0; i < 100; ++i)
-        pipelined += "GET /getStatus HTTP/1.1\r\n\r\n";
     const QByteArray answered = HttpApiTest::exchange(port, pipelined);
     QCOMPARE(answered.count("HTTP/1.1 200 OK"), 1);
 

@@ -86,6 +86,8 @@ public:
     static constexpr int c_acceptRetryDelayMs = 1000;
     //! The age from which a handshake gives its place at the maximum, unless changed.
     static constexpr int c_defaultHandshakeReplacementAgeMs = 500;
+    //! The connections the system queues for accepting unless changed: Qt's own.
+    static constexpr int c_defaultListenBacklog = 50;
 
     explicit DTcpServer(QObject *parent = nullptr);
     //! Stops listening and destroys every socket the server still owns, handed out or not.
@@ -173,6 +175,19 @@ public:
      */
     void setHandshakeReplacementAge(int milliseconds);
     int handshakeReplacementAge() const;
+
+    /*!
+     * The connections the system completes and queues for accepting while
+     * the server accepts nothing (c_defaultListenBacklog unless changed;
+     * the system may hold it lower). A burst of peers larger than it makes
+     * the system drop connection attempts, which their peers only repeat
+     * after a second or more: a server that must answer within a second
+     * under a burst sets it above the burst. Applies from the next
+     * listen(); a value of 0 or less is refused with
+     * errorOccurred("Listen backlog must be positive").
+     */
+    void setListenBacklog(int connections);
+    int listenBacklog() const;
 
     bool hasPendingConnections() const;
 

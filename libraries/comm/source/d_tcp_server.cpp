@@ -237,6 +237,12 @@ bool DTcpServerPrivate::startListening(const QHostAddress &address, quint16 port
 {
     if (!QTcpServer::listen(address, port))
         return false;
+    // Qt listens with a backlog of its own; listening again sets ours.
+    if (listenBacklog != DTcpServer::c_defaultListenBacklog
+        && ::listen(int(socketDescriptor()), listenBacklog) != 0) {
+        D_LOG(warning) << c_serviceTag << "[DTcpServer] The backlog of" << listenBacklog
+                       << "connections could not be set:" << qt_error_string(errno);
+    }
     pauseAccepting();
     acceptNotifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
     connect(acceptNotifier, &QSocketNotifier::activated, this, &DTcpServerPrivate::acceptWaitingConnections);
@@ -518,6 +524,29 @@ int DTcpServer::maxPendingConnections() const
         return 0;
     }
     return d->maxPendingConnections();
+}
+
+void DTcpServer::setListenBacklog(int connections)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setListenBacklog()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (connections <= 0) {
+        Q_EMIT errorOccurred(QStringLiteral("Listen backlog must be positive"));
+        return;
+    }
+    d->listenBacklog = connections;
+}
+
+int DTcpServer::listenBacklog() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in listenBacklog()";
+        return 0;
+    }
+    return d->listenBacklog;
 }
 
 void DTcpServer::setMaxHandshakeConnections(int maximum)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "d_tcp_server.h"
+
 #include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QHash>
@@ -43,6 +45,7 @@ public:
     int handshakeTimeoutMs;
     int maxHandshakeConnections;
     int handshakeReplacementAgeMs;
+    int listenBacklog = DTcpServer::c_defaultListenBacklog;
     //! In the order the handshakes began: the first one has run longest.
     QList<QSslSocket *> handshakeSockets;
     //! The deadline of each socket in handshakeSockets; a child of its socket.

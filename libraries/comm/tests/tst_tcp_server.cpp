@@ -4,6 +4,8 @@
 #include "wait_helpers.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSslConfiguration>
@@ -135,6 +137,7 @@ private slots:
     void closeDeletesConnectionsNotTaken();
     void destroyingTheServerDestroysTakenSockets();
     void maxPendingConnectionsHoldsBackAcceptingUntilTaken();
+    void listenBacklogIsWhatTheSystemQueues();
     void refusedSettings_data();
     void refusedSettings();
 
@@ -325,6 +328,39 @@ void TestTcpServer::maxPendingConnectionsHoldsBackAcceptingUntilTaken()
     delete first;
 }
 
+namespace {
+
+//! The backlog the system keeps for the socket listening on \a port, as ss(8) shows it ("Send-Q"); -1 when none.
+int systemBacklog(quint16 port)
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-ltnH"), QStringLiteral("sport = :%1").arg(port)});
+    if (!ss.waitForFinished(StationTest::c_eventuallyMs))
+        return -1;
+    // State, Recv-Q, Send-Q (the backlog of a listening socket), addresses.
+    const QList<QByteArray> fields = ss.readAllStandardOutput().simplified().split(' ');
+    return fields.size() > 2 ? fields.at(2).toInt() : -1;
+}
+
+} // namespace
+
+void TestTcpServer::listenBacklogIsWhatTheSystemQueues()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ss")).isEmpty())
+        QSKIP("ss (Debian's iproute2) shows the system's backlog");
+    DTcpServer server;
+    QCOMPARE(server.listenBacklog(), DTcpServer::c_defaultListenBacklog);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(systemBacklog(server.serverPort()), DTcpServer::c_defaultListenBacklog);
+    server.close();
+
+    // Raised, it is what the system queues from the next listen() on.
+    server.setListenBacklog(300);
+    QCOMPARE(server.listenBacklog(), 300);
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QCOMPARE(systemBacklog(server.serverPort()), 300);
+}
+
 void TestTcpServer::refusedSettings_data()
 {
     QTest::addColumn<QString>("setting");
@@ -338,6 +374,7 @@ void TestTcpServer::refusedSettings_data()
         << "maxHandshake-1" << "Max handshake connections must be positive";
     QTest::newRow("negative replacement age")
         << "replacement-1" << "Handshake replacement age cannot be negative";
+    QTest::newRow("no backlog") << "backlog0" << "Listen backlog must be positive";
 }
 
 void TestTcpServer::refusedSettings()
@@ -360,6 +397,8 @@ void TestTcpServer::refusedSettings()
         server.setSslConfiguration(QSslConfiguration());
     else if (setting == QLatin1String("replacement-1"))
         server.setHandshakeReplacementAge(-1);
+    else if (setting == QLatin1String("backlog0"))
+        server.setListenBacklog(0);
     else
         server.setHandshakeTimeout(0);
 
@@ -372,6 +411,7 @@ void TestTcpServer::refusedSettings()
     QCOMPARE(DTcpServer::c_defaultMaxHandshakeConnections, 30);
     QCOMPARE(server.handshakeReplacementAge(), DTcpServer::c_defaultHandshakeReplacementAgeMs);
     QCOMPARE(DTcpServer::c_defaultHandshakeReplacementAgeMs, 500);
+    QCOMPARE(server.listenBacklog(), DTcpServer::c_defaultListenBacklog);
     if (setting == QLatin1String("nullSsl"))
         QCOMPARE(log.count(QStringLiteral("DTcpServer: Cannot set null SSL configuration")), 1);
 

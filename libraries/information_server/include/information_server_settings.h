@@ -33,6 +33,11 @@
  * modbusIdleTimeoutMs=60000      ; how long a client of the registers may send no request
  * modbusMaxUnsentBytes=65536     ; answers a client of the registers may leave unread
  * modbusUnsentTimeoutMs=10000    ; how long a client may stay above that before it is dropped
+ * maxUnsentReplyBytes=65536      ; reply bytes an API connection may leave unread before more of its file is read
+ * warningBurst=10                ; warnings of one kind about one peer address written per window
+ * warningWindowMs=10000          ; that window; further ones are counted, and told with the next one
+ * listenBacklog=256              ; connections the system queues on the API port while the API is full
+ * apiReplacementAgeMs=250        ; how long an API connection keeps its place for sure at the connection limit
  * \endcode
  *
  * (in "config_system.json": "informationServer": {"requestTimeoutMs": 5000, …}).
@@ -44,10 +49,19 @@
  * request and reply take longer than the request time, is dropped. At the
  * connection limits a new connection takes the place of the one that has
  * waited longest for its request (HTTP) or been silent longest (Modbus),
- * once that one has waited c_replacementAgeMs; otherwise it waits in the
+ * once that one has waited apiReplacementAgeMs() (HTTP) or
+ * c_replacementAgeMs (Modbus); otherwise it waits in the
  * system's backlog. A client of the registers that leaves more than the
  * unsent limit of answers unread is no longer read from until it takes
- * them, and is dropped when it does not within the unsent time.
+ * them, and is dropped when it does not within the unsent time. A file
+ * the API sends is read only as its connection takes it: at most the
+ * unsent reply bound waits in the station, and a peer that takes nothing
+ * for the idle time is dropped.
+ *
+ * What a peer makes the servers log is bounded too: of each kind of
+ * warning about one peer address (a dropped connection, a malformed frame,
+ * a refused request), the warning burst is written per warning window; the
+ * rest are counted and the next one written says how many were left out.
  *
  * A missing file or key, or a value that is not a positive number, gives
  * the default. The header block of a request is bounded by
@@ -70,6 +84,11 @@ public:
     static const QString c_keyModbusIdleTimeoutMs;
     static const QString c_keyModbusMaxUnsentBytes;
     static const QString c_keyModbusUnsentTimeoutMs;
+    static const QString c_keyMaxUnsentReplyBytes;
+    static const QString c_keyWarningBurst;
+    static const QString c_keyWarningWindowMs;
+    static const QString c_keyListenBacklog;
+    static const QString c_keyApiReplacementAgeMs;
 
     //! Sequence archives carry their media, so their uploads may be large.
     static constexpr qint64 c_defaultMaxRequestBodySize = qint64(256) * 1024 * 1024;
@@ -86,10 +105,29 @@ public:
     static constexpr int c_defaultModbusIdleTimeoutMs = 60000;
     static constexpr qint64 c_defaultModbusMaxUnsentBytes = 64 * 1024;
     static constexpr int c_defaultModbusUnsentTimeoutMs = 10000;
+    //! Enough to keep a network link busy, little enough for every connection at once.
+    static constexpr qint64 c_defaultMaxUnsentReplyBytes = 64 * 1024;
+    static constexpr int c_defaultWarningBurst = 10;
+    static constexpr int c_defaultWarningWindowMs = 10000;
+    /*!
+     * Above a burst of a few hundred peers at once: a connection attempt the
+     * system's queue has no room for is only repeated by its peer a second
+     * later or more. The status port keeps the system's usual queue: its
+     * clients hold their connections, and a flood of them is replaced in
+     * turn rather than queued.
+     */
+    static constexpr int c_defaultListenBacklog = 256;
     //! The request line and header lines together, with their separator.
     static constexpr int c_maxHeaderBlockSize = 64 * 1024;
-    //! How long a connection keeps its place for sure at a connection limit.
+    //! How long a client of the registers keeps its place for sure at the connection limit.
     static constexpr int c_replacementAgeMs = 500;
+    /*!
+     * How long an API connection keeps its place for sure at the connection
+     * limit, unless changed: a real request is over in milliseconds, and
+     * peers that hold the places without taking their replies make a new
+     * one wait no longer.
+     */
+    static constexpr int c_defaultApiReplacementAgeMs = 250;
 
     InformationServerSettings() = default;
 
@@ -136,6 +174,16 @@ public:
     void setModbusMaxUnsentBytes(qint64 bytes);
     int modbusUnsentTimeoutMs() const { return m_modbusUnsentTimeoutMs; }
     void setModbusUnsentTimeoutMs(int milliseconds);
+    qint64 maxUnsentReplyBytes() const { return m_maxUnsentReplyBytes; }
+    void setMaxUnsentReplyBytes(qint64 bytes);
+    int warningBurst() const { return m_warningBurst; }
+    void setWarningBurst(int count);
+    int warningWindowMs() const { return m_warningWindowMs; }
+    void setWarningWindowMs(int milliseconds);
+    int listenBacklog() const { return m_listenBacklog; }
+    void setListenBacklog(int connections);
+    int apiReplacementAgeMs() const { return m_apiReplacementAgeMs; }
+    void setApiReplacementAgeMs(int milliseconds);
 
     /*!
      * The most a request to \a method and \a path (as the route table names
@@ -160,4 +208,9 @@ private:
     int m_modbusIdleTimeoutMs = c_defaultModbusIdleTimeoutMs;
     qint64 m_modbusMaxUnsentBytes = c_defaultModbusMaxUnsentBytes;
     int m_modbusUnsentTimeoutMs = c_defaultModbusUnsentTimeoutMs;
+    qint64 m_maxUnsentReplyBytes = c_defaultMaxUnsentReplyBytes;
+    int m_warningBurst = c_defaultWarningBurst;
+    int m_warningWindowMs = c_defaultWarningWindowMs;
+    int m_listenBacklog = c_defaultListenBacklog;
+    int m_apiReplacementAgeMs = c_defaultApiReplacementAgeMs;
 };

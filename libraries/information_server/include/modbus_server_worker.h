@@ -10,8 +10,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <memory>
+
 class DTcpServer;
 class ModbusStatusConnection;
+class PeerWarnings;
 class QModbusTcpServer;
 class QTimer;
 
@@ -33,7 +36,9 @@ class QTimer;
  * unread, and dropped when it does so for modbusUnsentTimeoutMs(). At the
  * limit a new client takes the place of the one silent longest, once that
  * one has been silent for InformationServerSettings::c_replacementAgeMs;
- * until then it waits in the system's backlog.
+ * until then it waits in the system's backlog. What clients make it log
+ * (dropped connections, malformed frames) is bounded per client address by
+ * warningBurst() and warningWindowMs().
  */
 class INFOSERVER_EXPORT ModbusServer : public QObject
 {
@@ -102,4 +107,6 @@ private:
     //! Looks again at a full server once a client may give its place.
     QTimer *m_replacementTimer = nullptr;
     InformationServerSettings m_limits;
+    //! Shared with the connections, which may outlive a change of the limits.
+    std::shared_ptr<PeerWarnings> m_warnings;
 };

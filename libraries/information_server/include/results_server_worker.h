@@ -15,9 +15,12 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <memory>
+
 class DHttpClient;
 class DInformationServer;
 class DTcpServer;
+class PeerWarnings;
 class QTcpSocket;
 class QTimer;
 class ResultsServerTestAccess;
@@ -51,7 +54,9 @@ enum EnApiErrorCode : int {
  * read at a time (503 with code 2 beyond), the connections served at a
  * time, the silence and the whole time of a request, and the TLS handshake.
  * Every refused command (any answer but 200 to a POST) and every dropped
- * connection is a security event of the peer's address, at a bounded rate.
+ * connection is a security event of the peer's address, at a bounded rate;
+ * the warnings they write are bounded per peer address the same way
+ * (warningBurst(), warningWindowMs()).
  */
 class INFOSERVER_EXPORT ResultsServer : public QObject
 {
@@ -107,8 +112,13 @@ private:
     friend class ResultsServerTestAccess;
 
     // Replies.
+    //! The status line and headers of a reply of \a contentLength bytes; the headers in name order.
+    static QByteArray replyHead(int statusCode, const QByteArray &reason, qint64 contentLength,
+                                const QVariantMap &headers);
     void sendHttpResponse(QTcpSocket *socket, int statusCode, const QByteArray &reason, const QByteArray &body,
                           const QVariantMap &headers);
+    //! After the whole reply was written: the refusal's security event, and the connection's end.
+    void endReply(QTcpSocket *socket, int statusCode, const QByteArray &body);
     void sendJsonResponse(QTcpSocket *socket, const QVariantMap &data);
     void sendErrorResponse(QTcpSocket *socket, int httpStatus, EnApiErrorCode code);
     /*!
@@ -152,6 +162,11 @@ private:
     void forgetConnection(QObject *socket);
     //! A refused command or connection, as a security event of its peer.
     void reportRefusal(const QTcpSocket *socket, const QString &what);
+    /*!
+     * Whether a warning of \a kind about the peer of \a socket may be logged
+     * now (PeerWarnings); \a tail gets what to add to the line.
+     */
+    bool mayWarn(const QTcpSocket *socket, const QString &kind, QString *tail);
 
     // Routes.
     void handleGetStatus(QTcpSocket *socket, const QVariantMap &params);
@@ -184,8 +199,10 @@ private:
      * Answers with a file download, or with an error reply. \a request:
      * - "errorCode" (int): when present nothing is sent but the error reply,
      *   404 for 1 and 400 with that code for any other value;
-     * - "filePath" (text): the file, read whole; empty gives 500 with
-     *   code 2, unreadable 404 with code 1;
+     * - "filePath" (text): the file; empty gives 500 with code 2,
+     *   unreadable 404 with code 1. It is read as the peer takes the reply
+     *   (FileReplyStream): at most maxUnsentReplyBytes() of it wait in the
+     *   station, and a peer that takes nothing for the idle time is dropped;
      * - "fileName" (text): the name offered in "Content-Disposition"
      *   (attachment; filename="…"), the path's last part when empty;
      * - "extraHeaders" (map of name to value, each written as its text):
@@ -240,4 +257,5 @@ private:
     QElapsedTimer m_clock;
     //! Looks again at a full worker once a connection may give its place.
     QTimer *m_replacementTimer = nullptr;
+    std::unique_ptr<PeerWarnings> m_warnings;
 };

@@ -161,8 +161,11 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
     const bool headerTooLong = headerEnd < 0 ? buffer.size() > InformationServerSettings::c_maxHeaderBlockSize
                                              : headerEnd + c_headerEndSize > InformationServerSettings::c_maxHeaderBlockSize;
     if (headerTooLong) {
-        D_LOG(critical) << "[ResultsServer] ERROR: Request header block longer than"
-                        << InformationServerSettings::c_maxHeaderBlockSize << "bytes, connection dropped";
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("header"), &tail))
+            D_LOG(critical) << "[ResultsServer] ERROR: Request header block longer than"
+                            << InformationServerSettings::c_maxHeaderBlockSize << "bytes, connection dropped"
+                            << qUtf8Printable(tail);
         reportRefusal(socket, QStringLiteral("connection dropped: header block too long"));
         socket->abort();
         return;
@@ -179,7 +182,10 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
     }
 
     if (hasConflictingLengths(head)) {
-        D_LOG(critical) << "[ResultsServer] ERROR: Content-Length values that disagree:" << head.contentLengths;
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("lengths"), &tail))
+            D_LOG(critical) << "[ResultsServer] ERROR: Content-Length values that disagree:" << head.contentLengths
+                            << qUtf8Printable(tail);
         reportRefusal(socket, QStringLiteral("%1 %2 refused: Content-Length values that disagree")
                                   .arg(head.method, QUrl(head.target, QUrl::TolerantMode).path()));
         sendRefusalBeforeBody(socket, 400, CeApiInvalidSequenceInformation);
@@ -192,8 +198,10 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
     qint64 bodyLength = 0;
     if (announcedBodyLength(head, maximum, &bodyLength) == BodyLength::TooLarge) {
         // Refused before a byte of the body is read or awaited.
-        D_LOG(critical) << "[ResultsServer] ERROR: Content-Length above the limit of" << maximum << "bytes of"
-                        << head.method << path << ":" << head.contentLengths.value(0);
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("too large"), &tail))
+            D_LOG(critical) << "[ResultsServer] ERROR: Content-Length above the limit of" << maximum << "bytes of"
+                            << head.method << path << ":" << head.contentLengths.value(0) << qUtf8Printable(tail);
         reportRefusal(socket, QStringLiteral("%1 %2 refused: body above the limit").arg(head.method, path));
         sendRefusalBeforeBody(socket, 413, CeApiInvalidSequenceInformation);
         return;
@@ -201,8 +209,11 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
     // Large bodies are held whole in memory: only a few are read at a time.
     if (bodyLength > m_limits.maxCommandBodySize() && !m_uploads.contains(socket)) {
         if (m_uploads.size() >= m_limits.maxConcurrentUploads()) {
-            D_LOG(critical) << "[ResultsServer] ERROR:" << m_uploads.size()
-                            << "uploads already being received, refused:" << head.method << path;
+            QString tail;
+            if (mayWarn(socket, QStringLiteral("uploads"), &tail))
+                D_LOG(critical) << "[ResultsServer] ERROR:" << m_uploads.size()
+                                << "uploads already being received, refused:" << head.method << path
+                                << qUtf8Printable(tail);
             reportRefusal(socket, QStringLiteral("%1 %2 refused: too many uploads at a time").arg(head.method, path));
             sendRefusalBeforeBody(socket, 503, CeApiInternalError);
             return;
@@ -265,7 +276,9 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
             QJsonParseError error;
             const QJsonDocument document = JsonTools::parseDocument(body, &error);
             if (error.error != QJsonParseError::NoError || !document.isObject()) {
-                D_LOG(critical) << "[ResultsServer] ERROR: Invalid JSON in POST body";
+                QString tail;
+                if (mayWarn(socket, QStringLiteral("invalid JSON"), &tail))
+                    D_LOG(critical) << "[ResultsServer] ERROR: Invalid JSON in POST body" << qUtf8Printable(tail);
                 sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
                 return;
             }
@@ -277,7 +290,9 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
     setDispatchedRequest(socket, method, path);
     const RouteHandler handler = m_routes.value(qMakePair(method, path), nullptr);
     if (!handler) {
-        D_LOG(critical) << "[ResultsServer] Route not found:" << method << path;
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("route"), &tail))
+            D_LOG(critical) << "[ResultsServer] Route not found:" << method << path << qUtf8Printable(tail);
         sendErrorResponse(socket, 404, CeApiFileNotFound);
         return;
     }

@@ -1,6 +1,7 @@
 #include "results_server_worker.h"
 
 #include "d_utilities_log.h"
+#include "file_reply_stream.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -80,6 +81,23 @@ QString ResultsServer::errorText(EnApiErrorCode code)
     return c_errorTexts.value(code, QStringLiteral("internal error"));
 }
 
+QByteArray ResultsServer::replyHead(int statusCode, const QByteArray &reason, qint64 contentLength,
+                                    const QVariantMap &headers)
+{
+    QByteArray head;
+    head += "HTTP/1.1 " + QByteArray::number(statusCode) + ' ' + reason + c_lineEnd;
+    head += "Content-Length: " + QByteArray::number(contentLength) + c_lineEnd;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
+        // The length written above is the only one that can be right.
+        if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
+            continue;
+        head += it.key().toUtf8() + ": " + headerValue(it.value()) + c_lineEnd;
+    }
+    head += "Connection: close" + c_lineEnd;
+    head += c_lineEnd;
+    return head;
+}
+
 void ResultsServer::sendHttpResponse(QTcpSocket *socket, int statusCode, const QByteArray &reason,
                                      const QByteArray &body, const QVariantMap &headers)
 {
@@ -88,23 +106,15 @@ void ResultsServer::sendHttpResponse(QTcpSocket *socket, int statusCode, const Q
         return;
     }
 
-    QByteArray message;
-    message.reserve(body.size() + 256);
-    message += "HTTP/1.1 " + QByteArray::number(statusCode) + ' ' + reason + c_lineEnd;
-    message += "Content-Length: " + QByteArray::number(body.size()) + c_lineEnd;
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        // The length written above is the only one that can be right.
-        if (it.key().compare(QLatin1String("Content-Length"), Qt::CaseInsensitive) == 0)
-            continue;
-        message += it.key().toUtf8() + ": " + headerValue(it.value()) + c_lineEnd;
-    }
-    message += "Connection: close" + c_lineEnd;
-    message += c_lineEnd;
+    QByteArray message = replyHead(statusCode, reason, body.size(), headers);
     message += body;
-
     if (socket->write(message) != message.size())
         D_LOG(warning) << "Failed to write to socket:" << socket->errorString();
+    endReply(socket, statusCode, body);
+}
 
+void ResultsServer::endReply(QTcpSocket *socket, int statusCode, const QByteArray &body)
+{
     // A command the station did not carry out is a security event of its sender.
     const QString request = socket->property(c_requestProperty).toString();
     if (statusCode != 200 && request.startsWith(QLatin1String("POST ")))
@@ -154,7 +164,8 @@ void ResultsServer::closeWhenAnswered(QTcpSocket *socket)
     discardFurtherInput(socket);
     auto *sent = new QObject(socket);
     const auto closeSendingWhenFlushed = [socket, sent] {
-        if (socket->bytesToWrite() > 0)
+        // A file still being sent comes first.
+        if (socket->bytesToWrite() > 0 || FileReplyStream::isSending(socket))
             return;
         delete sent;
         shutDownSending(socket);
@@ -163,8 +174,11 @@ void ResultsServer::closeWhenAnswered(QTcpSocket *socket)
     // A peer that keeps sending is not waited for longer than a silent one.
     const int deadlineMs = m_limits.requestIdleTimeoutMs();
     QTimer::singleShot(deadlineMs, socket, [this, socket, deadlineMs] {
-        D_LOG(critical) << "[ResultsServer] ERROR: Refused body still arriving after" << deadlineMs
-                        << "ms, connection dropped:" << getSocketLink(socket);
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("still sending"), &tail)) {
+            D_LOG(critical) << "[ResultsServer] ERROR: Refused body still arriving after" << deadlineMs
+                            << "ms, connection dropped:" << getSocketLink(socket) << qUtf8Printable(tail);
+        }
         socket->abort();
     });
     closeSendingWhenFlushed();

@@ -52,6 +52,11 @@ const QList<Setting> &settingsTable()
         { S::c_keyModbusIdleTimeoutMs, &applyInt<&S::setModbusIdleTimeoutMs> },
         { S::c_keyModbusMaxUnsentBytes, &applyBytes<&S::setModbusMaxUnsentBytes> },
         { S::c_keyModbusUnsentTimeoutMs, &applyInt<&S::setModbusUnsentTimeoutMs> },
+        { S::c_keyMaxUnsentReplyBytes, &applyBytes<&S::setMaxUnsentReplyBytes> },
+        { S::c_keyWarningBurst, &applyInt<&S::setWarningBurst> },
+        { S::c_keyWarningWindowMs, &applyInt<&S::setWarningWindowMs> },
+        { S::c_keyListenBacklog, &applyInt<&S::setListenBacklog> },
+        { S::c_keyApiReplacementAgeMs, &applyInt<&S::setApiReplacementAgeMs> },
     };
     return table;
 }
@@ -91,6 +96,11 @@ const QString InformationServerSettings::c_keyMaxModbusConnections = QStringLite
 const QString InformationServerSettings::c_keyModbusIdleTimeoutMs = QStringLiteral("modbusIdleTimeoutMs");
 const QString InformationServerSettings::c_keyModbusMaxUnsentBytes = QStringLiteral("modbusMaxUnsentBytes");
 const QString InformationServerSettings::c_keyModbusUnsentTimeoutMs = QStringLiteral("modbusUnsentTimeoutMs");
+const QString InformationServerSettings::c_keyMaxUnsentReplyBytes = QStringLiteral("maxUnsentReplyBytes");
+const QString InformationServerSettings::c_keyWarningBurst = QStringLiteral("warningBurst");
+const QString InformationServerSettings::c_keyWarningWindowMs = QStringLiteral("warningWindowMs");
+const QString InformationServerSettings::c_keyListenBacklog = QStringLiteral("listenBacklog");
+const QString InformationServerSettings::c_keyApiReplacementAgeMs = QStringLiteral("apiReplacementAgeMs");
 
 QString InformationServerSettings::fileName()
 {
@@ -161,3 +171,8 @@ void InformationServerSettings::setMaxModbusConnections(int count) { setPositive
 void InformationServerSettings::setModbusIdleTimeoutMs(int ms) { setPositive(m_modbusIdleTimeoutMs, ms); }
 void InformationServerSettings::setModbusMaxUnsentBytes(qint64 bytes) { setPositive(m_modbusMaxUnsentBytes, bytes); }
 void InformationServerSettings::setModbusUnsentTimeoutMs(int ms) { setPositive(m_modbusUnsentTimeoutMs, ms); }
+void InformationServerSettings::setMaxUnsentReplyBytes(qint64 bytes) { setPositive(m_maxUnsentReplyBytes, bytes); }
+void InformationServerSettings::setWarningBurst(int count) { setPositive(m_warningBurst, count); }
+void InformationServerSettings::setWarningWindowMs(int ms) { setPositive(m_warningWindowMs, ms); }
+void InformationServerSettings::setListenBacklog(int count) { setPositive(m_listenBacklog, count); }
+void InformationServerSettings::setApiReplacementAgeMs(int ms) { setPositive(m_apiReplacementAgeMs, ms); }

@@ -1,6 +1,7 @@
 #include "modbus_server_worker.h"
 
 #include "modbus_status_connection.h"
+#include "peer_warnings.h"
 #include "read_only_modbus_server.h"
 
 #include <d_tcp_server.h>
@@ -81,6 +82,7 @@ ModbusServer::ModbusServer(QObject *parent)
     , m_server(new DTcpServer(this))
     , m_replacementTimer(new QTimer(this))
     , m_limits(InformationServerSettings::station())
+    , m_warnings(std::make_shared<PeerWarnings>(m_limits))
 {
     // The device holds the map and answers requests; it never opens a port
     // of its own: the worker's server carries its clients.
@@ -126,6 +128,7 @@ void ModbusServer::setPort(quint16 port)
 void ModbusServer::setLimits(const InformationServerSettings &limits)
 {
     m_limits = limits;
+    m_warnings = std::make_shared<PeerWarnings>(m_limits);
 }
 
 ModbusServer::~ModbusServer()
@@ -222,8 +225,9 @@ void ModbusServer::takeConnections()
         limits.idleTimeoutMs = m_limits.modbusIdleTimeoutMs();
         limits.maxUnsentBytes = m_limits.modbusMaxUnsentBytes();
         limits.unsentTimeoutMs = m_limits.modbusUnsentTimeoutMs();
-        auto *connection = new ModbusStatusConnection(socket, quint8(c_serverAddress),
-            [this](const QByteArray &pdu) { return answer(pdu); }, limits, this);
+        auto *connection = new ModbusStatusConnection(
+            socket, quint8(c_serverAddress), [this](const QByteArray &pdu) { return answer(pdu); }, limits, m_warnings,
+            this);
         m_connections.append(connection);
         connect(connection, &ModbusStatusConnection::finished, this, &ModbusServer::onConnectionFinished);
         connection->start();
@@ -246,8 +250,12 @@ bool ModbusServer::replaceSilentConnection()
             m_replacementTimer->start(int(InformationServerSettings::c_replacementAgeMs - silentMs) + 1);
         return false;
     }
-    D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size() << "clients served, the limit: client"
-                   << qUtf8Printable(silentLongest->peer()) << "silent for" << silentMs << "ms gives its place";
+    QString heldBack;
+    if (m_warnings->allow(QStringLiteral("replaced"), silentLongest->peerAddress(), &heldBack)) {
+        D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size() << "clients served, the limit: client"
+                       << qUtf8Printable(silentLongest->peer()) << "silent for" << silentMs << "ms gives its place"
+                       << qUtf8Printable(heldBack);
+    }
     m_connections.removeOne(silentLongest);
     silentLongest->disconnect(this);
     silentLongest->deleteLater();
@@ -272,6 +280,19 @@ QByteArray ModbusServer::answer(const QByteArray &requestPdu)
     QModbusRequest request;
     QDataStream input(requestPdu);
     input >> request;
+    if (!request.isValid() && !requestPdu.isEmpty()) {
+        // Qt's decoding forgets the function of a request it cannot read; the
+        // exception names it, since that is how a client matches it to its
+        // request: a function Qt knows was cut short, any other is unknown.
+        const auto function = QModbusPdu::FunctionCode(quint8(requestPdu.at(0)) & 0x7F);
+        const bool known = QModbusRequest::minimumDataSize(QModbusRequest(function)) >= 0;
+        const QModbusExceptionResponse refusal(
+            function, known ? QModbusPdu::IllegalDataValue : QModbusPdu::IllegalFunction);
+        QByteArray bytes;
+        QDataStream output(&bytes, QIODevice::WriteOnly);
+        output << refusal;
+        return bytes;
+    }
     const QModbusResponse response = static_cast<ReadOnlyModbusTcpServer *>(m_modbusDevice)->answer(request);
     QByteArray bytes;
     QDataStream output(&bytes, QIODevice::WriteOnly);

@@ -1,6 +1,7 @@
 #include "modbus_status_connection.h"
 
 #include "modbus_tcp_framing.h"
+#include "peer_warnings.h"
 
 #include <d_utilities_log.h>
 
@@ -17,15 +18,17 @@ constexpr qint64 c_readBufferSize = 4 * ModbusTcpFraming::c_maxAduSize;
 } // namespace
 
 ModbusStatusConnection::ModbusStatusConnection(QTcpSocket *socket, quint8 unitId, const Answerer &answerer,
-    const Limits &limits, QObject *parent)
+    const Limits &limits, const std::shared_ptr<PeerWarnings> &warnings, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_unitId(unitId)
     , m_answerer(answerer)
     , m_limits(limits)
+    , m_warnings(warnings)
     , m_idleTimer(new QTimer(this))
     , m_unsentTimer(new QTimer(this))
     , m_peer(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort()))
+    , m_peerAddress(socket->peerAddress())
 {
     socket->setParent(this);
     socket->setReadBufferSize(c_readBufferSize);
@@ -71,7 +74,11 @@ void ModbusStatusConnection::start()
 
 void ModbusStatusConnection::drop(const char *reason)
 {
-    D_LOG(warning) << "[ModbusServer] WARNING: client" << qUtf8Printable(m_peer) << reason << "- connection closed";
+    QString heldBack;
+    if (!m_warnings || m_warnings->allow(QLatin1String(reason), m_peerAddress, &heldBack)) {
+        D_LOG(warning) << "[ModbusServer] WARNING: client" << qUtf8Printable(m_peer) << reason << "- connection closed"
+                       << qUtf8Printable(heldBack);
+    }
     if (m_socket)
         m_socket->abort();
 }
@@ -113,8 +120,12 @@ void ModbusStatusConnection::serveFrames()
         if (!alive)
             return;
         if (m_socket && m_socket->bytesToWrite() > m_limits.maxUnsentBytes) {
-            D_LOG(warning) << "[ModbusServer] WARNING: client" << qUtf8Printable(m_peer) << "leaves"
-                           << m_socket->bytesToWrite() << "bytes of answers unread, no longer read from";
+            QString heldBack;
+            if (!m_warnings || m_warnings->allow(QStringLiteral("unsent"), m_peerAddress, &heldBack)) {
+                D_LOG(warning) << "[ModbusServer] WARNING: client" << qUtf8Printable(m_peer) << "leaves"
+                               << m_socket->bytesToWrite() << "bytes of answers unread, no longer read from"
+                               << qUtf8Printable(heldBack);
+            }
             m_holdingBack = true;
             m_unsentTimer->start();
         }

@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class PeerWarnings;
 class QTcpSocket;
 class QTimer;
 
@@ -25,7 +28,9 @@ class QTimer;
  *   taken half of them; if it does not within unsentTimeout, it is dropped;
  * - a client that sends no complete request for idleTimeout is dropped.
  * A frame whose header announces an impossible length ends the connection,
- * since the stream cannot be read on after it.
+ * since the stream cannot be read on after it. The warnings of a dropped
+ * connection go through the server's PeerWarnings, so that a flood of them
+ * is logged at a bounded rate.
  *
  * The connection takes the socket as its child and emits finished() once
  * the socket is disconnected; its owner deletes it then.
@@ -45,7 +50,7 @@ public:
     using Answerer = std::function<QByteArray(const QByteArray &requestPdu)>;
 
     ModbusStatusConnection(QTcpSocket *socket, quint8 unitId, const Answerer &answerer, const Limits &limits,
-        QObject *parent);
+        const std::shared_ptr<PeerWarnings> &warnings, QObject *parent);
     ~ModbusStatusConnection() override;
 
     //! Starts serving: bytes that came before are read now.
@@ -56,6 +61,7 @@ public:
     qint64 silentForMs() const { return m_lastRequest.elapsed(); }
     //! "<peer address>:<port>", for log lines.
     QString peer() const { return m_peer; }
+    QHostAddress peerAddress() const { return m_peerAddress; }
 
 signals:
     void finished();
@@ -70,11 +76,13 @@ private:
     quint8 m_unitId;
     Answerer m_answerer;
     Limits m_limits;
+    std::shared_ptr<PeerWarnings> m_warnings;
     QByteArray m_buffer;
     QTimer *m_idleTimer;
     QTimer *m_unsentTimer;
     QElapsedTimer m_lastRequest;
     QString m_peer;
+    QHostAddress m_peerAddress;
     bool m_holdingBack = false;
     bool m_finished = false;
 };

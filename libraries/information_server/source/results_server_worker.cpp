@@ -4,6 +4,7 @@
 #include "d_http_client.h"
 #include "d_tcp_server.h"
 #include "d_utilities_log.h"
+#include "peer_warnings.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
@@ -41,6 +42,7 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
     , m_informationServer(informationServer)
     , m_limits(InformationServerSettings::station().withOverrides(parameters.value(QStringLiteral("limits")).toMap()))
     , m_replacementTimer(new QTimer(this))
+    , m_warnings(std::make_unique<PeerWarnings>(m_limits))
 {
     m_clock.start();
     m_replacementTimer->setSingleShot(true);
@@ -55,6 +57,7 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
     }
     m_server->setParent(this);
     m_server->setMaxPendingConnections(c_maxWaitingConnections);
+    m_server->setListenBacklog(m_limits.listenBacklog());
     m_server->setHandshakeTimeout(m_limits.handshakeTimeoutMs());
     m_server->setHandshakeReplacementAge(m_limits.handshakeReplacementAgeMs());
     connect(m_server, &DTcpServer::errorOccurred, this,
@@ -203,15 +206,18 @@ bool ResultsServer::replaceOldestConnection()
         return false;
     QObject *oldest = m_connections.first();
     const qint64 ageMs = m_clock.elapsed() - m_connectionStarts.value(oldest);
-    if (ageMs < InformationServerSettings::c_replacementAgeMs) {
+    if (ageMs < m_limits.apiReplacementAgeMs()) {
         // Every connection came lately: the newcomer waits until one may give way.
         if (!m_replacementTimer->isActive())
-            m_replacementTimer->start(int(InformationServerSettings::c_replacementAgeMs - ageMs) + 1);
+            m_replacementTimer->start(int(m_limits.apiReplacementAgeMs() - ageMs) + 1);
         return false;
     }
     auto *socket = qobject_cast<QTcpSocket *>(oldest);
-    D_LOG(warning) << "[ResultsServer] WARNING:" << m_connections.size() << "connections served, the limit: the one"
-                   << "of" << ageMs << "ms gives its place:" << getSocketLink(socket);
+    QString tail;
+    if (mayWarn(socket, QStringLiteral("replaced"), &tail)) {
+        D_LOG(warning) << "[ResultsServer] WARNING:" << m_connections.size() << "connections served, the limit: the one"
+                       << "of" << ageMs << "ms gives its place:" << getSocketLink(socket) << qUtf8Printable(tail);
+    }
     reportRefusal(socket, QStringLiteral("connection dropped for a new one at the connection limit"));
     forgetConnection(oldest);
     if (socket)
@@ -257,8 +263,11 @@ void ResultsServer::watchConnection(QTcpSocket *socket)
     idle->setSingleShot(true);
     idle->setInterval(m_limits.requestIdleTimeoutMs());
     connect(idle, &QTimer::timeout, socket, [this, socket] {
-        D_LOG(critical) << "[ResultsServer] ERROR: Connection idle for" << m_limits.requestIdleTimeoutMs()
-                        << "ms, dropped:" << getSocketLink(socket);
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("idle"), &tail)) {
+            D_LOG(critical) << "[ResultsServer] ERROR: Connection idle for" << m_limits.requestIdleTimeoutMs()
+                            << "ms, dropped:" << getSocketLink(socket) << qUtf8Printable(tail);
+        }
         reportRefusal(socket, QStringLiteral("connection dropped: silent for the idle time"));
         socket->abort();
     });
@@ -273,8 +282,11 @@ void ResultsServer::watchConnection(QTcpSocket *socket)
     // A coarse timer may fire up to 5 % early: a peer always gets its full time.
     whole->setTimerType(Qt::PreciseTimer);
     connect(whole, &QTimer::timeout, socket, [this, socket] {
-        D_LOG(critical) << "[ResultsServer] ERROR: Request not done within" << m_limits.requestTimeoutMs()
-                        << "ms, dropped:" << getSocketLink(socket);
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("request time"), &tail)) {
+            D_LOG(critical) << "[ResultsServer] ERROR: Request not done within" << m_limits.requestTimeoutMs()
+                            << "ms, dropped:" << getSocketLink(socket) << qUtf8Printable(tail);
+        }
         reportRefusal(socket, QStringLiteral("connection dropped: request not done within the request time"));
         socket->abort();
     });
@@ -291,4 +303,9 @@ void ResultsServer::reportRefusal(const QTcpSocket *socket, const QString &what)
         peer = QHostAddress(ipv4);
     const QString source = socket ? QStringLiteral("HTTP %1").arg(peer.toString()) : QStringLiteral("HTTP");
     securityLogBounded(c_securityLevel, c_refusalEvent, source, what);
+}
+
+bool ResultsServer::mayWarn(const QTcpSocket *socket, const QString &kind, QString *tail)
+{
+    return m_warnings->allow(kind, socket ? socket->peerAddress() : QHostAddress(), tail);
 }

@@ -3,11 +3,14 @@
 #include "d_results_file_info.h"
 #include "d_results_files_model.h"
 #include "d_utilities_log.h"
+#include "file_reply_stream.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -118,14 +121,13 @@ void ResultsServer::sendFileResponse(QTcpSocket *socket, const QVariantMap &requ
         return;
     }
 
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly)) {
         D_LOG(critical) << "[ResultsServer] Failed to open file:" << filePath;
         sendErrorResponse(socket, 404, CeApiFileNotFound);
         return;
     }
-    const QByteArray content = file.readAll();
-    file.close();
+    const qint64 length = file->size();
 
     QString offeredName = request.value(c_fileNameKey).toString();
     if (offeredName.isEmpty())
@@ -145,5 +147,9 @@ void ResultsServer::sendFileResponse(QTcpSocket *socket, const QVariantMap &requ
         headers.insert(it.key(), it.value());
     }
 
-    sendHttpResponse(socket, 200, QByteArrayLiteral("OK"), content, headers);
+    // The file goes as the peer takes it, never whole into memory.
+    socket->write(replyHead(200, QByteArrayLiteral("OK"), length, headers));
+    auto *stream = new FileReplyStream(socket, std::move(file), length, m_limits.maxUnsentReplyBytes());
+    connect(stream, &FileReplyStream::finished, this, [this, socket] { endReply(socket, 200, QByteArray()); });
+    stream->start();
 }

@@ -70,6 +70,7 @@ private Q_SLOTS:
 
     void elementsDownload_data();
     void elementsDownload();
+    void largeDownloadComesWhole();
     void elementsDownloadWithoutFile_data();
     void elementsDownloadWithoutFile();
     void elementsUpload_data();
@@ -312,6 +313,23 @@ void TestHttpFileRoutes::elementsDownload()
     // The header is one JSON object with the single member "printers".
     const QJsonObject header = QJsonDocument::fromJson(config).object();
     QCOMPARE(header.keys(), QStringList{QStringLiteral("printers")});
+}
+
+void TestHttpFileRoutes::largeDownloadComesWhole()
+{
+    // Sent as the peer takes it: many chunks, past the unsent bound, and a
+    // length that is a multiple of neither.
+    QByteArray content;
+    for (int i = 0; content.size() < 3 * 1024 * 1024; ++i)
+        content += QByteArray::number(i) + ' ';
+    const QString path = m_elementsDir.filePath(QStringLiteral("elements.json"));
+    QVERIFY(FileRoutesBench::writeFile(path, content));
+    QVERIFY(m_bench.startStation({{"elementsFilePath", path}}));
+
+    const QByteArray reply = HttpApiTest::exchange(m_bench.stationPort(), request("GET", "/getElements"));
+    const QByteArray expected = fileReply("elements.json", content, "X-Config: {\"printers\":{}}\r\n");
+    QCOMPARE(reply.size(), expected.size());
+    QVERIFY(reply == expected);
 }
 
 void TestHttpFileRoutes::elementsDownloadWithoutFile_data()
