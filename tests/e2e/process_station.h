@@ -5,6 +5,7 @@
 #include "window_driver.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -169,5 +170,7 @@ private:
 
 //! A free port on every IPv4 address now, as the station's servers listen; 0 when none was found.
 quint16 freeStationPort();
+//! \a count different free ports of that kind; empty when they were not found.
+QList<quint16> freeStationPorts(int count);
 
 } // namespace StationTest
