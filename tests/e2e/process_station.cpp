@@ -282,7 +282,8 @@ bool ProcessStation::prepare(const Setup &setup)
         written = writeFile(configuration.filePath(QStringLiteral("config_syslog_client.json")),
             json({ { QStringLiteral("serverAddress"),
                        setup.syslogHost.isEmpty() ? QStringLiteral("127.0.0.1") : setup.syslogHost },
-                { QStringLiteral("port"), int(setup.syslogPort) }, { QStringLiteral("protocol"), 0 } }));
+                { QStringLiteral("port"), int(setup.syslogPort) },
+                { QStringLiteral("protocol"), setup.syslogOverTcp ? 1 : 0 } }));
     if (written && !setup.scannerDevice.isEmpty())
         written = writeFile(configuration.filePath(QStringLiteral("usb-register.csv")),
             "\"1-1.3\",\"0c2e\",\"0400\",\"S1\",\"tty\",\"/sys/devices/1-1.3\",\"" + setup.scannerDevice.toUtf8()

@@ -49,6 +49,8 @@ public:
         quint16 syslogPort = 0;
         //! The syslog server's name or address, in place of 127.0.0.1.
         QString syslogHost;
+        //! The syslog lines go over TCP, not UDP.
+        bool syslogOverTcp = false;
         //! The barcode scanner's pseudo-terminal; none when empty.
         QString scannerDevice;
         /*!
