@@ -134,6 +134,40 @@ ${entries}    { nullptr, nullptr }
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL station_write_plugin_file_table)
 
+# station_test_names_its_folders(<result> <sources…>)
+# Whether one of the sources of the calling folder, or a header of that
+# folder one of them includes, names STATION_TEST_SOURCE_DIR or
+# STATION_TEST_BINARY_DIR: only such a test is given the two absolute
+# paths. Every other test's command line names no folder of this clone, so
+# that the compiler cache serves its objects to any clone of the tree.
+function(station_test_names_its_folders result)
+    set(${result} FALSE PARENT_SCOPE)
+    set(pattern "STATION_TEST_(SOURCE|BINARY)_DIR")
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+            continue()
+        endif()
+        file(STRINGS "${path}" lines REGEX "${pattern}|^#include \"[^\"/]+\"")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "${pattern}")
+                set(${result} TRUE PARENT_SCOPE)
+                return()
+            endif()
+            if(line MATCHES "^#include \"([^\"/]+)\"")
+                set(header "${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}")
+                if(EXISTS "${header}")
+                    file(STRINGS "${header}" named REGEX "${pattern}")
+                    if(named)
+                        set(${result} TRUE PARENT_SCOPE)
+                        return()
+                    endif()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # station_add_test(NAME <tst_name> SOURCES <files…> [LIBS <targets…>]
 #                  [PLUGINS <plgn_name…>] [LABEL <label>] [TIMEOUT <s>]
 #                  [FUNCTIONS <function…>])
@@ -155,9 +189,12 @@ function(station_add_test)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE Qt5::Test stationtestsupport ${ARG_LIBS})
     station_uses_plugins(${ARG_NAME} ${ARG_PLUGINS})
-    target_compile_definitions(${ARG_NAME} PRIVATE
-        STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-        STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    station_test_names_its_folders(names_folders ${ARG_SOURCES})
+    if(names_folders)
+        target_compile_definitions(${ARG_NAME} PRIVATE
+            STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+            STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
     set_target_properties(${ARG_NAME} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     set(entries ${ARG_NAME})
