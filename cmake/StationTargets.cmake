@@ -134,15 +134,52 @@ ${entries}    { nullptr, nullptr }
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL station_write_plugin_file_table)
 
+# station_test_names_its_folders(<result> <sources…>)
+# Whether one of the sources of the calling folder, or a header of that
+# folder one of them includes, names STATION_TEST_SOURCE_DIR or
+# STATION_TEST_BINARY_DIR: only such a test is given the two absolute
+# paths. Every other test's command line names no folder of this clone, so
+# that the compiler cache serves its objects to any clone of the tree.
+function(station_test_names_its_folders result)
+    set(${result} FALSE PARENT_SCOPE)
+    set(pattern "STATION_TEST_(SOURCE|BINARY)_DIR")
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+            continue()
+        endif()
+        file(STRINGS "${path}" lines REGEX "${pattern}|^#include \"[^\"/]+\"")
+        foreach(line IN LISTS lines)
+            if(line MATCHES "${pattern}")
+                set(${result} TRUE PARENT_SCOPE)
+                return()
+            endif()
+            if(line MATCHES "^#include \"([^\"/]+)\"")
+                set(header "${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}")
+                if(EXISTS "${header}")
+                    file(STRINGS "${header}" named REGEX "${pattern}")
+                    if(named)
+                        set(${result} TRUE PARENT_SCOPE)
+                        return()
+                    endif()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
 # station_add_test(NAME <tst_name> SOURCES <files…> [LIBS <targets…>]
-#                  [PLUGINS <plgn_name…>] [LABEL <label>] [TIMEOUT <s>])
+#                  [PLUGINS <plgn_name…>] [LABEL <label>] [TIMEOUT <s>]
+#                  [FUNCTIONS <function…>])
 # A Qt Test executable registered with CTest. PLUGINS names the plug-ins the
 # test loads: they are built before it, and the test finds each file through
 # StationTest::pluginFile("plgn_<name>") (plugin_files.h). Each run gets its own
 # temporary HOME, XDG folders and TMPDIR and the offscreen platform, so no
-# test touches the user's files or needs a display.
+# test touches the user's files or needs a display. FUNCTIONS registers one
+# CTest entry per test function instead, <tst_name>_<function>, each bounded
+# by TIMEOUT: the functions of a long test then run side by side.
 function(station_add_test)
-    cmake_parse_arguments(ARG "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PLUGINS" ${ARGN})
+    cmake_parse_arguments(ARG "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;PLUGINS;FUNCTIONS" ${ARGN})
     if(NOT ARG_NAME OR NOT ARG_SOURCES)
         message(FATAL_ERROR "station_add_test needs NAME and SOURCES")
     endif()
@@ -152,18 +189,36 @@ function(station_add_test)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE Qt5::Test stationtestsupport ${ARG_LIBS})
     station_uses_plugins(${ARG_NAME} ${ARG_PLUGINS})
-    target_compile_definitions(${ARG_NAME} PRIVATE
-        STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-        STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    station_test_names_its_folders(names_folders ${ARG_SOURCES})
+    if(names_folders)
+        target_compile_definitions(${ARG_NAME} PRIVATE
+            STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+            STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    endif()
     set_target_properties(${ARG_NAME} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    add_test(NAME ${ARG_NAME}
-        COMMAND "${STATION_TEST_RUNNER}" $<TARGET_FILE:${ARG_NAME}>)
-    set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
-    if(ARG_LABEL)
-        set_tests_properties(${ARG_NAME} PROPERTIES LABELS ${ARG_LABEL})
+    set(entries ${ARG_NAME})
+    set(arguments "")
+    if(ARG_FUNCTIONS)
+        set(entries "")
+        foreach(function IN LISTS ARG_FUNCTIONS)
+            list(APPEND entries ${ARG_NAME}_${function})
+        endforeach()
+        set(arguments ${ARG_FUNCTIONS})
     endif()
-    station_schedule_test(${ARG_NAME} "${ARG_LABEL}")
+    foreach(entry IN LISTS entries)
+        set(argument "")
+        if(arguments)
+            list(POP_FRONT arguments argument)
+        endif()
+        add_test(NAME ${entry}
+            COMMAND "${STATION_TEST_RUNNER}" $<TARGET_FILE:${ARG_NAME}> ${argument})
+        set_tests_properties(${entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+        if(ARG_LABEL)
+            set_tests_properties(${entry} PROPERTIES LABELS ${ARG_LABEL})
+        endif()
+        station_schedule_test(${entry} "${ARG_LABEL}")
+    endforeach()
 endfunction()
 
 # The tests that take longest, with their seconds on a loaded machine:
@@ -175,6 +230,7 @@ endfunction()
 # of inactivity, a default time-out, a retry ladder) counts as 60 s at
 # least. A name that is gone does no harm; a new long test may be added.
 set(STATION_TEST_COSTS
+    tst_screen_walk_everyScreenInEnglish 240 tst_screen_walk_everyScreenInFrench 240
     tst_automatic_logout 60 tst_sequence_editor_screens 42 tst_d_sync_manager 38 tst_d_sync_retries 38
     tst_d_results_manager 34 tst_d_abstract_worker 33 tst_configuration_region 33 tst_tcp_client_defaults 30
     tst_stahlwille_check_and_reset 27 tst_step_external_data 25 tst_sequencer_results 25 tst_sequencer_rework 23

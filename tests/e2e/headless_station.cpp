@@ -197,6 +197,11 @@ bool HeadlessStation::reconnect()
     return waitUntilReady();
 }
 
+bool HeadlessStation::waitUntilToolDown()
+{
+    return waitUntil([this] { return !m_toolUp; }, c_eventuallyMs);
+}
+
 void HeadlessStation::followReadiness()
 {
     // The workspace sends "init" to each instance on its connection report, and says the

@@ -107,6 +107,13 @@ public:
      * the workspace reported the station ready after the tool's new "init".
      */
     bool reconnect();
+    /*!
+     * Waits until the workspace reported the tool's link down. The run hears
+     * of a lost tool from the tool's record, the workspace through the
+     * plug-in manager's report, which may come later: a reconnect() before
+     * it would find the station still ready and leave the chain down.
+     */
+    bool waitUntilToolDown();
 
     /*!
      * Takes the chain down as the station does when it closes and unloads

@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace StationTest {
 
@@ -41,10 +43,24 @@ QJsonObject merged(QJsonObject object, const QVariantMap &over)
 
 } // namespace
 
+QList<quint16> freeStationPorts(int count)
+{
+    // Every probe listens until all are taken: a port given back at once
+    // could be handed out again by the next probe.
+    std::vector<std::unique_ptr<QTcpServer>> probes;
+    QList<quint16> ports;
+    for (int i = 0; i < count; ++i) {
+        probes.push_back(std::make_unique<QTcpServer>());
+        if (!probes.back()->listen(QHostAddress::AnyIPv4, 0))
+            return {};
+        ports.append(probes.back()->serverPort());
+    }
+    return ports;
+}
+
 quint16 freeStationPort()
 {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::AnyIPv4, 0) ? probe.serverPort() : 0;
+    return freeStationPorts(1).value(0);
 }
 
 ProcessStation::ProcessStation(const QString &executable)
@@ -185,11 +201,14 @@ bool ProcessStation::prepare(const Setup &setup)
 {
     if (!m_folder.isValid())
         return false;
-    m_modbusPort = freeStationPort();
-    m_apiPort = freeStationPort();
-    m_sharedResults = setup.sharedResultsFolder;
-    if (m_modbusPort == 0 || m_apiPort == 0 || m_modbusPort == m_apiPort)
+    const QList<quint16> ports = freeStationPorts(2);
+    if (ports.size() != 2) {
+        qWarning() << "no free ports for the station's servers";
         return false;
+    }
+    m_modbusPort = ports.at(0);
+    m_apiPort = ports.at(1);
+    m_sharedResults = setup.sharedResultsFolder;
 
     QJsonObject development {
         { QStringLiteral("configDirPath"), configurationPath() },
@@ -265,7 +284,8 @@ bool ProcessStation::prepare(const Setup &setup)
         written = writeFile(configuration.filePath(QStringLiteral("config_syslog_client.json")),
             json({ { QStringLiteral("serverAddress"),
                        setup.syslogHost.isEmpty() ? QStringLiteral("127.0.0.1") : setup.syslogHost },
-                { QStringLiteral("port"), int(setup.syslogPort) }, { QStringLiteral("protocol"), 0 } }));
+                { QStringLiteral("port"), int(setup.syslogPort) },
+                { QStringLiteral("protocol"), setup.syslogOverTcp ? 1 : 0 } }));
     if (written && !setup.scannerDevice.isEmpty())
         written = writeFile(configuration.filePath(QStringLiteral("usb-register.csv")),
             "\"1-1.3\",\"0c2e\",\"0400\",\"S1\",\"tty\",\"/sys/devices/1-1.3\",\"" + setup.scannerDevice.toUtf8()

@@ -5,6 +5,7 @@
 #include "window_driver.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QSize>
 #include <QString>
@@ -48,6 +49,8 @@ public:
         quint16 syslogPort = 0;
         //! The syslog server's name or address, in place of 127.0.0.1.
         QString syslogHost;
+        //! The syslog lines go over TCP, not UDP.
+        bool syslogOverTcp = false;
         //! The barcode scanner's pseudo-terminal; none when empty.
         QString scannerDevice;
         /*!
@@ -169,5 +172,7 @@ private:
 
 //! A free port on every IPv4 address now, as the station's servers listen; 0 when none was found.
 quint16 freeStationPort();
+//! \a count different free ports of that kind; empty when they were not found.
+QList<quint16> freeStationPorts(int count);
 
 } // namespace StationTest

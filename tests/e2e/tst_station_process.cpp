@@ -243,6 +243,7 @@ struct Station
         setup.mqttSenders = mqttSenders;
         setup.syslogPort = syslogPort;
         setup.syslogHost = syslogHost;
+        setup.syslogOverTcp = syslogOverTcp;
         setup.scannerDevice = scanner.slaveName();
         setup.sharedResultsFolder = sharedResults;
         return program.prepare(setup);
@@ -377,6 +378,8 @@ struct Station
     QString name;
     //! The syslog server's name or address; 127.0.0.1 when empty.
     QString syslogHost;
+    //! Whether the syslog lines go over TCP.
+    bool syslogOverTcp = false;
     //! The plant systems whose MQTT commands the station runs.
     QStringList mqttSenders;
     QuendoController controller;
@@ -1193,11 +1196,13 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes_data()
     QTest::addColumn<bool>("deadShare");
     QTest::addColumn<bool>("unresolvedSyslog");
     QTest::addColumn<bool>("silentBroker");
+    QTest::addColumn<bool>("overTcp");
 
-    QTest::newRow("a share that stops answering") << true << false << false;
-    QTest::newRow("a syslog server name that does not resolve") << false << true << false;
-    QTest::newRow("a broker that does not answer") << false << false << true;
-    QTest::newRow("all at once") << true << true << true;
+    QTest::newRow("a share that stops answering") << true << false << false << false;
+    QTest::newRow("a syslog server name that does not resolve") << false << true << false << false;
+    QTest::newRow("a TCP syslog server name that does not resolve") << false << true << false << true;
+    QTest::newRow("a broker that does not answer") << false << false << true << false;
+    QTest::newRow("all at once") << true << true << true << false;
 }
 
 // The station is stopped by its service manager while the network fails
@@ -1211,6 +1216,7 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
     QFETCH(bool, deadShare);
     QFETCH(bool, unresolvedSyslog);
     QFETCH(bool, silentBroker);
+    QFETCH(bool, overTcp);
 
     QString missing;
     if (!StationTest::UnansweringNetwork::isAvailable(&missing))
@@ -1231,6 +1237,7 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
 
     Station station(QStringLiteral("ST-20"));
     station.syslogHost = unresolvedSyslog ? QStringLiteral("syslog.plant.example") : QStringLiteral("127.0.0.1");
+    station.syslogOverTcp = overTcp;
     const QString share = folder.filePath(QStringLiteral("share"));
     QVERIFY(station.prepare(silentBroker ? broker.serverPort() : m_broker.port(), syslog.port(), share));
     // A report that lives on the share's server: listing the folder looks into it.

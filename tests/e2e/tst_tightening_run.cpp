@@ -427,6 +427,7 @@ void TestTighteningRun::malformedRepliesAreErrors()
     QVERIFY(!steps.isEmpty());
     QVERIFY(!steps.contains(QStringLiteral("OK")));
     m_controller.peer().setFault(Fault::None, 0);
+    QVERIFY(m_station->waitUntilToolDown());
     QVERIFY(m_station->reconnect());
 }
 

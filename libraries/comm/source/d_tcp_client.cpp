@@ -2,6 +2,7 @@
 #include "d_tcp_client_p.h"
 
 #include "d_ssl_errors.h"
+#include "host_name_lookup_p.h"
 #include "d_utilities_log.h"
 
 #include <QSslSocket>
@@ -129,12 +130,43 @@ void DTcpClientPrivate::doConnect()
     // A slot on stateChanged() may have cancelled the attempt already.
     if (!attempt || attempt != socket)
         return;
-    if (sslSocket)
-        sslSocket->connectToHostEncrypted(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    else
-        socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    untriedAddresses.clear();
+    if (QHostAddress(host).isNull()) {
+        // A name is looked up where the program's exit does not wait for it.
+        const QPointer<QAbstractSocket> lookingUp(socket);
+        HostNameLookup::lookUp(host, this, [this, lookingUp](const QList<QHostAddress> &addresses) {
+            onHostLookedUp(lookingUp, addresses);
+        });
+    } else {
+        connectSocket(host);
+    }
     if (connectTimeout > 0)
         connectTimeoutTimer.start(connectTimeout);
+}
+
+void DTcpClientPrivate::connectSocket(const QString &address)
+{
+    // Over TLS the certificate still has to name the host itself.
+    if (sslSocket)
+        sslSocket->connectToHostEncrypted(address, port, host, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    else
+        socket->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void DTcpClientPrivate::onHostLookedUp(QAbstractSocket *attempt, const QList<QHostAddress> &addresses)
+{
+    // An attempt cancelled or replaced since has nothing left to do.
+    if (!attempt || attempt != socket || state != DTcpClient::Connecting
+        || socket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    if (addresses.isEmpty()) {
+        emit q->errorOccurred(QStringLiteral("Host not found: %1").arg(host));
+        if (attempt == socket && state == DTcpClient::Connecting)
+            handleFailedAttempt();
+        return;
+    }
+    untriedAddresses = addresses;
+    connectSocket(untriedAddresses.takeFirst().toString());
 }
 
 void DTcpClientPrivate::handleReconnect()
@@ -187,6 +219,7 @@ bool DTcpClientPrivate::cancelAttempt()
     }
     if (state != DTcpClient::Connecting && state != DTcpClient::Reconnecting)
         return false;
+    untriedAddresses.clear();
     // The attempt never connected: its socket goes without a word, so that
     // no late signal of it can still connect or fail.
     if (QAbstractSocket *attempt = socket) {
@@ -225,6 +258,7 @@ void DTcpClientPrivate::onConnected()
     // (onEncrypted): the connect time-out runs on until then, so that a peer
     // that takes the connection and never answers the handshake cannot hold
     // the client, and a peer that drops every handshake uses up the attempts.
+    untriedAddresses.clear();
     if (!sslSocket) {
         connectTimeoutTimer.stop();
         retryCount = 0;
@@ -283,6 +317,12 @@ void DTcpClientPrivate::onError()
     if (!hasSocket("onError"))
         return;
 
+    // An address of the host that refused or failed leaves its place to the
+    // next one (onStateChanged() goes on with it), as a socket given the
+    // name itself goes through them.
+    if (state == DTcpClient::Connecting && socket->state() == QAbstractSocket::UnconnectedState
+        && !untriedAddresses.isEmpty())
+        return;
     QPointer<QAbstractSocket> current(socket);
     emit q->errorOccurred(socket->errorString());
     // A socket that never connected reports its failure only here; the
@@ -304,9 +344,13 @@ void DTcpClientPrivate::onStateChanged(QAbstractSocket::SocketState socketState)
     QMetaObject::invokeMethod(
         this,
         [this, failed] {
-            if (failed && failed == socket && state == DTcpClient::Connecting
-                && failed->state() == QAbstractSocket::UnconnectedState)
+            if (!failed || failed != socket || state != DTcpClient::Connecting
+                || failed->state() != QAbstractSocket::UnconnectedState)
+                return;
+            if (untriedAddresses.isEmpty())
                 handleFailedAttempt();
+            else
+                connectSocket(untriedAddresses.takeFirst().toString());
         },
         Qt::QueuedConnection);
 }
@@ -373,6 +417,8 @@ void DTcpClientPrivate::onConnectTimeout()
     if (socket->state() != QAbstractSocket::ConnectingState)
         return;
 
+    // The time-out bounds the whole attempt, whatever addresses are left.
+    untriedAddresses.clear();
     disconnect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);
     socket->abort();
     connect(socket, &QAbstractSocket::stateChanged, this, &DTcpClientPrivate::onStateChanged);

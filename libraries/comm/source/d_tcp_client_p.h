@@ -3,6 +3,8 @@
 #include "d_tcp_client.h"
 
 #include <QAbstractSocket>
+#include <QHostAddress>
+#include <QList>
 #include <QTimer>
 
 class QSslSocket;
@@ -45,6 +47,10 @@ public:
     //! Ends an attempt under way (connecting or handshaking) in Disconnected; false when there is none.
     bool cancelAttempt();
     void startKeepAliveTimer();
+    //! Connects the socket of the attempt to \a address, or to the host itself when it is no name.
+    void connectSocket(const QString &address);
+    //! The lookup of the host's name for the attempt \a attempt ended with \a addresses.
+    void onHostLookedUp(QAbstractSocket *attempt, const QList<QHostAddress> &addresses);
 
     DTcpClient *q = nullptr;
     QAbstractSocket *socket = nullptr;
@@ -55,6 +61,8 @@ public:
     QTimer readTimeoutTimer;
     QString host;
     quint16 port = 0;
+    //! The host's addresses the attempt has not tried yet, in the resolver's order.
+    QList<QHostAddress> untriedAddresses;
     DTcpClient::State state = DTcpClient::Disconnected;
     QSslConfiguration sslConfiguration;
     QByteArray keepAliveData;

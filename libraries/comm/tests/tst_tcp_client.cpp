@@ -219,6 +219,7 @@ private slots:
     void refusedTimeoutKeepsThePreviousOne();
     void writeWhileConnectingIsRefused();
 
+    void plainConnectionExchangesData_data();
     void plainConnectionExchangesData();
     void disconnectFromHostClosesInOrder();
     void destroyingTheClientReportsTheEnd();
@@ -372,8 +373,17 @@ void TestTcpClient::writeWhileConnectingIsRefused()
 // ---------------------------------------------------------------------------
 // Plain connections
 
+void TestTcpClient::plainConnectionExchangesData_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("address") << QStringLiteral("127.0.0.1");
+    // Looked up by the client on a thread of its own.
+    QTest::newRow("host name") << QStringLiteral("localhost");
+}
+
 void TestTcpClient::plainConnectionExchangesData()
 {
+    QFETCH(QString, host);
     StationTest::ScriptedTcpPeer peer;
     peer.answerEveryRead("pong\n");
     DTcpClient client;
@@ -381,7 +391,7 @@ void TestTcpClient::plainConnectionExchangesData()
     QSignalSpy written(&client, &DTcpClient::bytesWritten);
     QSignalSpy ready(&client, &DTcpClient::readyRead);
 
-    client.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+    client.connectToHost(host, peer.port());
     QCOMPARE(client.state(), DTcpClient::Connecting);
     QVERIFY(recorder.waitFor(QStringLiteral("connected")));
     QCOMPARE(recorder.events(), (QStringList { "state:Connecting", "state:Connected", "connected" }));

@@ -247,6 +247,8 @@ private:
     QString m_sequencesDirectoryPath;
     DInformationServer *m_informationServer = nullptr;
     QString m_clientOverridePath;
+    //! Another station's API port when "api_client" names none; the library's tests give it one of their own.
+    quint16 m_defaultTargetPort = 8080;
     QMap<QPair<QString, QString>, RouteHandler> m_routes;
     InformationServerSettings m_limits;
     //! The connections served now, in the order they came, with when each came.

@@ -7,7 +7,6 @@
 namespace {
 
 const QString c_clientService = QStringLiteral("api_client");
-const quint16 c_defaultTargetPort = 8080;
 
 QVariantMap refusal(const QString &command)
 {
@@ -44,11 +43,11 @@ void ResultsServer::sltSendCommand(const QUuid &srcUuid, const QVariantMap &data
         }
     }
 
-    quint16 port = c_defaultTargetPort;
+    quint16 port = m_defaultTargetPort;
     bool https = false;
     if (DConnectionManager *manager = DConnectionManager::instance()) {
         const quint16 configured = manager->servicePort(c_clientService, m_clientOverridePath);
-        port = configured == 0 ? c_defaultTargetPort : configured;
+        port = configured == 0 ? m_defaultTargetPort : configured;
         https = manager->serviceUsesHttps(c_clientService, m_clientOverridePath);
     }
     const QUrl url = DHttpClient::buildApiUrl(targetIp, port, command, https);

@@ -34,6 +34,8 @@ public:
         return server.m_routes.contains(qMakePair(method, path));
     }
     static int routeCount(const ResultsServer &server) { return server.m_routes.size(); }
+    //! Where \a server forwards a command when "api_client" names no port (8080 on a station).
+    static void setDefaultTargetPort(ResultsServer &server, quint16 port) { server.m_defaultTargetPort = port; }
     static void sendHttpResponse(ResultsServer &server, QTcpSocket *socket, int status, const QByteArray &reason,
                                  const QByteArray &body, const QVariantMap &headers)
     {

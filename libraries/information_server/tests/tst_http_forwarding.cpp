@@ -383,10 +383,12 @@ void TestHttpForwarding::editorOnlyStationForwards()
 
 void TestHttpForwarding::disabledClientServiceForwardsNothing()
 {
-    // Without its client service nothing goes out, not even in the clear to the default port.
+    // Without its client service nothing goes out, not even in the clear to the default port
+    // (a port of the test's own here, so that the test needs no fixed port).
     QTcpServer target;
-    QVERIFY2(target.listen(QHostAddress::LocalHost, 8080), "port 8080 is taken on this machine");
+    QVERIFY(target.listen(QHostAddress::LocalHost, 0));
     QVERIFY(startSender());
+    ResultsServerTestAccess::setDefaultTargetPort(*m_sender, target.serverPort());
     QVERIFY(m_bench.services().writeServiceFile(QStringLiteral("api_client"), {{"enabled", false}}));
 
     QSignalSpy results(m_sender.get(), &ResultsServer::sigReturnCommandResult);

@@ -270,6 +270,10 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
         emit d.q->sigInternalGpioToolConnectionChanged(isConnected);
 
     const qulonglong connectId = d.connectInstructions.value(objectId);
+    if (isConnected)
+        m_linksReportedUp.insert(objectId);
+    else
+        m_linksReportedUp.remove(objectId);
     if (isConnected) {
         forgetReconnection(objectId);
         if (connectId != 0)
@@ -307,6 +311,7 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
 
 void DeviceConnector::pluginConnectionError(const QUuid &objectId)
 {
+    m_linksReportedUp.remove(objectId);
     if (d.connectInstructions.contains(objectId))
         forgetConnectInstruction(objectId);
     setItemLoadingStatus(objectId, false);
@@ -346,6 +351,14 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
         return instructionId != 0 && !d.latestConnectInstructions.key(instructionId).isNull();
     }
     const bool connected = reply.value(QStringLiteral("connected")).toBool();
+    if (connected && !m_linksReportedUp.contains(deviceId)) {
+        // The instance says its link is not up (it went before this reply
+        // was heard, or is not reported yet): the attempt keeps running, and
+        // the instance's own report marks the device when the link is there.
+        D_LOG(info) << "INFO: [-- << WORKSPACE >> --] : The device" << deviceId
+                    << "answered connected while its instance reports no link: waiting for its report";
+        return true;
+    }
     if (connected) {
         // A device whose link came back under the same instance reports no
         // change of its own: the reply of the current attempt is then the

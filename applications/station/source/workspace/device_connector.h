@@ -4,6 +4,7 @@
 #include <i_messenger.h>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
@@ -27,8 +28,14 @@ namespace StationWorkspace {
  * so that the next successful one can still complete the set.
  *
  * A "connect" reply saying "connected" marks its attempt as the one that
- * made the link, and the device connected; replies of an attempt that was
- * forgotten are ignored. A device whose link was lost is connected
+ * made the link, and the device connected, once the device's instance
+ * itself last reported its link up: a device marked disconnected while its
+ * link stayed up (a failed "init") reports no change when it is connected
+ * again, and the reply is then the only word that it is up; a reply that
+ * comes after the instance reported its link lost, or before it reported
+ * any, is the word of a link that is not there, and the instance's own
+ * report follows when it comes up. Replies of an attempt that was forgotten
+ * are ignored. A device whose link was lost is connected
  * again every reconnectionInterval() ms until it is back, so that a module
  * that fell silent, or a controller that restarted, comes back by itself;
  * once the station stops its tools, nothing is connected again.
@@ -80,6 +87,8 @@ private:
     WorkspacePrivate &d;
     //! The devices whose lost link is being brought back, each with the timer of its next attempt.
     QHash<QUuid, QTimer *> m_reconnections;
+    //! The instances whose own latest report says their link is up.
+    QSet<QUuid> m_linksReportedUp;
     bool m_reconnecting = true;
 };
 

@@ -533,11 +533,6 @@ private Q_SLOTS:
         QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
         m_bench->reply(plant.device, QStringLiteral("connect"), {{"connected", true}});
         QVERIFY(roundTrip(station, plant.device));
-        // Still open: a reconnection under the same instance (a Modbus module
-        // that fell silent and answers again) reports no change of its own, so
-        // the reply is the only word that the device is up, and a late one
-        // cannot be told from it yet.
-        QEXPECT_FAIL("", "a late \"connected\" reply still marks the device connected", Abort);
         QVERIFY(!recordConnected(plant.device));
         QCOMPARE(countOf(*station.connectedChanged, plant.device, true), 0);
         QVERIFY(instructions(plant.device, QStringLiteral("init")).isEmpty());
