@@ -151,26 +151,35 @@ def site_of(frames, max_frames):
 
 
 def leaks_of(text):
-    """Each leak of a report: (kind, bytes, frames)."""
+    """Each leak of a report: (kind, bytes, objects, frames); LeakSanitizer prints the blocks of one stack together."""
     lines = text.splitlines()
     for index, line in enumerate(lines):
         match = LEAK.match(line)
         if match:
-            yield match.group(1), int(match.group(2)), frames_of(lines[index + 1:])
+            yield match.group(1), int(match.group(2)), int(match.group(3)), frames_of(lines[index + 1:])
 
 
 def known_groups(path):
-    """The sites that KNOWN_GROUPS_FILE describes (its "site:" lines), with their "owner:"."""
+    """The sites that KNOWN_GROUPS_FILE describes (its "site:" lines), with their "owner:".
+
+    An entry may name several sites, one "site:" line each, when their
+    blocks are parts of one thing that is left for one reason.
+    """
     sites = {}
-    site = None
+    entry = []
     if os.path.exists(path):
         with open(path, encoding="utf-8") as known:
+            previous = ""
             for line in known:
                 if line.startswith("site: "):
-                    site = line[len("site: "):].strip()
-                    sites[site] = "?"
-                elif line.startswith("owner: ") and site is not None:
-                    sites[site] = line[len("owner: "):].strip()
+                    if not previous.startswith("site: "):
+                        entry = []
+                    entry.append(line[len("site: "):].strip())
+                    sites[entry[-1]] = "?"
+                elif line.startswith("owner: "):
+                    for site in entry:
+                        sites[site] = line[len("owner: "):].strip()
+                previous = line
     return sites
 
 
@@ -188,6 +197,7 @@ def main():
 
     counts = collections.Counter()
     blocks = collections.Counter()
+    objects = collections.Counter()
     owners = {}
     examples = {}
     moved = 0
@@ -196,13 +206,14 @@ def main():
         if "ERROR: LeakSanitizer" not in text or "ERROR: AddressSanitizer" in text or "runtime error" in text:
             continue
         stays = False
-        for kind, size, frames in leaks_of(text):
+        for kind, size, number, frames in leaks_of(text):
             owner, site = site_of(frames, arguments.max_frames)
             if owner != "third-party":
                 stays = True
             elif site not in known:
                 owner = "NEW"
             counts[site] += 1
+            objects[site] += number
             blocks[site] += size
             owners[site] = owner if owner != "third-party" else known[site]
             examples.setdefault(site, (os.path.basename(path), kind, frames))
@@ -214,9 +225,9 @@ def main():
         return 0
     print(f"\nLeaks by allocation site ({moved} report(s) of Qt's or the system's leaks only, "
           f"in {third_party}/; a site of ours or a cut stack keeps its report):")
-    print(f"  {'leaks':>6} {'bytes':>9}  {'owner':<36} site")
+    print(f"  {'leaks':>6} {'blocks':>7} {'bytes':>10}  {'owner':<36} site")
     for site, count in counts.most_common():
-        print(f"  {count:6d} {blocks[site]:9d}  {owners[site][:36]:<36} {site}")
+        print(f"  {count:6d} {objects[site]:7d} {blocks[site]:10d}  {owners[site][:36]:<36} {site}")
     new = [site for site in counts if owners[site] == "NEW"]
     if not new:
         return 0
