@@ -141,6 +141,10 @@ def site_of(frames, max_frames):
         if FOR_THE_CALLER.match(name):
             through = through or name
             continue
+        # An unnamed frame of Qt Core between two of those functions is one
+        # of their own helpers (QMetaObjectPrivate::connect, inlined parts).
+        if through and not name and module and "libQt5Core.so" in module:
+            continue
         site = third_party_name(name, source, module) + (f", through {through}" if through else "")
         if not is_whole(frames, max_frames):
             return "cut", f"{site} (cut stack)"
