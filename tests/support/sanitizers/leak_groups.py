@@ -70,7 +70,7 @@ FOR_THE_CALLER = re.compile(
     r"QMetaObject(Private)?::connect|QtSharedPointer::ExternalRefCountData::getAndRef|QImageData::create)$"
 )
 # Where a thread's stack begins: a stack that ends there is whole.
-ROOT = re.compile(r"^(_start|start_thread|__?clone3?)$")
+ROOT = re.compile(r"^(_start|start_thread|_{0,2}clone3?)$")
 # Code of ours is compiled from the tree's own folders (the tests' frame
 # and moc's output for them included: what they make is the test's).
 OURS = re.compile(r"(^|/)(libraries|applications|plugins|platform|tests|benchmarks|build[^/]*)/[^:]*\.(cpp|h|hpp|cc)$")
