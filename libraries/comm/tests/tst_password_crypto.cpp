@@ -4,6 +4,7 @@
 #include "log_capture.h"
 
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 
 #include <QFile>
@@ -54,10 +55,15 @@ void TestPasswordCrypto::roundTrip()
 
 void TestPasswordCrypto::scramblingDiffersEachTime()
 {
-    const QString first = DPasswordCrypto::encrypt(QStringLiteral("secret"));
-    const QString second = DPasswordCrypto::encrypt(QStringLiteral("secret"));
-    QVERIFY(first != second);
-    QCOMPARE(DPasswordCrypto::decrypt(second, false), QStringLiteral("secret"));
+    // The scrambled text starts from one random byte: two scramblings are
+    // the same one time in 256, eight all the same never in practice.
+    QSet<QString> scrambled;
+    for (int i = 0; i < 8; ++i) {
+        const QString text = DPasswordCrypto::encrypt(QStringLiteral("secret"));
+        QCOMPARE(DPasswordCrypto::decrypt(text, false), QStringLiteral("secret"));
+        scrambled.insert(text);
+    }
+    QVERIFY(scrambled.size() > 1);
 }
 
 void TestPasswordCrypto::emptyTextIsNoPassword()

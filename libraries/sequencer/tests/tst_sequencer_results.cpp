@@ -634,7 +634,11 @@ void TestSequencerResults::renameDuringACopyLeavesOnlyTheFinishedFile()
     QVERIFY(hold.isHolding());
     QVERIFY(startRun(m_waitingSequence, QStringLiteral("SN16")));
     // The share holds the pending file, as an earlier copy of the run left it.
-    QVERIFY(QFile::copy(QDir(m_bench->resultsSavePath()).filePath(pendingName), share.filePath(pendingName)));
+    // The results manager makes the run's file on its own thread, once the
+    // run has begun: the copy waits for it.
+    const QString localPending = QDir(m_bench->resultsSavePath()).filePath(pendingName);
+    QVERIFY(StationTest::waitUntil([&] { return QFileInfo::exists(localPending); }, StationTest::c_eventuallyMs));
+    QVERIFY(QFile::copy(localPending, share.filePath(pendingName)));
 
     // A copy of it is in flight when the run ends, so the synchroniser refuses
     // to lock the name for the rename.

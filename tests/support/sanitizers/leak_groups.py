@@ -2,25 +2,40 @@
 """Sorts the leak reports of a sanitized run by who allocated the leaked
 blocks, for scripts/sanitize-tests.
 
-    leak_groups.py REPORTS_FOLDER KNOWN_GROUPS_FILE
+    leak_groups.py [--max-frames N] REPORTS_FOLDER KNOWN_GROUPS_FILE
 
-Every report of REPORTS_FOLDER that holds leaks only is read leak by leak.
-A leak's allocation site is the first frame of its stack, counted from the
-allocation outwards, that is not the allocator itself: the memory
-functions of the C library and of C++, and the few Qt functions that only
-grow a container or a string for whoever called them. When that frame is
-code of ours, the leak is ours: the report stays where it is, to be mended;
-so does a leak whose stack ends before any such frame, which shows nobody.
-Otherwise the site is Qt's or the system's function that made the block,
-and the leak belongs to the group of that function.
+Every report of REPORTS_FOLDER that holds leaks only is read leak by leak,
+and each leak gets an owner and an allocation site from its stack, read
+from the allocation outwards:
+- the allocator itself is passed over: the memory functions of the C
+  library and of C++, and the few Qt functions that only grow a container
+  or a string for whoever called them;
+- so are the Qt functions that make a block for their caller, which owns
+  it: a QObject's private part (QObject::QObject), a connection
+  (QObject::connect and its helpers), a guard of QPointer or QWeakPointer
+  (ExternalRefCountData::getAndRef), an image's data (QImageData::create);
+  the site is then whoever called them, "through" the first of them;
+- the first frame left decides. Code of ours: the leak is ours, its report
+  stays where it is, to be mended. Qt's or the system's: that function
+  (or, in a library without symbols, the library and the offset of its
+  call) is the site, and the leak belongs to the group of that site.
+A leak is judged on a whole stack only: one that reaches the root of its
+thread (_start, or the system's thread start), or that fills the
+MAX_FRAMES (the run's malloc_context_size) the sanitizer keeps. The fast
+unwinding, which stops at the first frame without a frame pointer (Qt's
+and the system's), cuts a stack just where it would show who called Qt: a
+cut stack past a frame of Qt shows nobody, and its report stays too.
 
-A report whose leaks are all in groups is moved to third-party/. The
-groups are printed with their counts. A group that KNOWN_GROUPS_FILE
-does not describe is new: it is printed with the stack of its first leak,
-and the script exits with status 1, so that someone looks at it and
-either mends it or describes it there (its owner, why, and the frames
-that show it). Exit status 0 otherwise.
+A report whose leaks are all in groups is moved to third-party/. Every
+site is printed with its count, its bytes and its owner: "ours", the owner
+that KNOWN_GROUPS_FILE gives it, "cut" for a stack that shows nobody, or
+"NEW" for a site of Qt or the system that KNOWN_GROUPS_FILE does not
+describe. A new site is printed with the stack of its first leak, and the
+script exits with status 1, so that someone looks at it and either mends
+it or describes it there (its owner, why, and the frames that show it).
+Exit status 0 otherwise: the reports that stay are judged by the caller.
 """
+import argparse
 import collections
 import glob
 import os
@@ -47,8 +62,15 @@ ALLOCATOR = re.compile(
     r"QHashData::(allocateNode|detach_helper|rehash)|QMapDataBase::(createNode|createData)|"
     r"QString::(reallocData|resize|QString|fromUtf8_helper|fromLatin1_helper|fromAscii_helper|fromUcs4|fromUtf16)|"
     r"QByteArray::(reallocData|resize|QByteArray)|QVector<.*>::(reallocData|realloc|detach|append)|"
-    r"QTypedArrayData<.*>::allocate|QList<.*>::(detach_helper\w*|append|node_copy|QList))\b"
+    r"QTypedArrayData<.*>::allocate|QList<.*>::(detach_helper\w*|append|node_copy|QList))$"
 )
+# What Qt makes for its caller, who owns it: the leak is the caller's.
+FOR_THE_CALLER = re.compile(
+    r"^(QObject::QObject|QObjectPrivate::(addConnection|connectImpl)|QObject::(connect|connectImpl)|"
+    r"QMetaObject(Private)?::connect|QtSharedPointer::ExternalRefCountData::getAndRef|QImageData::create)$"
+)
+# Where a thread's stack begins: a stack that ends there is whole.
+ROOT = re.compile(r"^(_start|start_thread|_{0,2}clone3?)$")
 # Code of ours is compiled from the tree's own folders (the tests' frame
 # and moc's output for them included: what they make is the test's).
 OURS = re.compile(r"(^|/)(libraries|applications|plugins|platform|tests|benchmarks|build[^/]*)/[^:]*\.(cpp|h|hpp|cc)$")
@@ -89,8 +111,24 @@ def is_ours(source):
     return bool(source) and not source.startswith("/usr/") and OURS.search(source) is not None
 
 
-def site_of(frames):
-    """(owner, site): owner "ours" or "third-party"; site the frame that made the block."""
+def third_party_name(name, source, module):
+    """How a frame of Qt or the system is named in a site."""
+    if not module:
+        return f"{name or '?'} [{source or '?'}]"
+    library, offset = module.rsplit("+", 1)
+    library = re.sub(r"[.]so[.0-9]*$", ".so", os.path.basename(library))
+    # A function without a symbol is known by where it called the
+    # allocator: the same in every run of the same library.
+    return f"{name} [{library}]" if name else f"? [{library}+{offset}]"
+
+
+def is_whole(frames, max_frames):
+    return bool(frames) and (len(frames) >= max_frames or ROOT.match(bare_name(frames[-1][0])) is not None)
+
+
+def site_of(frames, max_frames):
+    """(owner, site): owner "ours", "third-party" or "cut"; site the frame that made the block."""
+    through = None
     for function, source, module in frames:
         name = bare_name(function)
         if ALLOCATOR.match(name):
@@ -99,88 +137,109 @@ def site_of(frames):
         if source.startswith("/usr/include/"):
             continue
         if is_ours(source):
-            return "ours", f"{name} ({source})"
-        if not module:
-            return "third-party", f"{name or '?'} [{source or '?'}]"
-        library, offset = module.rsplit("+", 1)
-        library = re.sub(r"[.]so[.0-9]*$", ".so", os.path.basename(library))
-        # A function without a symbol is known by where it called the
-        # allocator: the same in every run of the same library.
-        return "third-party", f"{name} [{library}]" if name else f"? [{library}+{offset}]"
-    # A stack that ends inside the allocator (the fast unwinding lost it)
-    # shows nobody: it cannot be told to be Qt's, so the report stays.
-    return "ours", "? [no frame past the allocator]"
+            return "ours", f"{name} ({source})" + (f", through {through}" if through else "")
+        if FOR_THE_CALLER.match(name):
+            through = through or name
+            continue
+        # An unnamed frame of Qt Core between two of those functions is one
+        # of their own helpers (QMetaObjectPrivate::connect, inlined parts).
+        if through and not name and module and "libQt5Core.so" in module:
+            continue
+        site = third_party_name(name, source, module) + (f", through {through}" if through else "")
+        if not is_whole(frames, max_frames):
+            return "cut", f"{site} (cut stack)"
+        return "third-party", site
+    # A stack that ends inside the allocator or inside what Qt made for its
+    # caller (the fast unwinding lost the rest) shows nobody either.
+    return "cut", f"{through} (cut stack)" if through else "? [no frame past the allocator]"
 
 
 def leaks_of(text):
-    """Each leak of a report: (kind, bytes, frames)."""
+    """Each leak of a report: (kind, bytes, objects, frames); LeakSanitizer prints the blocks of one stack together."""
     lines = text.splitlines()
     for index, line in enumerate(lines):
         match = LEAK.match(line)
         if match:
-            yield match.group(1), int(match.group(2)), frames_of(lines[index + 1:])
+            yield match.group(1), int(match.group(2)), int(match.group(3)), frames_of(lines[index + 1:])
 
 
 def known_groups(path):
-    """The sites that KNOWN_GROUPS_FILE describes (its "site:" lines)."""
-    sites = set()
+    """The sites that KNOWN_GROUPS_FILE describes (its "site:" lines), with their "owner:".
+
+    An entry may name several sites, one "site:" line each, when their
+    blocks are parts of one thing that is left for one reason.
+    """
+    sites = {}
+    entry = []
     if os.path.exists(path):
         with open(path, encoding="utf-8") as known:
+            previous = ""
             for line in known:
                 if line.startswith("site: "):
-                    sites.add(line[len("site: "):].strip())
+                    if not previous.startswith("site: "):
+                        entry = []
+                    entry.append(line[len("site: "):].strip())
+                    sites[entry[-1]] = "?"
+                elif line.startswith("owner: "):
+                    for site in entry:
+                        sites[site] = line[len("owner: "):].strip()
+                previous = line
     return sites
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__, file=sys.stderr)
-        return 2
-    reports, known_path = sys.argv[1], sys.argv[2]
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--max-frames", type=int, default=100,
+                        help="the frames the sanitizer keeps of a stack (malloc_context_size)")
+    parser.add_argument("reports")
+    parser.add_argument("known")
+    arguments = parser.parse_args()
+    reports, known_path = arguments.reports, arguments.known
     known = known_groups(known_path)
     third_party = os.path.join(reports, "third-party")
     os.makedirs(third_party, exist_ok=True)
 
     counts = collections.Counter()
     blocks = collections.Counter()
+    objects = collections.Counter()
+    owners = {}
     examples = {}
     moved = 0
     for path in sorted(glob.glob(os.path.join(reports, "report.*"))):
         text = open(path, errors="replace").read()
         if "ERROR: LeakSanitizer" not in text or "ERROR: AddressSanitizer" in text or "runtime error" in text:
             continue
-        sites = []
-        ours = False
-        for kind, size, frames in leaks_of(text):
-            owner, site = site_of(frames)
-            if owner == "ours":
-                ours = True
-            else:
-                sites.append((site, size, frames, kind))
-        if ours:
-            continue
-        for site, size, frames, kind in sites:
+        stays = False
+        for kind, size, number, frames in leaks_of(text):
+            owner, site = site_of(frames, arguments.max_frames)
+            if owner != "third-party":
+                stays = True
+            elif site not in known:
+                owner = "NEW"
             counts[site] += 1
+            objects[site] += number
             blocks[site] += size
+            owners[site] = owner if owner != "third-party" else known[site]
             examples.setdefault(site, (os.path.basename(path), kind, frames))
-        shutil.move(path, os.path.join(third_party, os.path.basename(path)))
-        moved += 1
+        if not stays:
+            shutil.move(path, os.path.join(third_party, os.path.basename(path)))
+            moved += 1
 
     if not counts:
         return 0
-    print(f"\n{moved} leak report(s) whose every leak was allocated by Qt or the system, "
-          f"in {third_party}/, by allocation site:")
-    new = [site for site in counts if site not in known]
+    print(f"\nLeaks by allocation site ({moved} report(s) of Qt's or the system's leaks only, "
+          f"in {third_party}/; a site of ours or a cut stack keeps its report):")
+    print(f"  {'leaks':>6} {'blocks':>7} {'bytes':>10}  {'owner':<36} site")
     for site, count in counts.most_common():
-        mark = "NEW " if site in new else "    "
-        print(f"  {mark}{count:5d} leak(s), {blocks[site]:9d} bytes  {site}")
+        print(f"  {count:6d} {objects[site]:7d} {blocks[site]:10d}  {owners[site][:36]:<36} {site}")
+    new = [site for site in counts if owners[site] == "NEW"]
     if not new:
         return 0
-    print(f"\n{len(new)} allocation site(s) not described in {known_path}:")
+    print(f"\n{len(new)} allocation site(s) of Qt or the system not described in {known_path}:")
     for site in new:
         report, kind, frames = examples[site]
         print(f"\nsite: {site}\n  first seen in {report} ({kind.lower()} leak):")
-        for number, (function, source, module) in enumerate(frames[:16]):
+        for number, (function, source, module) in enumerate(frames[:24]):
             print(f"    #{number} {function} {source or module}")
     return 1
 
