@@ -180,7 +180,9 @@ UiBasePage {
     Rectangle {
         id: menuColumn
         objectName: "configurationMenu"
+        // The scroll bar, when the tabs need it, takes no room from their texts.
         width: Style.configurationForm.menuWidth + 2 * Style.baseWidth
+               + (menuScrollBar.policy === ScrollBar.AlwaysOn ? menuScrollBar.width : 0)
         height: page.height
         color: Style.widgetBackgroundColorLighter
 

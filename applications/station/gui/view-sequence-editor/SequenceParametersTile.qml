@@ -183,6 +183,9 @@ UiTile {
                 width: parent.width
                 //% "Report template"
                 title: qsTrId("SequenceEditor_Report_template")
+                // Template file names run longer than the column's other
+                // values: a smaller text keeps the shipped ones whole.
+                font: Style.fontH4
                 model: d.templates
                 modelType: ModelRows.ListOfStrings
                 editable: false

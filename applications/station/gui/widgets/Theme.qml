@@ -464,7 +464,7 @@ QtObject {
     readonly property QtObject configurationForm: QtObject {
         readonly property real labelWidth: 24 * theme.baseWidth
         // Room for the longest tab title in every language on two lines.
-        readonly property real menuWidth: 32 * theme.baseWidth
+        readonly property real menuWidth: 33 * theme.baseWidth
         readonly property real spinBoxWidth: 32 * theme.baseWidth
         readonly property real spacing: theme.baseWidth
     }

@@ -395,7 +395,7 @@ TestCase {
             { tag: "media.darkForegroundColor", colour: "white" },
 
             { tag: "configurationForm.labelWidth", value: 192 },
-            { tag: "configurationForm.menuWidth", value: 256 },
+            { tag: "configurationForm.menuWidth", value: 264 },
             { tag: "configurationForm.spinBoxWidth", value: 256 },
             { tag: "configurationForm.spacing", value: 8 }
         ]
