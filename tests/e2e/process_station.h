@@ -170,7 +170,8 @@ private:
     int m_starts = 0;
 };
 
-//! A free port on every IPv4 address now, as the station's servers listen; 0 when none was found.
+//! A free port on every IPv4 address now, as the station's servers listen, below the range the
+//! system hands out for port 0; 0 when none was found.
 quint16 freeStationPort();
 //! \a count different free ports of that kind; empty when they were not found.
 QList<quint16> freeStationPorts(int count);
