@@ -2115,6 +2115,14 @@
         <source>Auto switch to next point</source>
         <translation>Passer automatiquement au point suivant</translation>
     </message>
+    <message id="EditTighteningActionParameters_General">
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message id="EditTighteningActionParameters_Point_number">
+        <source>Point number</source>
+        <translation>Numéro du point</translation>
+    </message>
     <message id="EditTighteningActionParameters_point_number">
         <source>point number</source>
         <translation>numéro du point</translation>
