@@ -4,6 +4,7 @@
 // runs. The machine's own limits are measured in the same run, and each
 // station figure is printed beside the limit it stands against.
 
+#include "bench_home.h"
 #include "bench_tables.h"
 
 #include <bus_relay.h>
@@ -980,16 +981,9 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    // A home of its own, as the tests have: the station's settings and files never touch the user's.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!Bench::useHomeOfItsOwn(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(folder);
-        qputenv(variable, folder.toLocal8Bit());
-    }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication application(argc, argv);
     // Only the table goes to the terminal, unless STATION_BENCH_LOG asks for the station's log too.

@@ -5,6 +5,7 @@
 // a Quendo controller), what each frame of that page costs meanwhile, and
 // what the demo station costs while nobody touches it.
 
+#include "bench_home.h"
 #include "bench_tables.h"
 
 #include <open_protocol_controller.h>
@@ -478,16 +479,9 @@ int optionValue(const QStringList &arguments, const QString &option, int fallbac
 
 int main(int argc, char *argv[])
 {
-    // A home of its own: the station's settings and files never touch the user's.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!Bench::useHomeOfItsOwn(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(folder);
-        qputenv(variable, folder.toLocal8Bit());
-    }
     QCoreApplication application(argc, argv);
     if (!qEnvironmentVariableIsSet("STATION_BENCH_LOG"))
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
