@@ -80,8 +80,8 @@ QVector<Frame> takeFrames(WindowDriver &window, const QJsonObject &request)
     for (const QJsonValue &value : taken) {
         const QJsonArray moments = value.toArray();
         const auto at = [&moments](int i) { return qint64(moments.at(i).toDouble()); };
-        // A loop that animates nothing sends no afterAnimating: the frame begins with its synchronisation.
-        frames.append({ at(0) ? at(0) : at(1), at(2), at(3), at(4) });
+        // A frame begins with the window's update request, before its items are polished.
+        frames.append({ at(0) ? at(0) : at(2), at(3), at(4), at(5) });
     }
     return frames;
 }

@@ -1,6 +1,7 @@
 #include "ui_frame_probe.h"
 
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QQuickWindow>
@@ -17,8 +18,10 @@ UiFrameProbe::~UiFrameProbe()
     // A render thread may still be inside a slot of ours: cut every
     // connection to the windows before the members go.
     for (const auto &window : m_windows) {
-        if (window->window)
+        if (window->window) {
+            window->window->removeEventFilter(this);
             window->window->disconnect(this);
+        }
     }
 }
 
@@ -130,8 +133,8 @@ QJsonArray UiFrameProbe::takeFrames()
     }
     QJsonArray taken;
     for (const Frame &frame : qAsConst(frames)) {
-        taken.append(QJsonArray { double(frame.animated), double(frame.synchronising), double(frame.rendering),
-            double(frame.rendered), double(frame.swapped) });
+        taken.append(QJsonArray { double(frame.requested), double(frame.animated), double(frame.synchronising),
+            double(frame.rendering), double(frame.rendered), double(frame.swapped) });
     }
     return taken;
 }
@@ -152,6 +155,7 @@ UiFrameProbe::Followed *UiFrameProbe::follow(QQuickWindow *window)
     m_windows.push_back(std::make_unique<Followed>());
     Followed *entry = m_windows.back().get();
     entry->window = window;
+    window->installEventFilter(this);
     // Direct: the moments are those of the thread that draws, which may not be ours.
     connect(window, &QQuickWindow::afterAnimating, this, [this, window] { stamp(window, &Frame::animated); },
         Qt::DirectConnection);
@@ -172,6 +176,21 @@ UiFrameProbe::Followed *UiFrameProbe::follow(QQuickWindow *window)
         Qt::DirectConnection);
     connect(window, &QQuickWindow::frameSwapped, this, [this, window] { swapped(window); }, Qt::DirectConnection);
     return entry;
+}
+
+bool UiFrameProbe::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt holds one update request at a time: each one taken starts a frame,
+    // and one that drew nothing to the screen leaves no frame behind.
+    if (event->type() == QEvent::UpdateRequest) {
+        const qint64 at = now();
+        QMutexLocker lock(&m_mutex);
+        if (Followed *entry = followed(static_cast<QQuickWindow *>(watched))) {
+            entry->frame = Frame();
+            entry->frame.requested = at;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void UiFrameProbe::stamp(const QQuickWindow *window, qint64 Frame::*moment)

@@ -26,7 +26,9 @@ class QQuickWindow;
  * A probe connects to nothing until it is asked: a window is followed
  * from the first watch on one of its items, or once its frames are
  * recorded, and stays followed for the probe's life. The scene graph's
- * signals may come from a render thread: what they touch is guarded.
+ * signals may come from a render thread: what they touch is guarded. A
+ * frame's moments are whole for a render loop that draws on the GUI
+ * thread (the software back-end's); a threaded loop's frames overlap.
  */
 class UiFrameProbe : public QObject
 {
@@ -61,15 +63,21 @@ public:
      */
     void recordFrames(QQuickWindow *window, bool record);
     /*!
-     * The frames recorded since the last call, each [animated, synchronising,
-     * rendering, rendered, swapped]: the moments of the window's
-     * afterAnimating, beforeSynchronizing, beforeRendering, afterRendering
-     * and frameSwapped signals; 0 for a signal the render loop did not send.
+     * The frames recorded since the last call, each [requested, animated,
+     * synchronising, rendering, rendered, swapped]: the moment the window
+     * took the update request that starts a frame (before its items are
+     * polished), then those of its afterAnimating, beforeSynchronizing,
+     * beforeRendering, afterRendering and frameSwapped signals; 0 for a
+     * moment the render loop did not have.
      */
     QJsonArray takeFrames();
 
     //! Now on the probe's clock.
     static qint64 now();
+
+protected:
+    //! The update request of a followed window: a frame begins.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private Q_SLOTS:
     //! A watched property's notify signal: the watches on it take the new value.
@@ -94,6 +102,7 @@ private:
     };
     struct Frame
     {
+        qint64 requested = 0;
         qint64 animated = 0;
         qint64 synchronising = 0;
         qint64 rendering = 0;

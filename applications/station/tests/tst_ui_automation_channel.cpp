@@ -333,9 +333,10 @@ void TestUiAutomationChannel::timesTheFramesItIsAskedFor()
     }));
     for (const QJsonValue &frame : recorded) {
         const QJsonArray moments = frame.toArray();
-        QCOMPARE(moments.size(), 5);
-        // Synchronising, rendering, rendered and swapped, in that order.
-        for (int i = 1; i < 4; ++i)
+        QCOMPARE(moments.size(), 6);
+        // Requested, synchronising, rendering, rendered and swapped, in that order.
+        QVERIFY(moments.at(0).toDouble() > 0 && moments.at(0).toDouble() <= moments.at(2).toDouble());
+        for (int i = 2; i < 5; ++i)
             QVERIFY2(moments.at(i).toDouble() > 0 && moments.at(i).toDouble() <= moments.at(i + 1).toDouble(),
                 qPrintable(QJsonDocument(moments).toJson(QJsonDocument::Compact)));
     }
