@@ -125,6 +125,8 @@ public:
 
         ProcessStation::Setup setup;
         setup.name = QStringLiteral("ST-BENCH");
+        // The texts a person reads, not their identifiers: the page draws what it draws at a station.
+        setup.shippedData = true;
         setup.chainIds = { StationTest::ChainIds::create(), StationTest::ChainIds::create() };
         setup.chains = { QuendoStation::chain(m_quendo.port(), QuendoController::deviceConfiguration()),
             StationTest::stanleyNutrunnerChain(m_nutrunner.port(), c_nutrunnerName) };
@@ -221,6 +223,12 @@ public:
             changed.milliseconds.append(msBetween(written, changedAt));
             spans.append({ written, drawnAt + 300 * 1000000LL });
         }
+        if (!m_grabFolder.isEmpty()) {
+            // What the person saw when the last verdict was drawn.
+            const QByteArray png = QByteArray::fromBase64(
+                window.ask({ { "op", "grab" } }).value(QStringLiteral("png")).toString().toLatin1());
+            StationTest::writeFile(QDir(m_grabFolder).filePath(label + QStringLiteral("-run.png")), png);
+        }
         // The run's end is shown too: its last frames belong to it.
         waitUntil([&] { return false; }, 500);
         for (const Frame &frame : takeFrames(window, { { "op", "frames" }, { "record", false } })) {
@@ -292,6 +300,8 @@ public:
     double pollPeriodMs() const { return m_pollPeriodMs; }
 
     bool stop() { return m_station.terminate(); }
+    //! Keeps, in \a folder, a picture of the page just after each run's last verdict was drawn.
+    void grabInto(const QString &folder) { m_grabFolder = folder; }
 
 private:
     StationTest::XServer m_screen;
@@ -299,6 +309,7 @@ private:
     OpenProtocolController m_nutrunner;
     ProcessStation m_station;
     double m_pollPeriodMs = std::nan("");
+    QString m_grabFolder;
 };
 
 // --- the idle demo station ------------------------------------------------
@@ -496,6 +507,9 @@ int main(int argc, char *argv[])
     int status = 0;
     if (results > 0) {
         ScreenBench bench;
+        const int grab = arguments.indexOf(QStringLiteral("--grab"));
+        if (grab >= 0)
+            bench.grabInto(arguments.value(grab + 1));
         QString why;
         if (!bench.start(&why)) {
             rows.append({ QStringLiteral("result to its verdict drawn"), {}, why });
