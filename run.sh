@@ -5,6 +5,8 @@
 #   ./run.sh demo [arguments…]   the demo station on a folder of its own, with
 #                                a simulated controller (see README.md)
 #   ./run.sh bench               the benchmarks, and their table
+#   ./run.sh bench-screen […]    the station's window timed: results drawn,
+#                                frames, the idle demo (benchmarks/README.md)
 #
 # Arguments go to the program. Without a display the program runs on a
 # virtual screen of 1920x1080 (scripts/with-virtual-screen); Ctrl+C and
@@ -19,6 +21,10 @@ build=${STATION_BUILD_DIR:-build}
 case "${1:-}" in
     bench)
         exec "$build/bin/station_benchmarks"
+        ;;
+    bench-screen)
+        shift
+        exec "$build/bin/station_screen_benchmarks" "$@"
         ;;
     demo)
         shift

@@ -4,6 +4,9 @@
 // runs. The machine's own limits are measured in the same run, and each
 // station figure is printed beside the limit it stands against.
 
+#include "bench_home.h"
+#include "bench_tables.h"
+
 #include <bus_relay.h>
 #include <headless_station.h>
 #include <plugin_files.h>
@@ -60,51 +63,16 @@
 #include <functional>
 #include <thread>
 
+using Bench::Comparison;
+using Bench::Row;
+using Bench::median;
+using Bench::p99;
+using Bench::printComparisons;
+using Bench::printTable;
 using StationTest::HeadlessStation;
 using ControllerSimulation::QuendoController;
 
 namespace {
-
-struct Row
-{
-    QString name;
-    QVector<double> milliseconds;
-    QString note;
-};
-
-double percentile(QVector<double> values, double fraction)
-{
-    if (values.isEmpty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const int index = std::min(int(values.size()) - 1, int(std::ceil(fraction * values.size())) - 1);
-    return values.at(std::max(0, index));
-}
-
-void printTable(const QList<Row> &rows)
-{
-    QTextStream out(stdout);
-    const auto cell = [](double value) {
-        return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 3);
-    };
-    out << QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
-               .arg(QStringLiteral("measurement"), -62)
-               .arg(QStringLiteral("n"), 5)
-               .arg(QStringLiteral("median ms"), 11)
-               .arg(QStringLiteral("p99 ms"), 11)
-               .arg(QStringLiteral("note"));
-    out << "|" << QString(64, QLatin1Char('-')) << "|" << QString(7, QLatin1Char('-')) << "|"
-        << QString(13, QLatin1Char('-')) << "|" << QString(13, QLatin1Char('-')) << "|------|\n";
-    for (const Row &row : rows) {
-        out << QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
-                   .arg(row.name, -62)
-                   .arg(row.milliseconds.size(), 5)
-                   .arg(cell(percentile(row.milliseconds, 0.5)), 11)
-                   .arg(cell(percentile(row.milliseconds, 0.99)), 11)
-                   .arg(row.note);
-    }
-    out.flush();
-}
 
 /*
  * Runs the event loop until \a condition holds, waking at once for every
@@ -998,44 +966,6 @@ bool addIdleInstances(int count)
     return spinUntil([&] { return created >= count; }, 30000);
 }
 
-// --- against the limits ---------------------------------------------------
-
-struct Comparison
-{
-    QString what;
-    double figure;
-    double limit;
-    QString target;
-};
-
-void printComparisons(const QList<Comparison> &comparisons)
-{
-    QTextStream out(stdout);
-    out << "\n| " << QStringLiteral("against the machine's limits").leftJustified(72) << " | "
-        << QStringLiteral("figure").rightJustified(10) << " | " << QStringLiteral("limit").rightJustified(10) << " | "
-        << QStringLiteral("ratio").rightJustified(8) << " | target |\n";
-    out << "|" << QString(74, QLatin1Char('-')) << "|" << QString(12, QLatin1Char('-')) << "|" << QString(12, QLatin1Char('-'))
-        << "|" << QString(10, QLatin1Char('-')) << "|--------|\n";
-    const auto cell = [](double value, int width) {
-        return (std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', 3)).rightJustified(width);
-    };
-    for (const Comparison &c : comparisons) {
-        out << "| " << c.what.leftJustified(72) << " | " << cell(c.figure, 10) << " | " << cell(c.limit, 10) << " | "
-            << cell(c.figure / c.limit, 8) << " | " << c.target << " |\n";
-    }
-    out.flush();
-}
-
-double median(const Row &row)
-{
-    return percentile(row.milliseconds, 0.5);
-}
-
-double p99(const Row &row)
-{
-    return percentile(row.milliseconds, 0.99);
-}
-
 //! How many soak runs: "--soak-runs N", else STATION_BENCH_SOAK_RUNS, else 2,000.
 int soakRuns(const QStringList &arguments)
 {
@@ -1051,16 +981,9 @@ int main(int argc, char *argv[])
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    // A home of its own, as the tests have: the station's settings and files never touch the user's.
     QTemporaryDir home;
-    if (!home.isValid())
+    if (!Bench::useHomeOfItsOwn(home))
         return 1;
-    qputenv("HOME", home.path().toLocal8Bit());
-    for (const char *variable : { "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME" }) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(folder);
-        qputenv(variable, folder.toLocal8Bit());
-    }
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication application(argc, argv);
     // Only the table goes to the terminal, unless STATION_BENCH_LOG asks for the station's log too.

@@ -1,6 +1,7 @@
 #include "ui_automation_channel.h"
 #include "json_tools.h"
 
+#include "ui_frame_probe.h"
 #include "ui_screen_survey.h"
 
 #include <d_utilities_log.h>
@@ -233,6 +234,14 @@ QJsonObject UiAutomationChannel::handle(const QByteArray &request)
         return grab();
     if (op == QLatin1String("frame"))
         return frame();
+    if (op == QLatin1String("watch"))
+        return watch(object);
+    if (op == QLatin1String("changes"))
+        return changes(object);
+    if (op == QLatin1String("unwatch"))
+        return unwatch(object);
+    if (op == QLatin1String("frames"))
+        return frames(object);
     return refusal(QStringLiteral("unknown op"));
 }
 
@@ -431,4 +440,55 @@ QJsonObject UiAutomationChannel::frame()
             window->update();
     }
     return success({ { QStringLiteral("frame"), double(m_frames) } });
+}
+
+UiFrameProbe *UiAutomationChannel::probe()
+{
+    if (!m_probe)
+        m_probe = new UiFrameProbe(this);
+    return m_probe;
+}
+
+QJsonObject UiAutomationChannel::watch(const QJsonObject &request)
+{
+    QString error;
+    QQuickItem *item = findItem(request, &error);
+    if (!item)
+        return refusal(error);
+    if (!item->window())
+        return refusal(QStringLiteral("\"%1\" is not in a window").arg(item->objectName()));
+    const QByteArray name = request.value(QStringLiteral("property")).toString().toUtf8();
+    const int index = name.isEmpty() ? -1 : item->metaObject()->indexOfProperty(name.constData());
+    if (index < 0)
+        return refusal(QStringLiteral("no property \"%1\"").arg(QString::fromUtf8(name)));
+    const int id = probe()->watch(item, item->window(), item->metaObject()->property(index));
+    if (id < 0)
+        return refusal(QStringLiteral("the property \"%1\" tells no change").arg(QString::fromUtf8(name)));
+    return success({ { QStringLiteral("watch"), id } });
+}
+
+QJsonObject UiAutomationChannel::changes(const QJsonObject &request)
+{
+    const int id = request.value(QStringLiteral("watch")).toInt();
+    if (!m_probe || !m_probe->hasWatch(id))
+        return refusal(QStringLiteral("no such watch"));
+    return success({ { QStringLiteral("changes"), m_probe->takeChanges(id) } });
+}
+
+QJsonObject UiAutomationChannel::unwatch(const QJsonObject &request)
+{
+    if (!m_probe || !m_probe->unwatch(request.value(QStringLiteral("watch")).toInt()))
+        return refusal(QStringLiteral("no such watch"));
+    return success();
+}
+
+QJsonObject UiAutomationChannel::frames(const QJsonObject &request)
+{
+    if (request.contains(QStringLiteral("record"))) {
+        QQuickWindow *window = mainWindow();
+        if (!window)
+            return refusal(QStringLiteral("no window is shown"));
+        probe()->recordFrames(window, request.value(QStringLiteral("record")).toBool());
+    }
+    return success({ { QStringLiteral("frames"), m_probe ? m_probe->takeFrames() : QJsonArray() } });
 }

@@ -11,6 +11,7 @@ class QLocalSocket;
 class QObject;
 class QQuickItem;
 class QQuickWindow;
+class UiFrameProbe;
 
 /*!
  * A test-automation seam: lets a test program drive the station's window
@@ -47,11 +48,21 @@ class QQuickWindow;
  * | "survey"   |                     | what the main window shows: its texts and opaque areas (UiScreenSurvey), and "frame" |
  * | "grab"     |                     | "png": the main window as a PNG, base64, and "frame" |
  * | "frame"    |                     | "frame": the number of frames the windows have drawn; asks each for one more |
+ * | "watch"    | name, under, "property" | "watch": the number of a watch on the property's changes |
+ * | "changes"  | "watch"             | "changes": [{"value", "changed", "drawn"}] since the last call (UiFrameProbe) |
+ * | "unwatch"  | "watch"             | the watch is gone                                   |
+ * | "frames"   | "record" (optional) | "frames": the main window's frames timed since the last call; "record" true or false starts or stops their recording |
  *
  * The main window is the first visible Qt Quick window. The frame count
  * lets a test tell a screen that has settled: two surveys with frames drawn
  * between them and nothing moved. The channel writes no file: a grab comes
  * back in the reply.
+ *
+ * Watches and frame times tell how long the screen takes: from a change
+ * (a result's verdict on an item) to the frame that shows it, and what
+ * each frame costs. Their times are the machine's monotonic clock in
+ * nanoseconds, which the test reads alike. Nothing is timed, and no
+ * signal of a window is followed, until a watch or a recording is asked.
  *
  * A refusal is {"ok": false, "error": "<why>"}.
  */
@@ -91,6 +102,12 @@ private:
     QJsonObject survey();
     QJsonObject grab();
     QJsonObject frame();
+    QJsonObject watch(const QJsonObject &request);
+    QJsonObject changes(const QJsonObject &request);
+    QJsonObject unwatch(const QJsonObject &request);
+    QJsonObject frames(const QJsonObject &request);
+    //! The probe, made at the first request that needs it.
+    UiFrameProbe *probe();
     //! Counts the frames of every Qt Quick window, those shown since the last call too.
     void followFrames();
     QQuickWindow *mainWindow() const;
@@ -99,4 +116,5 @@ private:
     QString m_error;
     QList<QPointer<QQuickWindow>> m_followedWindows;
     quint64 m_frames = 0;
+    UiFrameProbe *m_probe = nullptr;
 };

@@ -5,7 +5,9 @@
 
 #include <wait_helpers.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonArray>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -60,6 +62,8 @@ private slots:
     void refusedRequests_data();
     void refusedRequests();
     void overlongRequestClosesTheConnection();
+    void timesAChangeUntilItsFrameIsShown();
+    void timesTheFramesItIsAskedFor();
 
 private:
     QJsonObject ask(const QJsonObject &request);
@@ -242,6 +246,12 @@ void TestUiAutomationChannel::refusedRequests_data()
                                       << "no property";
     QTest::newRow("not under that parent") << QByteArray(R"({"op": "click", "name": "pressMe", "under": "box"})")
                                            << "no object named";
+    QTest::newRow("watch of no property") << QByteArray(R"({"op": "watch", "name": "box", "property": "nope"})")
+                                          << "no property";
+    QTest::newRow("watch of a popup") << QByteArray(R"({"op": "watch", "name": "thePopup", "property": "opened"})")
+                                      << "is no item";
+    QTest::newRow("changes of no watch") << QByteArray(R"({"op": "changes", "watch": 7})") << "no such watch";
+    QTest::newRow("unwatch of no watch") << QByteArray(R"({"op": "unwatch", "watch": 7})") << "no such watch";
 }
 
 void TestUiAutomationChannel::refusedRequests()
@@ -264,6 +274,79 @@ void TestUiAutomationChannel::overlongRequestClosesTheConnection()
     const QJsonObject reply = ask(request);
     QCOMPARE(reply.value("error").toString(), QStringLiteral("request too long"));
     QVERIFY(StationTest::waitUntil([this] { return m_client->state() == QLocalSocket::UnconnectedState; }));
+}
+
+void TestUiAutomationChannel::timesAChangeUntilItsFrameIsShown()
+{
+    QObject *box = m_view->rootObject()->findChild<QObject *>(QStringLiteral("box"));
+    QVERIFY(box);
+    const QJsonObject watch = ask(QJsonObject { { "op", "watch" }, { "name", "box" }, { "property", "x" } });
+    QVERIFY2(watch.value("ok").toBool(), qPrintable(watch.value("error").toString()));
+    const int id = watch.value("watch").toInt();
+    const auto changes = [&] {
+        return ask(QJsonObject { { "op", "changes" }, { "watch", id } }).value("changes").toArray();
+    };
+    QCOMPARE(changes(), QJsonArray());
+
+    const qint64 before = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+    box->setProperty("x", 30);
+    QJsonObject change;
+    QVERIFY(StationTest::waitUntil([&] {
+        const QJsonArray seen = changes();
+        change = seen.isEmpty() ? QJsonObject() : seen.last().toObject();
+        return !change.value("drawn").isNull() && !change.isEmpty();
+    }));
+    QCOMPARE(change.value("value").toInt(), 30);
+    // On the test's own clock: the change, then the frame that shows it.
+    const qint64 changed = qint64(change.value("changed").toDouble());
+    const qint64 drawn = qint64(change.value("drawn").toDouble());
+    QVERIFY(before <= changed);
+    QVERIFY(changed <= drawn);
+    QVERIFY(drawn <= QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs());
+    // A change is told once its frame is shown.
+    QCOMPARE(changes(), QJsonArray());
+
+    // Gone with its watch: later changes are nobody's.
+    QCOMPARE(ask(QJsonObject { { "op", "unwatch" }, { "watch", id } }).value("ok").toBool(), true);
+    box->setProperty("x", 40);
+    QCOMPARE(ask(QJsonObject { { "op", "changes" }, { "watch", id } }).value("ok").toBool(), false);
+}
+
+void TestUiAutomationChannel::timesTheFramesItIsAskedFor()
+{
+    QObject *box = m_view->rootObject()->findChild<QObject *>(QStringLiteral("box"));
+    QVERIFY(box);
+    const auto frames = [&](const QJsonObject &request) { return ask(request).value("frames").toArray(); };
+    // Nothing is timed unless asked.
+    box->setProperty("x", 20);
+    QVERIFY(StationTest::waitUntil([&] { return ask(QJsonObject { { "op", "frame" } }).value("frame").toInt() > 1; }));
+    QCOMPARE(frames(QJsonObject { { "op", "frames" } }), QJsonArray());
+
+    QCOMPARE(frames(QJsonObject { { "op", "frames" }, { "record", true } }), QJsonArray());
+    QJsonArray recorded;
+    int x = 20;
+    QVERIFY(StationTest::waitUntil([&] {
+        box->setProperty("x", ++x);
+        for (const QJsonValue &frame : frames(QJsonObject { { "op", "frames" } }))
+            recorded.append(frame);
+        return recorded.size() >= 2;
+    }));
+    for (const QJsonValue &frame : recorded) {
+        const QJsonArray moments = frame.toArray();
+        QCOMPARE(moments.size(), 6);
+        // Requested, synchronising, rendering, rendered and swapped, in that order.
+        QVERIFY(moments.at(0).toDouble() > 0 && moments.at(0).toDouble() <= moments.at(2).toDouble());
+        for (int i = 2; i < 5; ++i)
+            QVERIFY2(moments.at(i).toDouble() > 0 && moments.at(i).toDouble() <= moments.at(i + 1).toDouble(),
+                qPrintable(QJsonDocument(moments).toJson(QJsonDocument::Compact)));
+    }
+
+    // Stopped: the frames drawn afterwards are not kept.
+    frames(QJsonObject { { "op", "frames" }, { "record", false } });
+    const int drawn = ask(QJsonObject { { "op", "frame" } }).value("frame").toInt();
+    box->setProperty("x", 5);
+    QVERIFY(StationTest::waitUntil([&] { return ask(QJsonObject { { "op", "frame" } }).value("frame").toInt() > drawn + 1; }));
+    QCOMPARE(frames(QJsonObject { { "op", "frames" } }), QJsonArray());
 }
 
 QTEST_MAIN(TestUiAutomationChannel)
