@@ -37,8 +37,11 @@ Database::Database(const QString &path, QObject *parent)
     , m_connectionName(QUuid::createUuid().toString(QUuid::Id128))
     , m_databasePath(path)
     , m_closeTimer(this)
+    , m_burstTimer(this)
 {
     m_closeTimer.setSingleShot(true);
+    m_burstTimer.setSingleShot(true);
+    m_burstTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_closeTimer, &QTimer::timeout, this, &Database::closeDatabaseNow);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
@@ -72,6 +75,10 @@ bool Database::open(bool foreignKeys, OpenMode mode)
         return true;
     if (m_closeTimer.isActive()) {
         m_closeTimer.stop();
+        // Past the burst, the connection answers as a fresh one would; the
+        // schema stays read and no check runs again.
+        if (foreignKeys != m_foreignKeys && !m_burstTimer.isActive())
+            setForeignKeys(sqlDatabase(false), foreignKeys);
         return true;
     }
 
@@ -108,15 +115,21 @@ bool Database::open(bool foreignKeys, OpenMode mode)
         break;
     }
 
-    if (connection.isOpen()) {
-        QSqlQuery pragma(connection);
-        pragma.exec(foreignKeys ? QStringLiteral("PRAGMA foreign_keys = ON;")
-                                : QStringLiteral("PRAGMA foreign_keys = OFF;"));
-    }
+    if (connection.isOpen())
+        setForeignKeys(connection, foreignKeys);
     m_lastError.clear();
     if (!connection.isOpen())
         m_lastError = connection.lastError().text();
     return connection.isOpen();
+}
+
+void Database::setForeignKeys(const QSqlDatabase &connection, bool foreignKeys)
+{
+    // The pragma's own outcome does not matter: within a transaction SQLite
+    // ignores it, and the setting then stays what it was.
+    QSqlQuery pragma(connection);
+    pragma.exec(foreignKeys ? QStringLiteral("PRAGMA foreign_keys = ON;") : QStringLiteral("PRAGMA foreign_keys = OFF;"));
+    m_foreignKeys = foreignKeys;
 }
 
 bool Database::openExisting(QSqlDatabase &connection)
@@ -164,12 +177,14 @@ bool Database::runIntegrityCheck(QSqlDatabase &connection)
 
 void Database::closeDatabase()
 {
-    m_closeTimer.start(closeDelayMs);
+    m_burstTimer.start(burstDelayMs);
+    m_closeTimer.start(m_idleCloseDelayMs);
 }
 
 void Database::closeDatabaseSync()
 {
     m_closeTimer.stop();
+    m_burstTimer.stop();
     closeDatabaseNow();
 }
 

@@ -4,6 +4,7 @@
 
 #include "log_capture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -30,8 +31,9 @@ private slots:
     void createNewRefusesAnExistingFileOrAMissingFolder();
     void openOrCreateCreatesTheFile();
 
-    void deferredCloseKeepsTheConnectionForItsDelay();
+    void deferredCloseKeepsTheConnectionUntilIdle();
     void reopeningWithinTheDelayKeepsTheForeignKeySetting();
+    void reopeningAfterTheBurstSetsForeignKeysAsAsked();
     void closeDatabaseSyncClosesAtOnce();
 
     void statementsNeedAnOpenConnection();
@@ -220,14 +222,45 @@ void TestDatabase::openOrCreateCreatesTheFile()
     QVERIFY(unreachable.lastError().startsWith(QStringLiteral("Cannot open or create database: SQLite error: ")));
 }
 
-void TestDatabase::deferredCloseKeepsTheConnectionForItsDelay()
+namespace {
+
+//! Lets \a milliseconds pass while the thread's event loop runs.
+void letTimePass(int milliseconds)
 {
-    QCOMPARE(Database::closeDelayMs, 10);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTRY_VERIFY_WITH_TIMEOUT(elapsed.hasExpired(milliseconds), StationTest::c_eventuallyMs);
+}
+
+//! Whether \a database still runs on the connection that made its marker table.
+bool isTheMarkedConnection(Database &database)
+{
+    return database.exec(QStringLiteral("SELECT a FROM temp.marker"));
+}
+
+} // namespace
+
+void TestDatabase::deferredCloseKeepsTheConnectionUntilIdle()
+{
+    QCOMPARE(Database::defaultIdleCloseDelayMs, 30000);
     Database database(path(QStringLiteral("run.sqlite")));
+    QCOMPARE(database.idleCloseDelay(), Database::defaultIdleCloseDelayMs);
     QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TEMP TABLE marker (a INTEGER)")));
+
+    // The results of a run come further apart than a burst: the file stays
+    // open between them, on the same connection.
     database.closeDatabase();
+    letTimePass(5 * Database::burstDelayMs);
     QVERIFY(database.isOpen());
     QVERIFY(database.isClosePending());
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(!database.isClosePending());
+    QVERIFY2(isTheMarkedConnection(database), qPrintable(database.lastError()));
+
+    // Left idle for its delay, it closes on the thread's event loop.
+    database.setIdleCloseDelay(50);
+    database.closeDatabase();
     QTRY_VERIFY_WITH_TIMEOUT(!database.isOpen(), StationTest::c_eventuallyMs);
     QVERIFY(!database.isClosePending());
 }
@@ -243,6 +276,22 @@ void TestDatabase::reopeningWithinTheDelayKeepsTheForeignKeySetting()
     QSqlQuery pragma(database.sqlDatabase());
     QVERIFY(pragma.exec(QStringLiteral("PRAGMA foreign_keys;")) && pragma.next());
     QCOMPARE(pragma.value(0).toInt(), 0);
+}
+
+void TestDatabase::reopeningAfterTheBurstSetsForeignKeysAsAsked()
+{
+    Database database(path(QStringLiteral("run.sqlite")));
+    QVERIFY(database.open(false, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TEMP TABLE marker (a INTEGER)")));
+    database.closeDatabase();
+    letTimePass(5 * Database::burstDelayMs);
+
+    // The next command finds the connection as a fresh one would be, without reopening it.
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(isTheMarkedConnection(database));
+    QSqlQuery pragma(database.sqlDatabase());
+    QVERIFY(pragma.exec(QStringLiteral("PRAGMA foreign_keys;")) && pragma.next());
+    QCOMPARE(pragma.value(0).toInt(), 1);
 }
 
 void TestDatabase::closeDatabaseSyncClosesAtOnce()
