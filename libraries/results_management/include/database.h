@@ -2,10 +2,12 @@
 
 #include "resultslib_global.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -14,8 +16,6 @@
 #include <QVariantMap>
 
 #include <functional>
-
-class QSqlQuery;
 
 /*!
  * The text of the last failure of a results database handler; empty when
@@ -204,6 +204,9 @@ private:
     bool runTransactionStep(bool (QSqlDatabase::*step)(), bool clearsError);
     bool openExisting(QSqlDatabase &connection);
     void setForeignKeys(const QSqlDatabase &connection, bool foreignKeys);
+    //! \a statement prepared on \a connection, once for as long as the connection stays open.
+    bool prepare(QSqlQuery &query, const QSqlDatabase &connection, const QString &statement);
+    void closeConnection(QSqlDatabase &connection);
     bool runIntegrityCheck(QSqlDatabase &connection);
     //! Within a group, marks it failed and keeps the first failure's text.
     void noteGroupFailure();
@@ -212,6 +215,8 @@ private:
     QString m_databasePath;
     QString m_lastError;
     QTimer m_closeTimer;
+    //! The statements prepared on the open connection, by their text.
+    QHash<QString, QSqlQuery> m_prepared;
     //! Runs for burstDelayMs after closeDatabase(); ends only on a turn of the thread's event loop.
     QTimer m_burstTimer;
     int m_idleCloseDelayMs = defaultIdleCloseDelayMs;

@@ -30,6 +30,9 @@ QString joinedConditions(const QVariantMap &conditions, const QString &placehold
     return parts.join(logicalOperator == Database::Or ? QLatin1String(" OR ") : QLatin1String(" AND "));
 }
 
+// How many prepared statements an open connection keeps.
+constexpr int c_preparedStatementsKept = 64;
+
 } // namespace
 
 Database::Database(const QString &path, QObject *parent)
@@ -50,8 +53,7 @@ Database::~Database()
 {
     {
         QSqlDatabase connection = QSqlDatabase::database(m_connectionName, false);
-        if (connection.isOpen())
-            connection.close();
+        closeConnection(connection);
     }
     QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -82,6 +84,8 @@ bool Database::open(bool foreignKeys, OpenMode mode)
         return true;
     }
 
+    // The connection is made again: what was prepared on it goes.
+    m_prepared.clear();
     QSqlDatabase connection = sqlDatabase(false);
     connection.setDatabaseName(m_databasePath);
     const QFileInfo file(m_databasePath);
@@ -191,6 +195,12 @@ void Database::closeDatabaseSync()
 void Database::closeDatabaseNow()
 {
     QSqlDatabase connection = sqlDatabase(false);
+    closeConnection(connection);
+}
+
+void Database::closeConnection(QSqlDatabase &connection)
+{
+    m_prepared.clear();
     if (connection.isOpen())
         connection.close();
 }
@@ -207,7 +217,7 @@ bool Database::checkConnection()
     m_lastError.clear();
     if (!valid)
         m_lastError = connection.lastError().text();
-    connection.close();
+    closeConnection(connection);
     return valid;
 }
 
@@ -299,11 +309,17 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
     if (useTransaction && !transaction())
         return false;
 
-    query = QSqlQuery(connection);
     // A statement that does not prepare keeps the driver's reason (a missing
     // table, a syntax error) rather than the execution's "No query".
-    bool executed = query.prepare(statement);
+    bool executed = prepare(query, connection, statement);
     if (executed) {
+        // A statement prepared before keeps the values bound then: those
+        // not given now are bound as NULL, as on a fresh statement.
+        if (query.boundValues().size() != bindings.size()) {
+            const QMap<QString, QVariant> earlier = query.boundValues();
+            for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+                query.bindValue(it.key(), QVariant());
+        }
         for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
             query.bindValue(QLatin1Char(':') + it.key(), it.value());
         executed = query.exec();
@@ -322,6 +338,25 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
         return commit();
     rollback();
     return false;
+}
+
+bool Database::prepare(QSqlQuery &query, const QSqlDatabase &connection, const QString &statement)
+{
+    // Preparing parses the statement again each time; a run repeats the
+    // same few statements for every result, so each is prepared once.
+    const auto prepared = m_prepared.constFind(statement);
+    if (prepared != m_prepared.cend()) {
+        query = *prepared;
+        return true;
+    }
+    query = QSqlQuery(connection);
+    if (!query.prepare(statement))
+        return false;
+    // Inserts of many rows differ by their number of rows: the set is bounded.
+    if (m_prepared.size() >= c_preparedStatementsKept)
+        m_prepared.clear();
+    m_prepared.insert(statement, query);
+    return true;
 }
 
 bool Database::exec(const QString &statement, const QVariantMap &bindings, bool useTransaction,

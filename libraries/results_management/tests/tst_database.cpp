@@ -47,6 +47,7 @@ private slots:
     void failedStatementKeepsItsErrorAfterRollback();
     void oneTransactionKeepsAllOrNothing_data();
     void oneTransactionKeepsAllOrNothing();
+    void repeatedStatementsRunAsFreshOnes();
 
     void renameFollowsTheFile();
     void failedRenameKeepsThePath();
@@ -520,6 +521,37 @@ void TestDatabase::oneTransactionKeepsAllOrNothing()
     // No transaction is left open: the next statement commits on its own.
     QVERIFY(database.insert(QStringLiteral("t"), { { 5 } }, columns));
     QCOMPARE(SqliteProbe::changeCounter(file) - before, done ? 2u : 1u);
+}
+
+void TestDatabase::repeatedStatementsRunAsFreshOnes()
+{
+    const QString file = path(QStringLiteral("run.sqlite"));
+    Database database(file);
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TABLE t (a INTEGER, b INTEGER)")));
+    const QString insert = QStringLiteral("INSERT INTO t (a, b) VALUES (:a, :b)");
+    QVERIFY(database.exec(insert, { { QStringLiteral("a"), 1 }, { QStringLiteral("b"), 2 } }, true));
+    // A value not given this time is NULL, not the one given before.
+    QVERIFY(database.exec(insert, { { QStringLiteral("a"), 3 } }, true));
+
+    // Another process changes the schema under the open connection: the
+    // statement runs against the file as it now is.
+    QVERIFY(SqliteProbe(file).exec(QStringLiteral(
+        "CREATE TRIGGER doubled AFTER INSERT ON t BEGIN UPDATE t SET b = NEW.a * 2 WHERE rowid = NEW.rowid; END")));
+    QVERIFY2(database.exec(insert, { { QStringLiteral("a"), 5 }, { QStringLiteral("b"), 0 } }, true),
+             qPrintable(database.lastError()));
+
+    // A connection made again prepares its statements again.
+    database.closeDatabaseSync();
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY2(database.exec(insert, { { QStringLiteral("a"), 7 }, { QStringLiteral("b"), 0 } }, true),
+             qPrintable(database.lastError()));
+    bool error = false;
+    QCOMPARE(database.select(QStringLiteral("t"), { QStringLiteral("a"), QStringLiteral("b") }, {}, Database::And, &error),
+             (QList<QVariantMap> { { { "a", "1" }, { "b", "2" } }, { { "a", "3" }, { "b", "" } },
+                                   { { "a", "5" }, { "b", "10" } }, { { "a", "7" }, { "b", "14" } } }));
+    QVERIFY(!error);
+    QVERIFY(SqliteProbe(file).value(QStringLiteral("SELECT b IS NULL FROM t WHERE a = 3")).toBool());
 }
 
 void TestDatabase::renameFollowsTheFile()
