@@ -181,6 +181,9 @@ bool Database::runIntegrityCheck(QSqlDatabase &connection)
 
 void Database::closeDatabase()
 {
+    // A pending close stands for an open connection: open() trusts it.
+    if (!isOpen())
+        return;
     m_burstTimer.start(burstDelayMs);
     m_closeTimer.start(m_idleCloseDelayMs);
 }

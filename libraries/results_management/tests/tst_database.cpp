@@ -314,6 +314,13 @@ void TestDatabase::statementsNeedAnOpenConnection()
     QVERIFY(database.select(QStringLiteral("t"), {QStringLiteral("a")}, {}, Database::And, &error).isEmpty());
     QVERIFY(error);
     QCOMPARE(database.lastError(), QStringLiteral("Database not opened."));
+
+    // Closing what is not open leaves nothing pending that a later open
+    // could take for an open connection.
+    database.closeDatabase();
+    QVERIFY(!database.isClosePending());
+    QVERIFY(!database.open(true, Database::OpenExisting));
+    QVERIFY(database.lastError().startsWith(QStringLiteral("Cannot open database: file does not exist: ")));
 }
 
 void TestDatabase::selectGivesTextRows()
