@@ -1,6 +1,7 @@
 #pragma once
 
 #include "d_results_file_info.h"
+#include "database.h"
 #include "resultslib_global.h"
 
 #include <d_object.h>
@@ -99,6 +100,12 @@ public:
     void setPdfUniteProgram(const QString &program) { m_pdfUniteProgram = program; }
     void setPdfUniteTimeout(int timeoutMs) { m_pdfUniteTimeoutMs = timeoutMs; }
     int pdfUniteTimeout() const { return m_pdfUniteTimeoutMs; }
+    /*!
+     * How long a run's file stays open while nothing is recorded
+     * (Database::defaultIdleCloseDelayMs by default); for the run loaded
+     * next. The file closes anyway when the run ends.
+     */
+    void setDatabaseIdleCloseDelay(int milliseconds) { m_databaseIdleCloseDelayMs = milliseconds; }
     //! @}
 
 public slots:
@@ -255,4 +262,5 @@ private:
     const QUuid m_uuid;
     QString m_pdfUniteProgram = QStringLiteral("pdfunite");
     int m_pdfUniteTimeoutMs = DefaultPdfUniteTimeoutMs;
+    int m_databaseIdleCloseDelayMs = Database::defaultIdleCloseDelayMs;
 };

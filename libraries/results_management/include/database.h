@@ -2,10 +2,12 @@
 
 #include "resultslib_global.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -14,8 +16,6 @@
 #include <QVariantMap>
 
 #include <functional>
-
-class QSqlQuery;
 
 /*!
  * The text of the last failure of a results database handler; empty when
@@ -43,11 +43,20 @@ Q_DECLARE_METATYPE(DatabaseError)
  * One named Qt SQL connection ("QSQLITE") to one results file.
  *
  * The connection name is a fresh UUID, so no two objects, even on one
- * path, share a connection. The file is closed 10 ms after the last
- * closeDatabase(): the statements of one command, and of commands that
- * follow within that delay, run on one open connection, and an idle
- * station keeps no file open. The delayed close runs on the thread that
- * owns the object, which must run an event loop.
+ * path, share a connection. closeDatabase() does not close the file at
+ * once: it stays open while the statements of a run follow each other, so
+ * that each of them finds the schema read and the file open, and it is
+ * closed once the connection has been left idle for idleCloseDelay()
+ * (longer than a run's step takes), or at once by closeDatabaseSync() and
+ * rename(). Between two transactions the file is whole and unlocked:
+ * another process may read or copy it while it is open. The delayed close
+ * runs on the thread that owns the object, which must run an event loop.
+ *
+ * Statements that follow a closeDatabase() within burstDelayMs (and
+ * without a turn of the event loop that ends that delay) form one burst:
+ * they reuse the connection exactly as it stands, its foreign-key setting
+ * included. A later open() sets foreign keys as it asks, as a fresh
+ * connection would.
  *
  * Every operation answers its success and keeps the text of its failure in
  * lastError(). Values always go to the statements as bound values; the
@@ -76,8 +85,10 @@ public:
     enum LogicalOperator { And = 0, Or = 1 };
     Q_ENUM(LogicalOperator)
 
-    //! The delay of the deferred close.
-    static constexpr int closeDelayMs = 10;
+    //! The time within which the statements after a closeDatabase() keep the connection as it stands.
+    static constexpr int burstDelayMs = 10;
+    //! How long a connection left by closeDatabase() stays open while nothing uses it.
+    static constexpr int defaultIdleCloseDelayMs = 30000;
     //! The size below which an existing file cannot be an SQLite database.
     static constexpr qint64 minimumFileSize = 512;
 
@@ -94,12 +105,17 @@ public:
     bool isOpen() const;
     //! Whether a deferred close is pending.
     bool isClosePending() const { return m_closeTimer.isActive(); }
+    //! How long the connection stays open, idle, after closeDatabase().
+    int idleCloseDelay() const { return m_idleCloseDelayMs; }
+    //! Sets idleCloseDelay(); a close already pending keeps its time.
+    void setIdleCloseDelay(int milliseconds) { m_idleCloseDelayMs = milliseconds; }
 
     /*!
      * Opens the connection in \a mode and sets SQLite's foreign-key
      * enforcement as \a foreignKeys says. While a deferred close is pending
-     * the connection is kept as it is, checks and foreign-key setting
-     * included, and the result is true at once.
+     * the connection is kept, without the mode's checks, and the result is
+     * true at once; within burstDelayMs of the closeDatabase() it keeps its
+     * foreign-key setting too.
      *
      * OpenExisting refuses a missing, empty or shorter than 512-byte file
      * and runs "PRAGMA quick_check;": a file that fails it leaves the
@@ -107,7 +123,7 @@ public:
      * folder.
      */
     bool open(bool foreignKeys, OpenMode mode);
-    //! Arms the deferred close.
+    //! Arms the deferred close: the file closes after idleCloseDelay() without use.
     void closeDatabase();
     //! Cancels a pending deferred close and closes the connection now.
     void closeDatabaseSync();
@@ -187,6 +203,10 @@ private:
     bool fail(const QString &message);
     bool runTransactionStep(bool (QSqlDatabase::*step)(), bool clearsError);
     bool openExisting(QSqlDatabase &connection);
+    void setForeignKeys(const QSqlDatabase &connection, bool foreignKeys);
+    //! \a statement prepared on \a connection, once for as long as the connection stays open.
+    bool prepare(QSqlQuery &query, const QSqlDatabase &connection, const QString &statement);
+    void closeConnection(QSqlDatabase &connection);
     bool runIntegrityCheck(QSqlDatabase &connection);
     //! Within a group, marks it failed and keeps the first failure's text.
     void noteGroupFailure();
@@ -195,6 +215,12 @@ private:
     QString m_databasePath;
     QString m_lastError;
     QTimer m_closeTimer;
+    //! The statements prepared on the open connection, by their text.
+    QHash<QString, QSqlQuery> m_prepared;
+    //! Runs for burstDelayMs after closeDatabase(); ends only on a turn of the thread's event loop.
+    QTimer m_burstTimer;
+    int m_idleCloseDelayMs = defaultIdleCloseDelayMs;
+    bool m_foreignKeys = false;
     int m_groupDepth = 0;
     bool m_groupFailed = false;
     QString m_groupError;

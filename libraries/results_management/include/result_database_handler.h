@@ -26,8 +26,10 @@ class ResultDatabaseHandlerPrivate;
  *
  * One handler per open results file. Nothing is opened at construction: a
  * new run's file is created by initializeDatabase(), a continued run's file
- * is checked by validateDatabase() first. Each operation opens the file,
- * runs its statements and closes it 10 ms after its last use, so the
+ * is checked by validateDatabase() first. The file, once opened, stays
+ * open while the run's operations follow each other and closes when it has
+ * been idle for Database::idleCloseDelay(), when it is renamed, or when
+ * closeDatabaseSync() or the handler's destruction closes it; so the
  * handler needs the event loop of the thread it lives on, and must only be
  * used on that thread.
  *
@@ -47,7 +49,7 @@ public:
      * run (the file must not exist) and OpenExisting for a continued run.
      */
     ResultDatabaseHandler(const QString &path, Database::OpenMode openMode, QObject *parent = nullptr);
-    //! Arms the deferred close; the connection closes on the handler's thread.
+    //! Closes the connection; its object is deleted later on the handler's thread.
     ~ResultDatabaseHandler() override;
 
     //! Opens the existing file with its size and integrity checks, then closes it at once.

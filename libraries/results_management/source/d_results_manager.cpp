@@ -177,6 +177,7 @@ ResultDatabaseHandler *DResultsManager::createHandler(const QString &path, bool 
 {
     m_databaseHandler = new ResultDatabaseHandler(path, createNew ? Database::CreateNew : Database::OpenExisting,
                                                   this);
+    m_databaseHandler->database()->setIdleCloseDelay(m_databaseIdleCloseDelayMs);
     return m_databaseHandler;
 }
 

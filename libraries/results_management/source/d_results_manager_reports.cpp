@@ -321,6 +321,9 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
     }
     if (!result)
         D_LOG(critical) << "ERROR: command PDFGenerate failed";
+    // The run's outputs are written: its file is closed before they are
+    // announced, so that the copies made of them find it let go.
+    m_databaseHandler->closeDatabaseSync();
     if (!preview)
         emit sigPdfGenerated(result, pdfPath, csvPath);
     answer(result);

@@ -30,6 +30,9 @@ QString joinedConditions(const QVariantMap &conditions, const QString &placehold
     return parts.join(logicalOperator == Database::Or ? QLatin1String(" OR ") : QLatin1String(" AND "));
 }
 
+// How many prepared statements an open connection keeps.
+constexpr int c_preparedStatementsKept = 64;
+
 } // namespace
 
 Database::Database(const QString &path, QObject *parent)
@@ -37,8 +40,11 @@ Database::Database(const QString &path, QObject *parent)
     , m_connectionName(QUuid::createUuid().toString(QUuid::Id128))
     , m_databasePath(path)
     , m_closeTimer(this)
+    , m_burstTimer(this)
 {
     m_closeTimer.setSingleShot(true);
+    m_burstTimer.setSingleShot(true);
+    m_burstTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_closeTimer, &QTimer::timeout, this, &Database::closeDatabaseNow);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
 }
@@ -47,8 +53,7 @@ Database::~Database()
 {
     {
         QSqlDatabase connection = QSqlDatabase::database(m_connectionName, false);
-        if (connection.isOpen())
-            connection.close();
+        closeConnection(connection);
     }
     QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -72,9 +77,15 @@ bool Database::open(bool foreignKeys, OpenMode mode)
         return true;
     if (m_closeTimer.isActive()) {
         m_closeTimer.stop();
+        // Past the burst, the connection answers as a fresh one would; the
+        // schema stays read and no check runs again.
+        if (foreignKeys != m_foreignKeys && !m_burstTimer.isActive())
+            setForeignKeys(sqlDatabase(false), foreignKeys);
         return true;
     }
 
+    // The connection is made again: what was prepared on it goes.
+    m_prepared.clear();
     QSqlDatabase connection = sqlDatabase(false);
     connection.setDatabaseName(m_databasePath);
     const QFileInfo file(m_databasePath);
@@ -108,15 +119,21 @@ bool Database::open(bool foreignKeys, OpenMode mode)
         break;
     }
 
-    if (connection.isOpen()) {
-        QSqlQuery pragma(connection);
-        pragma.exec(foreignKeys ? QStringLiteral("PRAGMA foreign_keys = ON;")
-                                : QStringLiteral("PRAGMA foreign_keys = OFF;"));
-    }
+    if (connection.isOpen())
+        setForeignKeys(connection, foreignKeys);
     m_lastError.clear();
     if (!connection.isOpen())
         m_lastError = connection.lastError().text();
     return connection.isOpen();
+}
+
+void Database::setForeignKeys(const QSqlDatabase &connection, bool foreignKeys)
+{
+    // The pragma's own outcome does not matter: within a transaction SQLite
+    // ignores it, and the setting then stays what it was.
+    QSqlQuery pragma(connection);
+    pragma.exec(foreignKeys ? QStringLiteral("PRAGMA foreign_keys = ON;") : QStringLiteral("PRAGMA foreign_keys = OFF;"));
+    m_foreignKeys = foreignKeys;
 }
 
 bool Database::openExisting(QSqlDatabase &connection)
@@ -164,18 +181,29 @@ bool Database::runIntegrityCheck(QSqlDatabase &connection)
 
 void Database::closeDatabase()
 {
-    m_closeTimer.start(closeDelayMs);
+    // A pending close stands for an open connection: open() trusts it.
+    if (!isOpen())
+        return;
+    m_burstTimer.start(burstDelayMs);
+    m_closeTimer.start(m_idleCloseDelayMs);
 }
 
 void Database::closeDatabaseSync()
 {
     m_closeTimer.stop();
+    m_burstTimer.stop();
     closeDatabaseNow();
 }
 
 void Database::closeDatabaseNow()
 {
     QSqlDatabase connection = sqlDatabase(false);
+    closeConnection(connection);
+}
+
+void Database::closeConnection(QSqlDatabase &connection)
+{
+    m_prepared.clear();
     if (connection.isOpen())
         connection.close();
 }
@@ -192,7 +220,7 @@ bool Database::checkConnection()
     m_lastError.clear();
     if (!valid)
         m_lastError = connection.lastError().text();
-    connection.close();
+    closeConnection(connection);
     return valid;
 }
 
@@ -284,11 +312,17 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
     if (useTransaction && !transaction())
         return false;
 
-    query = QSqlQuery(connection);
     // A statement that does not prepare keeps the driver's reason (a missing
     // table, a syntax error) rather than the execution's "No query".
-    bool executed = query.prepare(statement);
+    bool executed = prepare(query, connection, statement);
     if (executed) {
+        // A statement prepared before keeps the values bound then: those
+        // not given now are bound as NULL, as on a fresh statement.
+        if (query.boundValues().size() != bindings.size()) {
+            const QMap<QString, QVariant> earlier = query.boundValues();
+            for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+                query.bindValue(it.key(), QVariant());
+        }
         for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
             query.bindValue(QLatin1Char(':') + it.key(), it.value());
         executed = query.exec();
@@ -307,6 +341,25 @@ bool Database::execQuery(QSqlQuery &query, const QString &statement, const QVari
         return commit();
     rollback();
     return false;
+}
+
+bool Database::prepare(QSqlQuery &query, const QSqlDatabase &connection, const QString &statement)
+{
+    // Preparing parses the statement again each time; a run repeats the
+    // same few statements for every result, so each is prepared once.
+    const auto prepared = m_prepared.constFind(statement);
+    if (prepared != m_prepared.cend()) {
+        query = *prepared;
+        return true;
+    }
+    query = QSqlQuery(connection);
+    if (!query.prepare(statement))
+        return false;
+    // Inserts of many rows differ by their number of rows: the set is bounded.
+    if (m_prepared.size() >= c_preparedStatementsKept)
+        m_prepared.clear();
+    m_prepared.insert(statement, query);
+    return true;
 }
 
 bool Database::exec(const QString &statement, const QVariantMap &bindings, bool useTransaction,

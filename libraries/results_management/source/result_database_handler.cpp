@@ -22,8 +22,11 @@ ResultDatabaseHandler::ResultDatabaseHandler(const QString &path, Database::Open
 
 ResultDatabaseHandler::~ResultDatabaseHandler()
 {
+    // The run's file is let go now, not when the connection's object is
+    // deleted: whoever takes the file next (a copy, a rename, the next
+    // handler) finds it closed.
     if (d_ptr)
-        d_ptr->closeDatabase();
+        d_ptr->closeDatabaseSync();
 }
 
 bool ResultDatabaseHandler::validateDatabase()

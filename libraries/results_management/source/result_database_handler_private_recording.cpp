@@ -12,6 +12,7 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -119,6 +120,25 @@ QList<QVariantMap> selectOnOpenConnection(ResultDatabaseHandlerPrivate &d, const
     d.closeDatabase();
     d.setLastError(!failed, d.database()->lastError());
     return rows;
+}
+
+// The rank the action was planned with in its step execution; 0 when none
+// was planned (non-sequential steps) or the action was not planned. Read
+// through the table's key, the first row in the table's order.
+int plannedExecOrder(ResultDatabaseHandlerPrivate &d, const QString &actionId, int stepExecOrder)
+{
+    static const QString statement
+        = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :actionId AND %4 = :stepExecOrder ORDER BY rowid LIMIT 1")
+              .arg(RDD::StepActions::execOrder, RDD::StepActions::tableName, RDD::StepActions::actionId,
+                  RDD::StepActions::stepExecOrder);
+    QSqlQuery query;
+    if (!d.database()->execQuery(query, statement,
+            { { QStringLiteral("actionId"), text(actionId) }, { QStringLiteral("stepExecOrder"), stepExecOrder } }))
+        return 0;
+    const int order = query.next() ? query.value(0).toInt() : 0;
+    // The statement is kept for the next result: it lets go of the file now.
+    query.finish();
+    return order;
 }
 
 } // namespace
@@ -344,9 +364,7 @@ bool ResultDatabaseHandlerPrivate::endAction(const QString &actionId, int stepEx
     const bool ended = database()->inOneTransaction([&] {
         // Actions of non-sequential steps were planned with rank 0: they
         // take the rank in which they end.
-        const RDD::StepActions::Row planned
-            = getStepAction(actionId, stepExecOrder, { RDD::StepActions::Column::ExecOrder });
-        if (planned.value(RDD::StepActions::Column::ExecOrder).toInt() == 0) {
+        if (plannedExecOrder(*this, actionId, stepExecOrder) == 0) {
             setActionExecutionCounter(counter + 1);
             values.insert(RDD::StepActions::execOrder, counter + 1);
         }

@@ -10,6 +10,7 @@
 #include <results_database_definition.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -289,7 +291,6 @@ private:
 };
 
 } // namespace
-
 /*!
  * The sequencer's side of the wiring: the signals it connects, queued and
  * unique, to the manager's slots.
@@ -316,6 +317,24 @@ bool processHoldsFile(const QString &path)
             return true;
     }
     return false;
+}
+
+// Runs a python3 script with its arguments, as another process, and gives what it printed.
+QString runPython(const QString &script, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"), QStringList { QStringLiteral("-c"), script } + arguments);
+    if (!process.waitForFinished(StationTest::c_eventuallyMs) || process.exitCode() != 0)
+        return QStringLiteral("python3 failed: ") + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// Lets \a milliseconds pass while the thread's event loop runs.
+void letTimePass(int milliseconds)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTRY_VERIFY_WITH_TIMEOUT(elapsed.hasExpired(milliseconds), StationTest::c_eventuallyMs);
 }
 
 } // namespace
@@ -350,6 +369,7 @@ private slots:
     void closeTurnsUnavailableAtOnce();
     void continueReopensAValidRunAndWritesTheExtraValues();
     void renameDatabase();
+    void theRunsFileStaysOpenUntilTheRunEnds();
     void renameWithoutDatabaseReportsALostDatabase();
     void withoutBusTheSlotsStillWork();
     void sequencerWiringRecordsAndClosesTheRun();
@@ -992,6 +1012,49 @@ void TestDResultsManager::renameDatabase()
     QTRY_COMPARE_WITH_TIMEOUT(station.log.count("renamed"), 2, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("renamed"), (QVariantList { false, QString(), unreachable }));
     QVERIFY(QFile::exists(newPath));
+}
+
+void TestDResultsManager::theRunsFileStaysOpenUntilTheRunEnds()
+{
+    Station station;
+    station.startRun({ step("S1", { "A", "B" }) });
+    station.command(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    const QString path = station.databasePath();
+    const auto endOf = [](const char *actionId) {
+        return QVariantMap { { "actionId", actionId }, { "doneOk", true }, { "status", 2 },
+                             { "results", QVariantMap { { "torque", 12.5 } } } };
+    };
+
+    // The run's results come further apart than one command's statements:
+    // the file stays open between them.
+    letTimePass(5 * Database::burstDelayMs);
+    station.command(QStringLiteral("EndAction"), endOf("A"));
+    letTimePass(5 * Database::burstDelayMs);
+    QVERIFY(processHoldsFile(path));
+
+    // Open, it is whole and holds what was recorded for another process.
+    const QString check = QStringLiteral("import sqlite3, sys\n"
+                                         "c = sqlite3.connect(sys.argv[1])\n"
+                                         "print(c.execute('PRAGMA integrity_check').fetchone()[0],"
+                                         " c.execute('SELECT count(*) FROM events').fetchone()[0])\n");
+    QCOMPARE(runPython(check, { path }), QStringLiteral("ok 1"));
+
+    station.command(QStringLiteral("EndAction"), endOf("B"));
+    station.command(QStringLiteral("UpdateSequenceStatus"), { { "sequenceStatus", 2 } });
+    const QString closed = station.savePath() + QStringLiteral("/A1234_SEQ7_3_frontdoor_O.sqlite");
+    station.command(QStringLiteral("RenameDatabase"), { { "name", closed } });
+
+    // At the run's end the file is let go: another process renames and
+    // copies it, and the copy is whole, without a journal beside it.
+    QVERIFY(!processHoldsFile(closed));
+    QVERIFY(!QFile::exists(closed + QStringLiteral("-journal")));
+    const QString moved = station.savePath() + QStringLiteral("/moved.sqlite");
+    const QString copy = station.savePath() + QStringLiteral("/copy.sqlite");
+    const QString take = QStringLiteral("import os, shutil, sys\n"
+                                        "os.rename(sys.argv[1], sys.argv[2])\n"
+                                        "shutil.copyfile(sys.argv[2], sys.argv[3])\n");
+    QCOMPARE(runPython(take, { closed, moved, copy }), QString());
+    QCOMPARE(runPython(check, { copy }), QStringLiteral("ok 2"));
 }
 
 void TestDResultsManager::renameWithoutDatabaseReportsALostDatabase()

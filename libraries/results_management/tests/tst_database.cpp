@@ -4,6 +4,7 @@
 
 #include "log_capture.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -30,8 +31,9 @@ private slots:
     void createNewRefusesAnExistingFileOrAMissingFolder();
     void openOrCreateCreatesTheFile();
 
-    void deferredCloseKeepsTheConnectionForItsDelay();
+    void deferredCloseKeepsTheConnectionUntilIdle();
     void reopeningWithinTheDelayKeepsTheForeignKeySetting();
+    void reopeningAfterTheBurstSetsForeignKeysAsAsked();
     void closeDatabaseSyncClosesAtOnce();
 
     void statementsNeedAnOpenConnection();
@@ -45,6 +47,7 @@ private slots:
     void failedStatementKeepsItsErrorAfterRollback();
     void oneTransactionKeepsAllOrNothing_data();
     void oneTransactionKeepsAllOrNothing();
+    void repeatedStatementsRunAsFreshOnes();
 
     void renameFollowsTheFile();
     void failedRenameKeepsThePath();
@@ -220,14 +223,45 @@ void TestDatabase::openOrCreateCreatesTheFile()
     QVERIFY(unreachable.lastError().startsWith(QStringLiteral("Cannot open or create database: SQLite error: ")));
 }
 
-void TestDatabase::deferredCloseKeepsTheConnectionForItsDelay()
+namespace {
+
+//! Lets \a milliseconds pass while the thread's event loop runs.
+void letTimePass(int milliseconds)
 {
-    QCOMPARE(Database::closeDelayMs, 10);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QTRY_VERIFY_WITH_TIMEOUT(elapsed.hasExpired(milliseconds), StationTest::c_eventuallyMs);
+}
+
+//! Whether \a database still runs on the connection that made its marker table.
+bool isTheMarkedConnection(Database &database)
+{
+    return database.exec(QStringLiteral("SELECT a FROM temp.marker"));
+}
+
+} // namespace
+
+void TestDatabase::deferredCloseKeepsTheConnectionUntilIdle()
+{
+    QCOMPARE(Database::defaultIdleCloseDelayMs, 30000);
     Database database(path(QStringLiteral("run.sqlite")));
+    QCOMPARE(database.idleCloseDelay(), Database::defaultIdleCloseDelayMs);
     QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TEMP TABLE marker (a INTEGER)")));
+
+    // The results of a run come further apart than a burst: the file stays
+    // open between them, on the same connection.
     database.closeDatabase();
+    letTimePass(5 * Database::burstDelayMs);
     QVERIFY(database.isOpen());
     QVERIFY(database.isClosePending());
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(!database.isClosePending());
+    QVERIFY2(isTheMarkedConnection(database), qPrintable(database.lastError()));
+
+    // Left idle for its delay, it closes on the thread's event loop.
+    database.setIdleCloseDelay(50);
+    database.closeDatabase();
     QTRY_VERIFY_WITH_TIMEOUT(!database.isOpen(), StationTest::c_eventuallyMs);
     QVERIFY(!database.isClosePending());
 }
@@ -243,6 +277,22 @@ void TestDatabase::reopeningWithinTheDelayKeepsTheForeignKeySetting()
     QSqlQuery pragma(database.sqlDatabase());
     QVERIFY(pragma.exec(QStringLiteral("PRAGMA foreign_keys;")) && pragma.next());
     QCOMPARE(pragma.value(0).toInt(), 0);
+}
+
+void TestDatabase::reopeningAfterTheBurstSetsForeignKeysAsAsked()
+{
+    Database database(path(QStringLiteral("run.sqlite")));
+    QVERIFY(database.open(false, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TEMP TABLE marker (a INTEGER)")));
+    database.closeDatabase();
+    letTimePass(5 * Database::burstDelayMs);
+
+    // The next command finds the connection as a fresh one would be, without reopening it.
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(isTheMarkedConnection(database));
+    QSqlQuery pragma(database.sqlDatabase());
+    QVERIFY(pragma.exec(QStringLiteral("PRAGMA foreign_keys;")) && pragma.next());
+    QCOMPARE(pragma.value(0).toInt(), 1);
 }
 
 void TestDatabase::closeDatabaseSyncClosesAtOnce()
@@ -264,6 +314,13 @@ void TestDatabase::statementsNeedAnOpenConnection()
     QVERIFY(database.select(QStringLiteral("t"), {QStringLiteral("a")}, {}, Database::And, &error).isEmpty());
     QVERIFY(error);
     QCOMPARE(database.lastError(), QStringLiteral("Database not opened."));
+
+    // Closing what is not open leaves nothing pending that a later open
+    // could take for an open connection.
+    database.closeDatabase();
+    QVERIFY(!database.isClosePending());
+    QVERIFY(!database.open(true, Database::OpenExisting));
+    QVERIFY(database.lastError().startsWith(QStringLiteral("Cannot open database: file does not exist: ")));
 }
 
 void TestDatabase::selectGivesTextRows()
@@ -471,6 +528,37 @@ void TestDatabase::oneTransactionKeepsAllOrNothing()
     // No transaction is left open: the next statement commits on its own.
     QVERIFY(database.insert(QStringLiteral("t"), { { 5 } }, columns));
     QCOMPARE(SqliteProbe::changeCounter(file) - before, done ? 2u : 1u);
+}
+
+void TestDatabase::repeatedStatementsRunAsFreshOnes()
+{
+    const QString file = path(QStringLiteral("run.sqlite"));
+    Database database(file);
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY(database.exec(QStringLiteral("CREATE TABLE t (a INTEGER, b INTEGER)")));
+    const QString insert = QStringLiteral("INSERT INTO t (a, b) VALUES (:a, :b)");
+    QVERIFY(database.exec(insert, { { QStringLiteral("a"), 1 }, { QStringLiteral("b"), 2 } }, true));
+    // A value not given this time is NULL, not the one given before.
+    QVERIFY(database.exec(insert, { { QStringLiteral("a"), 3 } }, true));
+
+    // Another process changes the schema under the open connection: the
+    // statement runs against the file as it now is.
+    QVERIFY(SqliteProbe(file).exec(QStringLiteral(
+        "CREATE TRIGGER doubled AFTER INSERT ON t BEGIN UPDATE t SET b = NEW.a * 2 WHERE rowid = NEW.rowid; END")));
+    QVERIFY2(database.exec(insert, { { QStringLiteral("a"), 5 }, { QStringLiteral("b"), 0 } }, true),
+             qPrintable(database.lastError()));
+
+    // A connection made again prepares its statements again.
+    database.closeDatabaseSync();
+    QVERIFY(database.open(true, Database::OpenOrCreate));
+    QVERIFY2(database.exec(insert, { { QStringLiteral("a"), 7 }, { QStringLiteral("b"), 0 } }, true),
+             qPrintable(database.lastError()));
+    bool error = false;
+    QCOMPARE(database.select(QStringLiteral("t"), { QStringLiteral("a"), QStringLiteral("b") }, {}, Database::And, &error),
+             (QList<QVariantMap> { { { "a", "1" }, { "b", "2" } }, { { "a", "3" }, { "b", "" } },
+                                   { { "a", "5" }, { "b", "10" } }, { { "a", "7" }, { "b", "14" } } }));
+    QVERIFY(!error);
+    QVERIFY(SqliteProbe(file).value(QStringLiteral("SELECT b IS NULL FROM t WHERE a = 3")).toBool());
 }
 
 void TestDatabase::renameFollowsTheFile()

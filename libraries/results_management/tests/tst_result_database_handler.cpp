@@ -411,6 +411,8 @@ void TestResultDatabaseHandler::readsShareOneConnectionForTheCloseDelay()
     QVERIFY(!error);
     QVERIFY(handler.database()->isClosePending());
     QCOMPARE(handler.getPlugins(&error).size(), 1);
+    handler.database()->setIdleCloseDelay(50);
+    handler.database()->closeDatabase();
     QTRY_VERIFY_WITH_TIMEOUT(!handler.database()->isOpen(), StationTest::c_eventuallyMs);
 }
 

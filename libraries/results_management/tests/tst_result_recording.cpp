@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -103,8 +104,13 @@ private slots:
 private:
     //! A new run recorded with \a steps; the handler is m_handler.
     void startRun(const QJsonArray &steps, const QVariantMap &annexData = {});
-    //! Lets the deferred close run, as it does between two commands of the manager.
-    void settle() { QTRY_VERIFY_WITH_TIMEOUT(!m_handler->database()->isOpen(), StationTest::c_eventuallyMs); }
+    //! Ends the command's burst, as the time between two commands of the manager does; the file stays open.
+    void settle()
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(elapsed.hasExpired(5 * Database::burstDelayMs), StationTest::c_eventuallyMs);
+    }
     QVariant value(const QString &statement) const { return SqliteProbe(m_path).value(statement); }
     QList<QVariantList> rows(const QString &statement) const { return SqliteProbe(m_path).rows(statement); }
 

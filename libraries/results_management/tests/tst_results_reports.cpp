@@ -297,6 +297,7 @@ private slots:
     void cleanup() { PDFGenerator::setPrinterFactory({}); }
 
     void reportOfARun();
+    void theRunsFileIsLetGoBeforeItsReportIsAnnounced();
     void existingFilesTakeNumberedNames();
     void pdfToMergeIsAppendedInNaturalOrder();
     void nothingToMergeStartsNoMerge_data();
@@ -326,6 +327,7 @@ private slots:
 void TestResultsReports::reportOfARun()
 {
     Station station;
+    station.onManager([&] { station.manager->setDatabaseIdleCloseDelay(50); });
     station.recordRun({ "P", "Q", "R" }, station.path("reports"));
     // The report's data was read before the connection closed.
     const QString database = station.path("save/" + c_databaseName);
@@ -347,6 +349,25 @@ void TestResultsReports::reportOfARun()
     QVERIFY(QFile::exists(csv));
     QTRY_COMPARE_WITH_TIMEOUT(station.log.count("pdfGenerated"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("pdfGenerated"), (QVariantList { true, pdf, csv }));
+}
+
+void TestResultsReports::theRunsFileIsLetGoBeforeItsReportIsAnnounced()
+{
+    Station station;
+    const QString database = station.path("save/" + c_databaseName);
+    bool heldWhenAnnounced = true;
+    QObject::connect(station.manager, &DResultsManager::sigPdfGenerated, station.manager,
+                     [&] { heldWhenAnnounced = isFileOpen(database); }, Qt::DirectConnection);
+    station.recordRun({ "P" }, station.path("reports"));
+    // Still the run's: its file is kept open for what it records next.
+    QVERIFY(isFileOpen(database));
+
+    const Reply reply = station.generate({ { "force_overwrite", true } });
+    QVERIFY(returnValues(reply).value("reportFinished").toBool());
+    // The run's outputs are handed on (to the share copy) with the file let go.
+    QTRY_COMPARE_WITH_TIMEOUT(station.log.count("pdfGenerated"), 1, StationTest::c_eventuallyMs);
+    QVERIFY(!heldWhenAnnounced);
+    QVERIFY(!isFileOpen(database));
 }
 
 void TestResultsReports::existingFilesTakeNumberedNames()
