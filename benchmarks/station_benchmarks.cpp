@@ -4,6 +4,8 @@
 // runs. The machine's own limits are measured in the same run, and each
 // station figure is printed beside the limit it stands against.
 
+#include "benchmark_figures.h"
+
 #include <bus_relay.h>
 #include <headless_station.h>
 #include <plugin_files.h>
@@ -60,6 +62,7 @@
 #include <functional>
 #include <thread>
 
+using BenchmarkFigures::percentile;
 using StationTest::HeadlessStation;
 using ControllerSimulation::QuendoController;
 
@@ -71,15 +74,6 @@ struct Row
     QVector<double> milliseconds;
     QString note;
 };
-
-double percentile(QVector<double> values, double fraction)
-{
-    if (values.isEmpty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const int index = std::min(int(values.size()) - 1, int(std::ceil(fraction * values.size())) - 1);
-    return values.at(std::max(0, index));
-}
 
 void printTable(const QList<Row> &rows)
 {

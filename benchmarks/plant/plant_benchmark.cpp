@@ -8,25 +8,18 @@
 
 #include "plant_run.h"
 
+#include <benchmark_figures.h>
+
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <algorithm>
 #include <cmath>
 
+using BenchmarkFigures::percentile;
 using PlantBenchmark::PlantRun;
 
 namespace {
-
-double percentile(QVector<double> values, double fraction)
-{
-    if (values.isEmpty())
-        return std::nan("");
-    std::sort(values.begin(), values.end());
-    const int index = std::min(int(values.size()) - 1, int(std::ceil(fraction * values.size())) - 1);
-    return values.at(std::max(0, index));
-}
 
 QString number(double value, int decimals = 1)
 {
@@ -58,6 +51,8 @@ void printResult(const PlantRun::Options &options, const PlantRun::Result &resul
     out << "tightenings " << figures.tightenings << ", products complete " << figures.completeProducts << " of "
         << figures.products << ", messages read " << figures.messages << ", expected " << figures.expectedEvents
         << "\n";
+    if (!result.slowest.isEmpty())
+        out << "slowest results: " << result.slowest.join(QStringLiteral("; ")) << "\n";
     if (result.faults.isEmpty()) {
         out << "every production message received, none lost, none published twice beyond QoS 1's rule\n";
     } else {

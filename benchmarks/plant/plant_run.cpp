@@ -1,5 +1,6 @@
 #include "plant_run.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -7,6 +8,8 @@
 #include <QJsonObject>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -61,7 +64,8 @@ void PlantRun::tell(const QString &line) const
 {
     if (!m_options.verbose)
         return;
-    std::fprintf(stderr, "plant: %s\n", qPrintable(line));
+    std::fprintf(stderr, "plant %s: %s\n",
+        qPrintable(QDateTime::currentDateTimeUtc().toString(QStringLiteral("HH:mm:ss.zzz"))), qPrintable(line));
     std::fflush(stderr);
 }
 
@@ -275,6 +279,8 @@ PlantRun::Result PlantRun::run()
     m_ticker.start();
     QElapsedTimer clock;
     clock.start();
+    m_runStartNs = monotonicNs();
+    m_runStart = QDateTime::currentDateTimeUtc();
     const qint64 halfMs = qint64(m_options.seconds) * 500;
     const qint64 endMs = qint64(m_options.seconds) * 1000;
     bool restarted = !m_options.brokerRestart;
@@ -339,11 +345,23 @@ PlantRun::Result PlantRun::run()
     result.faults += m_ledger->faults();
     if (result.figures.products == 0)
         result.faults.append(QStringLiteral("no product was made"));
+    QVector<ProductionLedger::Latency> steady;
     for (const ProductionLedger::Latency &latency : result.figures.latencies) {
         const bool held = m_brokerStoppedNs != 0 && latency.tightenedNs >= m_brokerStoppedNs - c_secondNs
             && latency.tightenedNs <= m_brokerBackNs + c_outageTailNs;
         (held ? result.outageLatenciesMs : result.steadyLatenciesMs).append(latency.ms);
+        if (!held)
+            steady.append(latency);
     }
+    std::sort(steady.begin(), steady.end(),
+        [](const ProductionLedger::Latency &a, const ProductionLedger::Latency &b) { return a.ms > b.ms; });
+    for (int i = 0; i < qMin(5, int(steady.size())); ++i)
+        result.slowest.append(QStringLiteral("%1, tightening %2 at %3: %4 ms")
+                                  .arg(m_ledger->stationName(steady.at(i).station))
+                                  .arg(steady.at(i).tightening)
+                                  .arg(m_runStart.addMSecs((steady.at(i).tightenedNs - m_runStartNs) / c_msNs)
+                                           .toString(QStringLiteral("HH:mm:ss.zzz")))
+                                  .arg(steady.at(i).ms, 0, 'f', 1));
     // Each product the plant was told of is a results database closed done, and no more.
     for (const Plant &plant : m_plants) {
         const int closed = plant.station->closedRuns();

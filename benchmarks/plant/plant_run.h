@@ -7,6 +7,7 @@
 
 #include <mosquitto_broker.h>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -65,6 +66,8 @@ public:
         //! Results held by the outage: tightened from the broker's stop until 10 s after its return.
         QVector<double> steadyLatenciesMs;
         QVector<double> outageLatenciesMs;
+        //! The slowest results outside the outage, one line each: station, tightening, when, how long.
+        QStringList slowest;
         //! Messages in the stations' offline queues just before the broker came back.
         int queuedAtReturn = -1;
         double brokerCorePercent = 0;
@@ -124,6 +127,8 @@ private:
     //! The broker process's usage when the timed run began or it started again, and its ticks before.
     ProcessUsage m_brokerSince;
     qint64 m_brokerTicksBefore = 0;
+    qint64 m_runStartNs = 0;
+    QDateTime m_runStart;
     qint64 m_brokerStoppedNs = 0;
     qint64 m_brokerBackNs = 0;
 };

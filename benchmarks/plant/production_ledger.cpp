@@ -160,7 +160,8 @@ void ProductionLedger::analyse(Figures *figures, QStringList *faults) const
 {
     const QStringList pattern = productPattern();
     const QMap<QString, int> wanted = counted(pattern);
-    for (const Station &station : m_stations) {
+    for (int index = 0; index < m_stations.size(); ++index) {
+        const Station &station = m_stations.at(index);
         const QString who = station.name + QStringLiteral(": ");
         figures->messages += station.messages;
         figures->copies += station.copies;
@@ -225,7 +226,7 @@ void ProductionLedger::analyse(Figures *figures, QStringList *faults) const
                 faults->append(who + QStringLiteral("tightening %1 reached no action's data").arg(it.key()));
                 continue;
             }
-            figures->latencies.append({ it.value(), double(result->receivedNs - it.value()) / 1e6 });
+            figures->latencies.append({ index, it.key(), it.value(), double(result->receivedNs - it.value()) / 1e6 });
         }
     }
 }

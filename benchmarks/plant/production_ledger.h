@@ -40,6 +40,8 @@ class ProductionLedger
 public:
     struct Latency
     {
+        int station = -1;
+        int tightening = -1; //!< the controller's counter
         qint64 tightenedNs = 0; //!< when the controller had the result
         double ms = 0; //!< until the plant read its action's data
     };
