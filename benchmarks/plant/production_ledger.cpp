@@ -102,6 +102,10 @@ bool ProductionLedger::received(const QString &topic, const QByteArray &payload,
     event.kind = topic.section(QLatin1Char('/'), -2);
     event.serial = body.value(QStringLiteral("serial_no")).toString();
     event.progress = body.value(QStringLiteral("sequence_progress")).toString();
+    event.state = event.progress;
+    for (const char *key : { "step_progress", "action_status" })
+        if (event.state.isEmpty())
+            event.state = body.value(QLatin1String(key)).toString();
     if (event.kind == c_actionData) {
         const QJsonValue count = body.value(QStringLiteral("results")).toObject().value(QStringLiteral("eventCountNo"));
         if (!count.isUndefined())
@@ -171,12 +175,15 @@ void ProductionLedger::analyse(Figures *figures, QStringList *faults) const
         const QList<Product> products = productsOf(station);
         for (const Product &product : products) {
             QStringList kinds;
-            for (const Event &event : product.events)
+            QStringList told;
+            for (const Event &event : product.events) {
                 kinds << event.kind;
+                told << (event.state.isEmpty() ? event.kind : QStringLiteral("%1 (%2)").arg(event.kind, event.state));
+            }
             const QString what = who + QStringLiteral("product %1: ").arg(product.serial);
             if (seen.contains(product.serial)) {
                 figures->duplicated += int(kinds.size());
-                faults->append(what + QStringLiteral("published again under new ids: ") + kinds.join(QLatin1Char(' ')));
+                faults->append(what + QStringLiteral("published again under new ids: ") + told.join(QStringLiteral(", ")));
                 continue;
             }
             seen.insert(product.serial);
@@ -197,7 +204,7 @@ void ProductionLedger::analyse(Figures *figures, QStringList *faults) const
                 faults->append(what + QStringLiteral("%1 lost, %2 more than once, received: %3")
                                           .arg(missing)
                                           .arg(extra)
-                                          .arg(kinds.join(QLatin1Char(' '))));
+                                          .arg(told.join(QStringLiteral(", "))));
             for (const Event &event : product.events) {
                 if (event.kind != c_actionData || event.eventCount < 0)
                     continue;

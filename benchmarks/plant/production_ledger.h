@@ -108,6 +108,7 @@ private:
         QString kind; //!< "STATUS/SEQUENCE" …
         QString serial; //!< the product's, when the message names it
         QString progress; //!< "PENDING", "DONE" … for a sequence status
+        QString state; //!< the sequence's or step's progress, or the action's status, for messages
         int eventCount = -1; //!< a tightening's counter, for action data
         qint64 receivedNs = 0;
     };
