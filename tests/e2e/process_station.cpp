@@ -91,8 +91,9 @@ quint16 freeStationPort()
     return freeStationPorts(1).value(0);
 }
 
-ProcessStation::ProcessStation(const QString &executable)
-    : m_folder(executable)
+ProcessStation::ProcessStation(const QString &executable, StationFolder::ProgramFiles files)
+    : m_folder(executable, QStringLiteral("stationapp"), files)
+    , m_files(files)
     , m_executable(executable)
 {
 }
@@ -289,7 +290,9 @@ bool ProcessStation::prepare(const Setup &setup)
     }
 
     bool written = m_folder.writeBesideProgram(QStringLiteral("_isdevapp.json"), json(development))
-        && copyPluginFiles(plugins, pluginsPath()) && writeSystemConfiguration(setup)
+        && (m_files == StationFolder::ProgramFiles::Linked ? linkPluginFiles(plugins, pluginsPath())
+                                                           : copyPluginFiles(plugins, pluginsPath()))
+        && writeSystemConfiguration(setup)
         && writeChainsElementsFile(configuration.filePath(QStringLiteral("elements.json")), setup.chainIds, setup.chains)
         && writeFile(configuration.filePath(QStringLiteral("config_api_server.json")),
             json(merged({ { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },

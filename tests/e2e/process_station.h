@@ -86,7 +86,13 @@ public:
         bool mirroredToShare = false;
     };
 
-    explicit ProcessStation(const QString &executable);
+    /*!
+     * The program \a executable; with StationFolder::ProgramFiles::Linked its
+     * file and its plug-ins are hard links to the built ones (many stations
+     * of one machine).
+     */
+    explicit ProcessStation(
+        const QString &executable, StationFolder::ProgramFiles files = StationFolder::ProgramFiles::Copied);
     ~ProcessStation();
 
     //! Writes the station's files; false when one could not be written.
@@ -158,6 +164,7 @@ private:
     bool writeSystemConfiguration(const Setup &setup);
 
     StationFolder m_folder;
+    StationFolder::ProgramFiles m_files;
     QString m_executable;
     QString m_socketFolder;
     quint16 m_modbusPort = 0;

@@ -25,6 +25,17 @@ QStringList pluginFiles(const QStringList &targets);
  */
 bool copyPluginFiles(const QStringList &targets, const QString &folder);
 
+/*!
+ * As copyPluginFiles(), with hard links to the built files where the file
+ * system allows it (a copy where it does not), so that many stations of
+ * one machine share one file on disk and in memory. The links are the
+ * built files themselves: nothing may write into them.
+ */
+bool linkPluginFiles(const QStringList &targets, const QString &folder);
+
+//! Hard-links \a target to the file \a source, or copies it where a link cannot be made; false when neither could.
+bool linkOrCopyFile(const QString &source, const QString &target);
+
 namespace Detail {
 struct BuiltPluginFile
 {

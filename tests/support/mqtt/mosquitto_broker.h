@@ -71,6 +71,8 @@ public:
     //! Ends the broker (SIGTERM) and waits for it.
     void stop();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    //! The broker's process id; 0 while it does not run.
+    qint64 processId() const { return m_process.processId(); }
 
     quint16 port() const { return m_port; }
     quint16 tlsPort() const { return m_tlsPort; }

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
+#include <unistd.h>
+
 namespace StationTest {
 
 QString pluginFile(const QString &target)
@@ -35,6 +37,25 @@ bool copyPluginFiles(const QStringList &targets, const QString &folder)
         const QString copy = QDir(folder).filePath(QFileInfo(file).fileName());
         QFile::remove(copy);
         if (!QFile::copy(file, copy))
+            return false;
+    }
+    return true;
+}
+
+bool linkOrCopyFile(const QString &source, const QString &target)
+{
+    QFile::remove(target);
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0
+        || QFile::copy(source, target);
+}
+
+bool linkPluginFiles(const QStringList &targets, const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &target : targets) {
+        const QString file = pluginFile(target);
+        if (!linkOrCopyFile(file, QDir(folder).filePath(QFileInfo(file).fileName())))
             return false;
     }
     return true;

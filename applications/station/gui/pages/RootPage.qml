@@ -402,13 +402,16 @@ Item {
         // panel that shows because nobody is logged in opened before any
         // run: a plant system's run of a station nobody attends goes on
         // under it. Only a run paused here resumes here: a login never
-        // resumes a run that an error stopped.
-        onOpened: {
-            application.updateMainMenuStatus(false)
+        // resumes a run that an error stopped. The run is the one found as
+        // the panel begins to show: "opened" comes only after its first
+        // frames (at start, a plant's run may begin in between), and a run
+        // held by a panel nobody is there to close would never end.
+        onAboutToShow: {
             d.runPausedForLogin = application.isCurrentFunctionMode(AppData.CeAfmProduction)
             if (d.runPausedForLogin)
                 application.pauseSequence()
         }
+        onOpened: application.updateMainMenuStatus(false)
         onClosed: {
             application.updateMainMenuStatus(true)
             if (d.runPausedForLogin && application.isCurrentFunctionMode(AppData.CeAfmProduction))

@@ -1,5 +1,6 @@
 #include "station_folder.h"
 
+#include "plugin_files.h"
 #include "wait_helpers.h"
 
 #include <QDir>
@@ -51,14 +52,18 @@ bool writeSucceedingCommand(const QString &folder, const QString &name)
         && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
 }
 
-StationFolder::StationFolder(const QString &executable, const QString &programName)
+StationFolder::StationFolder(const QString &executable, const QString &programName, ProgramFiles files)
 {
     if (!m_root.isValid())
         return;
     QDir().mkpath(programDirectory());
     m_program = QDir(programDirectory()).filePath(programName);
-    m_valid = QFile::copy(executable, m_program)
-        && QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+    // A link keeps the built file's own permissions, which must not change.
+    const bool placed = files == ProgramFiles::Linked
+        ? linkOrCopyFile(executable, m_program)
+        : QFile::copy(executable, m_program)
+            && QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    m_valid = placed
         && writeBesideProgram(QStringLiteral("languages.json"),
             R"({"directory": "translations", "languages": ["en_GB", "fr_FR", "de_DE"], "modules": []})")
         && writeFakeCommand(QStringLiteral("timedatectl"));

@@ -23,8 +23,16 @@ namespace StationTest {
 class StationFolder
 {
 public:
-    //! Copies \a executable into the folder as \a programName.
-    explicit StationFolder(const QString &executable, const QString &programName = QStringLiteral("stationapp"));
+    //! How the program and its plug-ins come into the folder.
+    enum class ProgramFiles {
+        Copied,
+        //! Hard links to the built files where possible: many stations share them on disk and in memory.
+        Linked,
+    };
+
+    //! Copies (or links, see ProgramFiles) \a executable into the folder as \a programName.
+    explicit StationFolder(const QString &executable, const QString &programName = QStringLiteral("stationapp"),
+        ProgramFiles files = ProgramFiles::Copied);
 
     bool isValid() const { return m_valid; }
     QString root() const { return m_root.path(); }

@@ -216,6 +216,27 @@ TestCase {
         compare(application.calls.indexOf("resumeSequence()"), -1)
     }
 
+    // The panel is on its way (at start, its first frames; here, its
+    // animation) when a plant system's run begins: it found no run to hold,
+    // and nobody may be there to close it.
+    function test_runStartedWhileThePanelComesUpIsNotHeld() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        tryCompare(page.loginPopup, "visible", false)
+        page.loginPopupAnimationDuration = 400
+        application.clearCalls()
+        page.openLoginPopup(true)
+        verify(!page.loginPopup.opened)
+        application.setFunctionMode(AppData.CeAfmProduction)
+        application.sigSequenceLaunchValid("mqtt:c-2", {})
+        tryCompare(page.loginPopup, "opened", true)
+        compare(application.calls.indexOf("pauseSequence()"), -1)
+        page.loginPopup.close()
+        tryCompare(page.loginPopup, "visible", false)
+        compare(application.calls.indexOf("resumeSequence()"), -1)
+    }
+
     function test_validLaunchPushesTheProductionPageOnce() {
         var page = makeRootPage()
         accessControlManager.logIn("Ann", "O")

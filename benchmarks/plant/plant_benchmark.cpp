@@ -1,0 +1,120 @@
+// A plant of stations on one mosquitto broker: every station program
+// producing back to back for a set time, one plant subscriber reading
+// every production message, the broker restarted in the middle. Prints
+// what the plant received against what the stations made, the latency from
+// a controller's result to the plant, and what the run cost the broker
+// and the stations. Exits with 1 when a production message was lost or
+// published twice beyond QoS 1's rule.
+
+#include "plant_run.h"
+
+#include <bench_tables.h>
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cmath>
+
+using Bench::percentile;
+using PlantBenchmark::PlantRun;
+
+namespace {
+
+QString number(double value, int decimals = 1)
+{
+    return std::isnan(value) ? QStringLiteral("-") : QString::number(value, 'f', decimals);
+}
+
+void printResult(const PlantRun::Options &options, const PlantRun::Result &result)
+{
+    QTextStream out(stdout);
+    const PlantBenchmark::ProductionLedger::Figures &figures = result.figures;
+    const QVector<double> &steady = result.steadyLatenciesMs;
+    out << "\n| stations | s | products | events | QoS 1 copies | lost | duplicated | out of order | results missing"
+           " | result to plant median ms | p99 ms | max ms | held by the outage: n, max ms | queued at return"
+           " | broker % core | broker MiB | station % core (mean, max) | station MiB | benchmark % core | load |\n";
+    out << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+    out << "| " << options.stations << " | " << number(result.seconds, 0) << " | " << figures.products << " | "
+        << figures.events << " | " << figures.copies << " | " << figures.lost << " | " << figures.duplicated << " | "
+        << figures.outOfOrder << " | " << figures.resultsMissing << " | " << number(percentile(steady, 0.5)) << " | "
+        << number(percentile(steady, 0.99)) << " | " << number(percentile(steady, 1.0)) << " | "
+        << (options.brokerRestart ? QStringLiteral("%1, %2")
+                                        .arg(result.outageLatenciesMs.size())
+                                        .arg(number(percentile(result.outageLatenciesMs, 1.0), 0))
+                                  : QStringLiteral("-"))
+        << " | " << (result.queuedAtReturn < 0 ? QStringLiteral("-") : QString::number(result.queuedAtReturn)) << " | "
+        << number(result.brokerCorePercent, 2) << " | " << number(result.brokerResidentKiB / 1024.0) << " | "
+        << number(result.stationCorePercent) << ", " << number(result.stationCorePercentMax) << " | "
+        << number(result.stationResidentKiB / 1024.0, 0) << " | " << number(result.benchmarkCorePercent) << " | "
+        << number(result.loadAverage) << " |\n\n";
+    out << "tightenings " << figures.tightenings << ", products complete " << figures.completeProducts << " of "
+        << figures.products << ", messages read " << figures.messages << ", expected " << figures.expectedEvents
+        << "\n";
+    if (!result.slowest.isEmpty())
+        out << "slowest results: " << result.slowest.join(QStringLiteral("; ")) << "\n";
+    if (result.faults.isEmpty()) {
+        out << "every production message received, none lost, none published twice beyond QoS 1's rule\n";
+    } else {
+        out << result.faults.size() << " faults:\n";
+        for (const QString &fault : result.faults)
+            out << "  " << fault << "\n";
+    }
+    out.flush();
+}
+
+int intOption(const QCommandLineParser &parser, const QString &name, int fallback)
+{
+    bool ok = false;
+    const int value = parser.value(name).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication application(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Stations producing on one mosquitto broker, watched by one plant subscriber."));
+    parser.addHelpOption();
+    PlantRun::Options options;
+    parser.addOptions({
+        { QStringLiteral("stations"), QStringLiteral("How many stations (1)."), QStringLiteral("n") },
+        { QStringLiteral("seconds"), QStringLiteral("How long they produce (60)."), QStringLiteral("s") },
+        { QStringLiteral("screws"), QStringLiteral("Screws per product (2)."), QStringLiteral("n") },
+        { QStringLiteral("trigger-delay"),
+            QStringLiteral("The operator's time from the screwdriver freed to the tightening, ms (1500)."),
+            QStringLiteral("ms") },
+        { QStringLiteral("outage"), QStringLiteral("How long the broker stays away, s (5)."), QStringLiteral("s") },
+        { QStringLiteral("no-broker-restart"), QStringLiteral("Keep the broker up all the time.") },
+        { QStringLiteral("drain"), QStringLiteral("How long the last products may take to end, s (180)."),
+            QStringLiteral("s") },
+        { QStringLiteral("stationapp"), QStringLiteral("The station program (the build's)."), QStringLiteral("path") },
+        { QStringLiteral("quiet"), QStringLiteral("Only the figures.") },
+        { QStringLiteral("keep-output"), QStringLiteral("Write each station's output and the broker's log there."),
+            QStringLiteral("folder") },
+    });
+    parser.process(application);
+    options.stations = qMax(1, intOption(parser, QStringLiteral("stations"), options.stations));
+    options.seconds = qMax(1, intOption(parser, QStringLiteral("seconds"), options.seconds));
+    options.screws = qMax(1, intOption(parser, QStringLiteral("screws"), options.screws));
+    options.triggerDelayMs = qMax(0, intOption(parser, QStringLiteral("trigger-delay"), options.triggerDelayMs));
+    options.outageSeconds = qMax(1, intOption(parser, QStringLiteral("outage"), options.outageSeconds));
+    options.drainSeconds = qMax(10, intOption(parser, QStringLiteral("drain"), options.drainSeconds));
+    options.brokerRestart = !parser.isSet(QStringLiteral("no-broker-restart"));
+    options.verbose = !parser.isSet(QStringLiteral("quiet"));
+    options.outputFolder = parser.value(QStringLiteral("keep-output"));
+    const QString executable = parser.isSet(QStringLiteral("stationapp")) ? parser.value(QStringLiteral("stationapp"))
+                                                                          : QStringLiteral(STATIONAPP_PATH);
+
+    PlantRun plant(executable, options);
+    const PlantRun::Result result = plant.run();
+    if (!result.started) {
+        QTextStream(stderr) << "plant: " << result.setupError << "\n";
+        return 2;
+    }
+    printResult(options, result);
+    return result.faults.isEmpty() ? 0 : 1;
+}
