@@ -1,7 +1,6 @@
 #include "custom_graph.h"
 
 #include "step_edge.h"
-#include "step_node.h"
 
 #include "logging/d_utilities_log.h"
 #include "qan_quick_types.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphkit_global.h"
 #include "qan_edge.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ class QQmlEngine;
  * StepEdge.qml") takes a step tile dropped on it, and the editor inserts
  * the step after the edge's source step.
  */
-class StepEdge : public qan::Edge
+class GRAPHKIT_EXPORT StepEdge : public qan::Edge
 {
     Q_OBJECT
     Q_PROPERTY(QString sourceUuid READ sourceUuid CONSTANT)

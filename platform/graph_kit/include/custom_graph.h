@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphkit_global.h"
 #include "qan_graph.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ class QQmlComponent;
  *
  * QML type CustomGraph of module App 1.0 (registerQmlTypes()).
  */
-class CustomGraph : public qan::Graph
+class GRAPHKIT_EXPORT CustomGraph : public qan::Graph
 {
     Q_OBJECT
 
