@@ -14,7 +14,7 @@
 class CustomGraph;
 class NodeInfo;
 class Sequence;
-class Workspace;
+class SequenceWorkspace;
 class SequenceGraphPrivate;
 
 /*!
@@ -73,11 +73,11 @@ public:
     void setSequencesDirectory(const QString &directory);
     /*!
      * Called once the plug-ins are initialised: takes the sequences
-     * directory, the workspace's tools (kept as they were when the
-     * workspace is gone) and the step plug-ins' names and type names, then
+     * directory, the workspace's tools (kept as they were when no
+     * workspace is given) and the step plug-ins' names and type names, then
      * emits sigSequenceFilesChanged().
      */
-    void initialize(const QString &sequencesDirectory, QPointer<Workspace> workspace);
+    void initialize(const QString &sequencesDirectory, const SequenceWorkspace *workspace);
     //! Whether the sequence has an identifier and a label.
     bool isValidProject() const;
     //! Removes the folder of opened sequences, "openedSequences" of privateRuntimeFolder().

@@ -5,6 +5,7 @@
 #include "d_utilities_files.h"
 #include "sequence_graph_p.h"
 #include "sequence_project_files.h"
+#include "sequence_workspace.h"
 
 #include "model/node_info.h"
 #include "model/sequence_file_infos.h"
@@ -14,8 +15,6 @@
 #include <d_utilities_log.h>
 #include <i_plugin.h>
 #include <i_plugins_manager.h>
-#include <tool.h>
-#include <workspace.h>
 
 #include <QDir>
 #include <QFile>
@@ -59,19 +58,12 @@ void SequenceGraph::setSequencesDirectory(const QString &directory)
     Q_EMIT sigSequenceFilesChanged();
 }
 
-void SequenceGraph::initialize(const QString &sequencesDirectory, QPointer<Workspace> workspace)
+void SequenceGraph::initialize(const QString &sequencesDirectory, const SequenceWorkspace *workspace)
 {
     d->m_sequencesDirectory = sequencesDirectory;
 
-    if (workspace) {
-        d->m_workspaceProperties.tools.clear();
-        if (OLM_Tool *tools = workspace->toolsModel()) {
-            for (const QSharedPointer<Tool> &tool : qAsConst(tools->m_items)) {
-                if (tool)
-                    d->m_workspaceProperties.tools.insert(tool->name, tool->objId);
-            }
-        }
-    }
+    if (workspace)
+        d->m_workspaceProperties.tools = workspace->toolIds();
 
     const QSharedPointer<IPluginsManager> manager = getPluginsManager();
     d->m_workspaceProperties.steps
