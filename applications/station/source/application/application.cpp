@@ -3,6 +3,7 @@
 #include "run_outputs_recovery.h"
 
 #include "be_hardware_mismatch.h"
+#include "be_serial_device_detector.h"
 #include "os_user.h"
 #include "sequence_graph.h"
 #include "topology_graph.h"
@@ -148,6 +149,8 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     d->recurrentCheckTimer = new QTimer(this);
     d->serialNumberManager = new DInternalSerialNumberManager(PreConfiguration::sequencesHistoryFilePath(), this);
     setObjectName(QStringLiteral("Application"));
+    BeSerialDeviceDetector::setConnectionCheck(
+        [this](const QUuid &objectId) { return checkToolConnectionStatus(objectId); });
 
     // The destructor resets the callback before anything else goes.
     d->logMessages = new DTraceDisplayModel(this);
@@ -381,6 +384,7 @@ Application::~Application()
 {
     // A trace issued from here on, or by what goes after us, calls nothing of ours.
     initLogsDisplayChangeCallback(DTraceDisplayChangeCallback());
+    BeSerialDeviceDetector::setConnectionCheck(BeSerialDeviceDetector::ConnectionCheck());
 
     // The manager is released once its thread has stopped, so that it is
     // never deleted while its own thread may still run it.

@@ -1,12 +1,11 @@
 #include "be_serial_device_detector.h"
 
-#include <application.h>
-
 #include <d_instruction_runner.h>
 #include <d_utilities_log.h>
 #include <models/q_object_list_model.h>
 
-#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QQmlEngine>
 
 const QUuid BeSerialDeviceDetector::c_id { QStringLiteral("{925dca91-de66-4763-840c-843a4a8b628f}") };
@@ -40,16 +39,44 @@ BeSerialDeviceDetector::BeSerialDeviceDetector()
 
 BeSerialDeviceDetector::~BeSerialDeviceDetector() = default;
 
+namespace {
+
+// The check is handed by the station's owner of the workspace, which may come
+// and go while the detector lives on for the process.
+struct ConnectionCheckHolder
+{
+    QMutex mutex;
+    BeSerialDeviceDetector::ConnectionCheck check;
+};
+
+ConnectionCheckHolder &connectionCheckHolder()
+{
+    static ConnectionCheckHolder holder;
+    return holder;
+}
+
+} // namespace
+
+void BeSerialDeviceDetector::setConnectionCheck(ConnectionCheck check)
+{
+    ConnectionCheckHolder &holder = connectionCheckHolder();
+    QMutexLocker locker(&holder.mutex);
+    holder.check = std::move(check);
+}
+
 bool BeSerialDeviceDetector::isDeviceConnected(const QUuid &objectId) const
 {
-    const Application *application = QCoreApplication::instance()
-        ? QCoreApplication::instance()->findChild<Application *>(QStringLiteral("Application"))
-        : nullptr;
-    if (!application) {
-        D_LOG(critical) << "BeSerialDeviceDetector::isDeviceConnected: Application object not found";
+    ConnectionCheck check;
+    {
+        ConnectionCheckHolder &holder = connectionCheckHolder();
+        QMutexLocker locker(&holder.mutex);
+        check = holder.check;
+    }
+    if (!check) {
+        D_LOG(critical) << "BeSerialDeviceDetector::isDeviceConnected: no connection check";
         return false;
     }
-    return application->checkToolConnectionStatus(objectId);
+    return check(objectId);
 }
 
 void BeSerialDeviceDetector::startScan(const QString &deviceId)

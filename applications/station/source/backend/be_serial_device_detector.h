@@ -8,6 +8,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 /*!
  * The station's one serial device detector, the back end of the search
  * popup of the wireless device form in the workplace editor: it asks a
@@ -60,10 +62,19 @@ public:
     bool isIdle() const { return m_scanId == 0; }
     bool isScanning() const { return m_scanId != 0; }
 
+    //! Tells whether the element of an object id is connected.
+    using ConnectionCheck = std::function<bool(const QUuid &objectId)>;
     /*!
-     * Whether the element \a objectId is connected, as the station's
-     * Application object tells; false, with a critical log line, when the
-     * process has none.
+     * Hands the detector the station's connection check (the workspace's,
+     * through whoever owns it); an empty check takes it back, as its owner
+     * must before it goes. It may come before or after the detector is made.
+     */
+    static void setConnectionCheck(ConnectionCheck check);
+
+    /*!
+     * Whether the element \a objectId is connected, as the check handed
+     * with setConnectionCheck() tells; false, with a critical log line,
+     * while no check is handed.
      */
     bool isDeviceConnected(const QUuid &objectId) const;
 

@@ -67,7 +67,7 @@ private slots:
     void stopAndResetSignal();
     void stoppedScanRepliesStayOut();
     void deviceErrorLeavesTheScanToTheUser();
-    void connectionCheckNeedsTheApplication();
+    void connectionCheckIsHandedIn();
     void reachedFromQmlOnly();
 
 private:
@@ -351,12 +351,27 @@ void TstBeSerialDeviceDetector::deviceErrorLeavesTheScanToTheUser()
     QCOMPARE(status.count(), 1);
 }
 
-void TstBeSerialDeviceDetector::connectionCheckNeedsTheApplication()
+void TstBeSerialDeviceDetector::connectionCheckIsHandedIn()
 {
     StationTest::LogCapture capture;
     QVERIFY(!m_detector->isDeviceConnected(m_deviceId));
-    QCOMPARE(
-        capture.count(QStringLiteral("BeSerialDeviceDetector::isDeviceConnected: Application object not found")), 1);
+    QCOMPARE(capture.count(QStringLiteral("BeSerialDeviceDetector::isDeviceConnected: no connection check")), 1);
+
+    QList<QUuid> asked;
+    BeSerialDeviceDetector::setConnectionCheck([&](const QUuid &objectId) {
+        asked.append(objectId);
+        return objectId == m_deviceId;
+    });
+    QVERIFY(m_detector->isDeviceConnected(m_deviceId));
+    QVERIFY(!m_detector->isDeviceConnected(QUuid::createUuid()));
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(asked.first(), m_deviceId);
+
+    // Taken back by its owner, the check is never called again.
+    BeSerialDeviceDetector::setConnectionCheck(BeSerialDeviceDetector::ConnectionCheck());
+    QVERIFY(!m_detector->isDeviceConnected(m_deviceId));
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(capture.count(QStringLiteral("BeSerialDeviceDetector::isDeviceConnected: no connection check")), 2);
 }
 
 void TstBeSerialDeviceDetector::reachedFromQmlOnly()

@@ -87,7 +87,13 @@ void TstSerialDeviceDetectorApplication::connectionCheckAsksTheApplication()
     QVERIFY(detector->isDeviceConnected(pressId));
     QVERIFY(!detector->isDeviceConnected(QUuid::createUuid()));
     QVERIFY(!detector->isDeviceConnected(QUuid()));
-    QCOMPARE(log.count(QStringLiteral("Application object not found")), 0);
+    QCOMPARE(log.count(QStringLiteral("no connection check")), 0);
+
+    // The application takes its check back when it goes: the detector,
+    // which lives on, never calls into a deleted application.
+    m_station->destroyApplication();
+    QVERIFY(!detector->isDeviceConnected(pressId));
+    QCOMPARE(log.count(QStringLiteral("no connection check")), 1);
 }
 
 QTEST_MAIN(TstSerialDeviceDetectorApplication)
