@@ -69,6 +69,7 @@ Item {
         hasRavikCustomizations: true
         system: page.stationSystem
         halvoSerialNumber: application.getHalvoSerialNumber()
+        programVersion: application.version
         Component.onCompleted: updateMemoryUsage()
 
         onWantedConfirmation: page.askDeletionConfirmation(operationIndex, title, ItemNames)

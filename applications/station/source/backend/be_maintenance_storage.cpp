@@ -76,7 +76,8 @@ bool isPlainFileName(const QString &name)
 MaintenanceBackupArchive::Origin stationOrigin(const BeMaintenanceStorage &storage)
 {
     return MaintenanceBackupArchive::Origin::fromStation(
-        storage.halvoSerialNumber(), storage.system(), DBeConfiguration::getInstance() != nullptr);
+        storage.halvoSerialNumber(), storage.system(),
+        DBeConfiguration::getInstance() != nullptr ? storage.programVersion() : QString());
 }
 
 QVariantList buildFoldersModel()
@@ -220,6 +221,14 @@ void BeMaintenanceStorage::setHalvoSerialNumber(const QString &serialNumber)
         return;
     m_halvoSerialNumber = serialNumber;
     emit halvoSerialNumberChanged();
+}
+
+void BeMaintenanceStorage::setProgramVersion(const QString &version)
+{
+    if (m_programVersion == version)
+        return;
+    m_programVersion = version;
+    emit programVersionChanged();
 }
 
 void BeMaintenanceStorage::setHasRavikCustomizations(bool hasCustomizations)

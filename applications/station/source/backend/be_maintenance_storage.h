@@ -59,6 +59,8 @@ class BeMaintenanceStorage : public QObject
     Q_PROPERTY(System *system READ system WRITE setSystem NOTIFY systemChanged)
     Q_PROPERTY(QString halvoSerialNumber READ halvoSerialNumber WRITE setHalvoSerialNumber NOTIFY
             halvoSerialNumberChanged)
+    //! The program's version, written as "appVersion" into the packages' descriptor; the screens set it.
+    Q_PROPERTY(QString programVersion READ programVersion WRITE setProgramVersion NOTIFY programVersionChanged)
     //! The lines of the current run, separated by "\n".
     Q_PROPERTY(QString returnMessage READ returnMessage NOTIFY returnMessageChanged)
     //! The progress of the current folder job, from 0 to 1.
@@ -144,6 +146,8 @@ public:
     void setSystem(System *system);
     QString halvoSerialNumber() const { return m_halvoSerialNumber; }
     void setHalvoSerialNumber(const QString &serialNumber);
+    QString programVersion() const { return m_programVersion; }
+    void setProgramVersion(const QString &version);
     QString returnMessage() const { return m_returnMessage; }
     double progression() const { return m_progression; }
     bool hasRavikCustomizations() const { return m_hasRavikCustomizations; }
@@ -214,6 +218,7 @@ Q_SIGNALS:
     void systemBusyChanged();
     void systemChanged();
     void halvoSerialNumberChanged();
+    void programVersionChanged();
     void returnMessageChanged(QString returnMessage);
     void progressionChanged();
     void hasRavikCustomizationsChanged();
@@ -280,6 +285,7 @@ private:
     bool m_systemBusy = false;
     QPointer<System> m_system;
     QString m_halvoSerialNumber;
+    QString m_programVersion;
     std::unique_ptr<MaintenanceStorageRun> m_run;
     //! What the page asked last; a run takes them when it begins.
     QDate m_filterDate;

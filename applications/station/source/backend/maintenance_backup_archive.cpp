@@ -3,7 +3,6 @@
 
 #include "d_utilities_files.h"
 #include "d_utilities_log.h"
-#include "platform_information.h"
 #include "pre_configuration_management.h"
 #include "zip_archive.h"
 
@@ -117,13 +116,12 @@ QJsonObject parsedObject(const std::string &text)
 } // namespace
 
 MaintenanceBackupArchive::Origin MaintenanceBackupArchive::Origin::fromStation(
-    const QString &serialNumber, QObject *system, bool hasConfiguration)
+    const QString &serialNumber, QObject *system, const QString &appVersion)
 {
     Origin origin;
     origin.serialNumber = serialNumber;
-    origin.hasAppVersion = hasConfiguration;
-    if (hasConfiguration)
-        origin.appVersion = StationApplication::PlatformInformation::version();
+    origin.hasAppVersion = !appVersion.isEmpty();
+    origin.appVersion = appVersion;
     if (!system) {
         D_STATIC_LOG(critical) << "BeMaintenanceStorage: no System, backup descriptor without network information";
         return origin;

@@ -23,7 +23,7 @@ class QObject;
  * the requests to its worker and reports the outcome.
  *
  * \code
- * const auto origin = MaintenanceBackupArchive::Origin::fromStation(serial, system, hasConfiguration);
+ * const auto origin = MaintenanceBackupArchive::Origin::fromStation(serial, system, programVersion);
  * const auto request = MaintenanceBackupArchive::backupRequest(reference, configurationDir, fileSet,
  *     certificatesDir, removableRoot, origin);
  * if (!request.isValid())
@@ -82,14 +82,15 @@ public:
 
         /*!
          * The origin of this station: \a serialNumber, the program's version
-         * when \a hasConfiguration, and the host name and network interfaces
+         * \a appVersion (none when empty: the station has no configuration
+         * object), and the host name and network interfaces
          * that \a system reports through its getHostname(),
          * getNetworkInterfaces() (or its "netInterfaces" property) and
          * get…FromInterface(name) methods. A null \a system gives an origin
          * without them, and the critical line "BeMaintenanceStorage: no
          * System, backup descriptor without network information".
          */
-        static Origin fromStation(const QString &serialNumber, QObject *system, bool hasConfiguration);
+        static Origin fromStation(const QString &serialNumber, QObject *system, const QString &appVersion);
     };
 
     //! Everything DStorageManagement::backupToZip() needs to write the package.

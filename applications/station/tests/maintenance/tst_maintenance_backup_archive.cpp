@@ -2,7 +2,6 @@
 
 #include "d_storage_management.h"
 #include "log_capture.h"
-#include "platform_information.h"
 #include "pre_configuration_management.h"
 #include "temporary_station.h"
 #include "zip_archive.h"
@@ -278,7 +277,7 @@ void TestMaintenanceBackupArchive::packageHoldsTheConfigurationWithItsDigests()
     FakeSystem system;
     const QDateTime createdAt(QDate(2026, 3, 14), QTime(9, 26, 53, 589));
 
-    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("A/7 b"), &system, true);
+    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("A/7 b"), &system, QStringLiteral("4.5.6"));
     const auto request = MaintenanceBackupArchive::backupRequest(QStringLiteral("Configuration"), configuration.path,
         ConfigurationFolder::fileSet(), configuration.certificates, usb + QLatin1Char('/'), origin, createdAt);
     QVERIFY2(request.isValid(), qPrintable(request.errorText));
@@ -312,8 +311,7 @@ void TestMaintenanceBackupArchive::packageHoldsTheConfigurationWithItsDigests()
     QCOMPARE(descriptor.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2026-03-14T09:26:53"));
     const QJsonObject source = descriptor.value(QStringLiteral("source")).toObject();
     QCOMPARE(source.value(QStringLiteral("serialNumber")).toString(), QStringLiteral("A/7 b"));
-    QCOMPARE(source.value(QStringLiteral("appVersion")).toString(), StationApplication::PlatformInformation::version());
-    QVERIFY(!source.value(QStringLiteral("appVersion")).toString().isEmpty());
+    QCOMPARE(source.value(QStringLiteral("appVersion")).toString(), QStringLiteral("4.5.6"));
     QCOMPARE(source.value(QStringLiteral("hostname")).toString(), QStringLiteral("assembly-07"));
 
     const QJsonArray interfaces
@@ -359,7 +357,7 @@ void TestMaintenanceBackupArchive::descriptorWithoutSystemOrConfigurationObject(
     const ConfigurationFolder configuration(station);
     LogCapture log;
 
-    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), nullptr, false);
+    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), nullptr, QString());
     QCOMPARE(
         log.count(QStringLiteral("BeMaintenanceStorage: no System, backup descriptor without network information")), 1);
     const QJsonObject descriptor
@@ -378,7 +376,7 @@ void TestMaintenanceBackupArchive::descriptorWithoutSystemOrConfigurationObject(
 
     // A system object that cannot answer still gives the sections, empty.
     QObject mute;
-    const auto muteOrigin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), &mute, true);
+    const auto muteOrigin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), &mute, QStringLiteral("4.5.6"));
     QVERIFY(muteOrigin.hasSystem);
     QVERIFY(muteOrigin.hostname.isEmpty());
     QVERIFY(muteOrigin.interfaces.isEmpty());
@@ -388,7 +386,7 @@ void TestMaintenanceBackupArchive::systemObjectOfAnotherShape()
 {
     TextSystem system;
     LogCapture log;
-    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), &system, true);
+    const auto origin = MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), &system, QStringLiteral("4.5.6"));
 
     QCOMPARE(origin.hostname, QStringLiteral("cell-3"));
     QCOMPARE(origin.interfaces.size(), 2);
@@ -503,7 +501,7 @@ void TestMaintenanceBackupArchive::certificatesFolderMustBeBelowTheConfiguration
     const auto request = MaintenanceBackupArchive::backupRequest(QStringLiteral("Configuration"),
         station.filePath(configurationFolder), ConfigurationFolder::fileSet(),
         station.path() + QLatin1Char('/') + certificatesFolder, usb,
-        MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), nullptr, true));
+        MaintenanceBackupArchive::Origin::fromStation(QStringLiteral("S1"), nullptr, QStringLiteral("4.5.6")));
 
     if (packagedAs.isEmpty()) {
         QVERIFY(!request.isValid());
@@ -599,7 +597,7 @@ void TestMaintenanceBackupArchive::restoreBringsTheConfigurationBack()
     // Without a serial number the package takes the pre-configuration name, which an empty choice restores.
     const auto backup = MaintenanceBackupArchive::backupRequest(QStringLiteral("Configuration"), configuration.path,
         ConfigurationFolder::fileSet(), configuration.certificates, usb,
-        MaintenanceBackupArchive::Origin::fromStation(QString(), &system, true));
+        MaintenanceBackupArchive::Origin::fromStation(QString(), &system, QStringLiteral("4.5.6")));
     QCOMPARE(backup.destinationFileName, QStringLiteral("config.cfg"));
     QCOMPARE(writePackage(backup), QString());
 
