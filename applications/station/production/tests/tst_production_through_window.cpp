@@ -5,7 +5,7 @@
 // disk.
 #include "panel_station.h"
 
-#include "../process/test_users.h"
+#include "../../tests/process/test_users.h"
 
 #include <application.h>
 #include <d_be_configuration.h>
