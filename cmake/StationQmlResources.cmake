@@ -66,7 +66,7 @@ endfunction()
 # <folder>/panels/X.qml is "qrc:/panels/X.qml" whichever folder holds it, so
 # that the screens' relative imports and the plug-in panels' "../panels" and
 # "../widgets" keep resolving while each feature keeps its QML beside its code.
-set(STATION_SCREEN_FOLDERS gui common/qml controls/qml production/qml results/qml profiles/qml maintenance/qml configuration/qml sequence_editor/qml workplace/qml)
+set(STATION_SCREEN_FOLDERS common/qml controls/qml production/qml results/qml profiles/qml maintenance/qml configuration/qml sequence_editor/qml workplace/qml shell/qml)
 
 # station_add_screen_resources(<target>)
 # Compiles the station's screens (every folder of STATION_SCREEN_FOLDERS)

@@ -5,7 +5,7 @@
 // disk.
 #include "panel_station.h"
 
-#include "../../tests/process/test_users.h"
+#include "../../shell/tests/process/test_users.h"
 
 #include <application.h>
 #include <d_be_configuration.h>

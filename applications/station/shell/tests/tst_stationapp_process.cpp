@@ -200,7 +200,7 @@ void TestStationAppProcess::firstStartThenNormalStart()
     QCOMPARE(regional.value(QStringLiteral("keyboard_input")).toString(), QStringLiteral("de"));
     const QString elementsFile = QDir(directory).filePath(QStringLiteral("elements.json"));
     QCOMPARE(fileContents(elementsFile),
-        fileContents(QStringLiteral(STATION_TEST_SOURCE_DIR "/../resources/default/elements.json")));
+        fileContents(QStringLiteral(STATION_TEST_SOURCE_DIR "/../../resources/default/elements.json")));
     QCOMPARE(filesNamed(station.root(), QStringLiteral("elements.json")).size(), 1);
 
     // Second start, in another locale: the station's own files stay as they are.
