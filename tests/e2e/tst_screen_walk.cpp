@@ -760,6 +760,14 @@ public:
         m_walker->look(name, QStringLiteral("sequenceParametersTile"));
         if (!shown(QStringLiteral("sequenceLabelNote")))
             m_walker->fault(name, QStringLiteral("the name changes without telling"));
+        // However long the note reads in the language, the tile shows its Edit button whole.
+        bool editShown = false;
+        for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+            if (text.path.contains(QLatin1String("editVariablesButton")))
+                editShown = text.visiblePart() == text.rect;
+        }
+        if (!editShown)
+            m_walker->fault(name, QStringLiteral("the note pushes the Edit button out of its tile"));
         // The typed name counts once the typing pauses.
         window().key(QStringLiteral("Return"));
     }

@@ -36,6 +36,17 @@ void hidePortItem(qan::PortItem *port)
     port->setVisible(false);
 }
 
+// The start and the end are the station's own nodes: they read in the
+// operator's language, whatever language stored their labels.
+QString nodeTitle(const NodeInfo &record)
+{
+    if (record.type == DAppData::C_seqInStep)
+        return qtTrId("Sequence_Start");
+    if (record.type == DAppData::C_seqOutStep)
+        return qtTrId("Sequence_End");
+    return record.getLabel();
+}
+
 } // namespace
 
 SequenceDrawing::SequenceDrawing(SequenceGraphPrivate &d)
@@ -141,7 +152,7 @@ void SequenceDrawing::drawOneSequence(Graph::Vertex &vertex, const QString &sele
         item->setX(columnCentre - item->width() / 2);
         item->setY(y);
 
-        node->setTitle(record->getLabel());
+        node->setTitle(nodeTitle(*record));
         node->setUuid(id);
         node->setDescription(record->getNodeData().value(NodeInfo::C_InfoFieldName()).toString());
         const QString icon = DAppData::getStepIconFromTag(record->type);

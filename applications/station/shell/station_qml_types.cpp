@@ -32,6 +32,7 @@
 #include "d_app_data.h"
 #include "d_pdf_document.h"
 #include "d_pdf_image.h"
+#include "text_mask.h"
 
 #include <QQmlEngine>
 
@@ -85,6 +86,9 @@ void registerStationQmlTypes()
         qmlRegisterType<DPdfDocument>("App", 1, 0, "DPdfDocument");
         qmlRegisterType<DPdfImage>("App", 1, 0, "DPdfImage");
     });
+    // The masks of the barcode settings and of the user input steps.
+    TextMaskPatterns::registerQmlSingleton();
+
     // The storage folders' roles and kinds, which the file selector names.
     Folder::registerClass();
 

@@ -2115,6 +2115,14 @@
         <source>Auto switch to next point</source>
         <translation>Passer automatiquement au point suivant</translation>
     </message>
+    <message id="EditTighteningActionParameters_General">
+        <source>General</source>
+        <translation>Général</translation>
+    </message>
+    <message id="EditTighteningActionParameters_Point_number">
+        <source>Point number</source>
+        <translation>Numéro du point</translation>
+    </message>
     <message id="EditTighteningActionParameters_point_number">
         <source>point number</source>
         <translation>numéro du point</translation>
@@ -3954,45 +3962,13 @@
         <source>Sequence launch failed (internal error)</source>
         <translation>Le lancement de la séquence a échoué (erreur interne)</translation>
     </message>
-    <message id="SelectSequencePanel_LaunchError_JobNotPending">
-        <source>No pending sequence found for this serial number</source>
-        <translation>Aucune séquence en attente pour ce numéro de série</translation>
-    </message>
-    <message id="SelectSequencePanel_LaunchError_SequenceAlreadyStarted">
-        <source>This serial number is already in use with a pending sequence</source>
-        <translation>Ce numéro de série est déjà utilisé par une séquence en attente</translation>
-    </message>
-    <message id="SelectSequencePanel_LaunchError_SequenceFinished">
-        <source>This serial number has already been used and completed</source>
-        <translation>Ce numéro de série a déjà été utilisé et terminé</translation>
-    </message>
-    <message id="SelectSequencePanel_LaunchError_SequenceMissing">
-        <source>Sequence not found</source>
-        <translation>Séquence introuvable</translation>
-    </message>
     <message id="SelectSequencePanel_LaunchError_SequencerNotAvailable">
         <source>Sequencer is not available</source>
         <translation>Le séquenceur n&apos;est pas disponible</translation>
     </message>
-    <message id="SelectSequencePanel_LaunchError_SerialNotAvailable">
-        <source>Serial number format is invalid</source>
-        <translation>Le format du numéro de série est invalide</translation>
-    </message>
-    <message id="SelectSequencePanel_LaunchError_SerialNumberMissing">
-        <source>Serial number is required</source>
-        <translation>Le numéro de série est obligatoire</translation>
-    </message>
     <message id="SelectSequencePanel_LaunchError_Timeout">
         <source>Sequencer did not respond to the launch request</source>
         <translation>Le séquenceur n&apos;a pas répondu à la demande de lancement</translation>
-    </message>
-    <message id="SelectSequencePanel_LaunchError_ToolExpired">
-        <source>One or more tool validity dates have expired</source>
-        <translation>La date de validité d&apos;un ou plusieurs outils est dépassée</translation>
-    </message>
-    <message id="SelectSequencePanel_LaunchError_ToolNotAvailable">
-        <source>One or more required tools are not available</source>
-        <translation>Un ou plusieurs outils nécessaires ne sont pas disponibles</translation>
     </message>
     <message id="SelectSequencePanel_Loading___">
         <source>Loading...</source>

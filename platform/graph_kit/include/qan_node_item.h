@@ -72,6 +72,17 @@ public:
      */
     Q_INVOKABLE bool resizeByUser(const QSizeF &size);
 
+    /*!
+     * Answers a click on a part of the node's drawing that lies outside
+     * the item, such as a label beside it, as a click on the item itself:
+     * the graph selects the node by its policy, then nodeClicked() follows.
+     * \a pos is in the item's coordinates, \a modifiers the keyboard's
+     * (Qt::KeyboardModifiers as a number, as QML's mouse events give them).
+     */
+    Q_INVOKABLE void click(QPointF pos, int modifiers = Qt::NoModifier);
+    //! The same for a double click: nodeDoubleClicked() follows.
+    Q_INVOKABLE void doubleClick(QPointF pos);
+
     //! The ports of the item, in insertion order.
     const QList<QPointer<PortItem>> &getPorts() const { return m_ports; }
     //! The first port whose id is \a id, or null.

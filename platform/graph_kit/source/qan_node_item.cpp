@@ -216,20 +216,29 @@ void NodeItem::mouseReleaseEvent(QMouseEvent *event)
         m_dragging = false;
         return;
     }
-    if (event->button() == Qt::LeftButton) {
-        if (m_graph)
-            m_graph->nodeItemClicked(*this, event->modifiers());
-        emit nodeClicked(this, event->localPos());
-    } else if (event->button() == Qt::RightButton) {
+    if (event->button() == Qt::LeftButton)
+        click(event->localPos(), int(event->modifiers()));
+    else if (event->button() == Qt::RightButton)
         emit nodeRightClicked(this, event->localPos());
-    }
 }
 
 void NodeItem::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
-        emit nodeDoubleClicked(this, event->localPos());
+        doubleClick(event->localPos());
     event->accept();
+}
+
+void NodeItem::click(QPointF pos, int modifiers)
+{
+    if (m_graph)
+        m_graph->nodeItemClicked(*this, Qt::KeyboardModifiers(modifiers));
+    emit nodeClicked(this, pos);
+}
+
+void NodeItem::doubleClick(QPointF pos)
+{
+    emit nodeDoubleClicked(this, pos);
 }
 
 } // namespace qan

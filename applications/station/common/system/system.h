@@ -240,6 +240,8 @@ public:
      * the file left as it is.
      */
     void setNtpServer(const QString &serverAddress);
+    //! Whether setNtpServer() takes \a serverAddress; the regional page shows any other text as invalid.
+    Q_INVOKABLE bool isValidNtpServer(const QString &serverAddress) const;
     //! Drops the preferred time servers from the time synchronisation file.
     void resetNtpServerToDefault();
 

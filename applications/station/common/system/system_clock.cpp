@@ -76,6 +76,11 @@ bool System::getCurrentNtp() const { return m_platform->timedateProperty(QString
 
 // Time synchronisation file -----------------------------------------------
 
+bool System::isValidNtpServer(const QString &serverAddress) const
+{
+    return PlatformTextRules::isValidNtpServer(serverAddress);
+}
+
 void System::setNtpServer(const QString &serverAddress)
 {
     // The text becomes a line of a system file: nothing but a server name or address.

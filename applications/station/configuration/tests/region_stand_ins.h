@@ -1,5 +1,7 @@
 #pragma once
 
+#include "system/platform_text_rules.h"
+
 #include <QObject>
 #include <QRegularExpression>
 #include <QString>
@@ -29,6 +31,11 @@ public:
     void clearCalls() { m_calls.clear(); }
 
     Q_INVOKABLE void setNTP(bool enable) { record(QStringLiteral("setNTP(%1)").arg(enable ? "true" : "false")); }
+    //! The system's own rule, so that the page is tried with what the station accepts.
+    Q_INVOKABLE bool isValidNtpServer(const QString &serverAddress) const
+    {
+        return PlatformTextRules::isValidNtpServer(serverAddress);
+    }
     Q_INVOKABLE void setClock(int hours, int minutes, const QString &newDate)
     {
         record(QStringLiteral("setClock(%1, %2, %3)").arg(hours).arg(minutes).arg(newDate));

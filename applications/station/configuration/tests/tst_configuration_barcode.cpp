@@ -76,8 +76,10 @@ void TestConfigurationBarcode::validatorsAreStoredAsTyped_data()
     QTest::newRow("letters, digits, any character") << "mask" << "AA00??"
                                                     << R"(^[a-zA-Z][a-zA-Z]\d\d..$)" << R"([a-zA-Z][a-zA-Z]\d\d..)";
     QTest::newRow("anything") << "mask" << "*" << "^.*$" << ".*";
-    QTest::newRow("other characters copied, unescaped")
-        << "mask" << "S-0.x*" << R"(^S-\d.x.*$)" << R"(S-\d.x.*)";
+    // Characters other than the wildcards stand for themselves, as they do in a user input step's mask.
+    QTest::newRow("other characters stand for themselves")
+        << "mask" << "S-0.x*" << R"(^S\-\d\.x.*$)" << R"(S\-\d\.x.*)";
+    QTest::newRow("a bracket stands for itself") << "mask" << "(A0" << R"(^\([a-zA-Z]\d$)" << R"(\([a-zA-Z]\d)";
     QTest::newRow("empty mask") << "mask" << "" << "" << "";
     QTest::newRow("regular expression unchanged")
         << "regex" << R"([A-Z]{3}\d+)" << R"(^[A-Z]{3}\d+$)" << R"([A-Z]{3}\d+)";
@@ -177,6 +179,10 @@ void TestConfigurationBarcode::serialNumberTest_data()
                                                 << false;
     QTest::newRow("regex matched whole") << "regex" << R"(SN\d+)" << "SN42" << R"(^SN\d+$)" << true;
     QTest::newRow("regex matched in part only") << "regex" << R"(SN\d+)" << "XSN42" << R"(^SN\d+$)" << false;
+    QTest::newRow("mask with a dot") << "mask" << "SN.00" << "SN.12" << R"(^SN\.\d\d$)" << true;
+    QTest::newRow("mask with a dot, another character") << "mask" << "SN.00" << "SNx12" << R"(^SN\.\d\d$)"
+                                                        << false;
+    QTest::newRow("mask with a plus") << "mask" << "A+0" << "B+1" << R"(^[a-zA-Z]\+\d$)" << true;
     QTest::newRow("no validator takes any code") << "mask" << "" << "whatever 1" << ".*" << true;
 }
 

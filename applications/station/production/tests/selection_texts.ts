@@ -104,6 +104,26 @@
         <source>ERROR: Barecode reader returned incorrect data</source>
         <translation>ERROR: Barecode reader returned incorrect data</translation>
     </message>
+    <message id="Sequencer_PreValidation_HalvoBusy">
+        <source>The station is busy: try again in a moment</source>
+        <translation>The station is busy: try again in a moment</translation>
+    </message>
+    <message id="Sequencer_PreValidation_NothingToReset">
+        <source>There is no run to reset</source>
+        <translation>There is no run to reset</translation>
+    </message>
+    <message id="Sequencer_PreValidation_SerialFormatInvalid">
+        <source>The serial number does not match the format the sequence expects</source>
+        <translation>The serial number does not match the format the sequence expects</translation>
+    </message>
+    <message id="Sequencer_PreValidation_SerialNotAvailable">
+        <source>A run of this serial number is already finished</source>
+        <translation>A run of this serial number is already finished</translation>
+    </message>
+    <message id="Sequencer_PreValidation_ToolExpired">
+        <source>The validity of a tool of the sequence has expired</source>
+        <translation>The validity of a tool of the sequence has expired</translation>
+    </message>
     <message id="_Cancel">
         <source>Cancel</source>
         <translation>Cancel</translation>

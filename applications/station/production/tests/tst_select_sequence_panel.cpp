@@ -13,6 +13,7 @@
 #include <d_error_info.h>
 #include <d_gui_sequence.h>
 #include <d_gui_step.h>
+#include <launch_handshake.h>
 #include <lib_sequencer.h>
 #include <sequence_launch_validation.h>
 
@@ -324,7 +325,7 @@ void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
     // Its own answer is taken; a second one of the same tag comes too late.
     Q_EMIT app->sigSequenceLaunchInvalid(source, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeToolExpired));
     QCOMPARE(pendingSource(), QString());
-    QCOMPARE(errorText(), QStringLiteral("One or more tool validity dates have expired"));
+    QCOMPARE(errorText(), QStringLiteral("The validity of a tool of the sequence has expired"));
     Q_EMIT app->sigSequenceLaunchValid(source, SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
     QCoreApplication::processEvents();
     QCOMPARE(ok.count(), 0);
@@ -333,27 +334,43 @@ void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
 
 void TestSelectSequencePanel::refusalCodesShowTheirTexts_data()
 {
-    QTest::addColumn<int>("code");
+    using Validation = SequenceLaunchValidation;
+    using StationApplication::LaunchHandshake;
+    QTest::addColumn<Validation>("refusal");
     QTest::addColumn<QString>("text");
-    QTest::newRow("1 busy") << 1 << QStringLiteral("HALVO Corvel is busy");
-    QTest::newRow("2 no sequencer") << 2 << QStringLiteral("Sequencer is not available");
-    QTest::newRow("3 missing") << 3 << QStringLiteral("Sequence not found");
-    QTest::newRow("4 serial") << 4 << QStringLiteral("Serial number format is invalid");
-    QTest::newRow("5 pending") << 5 << QStringLiteral("This serial number is already in use with a pending sequence");
-    QTest::newRow("6 finished") << 6 << QStringLiteral("This serial number has already been used and completed");
-    QTest::newRow("7 tools") << 7 << QStringLiteral("One or more required tools are not available");
-    QTest::newRow("8 expired") << 8 << QStringLiteral("One or more tool validity dates have expired");
-    QTest::newRow("9 unknown") << 9 << QStringLiteral("Sequence launch failed (internal error)");
-    QTest::newRow("10 not pending") << 10 << QStringLiteral("No pending sequence found for this serial number");
-    QTest::newRow("11 not producing") << 11 << QStringLiteral("HALVO is not in production");
-    QTest::newRow("12 serial missing") << 12 << QStringLiteral("Serial number is required");
-    QTest::newRow("13 internal") << 13 << QStringLiteral("Sequence launch failed (internal error)");
+
+    // The application's own refusals.
+    QTest::newRow("busy") << LaunchHandshake::refusal(Validation::CeHalvoBusy, LaunchHandshake::c_halvoBusy)
+                          << QStringLiteral("HALVO Corvel is busy");
+    QTest::newRow("no sequencer") << LaunchHandshake::refusal(Validation::CeSequencerNotAvailable,
+                                         LaunchHandshake::c_sequencerNotAvailable)
+                                  << QStringLiteral("Sequencer is not available");
+    QTest::newRow("not producing") << LaunchHandshake::refusal(Validation::CeHalvoNotProducing,
+                                          LaunchHandshake::c_halvoNotProducing)
+                                   << QStringLiteral("HALVO is not in production");
+    QTest::newRow("load failed") << LaunchHandshake::refusal(Validation::CeInternalError, LaunchHandshake::c_loadFailed)
+                                 << QStringLiteral("Sequence launch failed (internal error)");
+    // The sequencer's, where one code has several reasons.
+    QTest::newRow("sequencer busy") << Validation::refusal(Validation::CeHalvoBusy)
+                                    << QStringLiteral("The station is busy: try again in a moment");
+    QTest::newRow("serial format") << Validation::refusal(Validation::CeSerialNotAvailable,
+                                          QStringLiteral("Sequencer_PreValidation_SerialFormatInvalid"))
+                                   << QStringLiteral("The serial number does not match the format the sequence expects");
+    QTest::newRow("serial finished") << Validation::refusal(Validation::CeSerialNotAvailable)
+                                     << QStringLiteral("A run of this serial number is already finished");
+    QTest::newRow("nothing to reset") << Validation::refusal(Validation::CeSerialNumberMissing,
+                                             QStringLiteral("Sequencer_PreValidation_NothingToReset"))
+                                      << QStringLiteral("There is no run to reset");
+    // A requester that gives no text.
+    Validation bare;
+    bare.setErrorCode(Validation::CeSerialNotAvailable);
+    QTest::newRow("code without a text") << bare << QStringLiteral("Sequence launch failed (internal error)");
 }
 
-// The application's refusals, as it sends them, one text per code.
+// Each refusal shows the message it carries.
 void TestSelectSequencePanel::refusalCodesShowTheirTexts()
 {
-    QFETCH(int, code);
+    QFETCH(SequenceLaunchValidation, refusal);
     QFETCH(QString, text);
     QVERIFY(prepare());
     silenceSequencer();
@@ -363,8 +380,6 @@ void TestSelectSequencePanel::refusalCodesShowTheirTexts()
     const QString source = pendingSource();
     QVERIFY(!source.isEmpty());
 
-    SequenceLaunchValidation refusal;
-    refusal.setErrorCode(code);
     Q_EMIT m_station->application()->sigSequenceLaunchInvalid(source, refusal);
     QCOMPARE(errorText(), text);
     QCOMPARE(pendingSource(), QString());
@@ -407,7 +422,8 @@ void TestSelectSequencePanel::realRefusalsShowTheirTexts()
     QVERIFY(QTest::qWaitFor([&] { return invalid.count() == 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(invalid.last().at(1).value<SequenceLaunchValidation>().errorCode(),
         int(SequenceLaunchValidation::CeSerialNotAvailable));
-    QCOMPARE(errorText(), QStringLiteral("Serial number format is invalid"));
+    // Told apart from a serial number of the wrong format.
+    QCOMPARE(errorText(), QStringLiteral("A run of this serial number is already finished"));
     // The error stays until the operator changes the serial number.
     QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("0")));
     QCOMPARE(errorText(), QString());

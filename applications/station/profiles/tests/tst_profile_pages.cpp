@@ -108,6 +108,7 @@ private slots:
     void communicationFormFollowsTheOverride();
     void leavingTheCommunicationTabAppliesOnce();
     void importTileOfAStationNotConnectedOffersFilesAtOnce();
+    void importButtonsSitAtTheBottomOfThePanel();
     void transferListCannotCloseWhileLoading();
     void exportTileCopiesTheTickedSequencesToAFolder();
     void cloneTileSendsToTheMarkedStations();
@@ -458,6 +459,28 @@ void TestProfilePages::importTileOfAStationNotConnectedOffersFilesAtOnce()
     QCOMPARE(findItem(item("importTransfertList"), QStringLiteral("transfertRow_door"))->property("rowWord").toString(),
         QStringLiteral("OK"));
     QCOMPARE(sent.count(), 0);
+}
+
+// The transfer list fills the panel: its rows take the room, its buttons
+// the panel's foot, whatever the number of rows.
+void TestProfilePages::importButtonsSitAtTheBottomOfThePanel()
+{
+    saveProfile("S1", "192.168.1.20");
+    m_profiles->updateProfilesList();
+    m_profiles->selectProfile(0);
+    QVERIFY(open(QStringLiteral("qrc:/profiles/ImportSequencesPanel.qml")));
+    m_page->setProperty("isActive", true);
+    QCOMPARE(m_page->property("contentState").toString(), QStringLiteral("localMode"));
+    QQuickItem *content = item("importContent");
+    QVERIFY(content);
+    QVERIFY(content->height() > 0);
+    for (const QString &name : { QStringLiteral("transfertActionButton"), QStringLiteral("transfertCloseButton") }) {
+        QQuickItem *button = findItem(item("importTransfertList"), name);
+        QVERIFY(button && button->isVisible());
+        const QRectF inContent = button->mapRectToItem(content, QRectF(0, 0, button->width(), button->height()));
+        QVERIFY2(qAbs(inContent.bottom() - content->height()) <= 1,
+            qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(name).arg(inContent.bottom()).arg(content->height())));
+    }
 }
 
 void TestProfilePages::transferListCannotCloseWhileLoading()

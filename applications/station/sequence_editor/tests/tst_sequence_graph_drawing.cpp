@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 
 #include <memory>
 
@@ -81,6 +82,7 @@ private slots:
     void stepsFollowOneAnotherInRows_data();
     void stepsFollowOneAnotherInRows();
     void nodeShowsItsRecord();
+    void startAndEndReadInTheOperatorsLanguage();
     void subSequencesTakeColumnsByLevel_data();
     void subSequencesTakeColumnsByLevel();
     void switchBranchesLeaveFromTheirActions();
@@ -391,6 +393,27 @@ void TestSequenceGraphDrawing::nodeShowsItsRecord()
     QCOMPARE(item->findPort(QStringLiteral("OUT"))->getDockType(), qan::NodeItem::Dock::Bottom);
     QVERIFY(!node(c_in)->getItem()->findPort(QStringLiteral("IN")));
     QVERIFY(!node(c_out)->getItem()->findPort(QStringLiteral("OUT")));
+}
+
+// The start and the end are the station's nodes, not the author's: a
+// sequence written elsewhere ("start", "end") shows them in the language
+// of the station.
+void TestSequenceGraphDrawing::startAndEndReadInTheOperatorsLanguage()
+{
+    QTranslator french;
+    QVERIFY(french.load(QStringLiteral("graph_texts_fr"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(QCoreApplication::installTranslator(&french));
+    addStep(c_in, DAppData::C_seqInStep, QStringLiteral("start"));
+    addStep(c_out, DAppData::C_seqOutStep, QStringLiteral("end"));
+    link(c_in, c_out);
+    QVERIFY(load(c_rootQml));
+    m_editor->drawGraph();
+    QCoreApplication::removeTranslator(&french);
+
+    QCOMPARE(node(c_in)->title(), QStringLiteral("Début"));
+    QCOMPARE(node(c_out)->title(), QStringLiteral("Fin"));
+    // The file keeps what its author wrote.
+    QCOMPARE(model()->m_nodes.value(c_in.toStdString())->getLabel(), QStringLiteral("start"));
 }
 
 void TestSequenceGraphDrawing::subSequencesTakeColumnsByLevel_data()

@@ -215,6 +215,8 @@ private slots:
     void dropOnEdgeAddsStepOnlyOnLevelZeroStepEdges();
     void dropThatRedrawsReplacesTheEdgeItems();
     void clickOnStepSelectsIt();
+    void clickOnStepLabelSelectsIt_data();
+    void clickOnStepLabelSelectsIt();
     void startAndEndNodesActAsBackground_data();
     void startAndEndNodesActAsBackground();
     void doubleClickOpensParametersOfOrdinaryStepsOnly_data();
@@ -677,6 +679,45 @@ void TestSequenceGraphItems::clickOnStepSelectsIt()
     QCOMPARE(m_view->property("selectedNodeUid").toString(), QString());
     QVERIFY(!m_view->property("selectedStepInfo").value<QObject *>());
     QVERIFY(m_editor->graph->getSelectedNodes().isEmpty());
+}
+
+void TestSequenceGraphItems::clickOnStepLabelSelectsIt_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<bool>("minimized");
+    QTest::newRow("title") << "stepTitle" << false;
+    QTest::newRow("description") << "stepDescription" << false;
+    QTest::newRow("title while minimised") << "stepTitle" << true;
+}
+
+// The label beside (or under) a step's square stands for the step: a click
+// chooses it, a double click opens its parameters, as on the square.
+void TestSequenceGraphItems::clickOnStepLabelSelectsIt()
+{
+    QFETCH(QString, part);
+    QFETCH(bool, minimized);
+
+    m_editor->graphMinified = minimized;
+    showScene();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickItem *label = StationTest::findVisualItem(nodeItem(c_stepA), part);
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QSignalSpy background(m_view.data(), SIGNAL(graphBackgroundClicked()));
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreInWindow(label));
+    QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepA);
+    QCOMPARE(m_editor->graph->getSelectedNodes().size(), 1);
+    QCOMPARE(background.count(), 0);
+
+    QSignalSpy edition(m_view.data(), SIGNAL(stepEditionClicked()));
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier, centreInWindow(nodeItem(c_stepB)));
+    QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepB);
+    QTest::mouseDClick(m_window, Qt::LeftButton, Qt::NoModifier,
+        centreInWindow(StationTest::findVisualItem(nodeItem(c_stepA), part)));
+    QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepA);
+    QCOMPARE(edition.count(), minimized ? 0 : 2);
+    QCOMPARE(background.count(), 0);
 }
 
 void TestSequenceGraphItems::startAndEndNodesActAsBackground_data()

@@ -28,7 +28,26 @@ SequenceLaunchValidation LaunchHandshake::refusal(SequenceLaunchValidation::EnEr
     SequenceLaunchValidation validation;
     validation.setErrorCode(code);
     validation.setErrorMessage(reason);
+    validation.setDisplayMessage(refusalText(code));
     return validation;
+}
+
+QString LaunchHandshake::refusalText(SequenceLaunchValidation::EnErrorCode code)
+{
+    switch (code) {
+    case SequenceLaunchValidation::CeHalvoBusy:
+        //% "HALVO Corvel is busy"
+        return qtTrId("SelectSequencePanel_LaunchError_HalvoBusy");
+    case SequenceLaunchValidation::CeSequencerNotAvailable:
+        //% "Sequencer is not available"
+        return qtTrId("SelectSequencePanel_LaunchError_SequencerNotAvailable");
+    case SequenceLaunchValidation::CeHalvoNotProducing:
+        //% "HALVO is not in production"
+        return qtTrId("SelectSequencePanel_LaunchError_HalvoNotProducing");
+    default:
+        //% "Sequence launch failed (internal error)"
+        return qtTrId("SelectSequencePanel_LaunchError_Internal");
+    }
 }
 
 bool LaunchHandshake::serialNumberMatches(const QString &serialNumber, const QString &validator)

@@ -84,8 +84,17 @@ public:
     //! Whether \a validator (".*" when empty) matches anywhere in \a serialNumber; anchors are the pattern's own.
     static bool serialNumberMatches(const QString &serialNumber, const QString &validator);
 
-    //! A refusal built by the Application: \a code and \a reason, every other field empty.
+    /*!
+     * A refusal built by the Application: \a code, \a reason and the
+     * user text of \a code (refusalText()), every other field empty. Like
+     * the sequencer's own refusals, it carries the message a page shows.
+     */
     static SequenceLaunchValidation refusal(SequenceLaunchValidation::EnErrorCode code, const QString &reason);
+    /*!
+     * The user text of a refusal that the Application gives itself: busy,
+     * no sequencer, not producing; any other code reads as an internal error.
+     */
+    static QString refusalText(SequenceLaunchValidation::EnErrorCode code);
 
 Q_SIGNALS:
     void launchRequested(const QString &jobId, const QString &jobVersion, const QString &jobName,

@@ -19,12 +19,6 @@ Item {
     QtObject {
         id: d
 
-        // A host name, an IPv4 address or a bracketed IPv6 address. The
-        // whole text must match: "$" here is the end of the text, never
-        // the end of a line.
-        readonly property var serverExpression:
-            /^(?:(?:(?:[a-zA-Z0-9-]+\.)+[a-zA-Z]{2,63})|(?:\b(?:\d{1,3}\.){3}\d{1,3}\b)|(?:\[(?:[A-Fa-f0-9:]+)\]))$/
-
         // The day last given to the clock by hand, "M/d/yyyy".
         property string appliedDate: ""
         // Whether the operator picked a day or a time. Until then the
@@ -34,8 +28,10 @@ Item {
         property bool datePicked: false
         property bool timePicked: false
 
+        // An empty text leaves the server to the default; any other must be
+        // one the clock takes.
         function isAcceptedServer(text) {
-            return text === "" || serverExpression.test(text)
+            return text === "" || (configurationRegion.clock !== null && configurationRegion.clock.isValidNtpServer(text))
         }
 
         function markChanged() {

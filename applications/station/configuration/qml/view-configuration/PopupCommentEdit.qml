@@ -6,7 +6,7 @@ import "../widgets"
 // an existing one after editComment(text). OK answers through
 // sigAddComment or sigEditComment; OK, Cancel and Escape all clear the
 // text, leave edit mode and close, so that the next open() adds again.
-UiPopup {
+UiPopupForm {
     id: root
     objectName: "PopupCommentEdit"
 
@@ -43,7 +43,7 @@ UiPopup {
 
     width: 660
     height: implicitHeight
-    implicitHeight: content.implicitHeight + topPadding + bottomPadding
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
 
     onOpened: commentField.forceActiveFocus()
 
@@ -52,74 +52,28 @@ UiPopup {
         property bool editMode: false
     }
 
-    contentItem: FocusScope {
-        implicitHeight: content.implicitHeight
-        Keys.onEscapePressed: root.finish()
+    //% "Edit comment"
+    title: editMode ? qsTrId("ConfigurationComments_Edit_comment")
+                      //% "Add comment"
+                    : qsTrId("ConfigurationComments_Add_comment")
+    titleGlyph: "icon-commenting"
+    titleObjectName: "commentPopupTitle"
+    cancelObjectName: "commentCancelButton"
+    okObjectName: "commentOkButton"
+    okButtonEnabled: commentField.text !== ""
+    escapeCancels: true
+    spacing: defMargin
 
-        Column {
-            id: content
-            width: parent.width
-            spacing: root.defMargin
+    onAccepted: accept()
+    onCancelled: finish()
 
-            Item {
-                width: parent.width
-                height: Style.btBigSize
-
-                UiGlyph {
-                    id: titleGlyph
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    height: 0.6 * parent.height
-                    name: "icon-commenting"
-                    color: Style.popup.textColor
-                }
-
-                Text {
-                    objectName: "commentPopupTitle"
-                    anchors.left: titleGlyph.right
-                    anchors.leftMargin: Style.baseWidth
-                    anchors.right: buttons.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    //% "Edit comment"
-                    text: root.editMode ? qsTrId("ConfigurationComments_Edit_comment")
-                                          //% "Add comment"
-                                        : qsTrId("ConfigurationComments_Add_comment")
-                    elide: Text.ElideRight
-                    color: Style.popup.textColor
-                    font: Style.popup.titleFont
-                }
-
-                Row {
-                    id: buttons
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Style.baseWidth
-
-                    UiIconButton {
-                        objectName: "commentCancelButton"
-                        iconName: "icon-cancel"
-                        toolTip: qsTrId("_Cancel")
-                        onClicked: root.finish()
-                    }
-                    UiIconButton {
-                        objectName: "commentOkButton"
-                        iconName: "icon-ok"
-                        toolTip: qsTrId("_OK")
-                        enabled: commentField.text !== ""
-                        onClicked: root.accept()
-                    }
-                }
-            }
-
-            UiTextField {
-                id: commentField
-                objectName: "commentField"
-                width: parent.width
-                focus: true
-                //% "Comment"
-                placeholderText: qsTrId("ConfigurationComments_Comment")
-                onEditionDone: root.accept()
-            }
-        }
+    UiTextField {
+        id: commentField
+        objectName: "commentField"
+        width: parent.width
+        focus: true
+        //% "Comment"
+        placeholderText: qsTrId("ConfigurationComments_Comment")
+        onEditionDone: root.accept()
     }
 }

@@ -4,7 +4,7 @@ import "../widgets"
 
 // Asks for the name of a new group, or the new name of the selected one.
 // Save answers with validated(trimmed name); the owner closes the popup.
-UiPopup {
+UiPopupForm {
     id: root
     objectName: "PopupGroupEdit"
 
@@ -29,63 +29,29 @@ UiPopup {
 
     onOpened: nameField.forceActiveFocus()
 
-    contentItem: FocusScope {
-        Keys.onEscapePressed: root.close()
+    //% "Rename group"
+    title: renaming ? qsTrId("PopupGroupEdit_Rename_group")
+                      //% "New group"
+                    : qsTrId("PopupGroupEdit_New_group")
+    titleObjectName: "groupEditTitle"
+    cancelObjectName: "groupEditCancelButton"
+    okObjectName: "groupEditSaveButton"
+    //% "Save"
+    okToolTip: qsTrId("_Save")
+    okButtonEnabled: trimmedName !== ""
+    escapeCancels: true
+    spacing: defMargin
 
-        Column {
-            width: parent.width
-            spacing: root.defMargin
+    onAccepted: accept()
 
-            Item {
-                width: parent.width
-                height: Style.btBigSize
-
-                Text {
-                    objectName: "groupEditTitle"
-                    anchors.left: parent.left
-                    anchors.right: buttons.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    //% "Rename group"
-                    text: root.renaming ? qsTrId("PopupGroupEdit_Rename_group")
-                                          //% "New group"
-                                        : qsTrId("PopupGroupEdit_New_group")
-                    elide: Text.ElideRight
-                    color: Style.popup.textColor
-                    font: Style.popup.titleFont
-                }
-                Row {
-                    id: buttons
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Style.baseWidth
-
-                    UiIconButton {
-                        objectName: "groupEditCancelButton"
-                        iconName: "icon-cancel"
-                        toolTip: qsTrId("_Cancel")
-                        onClicked: root.close()
-                    }
-                    UiIconButton {
-                        objectName: "groupEditSaveButton"
-                        iconName: "icon-ok"
-                        //% "Save"
-                        toolTip: qsTrId("_Save")
-                        enabled: root.trimmedName !== ""
-                        onClicked: root.accept()
-                    }
-                }
-            }
-
-            UiTextField {
-                id: nameField
-                objectName: "groupNameField"
-                width: parent.width
-                focus: true
-                selectAllOnFocus: true
-                //% "Group name"
-                placeholderText: qsTrId("PopupGroupEdit_Group_name")
-                onEditionDone: root.accept()
-            }
-        }
+    UiTextField {
+        id: nameField
+        objectName: "groupNameField"
+        width: parent.width
+        focus: true
+        selectAllOnFocus: true
+        //% "Group name"
+        placeholderText: qsTrId("PopupGroupEdit_Group_name")
+        onEditionDone: root.accept()
     }
 }

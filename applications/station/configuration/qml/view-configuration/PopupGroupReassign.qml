@@ -4,7 +4,7 @@ import "../widgets"
 
 // Deletes the selected group after choosing the group its users move to.
 // What it shows is read once, as it opens; the first candidate is chosen.
-UiPopup {
+UiPopupForm {
     id: root
     objectName: "PopupGroupReassign"
 
@@ -27,76 +27,43 @@ UiPopup {
         candidatesBox.currentIndex = candidates.length > 0 ? 0 : -1
     }
 
-    contentItem: FocusScope {
-        Keys.onEscapePressed: root.close()
+    //% "Delete group"
+    title: qsTrId("PopupGroupReassign_Delete_group")
+    cancelObjectName: "reassignCancelButton"
+    okObjectName: "reassignDeleteButton"
+    okIconName: "icon-trash"
+    //% "Delete and reassign"
+    okToolTip: qsTrId("PopupGroupReassign_Delete_and_reassign")
+    okHighlight: true
+    okButtonEnabled: chosenId !== ""
+    escapeCancels: true
+    spacing: defMargin
 
-        Column {
-            width: parent.width
-            spacing: root.defMargin
+    onAccepted: validated(chosenId)
 
-            Item {
-                width: parent.width
-                height: Style.btBigSize
-
-                Text {
-                    anchors.left: parent.left
-                    anchors.right: buttons.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    //% "Delete group"
-                    text: qsTrId("PopupGroupReassign_Delete_group")
-                    elide: Text.ElideRight
-                    color: Style.popup.textColor
-                    font: Style.popup.titleFont
-                }
-                Row {
-                    id: buttons
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Style.baseWidth
-
-                    UiIconButton {
-                        objectName: "reassignCancelButton"
-                        iconName: "icon-cancel"
-                        toolTip: qsTrId("_Cancel")
-                        onClicked: root.close()
-                    }
-                    UiIconButton {
-                        objectName: "reassignDeleteButton"
-                        iconName: "icon-trash"
-                        //% "Delete and reassign"
-                        toolTip: qsTrId("PopupGroupReassign_Delete_and_reassign")
-                        highlight: true
-                        enabled: root.chosenId !== ""
-                        onClicked: root.validated(root.chosenId)
-                    }
-                }
-            }
-
-            Text {
-                objectName: "reassignGroupName"
-                width: parent.width
-                //% "Group to delete:"
-                text: qsTrId("PopupGroupReassign_Group_to_delete") + " \"" + root.groupName + "\""
-                color: Style.popup.textColor
-                wrapMode: Text.Wrap
-            }
-            Text {
-                objectName: "reassignUsersCount"
-                width: parent.width
-                //% "Affected users:"
-                text: qsTrId("PopupGroupReassign_Affected_users") + " " + root.usersCount
-                color: Style.popup.textColor
-            }
-            UiComboBox {
-                id: candidatesBox
-                objectName: "reassignCandidates"
-                width: parent.width
-                //% "Reassign users to:"
-                title: qsTrId("PopupGroupReassign_Reassign_to")
-                model: root.candidates
-                textRole: "name"
-                valueRole: "id"
-            }
-        }
+    Text {
+        objectName: "reassignGroupName"
+        width: parent.width
+        //% "Group to delete:"
+        text: qsTrId("PopupGroupReassign_Group_to_delete") + " \"" + root.groupName + "\""
+        color: Style.popup.textColor
+        wrapMode: Text.Wrap
+    }
+    Text {
+        objectName: "reassignUsersCount"
+        width: parent.width
+        //% "Affected users:"
+        text: qsTrId("PopupGroupReassign_Affected_users") + " " + root.usersCount
+        color: Style.popup.textColor
+    }
+    UiComboBox {
+        id: candidatesBox
+        objectName: "reassignCandidates"
+        width: parent.width
+        //% "Reassign users to:"
+        title: qsTrId("PopupGroupReassign_Reassign_to")
+        model: root.candidates
+        textRole: "name"
+        valueRole: "id"
     }
 }

@@ -7,7 +7,7 @@ import "../widgets"
 // keyed by its model key, which gives its title, editability, mandatory
 // flag and validity. OK answers validated(); every closing clears the
 // popup. While it is open, a badge read by the reader fills the badge field.
-UiPopup {
+UiPopupForm {
     id: root
     objectName: "PopupUserSelect"
 
@@ -43,7 +43,7 @@ UiPopup {
 
     width: 500
     height: implicitHeight
-    implicitHeight: content.implicitHeight + topPadding + bottomPadding
+    implicitHeight: contentItem.implicitHeight + topPadding + bottomPadding
     closePolicy: Popup.CloseOnEscape
 
     onOpened: nameField.forceActiveFocus()
@@ -77,136 +77,91 @@ UiPopup {
         }
     }
 
-    contentItem: FocusScope {
-        implicitHeight: content.implicitHeight
+    //% "Add user"
+    title: !user || user.id === "" ? qsTrId("PopupUserSelect_Add_user")
+                                     //% "Edit user"
+                                   : qsTrId("PopupUserSelect_Edit_user")
+    titleGlyph: "icon-user"
+    titleObjectName: "userPopupTitle"
+    cancelObjectName: "userCancelButton"
+    okObjectName: "userOkButton"
+    okButtonEnabled: user !== null && validityRevision >= 0 && user.isValid
+    spacing: defMargin
 
-        Column {
-            id: content
-            width: parent.width
-            spacing: root.defMargin
+    onAccepted: accept()
 
-            Item {
-                width: parent.width
-                height: Style.btBigSize
-
-                UiGlyph {
-                    id: titleGlyph
-                    anchors.left: parent.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    height: 0.6 * parent.height
-                    name: "icon-user"
-                    color: Style.popup.textColor
-                }
-                Text {
-                    objectName: "userPopupTitle"
-                    anchors.left: titleGlyph.right
-                    anchors.leftMargin: Style.baseWidth
-                    anchors.right: buttons.left
-                    anchors.verticalCenter: parent.verticalCenter
-                    //% "Add user"
-                    text: !root.user || root.user.id === "" ? qsTrId("PopupUserSelect_Add_user")
-                                                              //% "Edit user"
-                                                            : qsTrId("PopupUserSelect_Edit_user")
-                    elide: Text.ElideRight
-                    color: Style.popup.textColor
-                    font: Style.popup.titleFont
-                }
-                Row {
-                    id: buttons
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: Style.baseWidth
-
-                    UiIconButton {
-                        objectName: "userCancelButton"
-                        iconName: "icon-cancel"
-                        toolTip: qsTrId("_Cancel")
-                        onClicked: root.close()
-                    }
-                    UiIconButton {
-                        objectName: "userOkButton"
-                        iconName: "icon-ok"
-                        toolTip: qsTrId("_OK")
-                        enabled: root.user !== null && root.validityRevision >= 0 && root.user.isValid
-                        onClicked: root.accept()
-                    }
-                }
-            }
-
-            UiTextField {
-                id: nameField
-                objectName: "userNameField"
-                width: parent.width
-                title: root.user ? root.user.getDataName(AppData.C_ModelKeyName) : ""
-                externalValue: root.user ? root.user.name : ""
-                enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyName)
-                redIfEmpty: root.user !== null && root.user.isDataMandatory(AppData.C_ModelKeyName)
-                isInvalidInput: !root.fieldValid(AppData.C_ModelKeyName)
-                onSigTextChanged: root.store(AppData.C_ModelKeyName, contentText)
-                onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
-            }
-            UiTextField {
-                id: numberField
-                objectName: "userNumberField"
-                width: parent.width
-                title: root.user ? root.user.getDataName(AppData.C_ModelKeyNumber) : ""
-                externalValue: root.user ? root.user.matricule : ""
-                enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyNumber)
-                isInvalidInput: !root.fieldValid(AppData.C_ModelKeyNumber)
-                onSigTextChanged: root.store(AppData.C_ModelKeyNumber, contentText)
-                onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
-            }
-            UiTextField {
-                id: badgeField
-                objectName: "userBadgeField"
-                width: parent.width
-                title: root.user ? root.user.getDataName(AppData.C_ModelKeyBadge) : ""
-                externalValue: root.user ? root.user.badge : ""
-                enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyBadge)
-                isInvalidInput: !root.fieldValid(AppData.C_ModelKeyBadge)
-                onSigTextChanged: root.store(AppData.C_ModelKeyBadge, contentText)
-                onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
-            }
-            UiComboBox {
-                id: groupBox
-                objectName: "userGroupBox"
-                width: parent.width
-                //% "Group"
-                title: qsTrId("PopupUserSelect_Group")
-                model: accessControlManager.assignableGroups
-                textRole: AppData.C_ModelKeyName
-                valueRole: AppData.C_ModelKeyId
-                enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyRoles)
-                isInvalidInput: currentIndex < 0
-                displayText: currentIndex < 0 && root.user ? root.user.group : currentText
-                onActivated: {
-                    if (root.user)
-                        root.user.setGroupId(currentValue)
-                    root.validityRevision++
-                }
-                onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
-            }
-            UiValidityDateSelector {
-                id: validitySelector
-                objectName: "userValiditySelector"
-                width: parent.width
-                title: root.user ? root.user.getDataName(AppData.C_ModelKeyValidity) : ""
-                onInitDone: if (root.user) root.user.updateValidityDate(selectedDate, isPermanent)
-                onSelectionDone: {
-                    if (root.user)
-                        root.user.updateValidityDate(selectedDate, isPermanent)
-                    root.validityRevision++
-                }
-                onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
-            }
-            Text {
-                objectName: "userErrorText"
-                width: parent.width
-                visible: text !== ""
-                text: root.user ? root.user.errorMessage : ""
-                wrapMode: Text.Wrap
-                color: Style.field.textColorInvalid
-            }
+    UiTextField {
+        id: nameField
+        objectName: "userNameField"
+        width: parent.width
+        title: root.user ? root.user.getDataName(AppData.C_ModelKeyName) : ""
+        externalValue: root.user ? root.user.name : ""
+        enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyName)
+        redIfEmpty: root.user !== null && root.user.isDataMandatory(AppData.C_ModelKeyName)
+        isInvalidInput: !root.fieldValid(AppData.C_ModelKeyName)
+        onSigTextChanged: root.store(AppData.C_ModelKeyName, contentText)
+        onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
+    }
+    UiTextField {
+        id: numberField
+        objectName: "userNumberField"
+        width: parent.width
+        title: root.user ? root.user.getDataName(AppData.C_ModelKeyNumber) : ""
+        externalValue: root.user ? root.user.matricule : ""
+        enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyNumber)
+        isInvalidInput: !root.fieldValid(AppData.C_ModelKeyNumber)
+        onSigTextChanged: root.store(AppData.C_ModelKeyNumber, contentText)
+        onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
+    }
+    UiTextField {
+        id: badgeField
+        objectName: "userBadgeField"
+        width: parent.width
+        title: root.user ? root.user.getDataName(AppData.C_ModelKeyBadge) : ""
+        externalValue: root.user ? root.user.badge : ""
+        enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyBadge)
+        isInvalidInput: !root.fieldValid(AppData.C_ModelKeyBadge)
+        onSigTextChanged: root.store(AppData.C_ModelKeyBadge, contentText)
+        onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
+    }
+    UiComboBox {
+        id: groupBox
+        objectName: "userGroupBox"
+        width: parent.width
+        //% "Group"
+        title: qsTrId("PopupUserSelect_Group")
+        model: accessControlManager.assignableGroups
+        textRole: AppData.C_ModelKeyName
+        valueRole: AppData.C_ModelKeyId
+        enabled: root.user !== null && root.user.isDataEditable(AppData.C_ModelKeyRoles)
+        isInvalidInput: currentIndex < 0
+        displayText: currentIndex < 0 && root.user ? root.user.group : currentText
+        onActivated: {
+            if (root.user)
+                root.user.setGroupId(currentValue)
+            root.validityRevision++
         }
+        onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
+    }
+    UiValidityDateSelector {
+        id: validitySelector
+        objectName: "userValiditySelector"
+        width: parent.width
+        title: root.user ? root.user.getDataName(AppData.C_ModelKeyValidity) : ""
+        onInitDone: if (root.user) root.user.updateValidityDate(selectedDate, isPermanent)
+        onSelectionDone: {
+            if (root.user)
+                root.user.updateValidityDate(selectedDate, isPermanent)
+            root.validityRevision++
+        }
+        onActiveFocusChanged: if (activeFocus && root.user) root.user.resetErrorMessage()
+    }
+    Text {
+        objectName: "userErrorText"
+        width: parent.width
+        visible: text !== ""
+        text: root.user ? root.user.errorMessage : ""
+        wrapMode: Text.Wrap
+        color: Style.field.textColorInvalid
     }
 }

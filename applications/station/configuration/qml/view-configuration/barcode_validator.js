@@ -1,4 +1,5 @@
 .pragma library
+.import App 1.0 as App
 
 // The barcode validators of the station: how a validator the user writes
 // (a mask or a regular expression) becomes the pattern that scanned codes
@@ -8,23 +9,11 @@
 var Mask = "mask"
 var RegEx = "regex"
 
-// What each character of a mask stands for; any other character stands
-// for itself, unescaped, so a mask may carry regular-expression pieces.
-var maskCharacters = {
-    "A": "[a-zA-Z]",
-    "0": "\\d",
-    "?": ".",
-    "*": ".*"
-}
-
-// The pattern of a mask, character by character.
+// The pattern of a mask, unanchored (the station's mask rules: "A" a
+// letter, "0" a digit, "?" any character, "*" any text, every other
+// character itself).
 function maskToPattern(mask) {
-    var pattern = ""
-    for (var i = 0; i < mask.length; ++i) {
-        var character = mask.charAt(i)
-        pattern += maskCharacters.hasOwnProperty(character) ? maskCharacters[character] : character
-    }
-    return pattern
+    return App.TextMask.pattern(mask)
 }
 
 // The pattern of a validator text of a type: a regular expression as it

@@ -5,14 +5,30 @@ import QtQuick.Controls 2.15
 // OK button. The owner checks the form on accepted() and reports back
 // with showError, showSuccess or showInfo, which cover the header with a
 // coloured band for a while.
+//
+// The form is either a component (formContent) or the items declared
+// inside the popup, which stand in a column under the header.
 UiPopup {
     id: root
 
     property string title: ""
+    // A glyph before the title; none when empty.
+    property string titleGlyph: ""
     property bool showCancelButton: true
     property bool okButtonEnabled: true
+    // The OK button's look, for a popup whose confirmation is another act.
+    property string okIconName: "icon-ok"
+    property string okToolTip: qsTrId("_OK")
+    property bool okHighlight: false
+    // Escape answers as Cancel does.
+    property bool escapeCancels: false
+    // The header's names, for pages that hold several such popups.
+    property string titleObjectName: "formTitle"
+    property string cancelObjectName: "cancelButton"
+    property string okObjectName: "okButton"
     property Component formContent: null
     readonly property alias formItem: formLoader.item
+    default property alias formData: formColumn.data
     // How long a band covers the header.
     property int bandDuration: 5000
     readonly property bool bandShown: band.visible
@@ -27,17 +43,41 @@ UiPopup {
 
     onClosed: band.hide()
 
+    function cancel() {
+        root.cancelled()
+        root.close()
+    }
+
     contentItem: Item {
-        implicitHeight: header.height + root.spacing + formLoader.implicitHeight
+        implicitHeight: header.height + root.spacing + Math.max(formLoader.implicitHeight, formColumn.implicitHeight)
+
+        Keys.onEscapePressed: {
+            if (root.escapeCancels)
+                root.cancel()
+            else
+                event.accepted = false
+        }
 
         Item {
             id: header
             width: parent.width
             height: Style.btBigSize
 
-            Text {
-                objectName: "formTitle"
+            UiGlyph {
+                id: titleGlyph
                 anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? height : 0
+                height: 0.6 * parent.height
+                visible: root.titleGlyph !== ""
+                name: root.titleGlyph
+                color: Style.popup.textColor
+            }
+
+            Text {
+                objectName: root.titleObjectName
+                anchors.left: titleGlyph.right
+                anchors.leftMargin: titleGlyph.visible ? Style.baseWidth : 0
                 anchors.right: buttons.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.title
@@ -53,19 +93,17 @@ UiPopup {
                 spacing: Style.baseWidth
 
                 UiIconButton {
-                    objectName: "cancelButton"
+                    objectName: root.cancelObjectName
                     visible: root.showCancelButton
                     iconName: "icon-cancel"
                     toolTip: qsTrId("_Cancel")
-                    onClicked: {
-                        root.cancelled()
-                        root.close()
-                    }
+                    onClicked: root.cancel()
                 }
                 UiIconButton {
-                    objectName: "okButton"
-                    iconName: "icon-ok"
-                    toolTip: qsTrId("_OK")
+                    objectName: root.okObjectName
+                    iconName: root.okIconName
+                    toolTip: root.okToolTip
+                    highlight: root.okHighlight
                     enabled: root.okButtonEnabled
                     onClicked: root.accepted()
                 }
@@ -136,6 +174,16 @@ UiPopup {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             sourceComponent: root.formContent
+        }
+
+        Column {
+            id: formColumn
+            objectName: "formColumn"
+            anchors.top: header.bottom
+            anchors.topMargin: root.spacing
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: root.defMargin
         }
     }
 }

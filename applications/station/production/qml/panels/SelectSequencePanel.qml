@@ -423,50 +423,13 @@ RootTileBase {
             root.panelOkClicked()
         }
 
+        // The refusal tells its own reason, in the operator's language;
+        // one without a text is a fault of its requester.
         function launchRefused(validation) {
             dropPendingRequest()
-            root.showError(launchErrorText(validation.errorCode))
-        }
-
-        function launchErrorText(code) {
-            switch (code) {
-            case 1:
-                //% "HALVO Corvel is busy"
-                return qsTrId("SelectSequencePanel_LaunchError_HalvoBusy")
-            case 2:
-                //% "Sequencer is not available"
-                return qsTrId("SelectSequencePanel_LaunchError_SequencerNotAvailable")
-            case 3:
-                //% "Sequence not found"
-                return qsTrId("SelectSequencePanel_LaunchError_SequenceMissing")
-            case 4:
-                //% "Serial number format is invalid"
-                return qsTrId("SelectSequencePanel_LaunchError_SerialNotAvailable")
-            case 5:
-                //% "This serial number is already in use with a pending sequence"
-                return qsTrId("SelectSequencePanel_LaunchError_SequenceAlreadyStarted")
-            case 6:
-                //% "This serial number has already been used and completed"
-                return qsTrId("SelectSequencePanel_LaunchError_SequenceFinished")
-            case 7:
-                //% "One or more required tools are not available"
-                return qsTrId("SelectSequencePanel_LaunchError_ToolNotAvailable")
-            case 8:
-                //% "One or more tool validity dates have expired"
-                return qsTrId("SelectSequencePanel_LaunchError_ToolExpired")
-            case 10:
-                //% "No pending sequence found for this serial number"
-                return qsTrId("SelectSequencePanel_LaunchError_JobNotPending")
-            case 11:
-                //% "HALVO is not in production"
-                return qsTrId("SelectSequencePanel_LaunchError_HalvoNotProducing")
-            case 12:
-                //% "Serial number is required"
-                return qsTrId("SelectSequencePanel_LaunchError_SerialNumberMissing")
-            default:
-                //% "Sequence launch failed (internal error)"
-                return qsTrId("SelectSequencePanel_LaunchError_Internal")
-            }
+            root.showError(validation.displayMessage !== ""
+                           ? validation.displayMessage
+                           : qsTrId("SelectSequencePanel_LaunchError_Internal"))
         }
 
         // --- clearing, resetting, activation ------------------------------

@@ -14,7 +14,15 @@ Column {
     objectName: "SequencesList"
 
     property var model: null
-    property real listHeight: 300
+    // A height for the whole list to fill, 0 for none: the rows then take
+    // what the filter and the buttons leave, and the buttons sit at the
+    // bottom of the panel.
+    property real fillHeight: 0
+    property real listHeight: fillHeight > 0
+                              ? Math.max(Style.list.itemHeight,
+                                         fillHeight - filterRow.height - buttonsRow.height - 2 * spacing
+                                         - (optionBox.visible ? optionBox.height + spacing : 0))
+                              : 300
 
     property bool showCheckBox: false
     property string checkBoxText: ""
@@ -77,6 +85,7 @@ Column {
     }
 
     Row {
+        id: filterRow
         width: parent.width
         spacing: Style.defSpacing
 
@@ -162,6 +171,7 @@ Column {
     }
 
     Row {
+        id: buttonsRow
         anchors.right: parent.right
         spacing: Style.defSpacing
         height: Style.btBigSize

@@ -96,6 +96,7 @@ RootTileBase {
             id: choiceList
             objectName: "cloneChoiceList"
             width: parent.width
+            fillHeight: parent.height
             visible: false
             model: choices
             //% "Export"
@@ -118,6 +119,7 @@ RootTileBase {
             id: transferList
             objectName: "cloneTransfertList"
             width: parent.width
+            fillHeight: parent.height
             visible: false
             model: transferRows
             enabledExitButton: !root.profilesManager || !root.profilesManager.transfertsInProgress

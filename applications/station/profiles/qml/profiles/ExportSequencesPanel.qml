@@ -77,6 +77,7 @@ RootTileBase {
             id: choiceList
             objectName: "exportChoiceList"
             width: parent.width
+            fillHeight: parent.height
             visible: false
             model: choices
             //% "Export to workstation"
@@ -103,6 +104,7 @@ RootTileBase {
             id: transferList
             objectName: "exportTransfertList"
             width: parent.width
+            fillHeight: parent.height
             visible: false
             model: transferRows
             enabledExitButton: !root.profilesManager || !root.profilesManager.transfertsInProgress

@@ -103,6 +103,7 @@ RootTileBase {
             id: choiceList
             objectName: "importChoiceList"
             width: parent.width
+            fillHeight: parent.height
             visible: false
             model: choices
             // Counted again on each change: a list model notifies no binding of its items.
@@ -134,6 +135,7 @@ RootTileBase {
             id: transferList
             objectName: "importTransfertList"
             width: parent.width
+            fillHeight: parent.height
             visible: false
             model: transferRows
             readonly property bool idle: !root.profilesManager || !root.profilesManager.transfertsInProgress

@@ -15,7 +15,14 @@ Column {
     property bool showActionButton: false
     property bool actionButtonEnabled: false
     property string actionButtonTitle: ""
-    property real listHeight: 300
+    // A height for the whole list to fill, 0 for none: the rows then take
+    // what the title and the buttons leave, and the buttons sit at the
+    // bottom of the panel.
+    property real fillHeight: 0
+    property real listHeight: fillHeight > 0
+                              ? Math.max(Style.list.itemHeight,
+                                         fillHeight - title.height - buttonsRow.height - 2 * spacing)
+                              : 300
 
     readonly property int rowCount: list.count
 
@@ -36,6 +43,7 @@ Column {
     }
 
     UiLabel {
+        id: title
         objectName: "transfertListTitle"
         width: parent.width
         font.bold: true
@@ -92,6 +100,7 @@ Column {
     }
 
     Row {
+        id: buttonsRow
         spacing: Style.defSpacing
         UiButton {
             objectName: "transfertCloseButton"

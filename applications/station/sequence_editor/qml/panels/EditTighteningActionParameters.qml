@@ -118,6 +118,7 @@ Item {
             if (root.be.hasBitSocket && !root.be.hasExtBitIdPrm)
                 //% "bit ID"
                 parts.push(qsTrId("TighteningActionPopupDataPage_bit_ID") + ": " + root.currentAction.bitId)
+            //% "point number"
             parts.push(qsTrId("EditTighteningActionParameters_point_number") + ": " + pointNumber)
             return parts.join(", ")
         }
@@ -190,7 +191,8 @@ Item {
                 width: parent.width
                 myIndex: root.generalDrawer
                 currentIndex: d.expandedIndex
-                title: "General"
+                //% "General"
+                title: qsTrId("EditTighteningActionParameters_General")
                 onClicked: d.toggle(index, currentlyExpanded)
                 collapsedContent: Rectangle {
                     width: parent ? parent.width : 0
@@ -315,8 +317,9 @@ Item {
                     UiLabel {
                         objectName: "pointNumberLine"
                         width: parent.width
-                        //% "point number"
-                        text: qsTrId("EditTighteningActionParameters_point_number") + ": " + d.pointNumber
+                        // A line of its own, written as the titles around it are.
+                        //% "Point number"
+                        text: qsTrId("EditTighteningActionParameters_Point_number") + ": " + d.pointNumber
                     }
                     UiSpinBox {
                         id: retriesSpinBox

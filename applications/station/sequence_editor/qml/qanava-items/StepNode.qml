@@ -119,6 +119,16 @@ Qan.NodeItem {
         }
     }
 
+    // The label lies beside the node's square, outside the node item: a
+    // click on it chooses the step as a click on the square does.
+    MouseArea {
+        objectName: "stepInfoMouseArea"
+        anchors.fill: infoColumn
+        enabled: infoColumn.visible
+        onClicked: nodeItem.click(mapToItem(nodeItem, mouse.x, mouse.y), mouse.modifiers)
+        onDoubleClicked: nodeItem.doubleClick(mapToItem(nodeItem, mouse.x, mouse.y))
+    }
+
     states: [
         State {
             name: "startOrEnd"

@@ -58,7 +58,11 @@ UiTile {
     }
 
     Flickable {
-        anchors.fill: parent
+        objectName: "sequenceFieldsFlickable"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: variablesFooter.top
         anchors.margins: root.margins
         contentHeight: fields.height
         clip: true
@@ -194,28 +198,36 @@ UiTile {
                         sequence.setReportTemplate(contentText)
                 }
             }
-            // The title over its button: side by side, the button took the
-            // whole narrow column and ran out of it on the left.
-            Column {
-                width: parent.width
-                spacing: Style.baseHeight
-                UiLabel {
-                    width: parent.width
-                    //% "Variables list"
-                    text: qsTrId("SequenceEditor_Variables_list")
-                    wrapMode: Text.WordWrap
-                }
-                UiButton {
-                    id: variablesButton
-                    objectName: "editVariablesButton"
-                    width: parent.width
-                    height: Style.btBigSize
-                    iconName: "icon-edit"
-                    //% "Edit"
-                    title: qsTrId("_Edit")
-                    onClicked: root.editVariablesClicked()
-                }
-            }
+        }
+    }
+
+    // The variables stay at the foot of the tile: a note under the job
+    // name, longer in some languages, scrolls the fields above, never the
+    // button out of the tile. The title over its button: side by side, the
+    // button took the whole narrow column and ran out of it on the left.
+    Column {
+        id: variablesFooter
+        objectName: "sequenceVariablesFooter"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: root.margins
+        spacing: Style.baseHeight
+        UiLabel {
+            width: parent.width
+            //% "Variables list"
+            text: qsTrId("SequenceEditor_Variables_list")
+            wrapMode: Text.WordWrap
+        }
+        UiButton {
+            id: variablesButton
+            objectName: "editVariablesButton"
+            width: parent.width
+            height: Style.btBigSize
+            iconName: "icon-edit"
+            //% "Edit"
+            title: qsTrId("_Edit")
+            onClicked: root.editVariablesClicked()
         }
     }
 }

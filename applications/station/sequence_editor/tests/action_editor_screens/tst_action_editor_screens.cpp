@@ -295,8 +295,11 @@ void TestActionEditorScreens::openingAStepWithoutActionsShowsANewAction()
     QVERIFY(name);
     QTRY_VERIFY(name->hasActiveFocus());
     QTRY_COMPARE(name->property("text").toString(), currentAction()->label());
+    // Its own line, and the drawer's title, are texts of the operator's language.
     QCOMPARE(item(QStringLiteral("pointNumberLine"))->property("text").toString(),
-             QStringLiteral("EditTighteningActionParameters_point_number: 1 / 1"));
+             QStringLiteral("EditTighteningActionParameters_Point_number: 1 / 1"));
+    QCOMPARE(item(QStringLiteral("generalDrawer"))->property("title").toString(),
+             QStringLiteral("EditTighteningActionParameters_General"));
 }
 
 void TestActionEditorScreens::navigationFollowsTheNumberOfTargets_data()
@@ -368,7 +371,7 @@ void TestActionEditorScreens::deleteAndDuplicateChangeTheStep()
     QVERIFY(node->actionList().at(2)->label().startsWith(QStringLiteral("A")));
     QCOMPARE(currentIndex(), 0);
     QTRY_COMPARE(item(QStringLiteral("pointNumberLine"))->property("text").toString(),
-                 QStringLiteral("EditTighteningActionParameters_point_number: 1 / 3"));
+                 QStringLiteral("EditTighteningActionParameters_Point_number: 1 / 3"));
 
     QVERIFY(clickNamed(QStringLiteral("deleteActionButton")));
     QTRY_COMPARE(node->actionList().size(), 2);

@@ -177,6 +177,8 @@ TestCase {
               accepted: ["ab12", "XY00"], refused: ["ab123", "a123", "1b12", "AA0"] },
             { tag: "mask with literals", kind: "mask", text: "A.0?*", pattern: "^[a-zA-Z]\\.\\d..*$",
               accepted: ["a.1x", "a.1xyz"], refused: ["ab1x", "a.1"] },
+            { tag: "mask with brackets", kind: "mask", text: "(0)[A]", pattern: "^\\(\\d\\)\\[[a-zA-Z]\\]$",
+              accepted: ["(1)[a]"], refused: ["1a", "(1)a"] },
             { tag: "starts with special characters", kind: "starts", text: "A+", pattern: "^(A\\+.*)",
               accepted: ["A+B", "A+"], refused: ["AAB", "B+A"] },
             { tag: "equals a decimal", kind: "equals", text: "12.5", pattern: "^(12\\.5)$",

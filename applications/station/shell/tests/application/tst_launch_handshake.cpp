@@ -142,13 +142,16 @@ void TestLaunchHandshake::refusals_data()
     QTest::addColumn<bool>("rework");
     QTest::addColumn<int>("errorCode");
     QTest::addColumn<QString>("errorMessage");
+    QTest::addColumn<QString>("displayId");
 
     QTest::newRow("configuration pages open") << true << int(DAppData::CeAfmConfiguration) << false
-                                              << int(Validation::CeHalvoBusy) << "halvo_busy";
+                                              << int(Validation::CeHalvoBusy) << "halvo_busy"
+                                              << "SelectSequencePanel_LaunchError_HalvoBusy";
     QTest::newRow("no sequencer") << false << int(DAppData::CeAfmNone) << false
-                                  << int(Validation::CeSequencerNotAvailable) << "sequencer_not_available";
+                                  << int(Validation::CeSequencerNotAvailable) << "sequencer_not_available"
+                                  << "SelectSequencePanel_LaunchError_SequencerNotAvailable";
     QTest::newRow("sequencer reworks") << true << int(DAppData::CeAfmNone) << true << int(Validation::CeHalvoBusy)
-                                       << "halvo_busy";
+                                       << "halvo_busy" << "SelectSequencePanel_LaunchError_HalvoBusy";
 }
 
 void TestLaunchHandshake::refusals()
@@ -158,6 +161,7 @@ void TestLaunchHandshake::refusals()
     QFETCH(bool, rework);
     QFETCH(int, errorCode);
     QFETCH(QString, errorMessage);
+    QFETCH(QString, displayId);
 
     if (!withSequencer)
         m_handshake->setSequencerSource([](bool) { return nullptr; });
@@ -181,7 +185,8 @@ void TestLaunchHandshake::refusals()
     const Validation validation = refused.first().at(1).value<Validation>();
     QCOMPARE(validation.errorCode(), errorCode);
     QCOMPARE(validation.errorMessage(), errorMessage);
-    QVERIFY(validation.displayMessage().isEmpty());
+    // The refusal carries the text its requester's page shows.
+    QCOMPARE(validation.displayMessage(), qtTrId(displayId.toUtf8().constData()));
     QVERIFY(validation.resolvedBaseName().isEmpty());
     QCOMPARE(m_modes.modes(), before);
     if (rework)

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 
 // The frame of a selected node of the topology drawing: it grows in with a
-// small overshoot when the node is selected and shrinks away when it is
+// small overshoot when the node is selected and fades away when it is
 // not. Round nodes (as wide as high) get a round frame.
 Rectangle {
     id: frame
@@ -46,9 +46,11 @@ Rectangle {
         Transition {
             to: "UNSELECTED"
             SequentialAnimation {
+                // Straight down: an overshoot here would first make the
+                // former frame darker and larger than the new one.
                 ParallelAnimation {
-                    NumberAnimation { property: "opacity"; duration: 300; easing.type: Easing.InBack; easing.overshoot: 30 }
-                    NumberAnimation { property: "scale"; duration: 300; easing.type: Easing.InBack; easing.overshoot: 30 }
+                    NumberAnimation { property: "opacity"; duration: 300; easing.type: Easing.InQuad }
+                    NumberAnimation { property: "scale"; duration: 300; easing.type: Easing.InQuad }
                 }
                 ScriptAction { script: frame.visible = false }
             }

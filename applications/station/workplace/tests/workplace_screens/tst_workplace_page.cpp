@@ -49,6 +49,7 @@ private slots:
     void connectionChoicesAreStoredOnOk();
     void maintenanceDrawingIsReadOnly();
     void drawnItemsKeepTheirRectanglesAndFrames();
+    void theFrameLeftBehindOnlyFades();
     void stationProductCannotBeDeleted();
     void nameTypedInThePaneRenamesTheElement();
 
@@ -338,6 +339,28 @@ void TestWorkplacePage::drawnItemsKeepTheirRectanglesAndFrames()
     QCOMPARE(cardFrame->property("radius").toReal(), cardFrame->property("selectionRadius").toReal());
     // The frame left behind fades out, then hides.
     QTRY_VERIFY(!frame->isVisible());
+}
+
+// Once another element is chosen, the frame of the former one fades and
+// hides; it never stands out more than the frame of the chosen one.
+void TestWorkplacePage::theFrameLeftBehindOnlyFades()
+{
+    QVERIFY(showPage());
+    QVERIFY(click(node(m_d1)));
+    QQuickItem *frame = node(m_d1)->getItem()->property("_graphKitSelectionFrame").value<QQuickItem *>();
+    QVERIFY(frame);
+    QTRY_COMPARE(frame->opacity(), 0.8);
+    QTRY_COMPARE(frame->scale(), 1.0);
+
+    qreal highestOpacity = frame->opacity();
+    qreal largestScale = frame->scale();
+    connect(frame, &QQuickItem::opacityChanged, this, [&] { highestOpacity = qMax(highestOpacity, frame->opacity()); });
+    connect(frame, &QQuickItem::scaleChanged, this, [&] { largestScale = qMax(largestScale, frame->scale()); });
+    QVERIFY(click(node(m_t1)));
+    QTRY_VERIFY(!frame->isVisible());
+    frame->disconnect(this);
+    QCOMPARE(highestOpacity, 0.8);
+    QCOMPARE(largestScale, 1.0);
 }
 
 void TestWorkplacePage::stationProductCannotBeDeleted()

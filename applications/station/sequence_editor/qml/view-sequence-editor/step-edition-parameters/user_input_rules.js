@@ -1,4 +1,5 @@
 .pragma library
+.import App 1.0 as App
 
 // The checks a user input step makes of the operator's entry: the kinds of
 // alphanumeric condition and the regular expression each one stands for.
@@ -28,26 +29,11 @@ function escapeLiteral(text) {
     return result
 }
 
-// The pattern of a mask: "A" a letter, "0" a digit, "?" any character, "*"
-// any text; every other character stands for itself.
+// The pattern of a mask, for the whole entry (the station's mask rules:
+// "A" a letter, "0" a digit, "?" any character, "*" any text, every other
+// character itself); "" for an empty mask.
 function maskPattern(mask) {
-    if (mask === "")
-        return ""
-    var pattern = "^"
-    for (var i = 0; i < mask.length; ++i) {
-        var c = mask.charAt(i)
-        if (c === "A")
-            pattern += "[a-zA-Z]"
-        else if (c === "0")
-            pattern += "\\d"
-        else if (c === "?")
-            pattern += "."
-        else if (c === "*")
-            pattern += ".*"
-        else
-            pattern += escapeLiteral(c)
-    }
-    return pattern + "$"
+    return App.TextMask.anchoredPattern(mask)
 }
 
 // The regular expression of the condition `kind` on the expression `text`;
