@@ -60,3 +60,19 @@ function(station_add_folder_resources target)
     endif()
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
 endfunction()
+
+# The folders of applications/station that hold the station's screens, each
+# laid out as the one resource tree the screens share: a file at
+# <folder>/panels/X.qml is "qrc:/panels/X.qml" whichever folder holds it, so
+# that the screens' relative imports and the plug-in panels' "../panels" and
+# "../widgets" keep resolving while each feature keeps its QML beside its code.
+set(STATION_SCREEN_FOLDERS common/qml controls/qml production/qml results/qml profiles/qml maintenance/qml configuration/qml sequence_editor/qml workplace/qml shell/qml)
+
+# station_add_screen_resources(<target>)
+# Compiles the station's screens (every folder of STATION_SCREEN_FOLDERS)
+# into <target>'s resources, as the program has them.
+function(station_add_screen_resources target)
+    foreach(folder IN LISTS STATION_SCREEN_FOLDERS)
+        station_add_folder_resources(${target} FOLDER "${PROJECT_SOURCE_DIR}/applications/station/${folder}")
+    endforeach()
+endfunction()
