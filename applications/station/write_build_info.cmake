@@ -1,9 +1,9 @@
-# Writes the program's version and the source revision it is built from
-# into OUTPUT, from TEMPLATE; run at every build (cmake -P), so that a new
-# commit shows without a new configuration. The file is only rewritten
-# when its text changes, so an unchanged revision rebuilds nothing.
+# Writes the source revision the program is built from into OUTPUT, from
+# TEMPLATE; run at every build (cmake -P), so that a new commit shows
+# without a new configuration. The file is only rewritten when its text
+# changes, so an unchanged revision rebuilds nothing.
 #
-#   cmake -DSOURCE_DIR=… -DTEMPLATE=… -DOUTPUT=… -DPROJECT_VERSION=… -P write_build_info.cmake
+#   cmake -DSOURCE_DIR=… -DTEMPLATE=… -DOUTPUT=… -P write_build_info.cmake
 execute_process(COMMAND git rev-parse HEAD
     WORKING_DIRECTORY "${SOURCE_DIR}"
     OUTPUT_VARIABLE station_git_revision OUTPUT_STRIP_TRAILING_WHITESPACE

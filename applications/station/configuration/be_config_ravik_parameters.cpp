@@ -415,7 +415,7 @@ void BeConfigRavikParameters::copyDetailsImages(const QString &source, const QSt
         }
     }
     if (!message.isEmpty()) {
-        (D_LOG(critical) << "ERROR:").noquote() << message;
+        D_LOG(critical).noquote() << "ERROR:" << message;
         Q_EMIT importExportOpResult(false, message);
         return;
     }

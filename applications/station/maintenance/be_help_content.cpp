@@ -66,7 +66,7 @@ void BeHelpContent::setSource(const QString &page)
     if (readHelpFile(directory + QLatin1Char('/') + page + suffix, page))
         return;
 
-    (D_LOG(critical) << "ERROR: Failure to open help file for").noquote() << page;
+    D_LOG(critical).noquote() << "ERROR: Failure to open help file for" << page;
 }
 
 void BeHelpContent::setContext(const QString &word)

@@ -43,7 +43,7 @@ void BeTextFileReader::setFilePath(const QString &path)
 
 void BeTextFileReader::logOpenFailure(const QString &error)
 {
-    (D_LOG(critical) << "BeTextFileReader: cannot open").noquote() << m_filePath << ":" << error;
+    D_LOG(critical).noquote() << "BeTextFileReader: cannot open" << m_filePath << ":" << error;
 }
 
 bool BeTextFileReader::buildLineIndex()
@@ -116,14 +116,14 @@ void BeTextFileReader::loadWindow(int first, int count)
     const qint64 start = m_lineStarts.at(first);
     const qint64 stop = end == lines ? m_indexedEnd : m_lineStarts.at(end);
     if (!file.seek(start)) {
-        (D_LOG(critical) << "BeTextFileReader: seek failed in").noquote() << m_filePath;
+        D_LOG(critical).noquote() << "BeTextFileReader: seek failed in" << m_filePath;
         return;
     }
     QByteArray bytes;
     if (stop - start <= c_maxWindowBytes) {
         bytes = file.read(qMax<qint64>(0, stop - start));
     } else {
-        (D_LOG(warning) << "BeTextFileReader: long lines shortened in").noquote() << m_filePath;
+        D_LOG(warning).noquote() << "BeTextFileReader: long lines shortened in" << m_filePath;
         bytes = readShortenedLines(file, first, end, stop);
     }
     file.close();

@@ -81,7 +81,7 @@ void BeUpdateLogs::selectFile(const QString &baseName)
 
     const QString path = m_files->getFilePathByReference(baseName);
     if (path.isEmpty()) {
-        (D_LOG(critical) << "BeUpdateLogs: no update log file matching").noquote() << baseName;
+        D_LOG(critical).noquote() << "BeUpdateLogs: no update log file matching" << baseName;
         clearSelection();
         return;
     }

@@ -6,6 +6,7 @@
 
 #include <configuration/pre_configuration_management.h>
 #include <logging/d_utilities_log.h>
+#include <model/received_sequence_file.h>
 #include <model/sequence_files_model.h>
 
 #include <QDir>
@@ -35,20 +36,6 @@ bool findLocalSequence(const QString &directory, const QString &baseName, Sequen
     SequenceFilesModel files;
     files.getSequencesList(directory);
     return files.getByBaseName(baseName, sequence);
-}
-
-/*!
- * The name a station gave a sequence file it sent, if it is one a sequence
- * may have: a single plain name ending in ".seq". Anything else ("..", a
- * hidden name, another extension) would not be a sequence of this folder.
- */
-QString receivedSequenceName(const QString &name)
-{
-    const QString bare = QFileInfo(name).fileName();
-    if (bare.isEmpty() || bare.startsWith(QLatin1Char('.')) || !bare.endsWith(QLatin1String(".seq"))
-        || bare.size() <= 4 || bare.contains(QLatin1Char('\\')))
-        return QString();
-    return bare;
 }
 
 } // namespace
@@ -121,7 +108,7 @@ bool Profiles::handleTransferCommand(const QUuid &id, const QVariantMap &results
             const QString fileName = results.value(QStringLiteral("fileName")).toString();
             extra.insert(QStringLiteral("fileName"), fileName);
             if (processReceivedFile(results)) {
-                emit sigSequenceFileImported(receivedSequenceName(fileName));
+                emit sigSequenceFileImported(ReceivedSequenceFile::acceptedName(fileName));
                 status = statusOk();
             }
         } else {
@@ -163,16 +150,17 @@ bool Profiles::processReceivedFile(const QVariantMap &results)
         return false;
     }
     // The name comes from the network: only a plain sequence file name may choose where bytes land.
-    const QString bare = receivedSequenceName(name);
+    const QString bare = ReceivedSequenceFile::acceptedName(name);
     if (bare.isEmpty()) {
         D_LOG(critical) << "[Profiles] ERROR: Invalid file data received - fileName:" << name << "dataSize:"
                         << bytes.size();
         return false;
     }
-    const QString path = sequencesDirectory() + QLatin1Char('/') + bare;
-    const bool saved = ProfileModel::saveFileFromByteArray(bytes, path);
-    if (!saved)
-        D_LOG(critical) << "[Profiles] Failed to save received file" << path << "(" << bytes.size() << "bytes)";
+    const bool saved = !ReceivedSequenceFile::store(bytes, bare, sequencesDirectory()).isEmpty();
+    if (!saved) {
+        D_LOG(critical) << "[Profiles] Failed to save received file" << sequencesDirectory() + QLatin1Char('/') + bare
+                        << "(" << bytes.size() << "bytes)";
+    }
     return saved;
 }
 

@@ -33,7 +33,7 @@ bool DCameraEventListen::executeTheCommand()
     const bool started = commandExecute();
     m_tool = qobject_cast<DAbstractPlugin *>(m_toolClass.cast(parent()));
     if (!m_tool) {
-        (D_LOG(critical)).noquote() << "ERROR:" << shortClassName(m_toolClass) << "pointer is invalid";
+        D_LOG(critical).noquote() << "ERROR:" << shortClassName(m_toolClass) << "pointer is invalid";
         return false;
     }
     const quint64 id = addInstruction(QStringLiteral("myself"), QStringLiteral("getProgram"), QVariantMap(),

@@ -39,7 +39,7 @@ bool DCmdGetDirection::executeTheCommand()
         return false;
     auto *tool = qobject_cast<DAbstractPlugin *>(m_toolClass.cast(parent()));
     if (!tool) {
-        (D_LOG(critical)).noquote() << "DCmdGetDirection::executeTheCommand: parent cast to"
+        D_LOG(critical).noquote() << "DCmdGetDirection::executeTheCommand: parent cast to"
                                   << shortClassName(m_toolClass) << "failed";
         return false;
     }

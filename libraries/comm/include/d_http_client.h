@@ -73,6 +73,13 @@ using HttpReplyCallback = std::function<void(bool ok, int statusCode, const QVar
  * made only of HostNameMismatch and SelfSignedCertificateInChain, and, with
  * setIgnoreHostNameMismatch(true), a HostNameMismatch alone.
  *
+ * A host name is looked up on a thread that the program never waits for, so
+ * that a name server that does not answer cannot hold the program's exit;
+ * the request then goes to the name's first address, the name still in its
+ * Host header and the one the server's certificate must carry. A name that
+ * does not resolve reports errorOccurred("Host <name> not found
+ * (HostNotFoundError)"); the lookup counts against the deadline.
+ *
  * The client lives on the thread that created it; its signals and callbacks
  * run there, from its event loop. No proxy is ever used. Destroying the
  * client drops the request in flight without a report.

@@ -2,11 +2,13 @@
 
 #include "d_ssl_errors.h"
 #include "d_utilities_log.h"
+#include "host_name_lookup_p.h"
 #include "json_tools.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QMetaEnum>
 #include <QMutex>
 #include <QMutexLocker>
@@ -101,23 +103,26 @@ void DHttpClientPrivate::executeGet(const QUrl &url, const QVariantMap &paramete
         return;
     QNetworkRequest request(withQuery(url, parameters));
     applySslConfiguration(request);
-    startReply(manager->get(request), Progress::Download, "Failed to create GET request");
+    send(request, [this](const QNetworkRequest &sent) { return manager->get(sent); }, Progress::Download,
+        "Failed to create GET request");
 }
 
 void DHttpClientPrivate::executePost(const QUrl &url, const QVariantMap &data)
 {
     if (!hasPublic("executePost"))
         return;
-    const QNetworkRequest request = jsonRequest(url);
-    startReply(manager->post(request, jsonBody(data)), Progress::Upload, "Failed to create POST request");
+    const QByteArray body = jsonBody(data);
+    send(jsonRequest(url), [this, body](const QNetworkRequest &sent) { return manager->post(sent, body); },
+        Progress::Upload, "Failed to create POST request");
 }
 
 void DHttpClientPrivate::executePut(const QUrl &url, const QVariantMap &data)
 {
     if (!hasPublic("executePut"))
         return;
-    const QNetworkRequest request = jsonRequest(url);
-    startReply(manager->put(request, jsonBody(data)), Progress::Upload, "Failed to create PUT request");
+    const QByteArray body = jsonBody(data);
+    send(jsonRequest(url), [this, body](const QNetworkRequest &sent) { return manager->put(sent, body); },
+        Progress::Upload, "Failed to create PUT request");
 }
 
 void DHttpClientPrivate::executeDelete(const QUrl &url, const QVariantMap &parameters)
@@ -126,7 +131,8 @@ void DHttpClientPrivate::executeDelete(const QUrl &url, const QVariantMap &param
         return;
     QNetworkRequest request(withQuery(url, parameters));
     applySslConfiguration(request);
-    startReply(manager->deleteResource(request), Progress::None, "Failed to create DELETE request");
+    send(request, [this](const QNetworkRequest &sent) { return manager->deleteResource(sent); }, Progress::None,
+        "Failed to create DELETE request");
 }
 
 void DHttpClientPrivate::executePostBinary(const QUrl &url, const QByteArray &data, const QString &contentType,
@@ -152,7 +158,8 @@ void DHttpClientPrivate::executePostBinary(const QUrl &url, const QByteArray &da
         request.setRawHeader(name, value);
     }
     applySslConfiguration(request);
-    startReply(manager->post(request, data), Progress::Upload, "Failed to create POST binary request");
+    send(request, [this, data](const QNetworkRequest &sent) { return manager->post(sent, data); }, Progress::Upload,
+        "Failed to create POST binary request");
 }
 
 QNetworkRequest DHttpClientPrivate::jsonRequest(const QUrl &url) const
@@ -184,6 +191,63 @@ void DHttpClientPrivate::applySslConfiguration(QNetworkRequest &request) const
     D_LOG(debug) << "[-- SSL --] :" << "DHttpClient: Applied SSL configuration to request";
 }
 
+void DHttpClientPrivate::send(const QNetworkRequest &request, const Sender &sender, Progress progress,
+    const char *failure)
+{
+    const QString host = request.url().host();
+    if (host.isEmpty() || !QHostAddress(host).isNull()) {
+        startReply(sender(request), progress, failure);
+        return;
+    }
+    const quint64 lookup = ++lastLookup;
+    lookupInFlight = lookup;
+    // The deadline runs from now; the reply gets what the lookup left of it.
+    timeoutTimer->start(timeoutMs);
+    HostNameLookup::lookUp(host, this,
+        [this, lookup, request, sender, progress, failure, host](const QList<QHostAddress> &addresses) {
+            if (lookup != lookupInFlight)
+                return;
+            lookupInFlight = 0;
+            if (addresses.isEmpty()) {
+                timeoutTimer->stop();
+                const QString message = QStringLiteral("Host %1 not found (%2)")
+                                            .arg(host, networkErrorName(QNetworkReply::HostNotFoundError));
+                D_LOG(critical) << "DHttpClient: Network error:" << QNetworkReply::HostNotFoundError << "-"
+                                << qUtf8Printable(message);
+                emit q->errorOccurred(message);
+                return;
+            }
+            sendTo(addresses.first(), request, sender, progress, failure);
+        });
+}
+
+void DHttpClientPrivate::sendTo(const QHostAddress &address, QNetworkRequest request, const Sender &sender,
+    Progress progress, const char *failure)
+{
+    QUrl url = request.url();
+    const QString host = url.host();
+    // The server hears the name, as it would have without the lookup.
+    if (!request.hasRawHeader("Host")) {
+        QByteArray authority = QUrl::toAce(host);
+        if (url.port() != -1)
+            authority += ':' + QByteArray::number(url.port());
+        request.setRawHeader("Host", authority);
+    }
+    if (request.peerVerifyName().isEmpty())
+        request.setPeerVerifyName(host);
+    url.setHost(address.toString());
+    request.setUrl(url);
+    startReply(sender(request), progress, failure);
+}
+
+void DHttpClientPrivate::dropLookup()
+{
+    if (!lookupInFlight)
+        return;
+    lookupInFlight = 0;
+    timeoutTimer->stop();
+}
+
 void DHttpClientPrivate::startReply(QNetworkReply *reply, Progress progress, const char *failure)
 {
     if (!reply) {
@@ -199,7 +263,9 @@ void DHttpClientPrivate::startReply(QNetworkReply *reply, Progress progress, con
         connect(reply, &QNetworkReply::downloadProgress, this, &DHttpClientPrivate::onDownloadProgress);
     else if (progress == Progress::Upload)
         connect(reply, &QNetworkReply::uploadProgress, this, &DHttpClientPrivate::onUploadProgress);
-    timeoutTimer->start(timeoutMs);
+    // Already running when a lookup of the host's name came first.
+    if (!timeoutTimer->isActive())
+        timeoutTimer->start(timeoutMs);
 }
 
 void DHttpClientPrivate::detach(QNetworkReply *reply)
@@ -219,6 +285,15 @@ void DHttpClientPrivate::fail(QNetworkReply *reply, const QString &message)
 
 void DHttpClientPrivate::cancelInFlight()
 {
+    if (lookupInFlight) {
+        dropLookup();
+        const QString message = QStringLiteral("Operation canceled (%1)")
+                                    .arg(networkErrorName(QNetworkReply::OperationCanceledError));
+        D_LOG(critical) << "DHttpClient: Network error:" << QNetworkReply::OperationCanceledError << "-"
+                        << qUtf8Printable(message);
+        emit q->errorOccurred(message);
+        return;
+    }
     QNetworkReply *reply = currentReply.data();
     if (!reply)
         return;
@@ -349,6 +424,7 @@ void DHttpClientPrivate::onTimeout()
         return;
     // The deadline this request was sent with; the setting may have changed since.
     D_LOG(critical) << "DHttpClient: Request timeout after" << timeoutTimer->interval() << "ms";
+    dropLookup();
     // Silenced before the abort, so the cancellation that the abort raises
     // is not reported in place of the time-out.
     if (QNetworkReply *reply = currentReply.data()) {

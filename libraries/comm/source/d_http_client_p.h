@@ -8,6 +8,9 @@
 #include <QSslConfiguration>
 #include <QSslError>
 
+#include <functional>
+
+class QHostAddress;
 class QNetworkAccessManager;
 class QNetworkRequest;
 class QTimer;
@@ -57,6 +60,9 @@ public:
     QTimer *timeoutTimer = nullptr;
     quint16 servicePort = 0;
     bool serviceUsesHttps = false;
+    //! The host-name lookup in flight: its answer counts only while this is its number.
+    quint64 lookupInFlight = 0;
+    quint64 lastLookup = 0;
 
 private slots:
     void onReplyFinished();
@@ -68,6 +74,23 @@ private slots:
 
 private:
     enum class Progress { None, Download, Upload };
+    //! Hands a request to the network access manager.
+    using Sender = std::function<QNetworkReply *(const QNetworkRequest &)>;
+
+    /*!
+     * Sends \a request through \a sender. A host name is looked up first on a
+     * thread that the program never waits for (see host_name_lookup_p.h):
+     * the manager's own lookup would hold the program's exit while a name
+     * server does not answer. The request then goes to the first address,
+     * with the name in its Host header and as the name the server's
+     * certificate must carry. The lookup counts against the deadline.
+     */
+    void send(const QNetworkRequest &request, const Sender &sender, Progress progress, const char *failure);
+    //! Sends \a request to \a address in place of its host name.
+    void sendTo(const QHostAddress &address, QNetworkRequest request, const Sender &sender, Progress progress,
+                const char *failure);
+    //! Forgets the lookup in flight; its answer then goes unheard.
+    void dropLookup();
 
     //! Whether the public object is there; logs the refusal of \a operation otherwise.
     bool hasPublic(const char *operation) const;

@@ -141,7 +141,9 @@ void DHttpConnection::onReadyRead()
         return;
     }
 
-    const QByteArray data = m_socket->readAll();
+    // What has come, in one block of its size: readAll() of a socket makes a
+    // block of the read-buffer size (16 KiB) and more before cutting it down.
+    const QByteArray data = m_socket->read(m_socket->bytesAvailable());
     D_LOG(debug) << c_serviceTag << "[DHttpConnection] Read" << data.size() << "bytes from socket";
     m_buffer.append(data);
 

@@ -27,6 +27,20 @@ QString nullImplementationError()
     return QStringLiteral("Internal error: null implementation");
 }
 
+// The tail of a connection line written after others of its kind were held
+// back: "(N more not logged)"; nothing at all, not even a blank, for none.
+struct HeldBack
+{
+    int count = 0;
+};
+
+QDebug operator<<(QDebug debug, HeldBack heldBack)
+{
+    if (heldBack.count > 0)
+        debug << qPrintable(QStringLiteral("(%1 more not logged)").arg(heldBack.count));
+    return debug;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -82,7 +96,11 @@ void DTcpServerPrivate::acceptPlain(qintptr socketDescriptor)
         socket->deleteLater();
         return;
     }
-    D_LOG(debug) << c_serviceTag << "[DTcpServer] Created QTcpSocket for descriptor:" << socketDescriptor;
+    int heldBack = 0;
+    if (allowConnectionLine("plain accepted", &heldBack)) {
+        D_LOG(debug) << c_serviceTag << "[DTcpServer] Created QTcpSocket for descriptor:" << socketDescriptor
+                     << HeldBack { heldBack };
+    }
     addReadyConnection(socket);
 }
 
@@ -97,13 +115,17 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
         return;
     }
     socket->setSslConfiguration(sslConfiguration);
-    D_LOG(debug) << c_sslTag << "[DTcpServer] Created QSslSocket for descriptor:" << socketDescriptor;
+    int heldBack = 0;
+    if (allowConnectionLine("tls accepted", &heldBack)) {
+        D_LOG(debug) << c_sslTag << "[DTcpServer] Created QSslSocket for descriptor:" << socketDescriptor
+                     << HeldBack { heldBack };
+    }
 
     handshakeSockets.append(socket);
     handshakeStarts.insert(socket, clock.elapsed());
-    if (handshakeSockets.size() >= maxHandshakeConnections) {
+    if (handshakeSockets.size() >= maxHandshakeConnections && allowConnectionLine("handshakes full", &heldBack)) {
         D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
-                     << "reached, accepting paused until a handshake ends";
+                     << "reached, accepting paused until a handshake ends" << HeldBack { heldBack };
     }
 
     // Without a deadline a peer that connects and stays silent would hold
@@ -121,6 +143,7 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
             &DTcpServerPrivate::onSslErrors);
     connect(socket, &QSslSocket::disconnected, this, &DTcpServerPrivate::onSocketDisconnected);
 
+    // Each handshake begun is written, as each that fails or gives its place.
     D_LOG(debug) << c_sslTag << "[DTcpServer] Starting SSL handshake for descriptor:" << socketDescriptor;
     socket->startServerEncryption();
 }
@@ -158,18 +181,24 @@ void DTcpServerPrivate::onSslHandshakeComplete()
         D_LOG(critical) << "[DTcpServer] onSslHandshakeComplete: sender is not QSslSocket";
         return;
     }
+    // Each handshake's end is written, as its beginning is.
     D_LOG(debug) << c_sslTag << "[DTcpServer] SSL handshake completed successfully for descriptor:"
                  << socket->socketDescriptor();
     endHandshake(socket);
 
-    D_LOG(debug) << c_sslTag << "[DTcpServer] Adding socket to pending connections";
+    int heldBack = 0;
+    if (allowConnectionLine("handshaken pending", &heldBack))
+        D_LOG(debug) << c_sslTag << "[DTcpServer] Adding socket to pending connections" << HeldBack { heldBack };
     addReadyConnection(socket);
 
     if (!q) {
         D_LOG(critical) << "[DTcpServer] Cannot emit newConnection: null public pointer";
         return;
     }
-    D_LOG(debug) << c_sslTag << "[DTcpServer] Emitting newConnection signal from public API";
+    if (allowConnectionLine("handshaken announced", &heldBack)) {
+        D_LOG(debug) << c_sslTag << "[DTcpServer] Emitting newConnection signal from public API"
+                     << HeldBack { heldBack };
+    }
     Q_EMIT q->newConnection();
 }
 
@@ -371,6 +400,14 @@ void DTcpServerPrivate::resumeAfterAcceptError()
         return;
     D_LOG(info) << c_serviceTag << "[DTcpServer] Accepting connections again on port" << serverPort();
     updateAccepting();
+}
+
+bool DTcpServerPrivate::allowConnectionLine(const char *kind, int *heldBack)
+{
+    // Without debug lines nothing is written, and nothing is counted either.
+    if (!DLogGate::debug())
+        return false;
+    return connectionLines.allow(QLatin1String(kind), heldBack);
 }
 
 // ---------------------------------------------------------------------------
@@ -622,11 +659,14 @@ QTcpSocket *DTcpServer::nextPendingConnection()
         return nullptr;
     }
     QTcpSocket *socket = d->nextPendingConnection();
+    int heldBack = 0;
     if (socket) {
         d->connectionTaken();
-        D_LOG(debug) << c_serviceTag << "[DTcpServer] Returning ready socket:" << "type:"
-                     << (qobject_cast<QSslSocket *>(socket) ? "QSslSocket" : "QTcpSocket") << "state:"
-                     << socket->state();
+        if (d->allowConnectionLine("handed over", &heldBack)) {
+            D_LOG(debug) << c_serviceTag << "[DTcpServer] Returning ready socket:" << "type:"
+                         << (qobject_cast<QSslSocket *>(socket) ? "QSslSocket" : "QTcpSocket") << "state:"
+                         << socket->state() << HeldBack { heldBack };
+        }
     }
     return socket;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "d_tcp_server.h"
+#include "logging/d_log_rate_limiter.h"
 
 #include <QAbstractSocket>
 #include <QElapsedTimer>
@@ -53,6 +54,19 @@ public:
     //! When each handshake began, on clock.
     QHash<QSslSocket *, qint64> handshakeStarts;
     QElapsedTimer clock;
+    /*!
+     * Bounds the debug lines every connection writes on its way to the
+     * taker (accepted, pending, handed over), per kind of line: a flood of
+     * connections would otherwise write them for as long as it lasts. The
+     * first line after held-back ones says how many. Each TLS handshake's
+     * beginning and end (completed, failed, timed out, replaced) is written
+     * every time: those tell of the peers that attack the server.
+     */
+    DLogRateLimiter connectionLines { c_connectionLineBurst, c_connectionLineWindowMs };
+    static constexpr int c_connectionLineBurst = 3;
+    static constexpr int c_connectionLineWindowMs = 1000;
+    //! Whether a connection line of \a kind may be written now; \a heldBack gets the count held back before it.
+    bool allowConnectionLine(const char *kind, int *heldBack);
     /*!
      * Brings accepting back after an accept error paused it. A child, so
      * that it moves with the server when the server's owner moves to a

@@ -6,16 +6,21 @@
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -135,6 +140,7 @@ private slots:
     void listenTwiceIsRefusedUntilClosed();
     void listenOnABusyPortFails();
     void closeDeletesConnectionsNotTaken();
+    void connectionLinesAreBoundedInAFlood();
     void destroyingTheServerDestroysTakenSockets();
     void maxPendingConnectionsHoldsBackAcceptingUntilTaken();
     void listenBacklogIsWhatTheSystemQueues();
@@ -268,6 +274,62 @@ void TestTcpServer::listenOnABusyPortFails()
     QVERIFY2(error.startsWith(QStringLiteral("Failed to start server: ")), qPrintable(error));
     QVERIFY2(error.size() > QStringLiteral("Failed to start server: ").size(), qPrintable(error));
     QVERIFY(!server.isListening());
+}
+
+// A flood of connections writes a few lines of each kind a second, not two
+// per connection; the next line written counts those held back, so that
+// the log still tells how many came.
+void TestTcpServer::connectionLinesAreBoundedInAFlood()
+{
+    StationTest::LogCapture log;
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    int taken = 0;
+    connect(&server, &DTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            ++taken;
+            socket->close();
+            socket->deleteLater();
+        }
+    });
+
+    constexpr int flood = 60;
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    QElapsedTimer clock;
+    clock.start();
+    for (int index = 0; index < flood; ++index) {
+        clients.emplace_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(taken, flood, StationTest::c_eventuallyMs);
+    const qint64 windows = clock.elapsed() / 1000 + 1;
+    const QString accepted = QStringLiteral("[DTcpServer] Created QTcpSocket for descriptor:");
+    const QString handedOver = QStringLiteral("[DTcpServer] Returning ready socket:");
+    QVERIFY2(log.count(accepted) >= 1 && log.count(accepted) <= 3 * windows,
+        qPrintable(QString::number(log.count(accepted))));
+    QVERIFY2(log.count(handedOver) >= 1 && log.count(handedOver) <= 3 * windows,
+        qPrintable(QString::number(log.count(handedOver))));
+
+    // Once the window has passed, a connection is written again, with the count.
+    const int linesOfTheFlood = log.count(accepted);
+    QTimer another;
+    connect(&another, &QTimer::timeout, this, [&] {
+        clients.emplace_back(std::make_unique<QTcpSocket>());
+        clients.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+    });
+    another.start(200);
+    QTRY_VERIFY_WITH_TIMEOUT(log.count(accepted) > linesOfTheFlood, 3 * StationTest::c_eventuallyMs);
+    another.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(taken, int(clients.size()), StationTest::c_eventuallyMs);
+
+    // Every connection up to the last line written is either a line or in a count.
+    const QRegularExpression heldBack(QStringLiteral("\\((\\d+) more not logged\\)$"));
+    int told = 0;
+    for (const StationTest::LogCapture::Line &line : log.linesContaining(accepted)) {
+        const QRegularExpressionMatch match = heldBack.match(line.message());
+        told += 1 + (match.hasMatch() ? match.captured(1).toInt() : 0);
+    }
+    QVERIFY2(told <= taken && told > flood, qPrintable(QStringLiteral("%1 of %2").arg(told).arg(taken)));
 }
 
 void TestTcpServer::closeDeletesConnectionsNotTaken()

@@ -155,7 +155,9 @@ void ResultsServer::sltHandleSocketReadyRead(QTcpSocket *socket)
     // Dropping the property's reference first lets the buffer grow in place.
     QByteArray buffer = socket->property(c_bufferProperty).toByteArray();
     socket->setProperty(c_bufferProperty, QByteArray());
-    buffer += socket->readAll();
+    // What has come, in one block of its size: readAll() of a socket makes a
+    // block of the read-buffer size (16 KiB) and more before cutting it down.
+    buffer += socket->read(socket->bytesAvailable());
 
     const int headerEnd = buffer.indexOf(c_headerEnd);
     const bool headerTooLong = headerEnd < 0 ? buffer.size() > InformationServerSettings::c_maxHeaderBlockSize

@@ -224,9 +224,9 @@ void DResultsManager::sltGetReportTemplateFromFile(const QString &resultFileName
         bool error = false;
         templateName = m_databaseHandler->getReportTemplate(&error);
         if (error)
-            (D_LOG(warning)).noquote() << c_templateSlotTag << "Error retrieving template from" << resultFileName;
+            D_LOG(warning).noquote() << c_templateSlotTag << "Error retrieving template from" << resultFileName;
     } else {
-        (D_LOG(critical)).noquote() << c_templateSlotTag << "Database handler not available";
+        D_LOG(critical).noquote() << c_templateSlotTag << "Database handler not available";
     }
 
     closeDatabaseForReport();
@@ -294,12 +294,12 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
 
     const QString folder = QFileInfo(pdfPath).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        (D_LOG(critical)).noquote() << "ERROR: PDF output directory does not exist:" << folder;
+        D_LOG(critical).noquote() << "ERROR: PDF output directory does not exist:" << folder;
         answer(false);
         return;
     }
     if (!canWriteInto(folder)) {
-        (D_LOG(critical)).noquote()
+        D_LOG(critical).noquote()
             << "ERROR: PDF output directory is not writable (possible stale mount or permission issue):" << folder;
         answer(false);
         return;

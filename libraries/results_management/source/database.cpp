@@ -66,7 +66,7 @@ bool Database::isOpen() const
 bool Database::fail(const QString &message)
 {
     m_lastError = message;
-    (D_LOG(critical)).noquote() << "[Database]" << message;
+    D_LOG(critical).noquote() << "[Database]" << message;
     return false;
 }
 

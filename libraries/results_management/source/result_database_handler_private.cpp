@@ -28,7 +28,7 @@ bool ResultDatabaseHandlerPrivate::openDatabase()
     const QString path = database()->databasePath();
     if (!database()->isOpen() && !QFileInfo::exists(path)) {
         const QString message = QStringLiteral("Cannot open database: file does not exist: %1").arg(path);
-        (D_LOG(critical)).noquote() << "[Database]" << message;
+        D_LOG(critical).noquote() << "[Database]" << message;
         return setLastError(false, message);
     }
     return openDatabase(true, Database::OpenOrCreate);

@@ -56,7 +56,7 @@ void ResultDatabaseHandlerPrivate::preparePDFGenerator()
     PDFGenerator &generator = pdfGenerator();
     const char *const where = Q_FUNC_INFO;
     const auto reportRefusal = [this, where](const QString &source) {
-        (D_LOG(critical)).noquote() << "[-- Report --]" << where
+        D_LOG(critical).noquote() << "[-- Report --]" << where
                                           << QStringLiteral(": Failure to set '%1' data model in generator").arg(source);
     };
 

@@ -86,7 +86,7 @@ int DAbstractStepCommand::buildActionList(const QVariantList &actionMaps)
     for (int i = 0; i < actionMaps.size(); ++i) {
         const QVariant &entry = actionMaps.at(i);
         if (!entry.canConvert<QVariantMap>() || entry.isNull()) {
-            (D_LOG(critical)).noquote() << "ERROR: Action is null at index" << i;
+            D_LOG(critical).noquote() << "ERROR: Action is null at index" << i;
             continue;
         }
         m_actions.append(QSharedPointer<Action>::create(entry.toMap()));
@@ -97,7 +97,7 @@ int DAbstractStepCommand::buildActionList(const QVariantList &actionMaps)
 
 bool DAbstractStepCommand::refuseStart(const QString &reason)
 {
-    (D_LOG(critical)).noquote() << QStringLiteral("ERROR: ") + reason;
+    D_LOG(critical).noquote() << QStringLiteral("ERROR: ") + reason;
     m_startRefused = true;
     sendStepEvent(QStringLiteral("stepStarted"), { { c_stepId, m_stepId },
                                                    { QStringLiteral("actionsNumber"), 0 },
@@ -128,7 +128,7 @@ void DAbstractStepCommand::sendUpdateSequenceParameters(const QVariantMap &value
 bool DAbstractStepCommand::storeSequenceParameter(const QString &name, const QVariant &value, const QString &context)
 {
     if (name.isEmpty()) {
-        (D_LOG(warning)).noquote() << "WARNING:" << context << ": saveIn variable is empty, the value is not stored";
+        D_LOG(warning).noquote() << "WARNING:" << context << ": saveIn variable is empty, the value is not stored";
         return false;
     }
     sendUpdateSequenceParameters({ { name, value } });
@@ -187,7 +187,7 @@ void DAbstractStepCommand::sendFinalReportInOneMap(QVariantMap returns, int stat
 void DAbstractStepCommand::sendStepFinished(const QVariantMap &returns)
 {
     if (m_finished) {
-        (D_LOG(warning)).noquote() << "WARNING: step" << m_stepId << "has finished already, nothing more is reported";
+        D_LOG(warning).noquote() << "WARNING: step" << m_stepId << "has finished already, nothing more is reported";
         return;
     }
     m_finished = true;
@@ -209,7 +209,7 @@ void DAbstractStepCommand::declareRunnerSpecialCommand(const QString &name,
     declareSpecialCommand(name, DSpecialCommandHandler(this, [this, name, handler](const QUuid &sender, const QString &,
                                                                                    const QVariantMap &data) {
                               if (sender != m_runnerId) {
-                                  (D_LOG(critical)).noquote()
+                                  D_LOG(critical).noquote()
                                       << "ERROR: the command" << name << "from" << sender.toString()
                                       << "is not from the step's runner" << m_runnerId.toString() << ": ignored";
                                   return;
@@ -222,7 +222,7 @@ void DAbstractStepCommand::runSpecialCommand(const QString &name, const QVariant
                                              const std::function<void(const QVariantMap &)> &handler)
 {
     if (m_startRefused || m_finished) {
-        (D_LOG(info)).noquote() << "Step" << m_stepId << (m_finished ? "has finished" : "was refused")
+        D_LOG(info).noquote() << "Step" << m_stepId << (m_finished ? "has finished" : "was refused")
                               << ": the command" << name << "is ignored";
         return;
     }
@@ -253,7 +253,7 @@ void DAbstractStepCommand::startStatesMachine(bool traced)
 bool DAbstractStepCommand::onStateEntered(const QString &state, const std::function<void()> &handler)
 {
     if (!m_chart || !m_chart->stateNames(false).contains(state)) {
-        (D_LOG(critical)).noquote() << "ERROR: the chart has no state" << state;
+        D_LOG(critical).noquote() << "ERROR: the chart has no state" << state;
         return false;
     }
     m_chart->connectToState(state, this, [handler](bool active) {
@@ -266,7 +266,7 @@ bool DAbstractStepCommand::onStateEntered(const QString &state, const std::funct
 void DAbstractStepCommand::submitChartEvent(const QString &event)
 {
     if (!m_chart) {
-        (D_LOG(critical)).noquote() << "ERROR: step" << m_stepId << "has no chart for the event" << event;
+        D_LOG(critical).noquote() << "ERROR: step" << m_stepId << "has no chart for the event" << event;
         return;
     }
     m_chart->submitEvent(event);

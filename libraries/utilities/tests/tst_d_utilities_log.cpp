@@ -2,6 +2,7 @@
 #include "log_capture.h"
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -18,6 +19,73 @@ class Emitter : public QObject
 public:
     void logFromMember() { D_LOG(warning) << "WARNING: member" << 42; }
     static void logFromStatic() { D_STATIC_LOG(info) << "INFO: static" << QStringLiteral("text"); }
+};
+
+// A value that counts how often a log statement formats it.
+struct Counted
+{
+    static int s_streamed;
+};
+int Counted::s_streamed = 0;
+
+QDebug operator<<(QDebug debug, const Counted &)
+{
+    ++Counted::s_streamed;
+    return debug << "counted";
+}
+
+// The forms of the log statement, each streaming a Counted value at \a level.
+enum class Form { Member, Static, Object, Plain };
+
+class FormEmitter : public QObject
+{
+    Q_OBJECT
+public:
+    void log(Form form, QtMsgType level, const QObject *owner)
+    {
+        switch (form) {
+        case Form::Member:
+            switch (level) {
+            case QtDebugMsg: D_LOG(debug) << "DEBUG:" << Counted(); break;
+            case QtInfoMsg: D_LOG(info) << "INFO:" << Counted(); break;
+            case QtWarningMsg: D_LOG(warning) << "WARNING:" << Counted(); break;
+            default: D_LOG(critical) << "ERROR:" << Counted(); break;
+            }
+            break;
+        case Form::Static:
+            switch (level) {
+            case QtDebugMsg: D_STATIC_LOG(debug) << "DEBUG:" << Counted(); break;
+            case QtInfoMsg: D_STATIC_LOG(info) << "INFO:" << Counted(); break;
+            case QtWarningMsg: D_STATIC_LOG(warning) << "WARNING:" << Counted(); break;
+            default: D_STATIC_LOG(critical) << "ERROR:" << Counted(); break;
+            }
+            break;
+        case Form::Object:
+            switch (level) {
+            case QtDebugMsg: D_OBJECT_LOG(debug, owner) << "DEBUG:" << Counted(); break;
+            case QtInfoMsg: D_OBJECT_LOG(info, owner) << "INFO:" << Counted(); break;
+            case QtWarningMsg: D_OBJECT_LOG(warning, owner) << "WARNING:" << Counted(); break;
+            default: D_OBJECT_LOG(critical, owner) << "ERROR:" << Counted(); break;
+            }
+            break;
+        case Form::Plain:
+            switch (level) {
+            case QtDebugMsg: D_PLAIN_LOG(debug) << "DEBUG:" << Counted(); break;
+            case QtInfoMsg: D_PLAIN_LOG(info) << "INFO:" << Counted(); break;
+            case QtWarningMsg: D_PLAIN_LOG(warning) << "WARNING:" << Counted(); break;
+            default: D_PLAIN_LOG(critical) << "ERROR:" << Counted(); break;
+            }
+            break;
+        }
+    }
+};
+
+// Logging rules for the default category while it lives.
+class DefaultCategoryRules
+{
+public:
+    explicit DefaultCategoryRules(const QString &rules) { QLoggingCategory::setFilterRules(rules); }
+    ~DefaultCategoryRules() { QLoggingCategory::setFilterRules(QString()); }
 };
 
 // A socket whose addresses and names the test sets directly.
@@ -66,6 +134,11 @@ private slots:
     void memberStatementItems();
     void staticStatementItems();
     void plainStatementHasMessageOnly();
+    void levelsOffFormatNothing_data();
+    void levelsOffFormatNothing();
+    void securityAndErrorLinesFollowTheirLevels();
+    void noquoteAfterTheStatement();
+    void statementKeepsAnElseToItsIf();
     void loggerHasNoSourceContext_data();
     void loggerHasNoSourceContext();
     void getDateFormat();
@@ -130,6 +203,128 @@ void TestLogStatement::plainStatementHasMessageOnly()
     LogCapture capture;
     D_PLAIN_LOG(critical) << "DErrorRegistry: something" << 3;
     QCOMPARE(capture.lines().value(0).text, QStringLiteral("DErrorRegistry: something 3"));
+}
+
+void TestLogStatement::levelsOffFormatNothing_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("written");
+
+    const QList<QPair<QtMsgType, QString>> levels { { QtDebugMsg, QStringLiteral("debug") },
+        { QtInfoMsg, QStringLiteral("info") }, { QtWarningMsg, QStringLiteral("warning") },
+        { QtCriticalMsg, QStringLiteral("critical") } };
+    const QList<QPair<Form, QString>> forms { { Form::Member, QStringLiteral("member") },
+        { Form::Static, QStringLiteral("static") }, { Form::Object, QStringLiteral("object") },
+        { Form::Plain, QStringLiteral("plain") } };
+    for (const auto &form : forms) {
+        for (const auto &level : levels) {
+            const QByteArray tag = (form.second + QLatin1Char(' ') + level.second).toLatin1();
+            QTest::newRow(QByteArray(tag + ", its level off").constData())
+                << int(form.first) << int(level.first) << QStringLiteral("default.%1=false").arg(level.second)
+                << false;
+            // Another level off, or another category's, leaves the line as it was.
+            QTest::newRow(QByteArray(tag + ", other levels off").constData())
+                << int(form.first) << int(level.first)
+                << QStringLiteral("default.%1=false").arg(level.second == QLatin1String("debug") ? "info" : "debug")
+                << true;
+            QTest::newRow(QByteArray(tag + ", another category off").constData())
+                << int(form.first) << int(level.first) << QStringLiteral("station.*=false") << true;
+        }
+    }
+}
+
+// A statement whose level the default category turns off builds nothing:
+// neither its head (time, thread, object) nor what is streamed into it.
+// One at its level comes out whole, as without any rule.
+void TestLogStatement::levelsOffFormatNothing()
+{
+    QFETCH(int, form);
+    QFETCH(int, level);
+    QFETCH(QString, rules);
+    QFETCH(bool, written);
+
+    LogCapture capture;
+    FormEmitter emitter;
+    emitter.setObjectName(QStringLiteral("Emitter-2"));
+    QObject owner;
+    owner.setObjectName(QStringLiteral("Owner-1"));
+    Counted::s_streamed = 0;
+    {
+        const DefaultCategoryRules scoped(rules);
+        emitter.log(Form(form), QtMsgType(level), &owner);
+    }
+    QCOMPARE(Counted::s_streamed, written ? 1 : 0);
+    QCOMPARE(capture.lines().size(), written ? 1 : 0);
+    if (!written)
+        return;
+
+    const LogCapture::Line logged = capture.lines().first();
+    QCOMPARE(int(logged.type), level);
+    const QString word = QStringList { "DEBUG:", "INFO:", "WARNING:", "ERROR:" }.value(
+        QList<int> { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg }.indexOf(level));
+    if (Form(form) == Form::Plain) {
+        QCOMPARE(logged.text, word + QStringLiteral(" counted"));
+        return;
+    }
+    const QStringList items = logged.items();
+    QCOMPARE(items.size(), 6);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\"\\d{2}:\\d{2}:\\d{2}\\.\\d{3}\"$")).match(items[0]).hasMatch(),
+             qPrintable(items[0]));
+    QVERIFY(items[1].startsWith(QLatin1String("Thread = QThread(0x")));
+    if (Form(form) == Form::Static)
+        QCOMPARE(items[2], QStringLiteral("static"));
+    else if (Form(form) == Form::Object)
+        QVERIFY2(items[2].startsWith(QLatin1String("This = QObject(0x")) && items[2].contains(QLatin1String("Owner-1")),
+                 qPrintable(items[2]));
+    else
+        QVERIFY2(items[2].contains(QLatin1String("Emitter-2")), qPrintable(items[2]));
+    QVERIFY(items[3].endsWith(QLatin1String("tst_d_utilities_log.cpp")));
+    QCOMPARE(items[5], word + QStringLiteral(" counted"));
+}
+
+// The security line and the error line handed back to QML follow the
+// default category as the statements do.
+void TestLogStatement::securityAndErrorLinesFollowTheirLevels()
+{
+    LogCapture capture;
+    {
+        const DefaultCategoryRules scoped(QStringLiteral("default.debug=false\ndefault.critical=false"));
+        securityLog(4, QStringLiteral("CONFIG_CHANGED"), QStringLiteral("Configuration modified"));
+        QCOMPARE(setRetError(QStringLiteral("f.cpp"), 1, QString(), nullptr, QStringLiteral("x")).toString(),
+                 QStringLiteral("throwError(x);"));
+    }
+    QCOMPARE(capture.lines().size(), 0);
+    securityLog(4, QStringLiteral("CONFIG_CHANGED"), QStringLiteral("Configuration modified"));
+    setRetError(QStringLiteral("f.cpp"), 1, QString(), nullptr, QStringLiteral("x"));
+    QCOMPARE(capture.lines().size(), 2);
+}
+
+// noquote() may follow the statement itself: the head keeps its quoted time.
+void TestLogStatement::noquoteAfterTheStatement()
+{
+    LogCapture capture;
+    D_STATIC_LOG(warning).noquote() << "WARNING: read" << QStringLiteral("a \"b\"");
+    const QStringList items = capture.lines().value(0).items();
+    QCOMPARE(items.size(), 6);
+    QVERIFY2(items[0].startsWith(QLatin1Char('"')), qPrintable(items[0]));
+    QCOMPARE(items[5], QStringLiteral("WARNING: read a \"b\""));
+}
+
+// A statement is one statement: an "else" after it belongs to the "if" before it.
+void TestLogStatement::statementKeepsAnElseToItsIf()
+{
+    LogCapture capture;
+    bool elseTaken = false;
+    for (const bool condition : { false, true }) {
+        if (condition)
+            D_STATIC_LOG(info) << "INFO: taken";
+        else
+            elseTaken = true;
+    }
+    QVERIFY(elseTaken);
+    QCOMPARE(capture.lines().size(), 1);
 }
 
 void TestLogStatement::loggerHasNoSourceContext_data()

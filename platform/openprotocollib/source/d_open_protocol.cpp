@@ -166,7 +166,9 @@ void DOpenProtocol::onSocketConnected()
 
 void DOpenProtocol::onReadyRead()
 {
-    const QByteArray bytes = m_socket->readAll();
+    // What has come, in one block of its size: readAll() of a socket makes a
+    // block of the read-buffer size (16 KiB) and more before cutting it down.
+    const QByteArray bytes = m_socket->read(m_socket->bytesAvailable());
     m_receivedBytes += bytes.size();
     const QList<QByteArray> frames = m_reader->feed(bytes);
     // Anything that arrives shows the controller is alive.

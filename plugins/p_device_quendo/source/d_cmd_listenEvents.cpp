@@ -142,9 +142,8 @@ int DCmdListenEvents::eventMarker(int count)
 QVariant DCmdListenEvents::parseModbusValue(
     const QVariantList &values, int start, int end, const QString &type, const QObject *logObject)
 {
-    auto log = [logObject]() { return D_LOG_HEAD_(critical) << "This =" << logObject D_LOG_TAIL_; };
     if (start < 0 || end < 0 || start >= values.size() || end >= values.size()) {
-        log() << "ERROR: cannot parse modbus value, index is incorrect";
+        D_OBJECT_LOG(critical, logObject) << "ERROR: cannot parse modbus value, index is incorrect";
         return QVariant();
     }
     if (type == QLatin1String("int"))
@@ -153,7 +152,7 @@ QVariant DCmdListenEvents::parseModbusValue(
         return end < start ? QVariantList() : values.mid(start, end - start + 1);
     if (type == QLatin1String("float")) {
         if (end - start != 1) {
-            log() << "Erreur : type float nécessite exactement deux registres.";
+            D_OBJECT_LOG(critical, logObject) << "Erreur : type float nécessite exactement deux registres.";
             return QVariant();
         }
         const quint32 bits = (quint32(quint16(values.at(start).toUInt())) << 16) | quint16(values.at(end).toUInt());
@@ -163,12 +162,12 @@ QVariant DCmdListenEvents::parseModbusValue(
         // Out of the int32 range (NaN and infinity included) the conversion
         // is undefined: the controller's reading is reported as no value.
         if (!std::isfinite(scaled) || scaled >= 2147483648.0f || scaled < -2147483648.0f) {
-            log() << "ERROR: float value out of the integer range:" << number;
+            D_OBJECT_LOG(critical, logObject) << "ERROR: float value out of the integer range:" << number;
             return QVariant();
         }
         return qint32(scaled);
     }
-    log() << "ERROR: modbus type inconnu:" << type;
+    D_OBJECT_LOG(critical, logObject) << "ERROR: modbus type inconnu:" << type;
     return QVariant();
 }
 

@@ -113,7 +113,7 @@ void DCmdStart::reportStepError(const QString &message, const QString &logText)
     QString line = logText;
     if (line.isEmpty())
         line = message.startsWith(c_errorPrefix) ? message : QStringLiteral("ERROR: ") + message;
-    (D_LOG(critical)).noquote() << line;
+    D_LOG(critical).noquote() << line;
     sendEvent(QStringLiteral("stepStarted"), QVariantMap { { c_stepId, m_stepId },
                                                           { QStringLiteral("actionsNumber"), 0 },
                                                           { QStringLiteral("errorOccurred"), true },

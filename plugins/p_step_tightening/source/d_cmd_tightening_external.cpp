@@ -270,7 +270,7 @@ bool DCmdStart::extractLabelParameters(const QMap<QString, QVariantMap> &rowsByL
         if (field.isEmpty())
             continue;
         if (!row.contains(field)) {
-            (D_LOG(critical)).noquote() << "ERROR: extracted data does not contained parameter" << field;
+            D_LOG(critical).noquote() << "ERROR: extracted data does not contained parameter" << field;
             continue;
         }
         action->setParameter(it.key(), row.value(field));

@@ -195,7 +195,7 @@ bool DCmdStart::onToolUnlockedReply(qulonglong instructionId, const QVariantMap 
     // A tool that could not be freed is no ready tool: the operator sees it
     // locked, and the action waits for the next request that frees it.
     if (!reply.value(QStringLiteral("doneOk"), true).toBool()) {
-        (D_LOG(critical)).noquote() << QStringLiteral("ERROR: The tool was not freed for the action %1: %2")
+        D_LOG(critical).noquote() << QStringLiteral("ERROR: The tool was not freed for the action %1: %2")
                                            .arg(currentActionId(), reply.value(QStringLiteral("errDetails")).toString());
         m_lockStatus = c_locked;
         announceLockDisplay();

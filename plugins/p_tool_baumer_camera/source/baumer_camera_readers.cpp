@@ -46,17 +46,17 @@ QVariantMap failedReading()
 QVariantMap parseResultResponse(const QString &answer)
 {
     if (!answer.startsWith(QLatin1String("RD")) || answer.size() <= 5) {
-        (D_STATIC_LOG(debug)).noquote() << "Erreur: Réponse invalide -" << answer;
+        D_STATIC_LOG(debug).noquote() << "Erreur: Réponse invalide -" << answer;
         return failedReading();
     }
     int length = 0;
     if (!readHex(answer.mid(2, 4), length)) {
-        (D_STATIC_LOG(debug)).noquote() << "Erreur: Conversion de la longueur impossible";
+        D_STATIC_LOG(debug).noquote() << "Erreur: Conversion de la longueur impossible";
         return failedReading();
     }
     const QString data = answer.mid(6, length);
     if (data.isEmpty()) {
-        (D_STATIC_LOG(debug)).noquote() << "Aucune donnée de résultat";
+        D_STATIC_LOG(debug).noquote() << "Aucune donnée de résultat";
         return failedReading();
     }
     int judgement = -1;

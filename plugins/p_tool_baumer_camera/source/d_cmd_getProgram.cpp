@@ -27,7 +27,7 @@ int DCmdGetProgram::programOf(const QString &answer) const
 {
     const QVariantMap status = parseStatusResponse(answer);
     if (!status.contains(QStringLiteral("task"))) {
-        (D_LOG(critical)).noquote() << "ERROR: Baumer camera 'getProgram' failed: " + answer;
+        D_LOG(critical).noquote() << "ERROR: Baumer camera 'getProgram' failed: " + answer;
         return -1;
     }
     return status.value(QStringLiteral("task")).toInt();

@@ -34,7 +34,7 @@ bool DCmdSetProgram::takes(const QString &answer, int program) const
     // The sensor answers with the task it runs now: the job is taken only when that is the one asked for.
     const int task = status.value(QStringLiteral("task"), 0).toInt();
     if (task != program)
-        (D_LOG(info)).noquote() << "[Verisens camera] ERROR: cannot select program: " + QString::number(program)
+        D_LOG(info).noquote() << "[Verisens camera] ERROR: cannot select program: " + QString::number(program)
                 + QStringLiteral(", current program: ") + QString::number(task);
     return !status.contains(QStringLiteral("error")) && task == program;
 }

@@ -27,7 +27,7 @@ int DCmdGetProgram::programOf(const QString &answer) const
 {
     const QStringList fields = answer.split(QLatin1Char(','));
     if (!answer.startsWith(QLatin1String("PR")) || fields.size() != 2) {
-        (D_LOG(critical)).noquote() << "ERROR: Keyence camera 'getProgram' failed: " + answer;
+        D_LOG(critical).noquote() << "ERROR: Keyence camera 'getProgram' failed: " + answer;
         return -1;
     }
     // Leading zeros are the sensor's way of writing it ("PR,007"); no number reads as 0.

@@ -136,7 +136,7 @@ QVariantList Keyence_camera_utilities::parseStandardTools(const QStringList &fie
         ++count;
     }
     if (i < fields.size())
-        (D_STATIC_LOG(warning)).noquote() << "Warning: Incomplete tool data at index" << i;
+        D_STATIC_LOG(warning).noquote() << "Warning: Incomplete tool data at index" << i;
     return tools;
 }
 

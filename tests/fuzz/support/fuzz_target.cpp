@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -46,6 +47,10 @@ void silenceQtLog()
     nameTheTimeZone();
     if (qEnvironmentVariableIsSet("STATION_FUZZ_LOG"))
         return;
+    // Off in every category, the station's log statements do not even build
+    // their lines (the time, the thread, the message), which otherwise costs
+    // more than many a parser's work; a fatal message is never filtered.
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtFatalMsg) {
             std::fprintf(stderr, "fatal: %s\n", qPrintable(message));

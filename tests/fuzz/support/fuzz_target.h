@@ -35,8 +35,9 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
 }
 
 // Drops Qt's log lines, which parsers write for every malformed frame or
-// file and which would only slow the run; a fatal message still aborts, so
-// that the fuzzer reports it. With STATION_FUZZ_LOG set the lines are kept,
+// file and which would only slow the run: every category is switched off,
+// so that no line is even formatted. A fatal message still aborts, so that
+// the fuzzer reports it. With STATION_FUZZ_LOG set the lines are kept,
 // to see what one input does.
 void silenceQtLog();
 

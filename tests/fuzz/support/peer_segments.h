@@ -4,26 +4,21 @@
 // segments a peer sends, and a quiet Qt log. The connection itself is an
 // InProcessSocket (in_process_socket.h).
 
+#include "fuzz_target.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace StationFuzz {
 
-//! Drops Qt's log lines, which servers write for every malformed request; a fatal one still aborts.
+//! Drops Qt's log lines, which servers write for every malformed request, as silenceQtLog() does.
 inline void silenceQtLogLines()
 {
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type == QtFatalMsg) {
-            std::fprintf(stderr, "fatal: %s\n", qPrintable(message));
-            std::abort();
-        }
-    });
+    silenceQtLog();
 }
 
 /*!

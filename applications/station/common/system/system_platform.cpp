@@ -66,7 +66,7 @@ QByteArray SystemPlatform::runCommand(const QString &program, const QStringList 
         return {};
     }
     const QString said = QString::fromUtf8(result.standardError).trimmed();
-    (D_LOG(critical) << "ERROR: [System]").noquote() << result.errorText << said;
+    D_LOG(critical).noquote() << "ERROR: [System]" << result.errorText << said;
     return {};
 }
 
@@ -161,7 +161,7 @@ bool System::runClosingCommand(const ClosingCommand &command)
     const DProcessResult result = runner.run(command.program, command.arguments, SystemPlatform::c_queryTimeoutMs);
     if (result.succeeded())
         return true;
-    (D_STATIC_LOG(critical) << "ERROR: [System]").noquote() << result.errorText;
+    D_STATIC_LOG(critical).noquote() << "ERROR: [System]" << result.errorText;
     return false;
 }
 

@@ -214,7 +214,7 @@ bool BeConfigurationGroups::beginModification(bool needsFullAccess)
     const QString wanted = needsFullAccess ? QString(AppRights::C_usFullAccess) : QString(AppRights::C_usAccessGroupsConfig);
     if (!m_accessControl || !m_accessControl->isLoggedUserAllowed(wanted)) {
         // The user is not named: the reserved administrator name never reaches a log line.
-        (D_LOG(critical) << "ERROR: user groups change refused without right").noquote() << wanted;
+        D_LOG(critical).noquote() << "ERROR: user groups change refused without right" << wanted;
         return fail(c_accessDenied);
     }
     return true;

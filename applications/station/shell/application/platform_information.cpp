@@ -1,7 +1,5 @@
 #include "platform_information.h"
 
-#include "application_build_info.h"
-
 #include <QFile>
 #include <QPrinterInfo>
 #include <QTextStream>
@@ -20,6 +18,12 @@ QString &releaseFilePath()
     return path;
 }
 
+QString &givenGitHash()
+{
+    static QString hash = QStringLiteral("00000000");
+    return hash;
+}
+
 } // namespace
 
 QString version()
@@ -29,7 +33,12 @@ QString version()
 
 QString gitHash()
 {
-    return QStringLiteral(STATION_APPLICATION_GIT_HASH);
+    return givenGitHash();
+}
+
+void setGitHash(const QString &hash)
+{
+    givenGitHash() = hash;
 }
 
 QString osVersion()

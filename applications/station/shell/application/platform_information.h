@@ -7,8 +7,9 @@ namespace StationApplication {
 
 /*!
  * What the station tells about itself and the machine it runs on: the
- * program's version and source revision, written by the build, the
- * operating system's version and the printers the platform offers.
+ * program's version, written by the build, the source revision the program
+ * hands in, the operating system's version and the printers the platform
+ * offers.
  */
 namespace PlatformInformation {
 
@@ -17,8 +18,19 @@ inline constexpr const char *c_defaultOsReleaseFilePath = "/etc/os-release";
 
 //! The program's version ("1.0.0"), as the build sets it.
 QString version();
-//! The first 8 hexadecimal digits of the source revision built, "00000000" outside a git checkout.
+/*!
+ * The first 8 hexadecimal digits of the source revision the program was
+ * built from, as setGitHash() gave them: "00000000" until then, and for a
+ * build outside a git checkout.
+ */
 QString gitHash();
+/*!
+ * What gitHash() gives from now on. The program gives its own revision
+ * (source_revision.h) before anything asks: kept out of this library, the
+ * revision of every commit rebuilds only the program and not whatever
+ * links the library.
+ */
+void setGitHash(const QString &hash);
 
 /*!
  * The "VERSION_ID" of the operating system's release file: the text after

@@ -3,5 +3,5 @@
 #include <d_utilities_log.h>
 
 // The editor's private classes log with the editor as object, as the editor itself does.
-#define TOPOLOGY_LOG_OF(object, level) D_LOG_HEAD_(level) << "This =" << (object) D_LOG_TAIL_
+#define TOPOLOGY_LOG_OF(object, level) D_OBJECT_LOG(level, object)
 #define TOPOLOGY_LOG(level) TOPOLOGY_LOG_OF(&d.q, level)

@@ -235,7 +235,7 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
         // here or never. The log names what was refused and by whom: an
         // element asked for a command it does not have, such as the identity
         // query put to every element, refuses it in just this way.
-        (D_LOG(critical)).noquote() << QStringLiteral("WARNING: Instruction \"%1\" refused by %2 (instruction %3): "
+        D_LOG(critical).noquote() << QStringLiteral("WARNING: Instruction \"%1\" refused by %2 (instruction %3): "
                                                       "acknowledged without an order")
                                            .arg(record->commandName(), record->destinationId().toString(),
                                                 QString::number(record->instructionId()));

@@ -39,7 +39,7 @@ QVariantMap decomposeSequenceFileName(const QString &fileName)
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch()) {
         // Unquoted by QDebug, so that the pattern reads as it is written.
-        (D_STATIC_LOG(critical)).noquote() << "The input file name" << QLatin1Char('"') + fileName + QLatin1Char('"')
+        D_STATIC_LOG(critical).noquote() << "The input file name" << QLatin1Char('"') + fileName + QLatin1Char('"')
                                            << "does not match the expected format:"
                                            << QLatin1Char('"') + pattern.pattern() + QLatin1Char('"');
         return {};

@@ -78,7 +78,7 @@ DGuiField::DGuiField(const QVariantMap &definition, int index, QObject *parent)
     }
     if (!allAccepted) {
         const QByteArray text = QJsonDocument(QJsonObject::fromVariantMap(definition)).toJson(QJsonDocument::Compact);
-        (D_LOG(critical) << "ERROR: Failure to get field properties :").noquote() << QString::fromUtf8(text);
+        D_LOG(critical).noquote() << "ERROR: Failure to get field properties :" << QString::fromUtf8(text);
         m_visible = false;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QJSValue>
+#include <QLoggingCategory>
 #include <QString>
 #include <QThread>
 #include <QVariant>
@@ -26,31 +27,74 @@ class QAbstractSocket;
  * \code
  * D_LOG(critical) << "ERROR: Cannot open file:" << path;        // in a member function
  * D_STATIC_LOG(warning) << "WARNING: Unknown type:" << name;    // in a static or free function
+ * D_OBJECT_LOG(info, owner) << "INFO: loaded";                  // on behalf of another object
  * D_PLAIN_LOG(critical) << "DErrorRegistry: duplicate error code" << code;  // the message alone
+ * D_LOG(info).noquote() << "Read" << path;                      // the message's texts unquoted
  * \endcode
  *
  * The level is one of debug, info, warning and critical. The logger is made
  * without source context (category "default"), so the file and line appear
  * only as items of the line itself.
+ *
+ * A statement is a whole statement, not an expression: like qCDebug(), it
+ * looks at the "default" category first and, when that level is off (a
+ * logging rule such as "default.debug=false"), builds no line at all and
+ * evaluates nothing of what is streamed into it. Qt would drop such a line
+ * anyway, after it was formatted; the lines that are written are the same.
  */
+
+namespace DLogGate {
+// Whether a line of the level would be written: the "default" category
+// decides, as Qt's output does for a logger without a category of its own.
+// Once the category is gone (static destruction), every line goes through.
+inline bool debug() noexcept
+{
+    const QLoggingCategory *category = QLoggingCategory::defaultCategory();
+    return !category || category->isDebugEnabled();
+}
+inline bool info() noexcept
+{
+    const QLoggingCategory *category = QLoggingCategory::defaultCategory();
+    return !category || category->isInfoEnabled();
+}
+inline bool warning() noexcept
+{
+    const QLoggingCategory *category = QLoggingCategory::defaultCategory();
+    return !category || category->isWarningEnabled();
+}
+inline bool critical() noexcept
+{
+    const QLoggingCategory *category = QLoggingCategory::defaultCategory();
+    return !category || category->isCriticalEnabled();
+}
+} // namespace DLogGate
 
 // The logger of a build without message context: no file, line or function,
 // but the category "default", which message handlers may read unguarded.
 #define D_LOG_LOGGER_ QMessageLogger(nullptr, 0, nullptr)
+
+// Runs the statement after it once when the level is on, never otherwise.
+// A loop rather than an "if", so that an "else" after a statement still
+// belongs to the caller's own "if".
+#define D_LOG_GATE_(level) \
+    for (bool d_log_enabled_ = ::DLogGate::level(); d_log_enabled_; d_log_enabled_ = false)
 
 #define D_LOG_HEAD_(level) \
     D_LOG_LOGGER_.level() << "\n" << ::getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t"
 
 #define D_LOG_TAIL_ << ";\t" << __FILE__ << ";\t" << __LINE__ << ";\t"
 
+//! A pattern line whose object item is "This =" and \a object.
+#define D_OBJECT_LOG(level, object) D_LOG_GATE_(level)(D_LOG_HEAD_(level) << "This =" << (object) D_LOG_TAIL_)
+
 //! A pattern line written from a member function: the object item is "This =" and \c this.
-#define D_LOG(level) D_LOG_HEAD_(level) << "This =" << this D_LOG_TAIL_
+#define D_LOG(level) D_OBJECT_LOG(level, this)
 
 //! A pattern line written from a static or free function: the object item is "static".
-#define D_STATIC_LOG(level) D_LOG_HEAD_(level) << "static" D_LOG_TAIL_
+#define D_STATIC_LOG(level) D_LOG_GATE_(level)(D_LOG_HEAD_(level) << "static" D_LOG_TAIL_)
 
 //! A plain line: the message items only, without time, thread, object, file and line.
-#define D_PLAIN_LOG(level) D_LOG_LOGGER_.level()
+#define D_PLAIN_LOG(level) D_LOG_GATE_(level) D_LOG_LOGGER_.level()
 
 //! The current local time as "hh:mm:ss.zzz", the time stamp of every pattern line.
 UTILSLIB_EXPORT QString getDate();

@@ -488,7 +488,7 @@ std::vector<std::string> Zip::Unzip(const std::string &archivePath, const std::s
     // Half an archive is no archive: nothing of it stays, and what it wrote over is back.
     tree.remove();
     written.clear();
-    (D_STATIC_LOG(warning)).noquote() << "Zip::Unzip: archive" << fromUtf8(archivePath) << "refused:"
+    D_STATIC_LOG(warning).noquote() << "Zip::Unzip: archive" << fromUtf8(archivePath) << "refused:"
                                       << fromUtf8(refusal);
     if (error)
         *error = refusal;

@@ -20,6 +20,8 @@ QString errorText(const QString &message)
 // take the places of the statement's own.
 void logRetError(const QString &file, int line, void *object, const QString &message)
 {
+    if (!DLogGate::critical())
+        return;
     QDebug stream = D_LOG_LOGGER_.critical();
     stream << "\n" << getDate() << ";\t" << "Thread =" << QThread::currentThread() << ";\t";
     if (object)
@@ -38,6 +40,8 @@ QString getDate()
 
 void securityLog(int level, const QString &eventType, const QString &message)
 {
+    if (!DLogGate::debug())
+        return;
     QDebug stream = D_LOG_LOGGER_.debug();
     stream << "[SECURITY]" << ";\t" << level << ";\t";
     stream.noquote() << eventType << ";\t" << message;

@@ -2,6 +2,7 @@
 // source revision the build wrote, the operating system's version read
 // from release files written by the test, the printers.
 #include "platform_information.h"
+#include "source_revision.h"
 
 #include "standard_output_capture.h"
 #include "temporary_station.h"
@@ -35,6 +36,7 @@ private slots:
     void cleanup();
     void versionIsTheProjects();
     void gitHashNamesARevisionOfTheSources();
+    void gitHashIsWhatTheProgramGave();
     void osVersionReadsTheReleaseFile_data();
     void osVersionReadsTheReleaseFile();
     void missingReleaseFileIsReportedOnStandardError();
@@ -59,7 +61,7 @@ void TestPlatformInformation::versionIsTheProjects()
 
 void TestPlatformInformation::gitHashNamesARevisionOfTheSources()
 {
-    const QString hash = PlatformInformation::gitHash();
+    const QString hash = QString::fromLatin1(StationApplication::sourceRevision());
     QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(hash).hasMatch(), qPrintable(hash));
     if (hash == QStringLiteral("00000000"))
         QSKIP("the sources were not a git checkout when the build was configured");
@@ -68,6 +70,15 @@ void TestPlatformInformation::gitHashNamesARevisionOfTheSources()
         { QStringLiteral("-C"), QStringLiteral(STATION_TEST_SOURCE_DIR), QStringLiteral("rev-parse"),
             QStringLiteral("--verify"), hash + QStringLiteral("^{commit}") });
     QVERIFY2(revision.startsWith(hash), qPrintable(revision));
+}
+
+// The program hands its revision in at its start; the library links none.
+void TestPlatformInformation::gitHashIsWhatTheProgramGave()
+{
+    QCOMPARE(PlatformInformation::gitHash(), QStringLiteral("00000000"));
+    const QString revision = QString::fromLatin1(StationApplication::sourceRevision());
+    PlatformInformation::setGitHash(revision);
+    QCOMPARE(PlatformInformation::gitHash(), revision);
 }
 
 void TestPlatformInformation::osVersionReadsTheReleaseFile_data()
