@@ -5784,5 +5784,9 @@
         <source>Quit the program</source>
         <translation>Quitter le programme</translation>
     </message>
+    <message id="ReportModels_Folder_not_answering__1">
+        <source>The reports folder %1 does not answer: the share it lies on may be out of reach. Reports made meanwhile are kept on the station.</source>
+        <translation>Le dossier des rapports %1 ne répond pas : le partage où il se trouve est peut-être hors d&apos;atteinte. Les rapports faits entre-temps sont gardés sur le poste.</translation>
+    </message>
 </context>
 </TS>
