@@ -810,9 +810,13 @@ void TestUserJourneys::anOperatorWithoutTheRightIsRefused()
     QVERIFY(!person.shown(QStringLiteral("stepAmendButton")));
     journey.look(QStringLiteral("run of an operator"));
 
-    // The engineer takes the station over in the middle of the run: the run is given up, the tool locked.
+    // The engineer takes the station over in the middle of the run: the run
+    // stops, the tool is locked, and the screen says why and how it goes on.
     QVERIFY2(person.logIn(c_engineer.number, c_engineer.name), qPrintable(journey.why()));
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
+    QVERIFY2(journey.sees(serial + QStringLiteral(": the run is stopped, ") + c_engineer.name
+                 + QStringLiteral(" may not run products")),
+        qPrintable(journey.why()));
     journey.look(QStringLiteral("run given up"));
     QVERIFY(waitUntil([&] { return !journey.controller().fasteningAllowed(); }));
     QVERIFY(journey.waitForRegister(c_runningRegister, 0));
@@ -822,6 +826,18 @@ void TestUserJourneys::anOperatorWithoutTheRightIsRefused()
     QVERIFY(journey.runDatabase(serial, QStringLiteral("O")).isEmpty());
     const QJsonObject run = StationTest::inspectRunDatabase(journey.runDatabase(serial));
     QCOMPARE(run.value(QStringLiteral("events")).toArray().size(), 1);
+
+    // Nothing of it is lost: the expert comes and continues it where it stopped.
+    QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
+    QVERIFY2(person.chooseSequence(c_sequenceId), qPrintable(journey.why()));
+    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial));
+    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
+        qPrintable(journey.why()));
+    journey.watchScrewdriver();
+    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
+    QVERIFY2(person.waitForProductionPage(), qPrintable(journey.why()));
+    QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
+    journey.look(QStringLiteral("run continued by the expert"));
 
     QVERIFY2(journey.finish(), qPrintable(journey.why()));
 }
