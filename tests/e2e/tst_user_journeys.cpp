@@ -189,6 +189,26 @@ public:
     void watchScrewdriver() { m_requestsSeen = m_controller.peer().requests().size(); }
 
     //! Chooses the bracket's sequence and types \a serial: the run starts.
+    /*!
+     * Chooses \a sequenceId and types \a serial again, as a person does to
+     * take a kept run up: true once the panel offers to continue it.
+     */
+    bool offerContinue(const QString &sequenceId, const QString &serial)
+    {
+        return m_person.chooseSequence(sequenceId)
+            && window().type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial)
+            && window().waitForProperty(
+                QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true);
+    }
+
+    //! Takes the offered Continue: true once the production page shows the run again.
+    bool takeContinue()
+    {
+        watchScrewdriver();
+        return window().click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel"))
+            && m_person.waitForProductionPage();
+    }
+
     bool launch(const QString &serial)
     {
         watchScrewdriver();
@@ -734,16 +754,11 @@ void TestUserJourneys::aRunInterruptedByARestartContinues()
     QVERIFY2(journey.restart(), qPrintable(journey.why()));
     QVERIFY(journey.controller().lockState() != 0 && !journey.controller().fasteningAllowed());
     QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
-    QVERIFY2(person.chooseSequence(c_sequenceId), qPrintable(journey.why()));
     // The product's number, typed again: the panel offers to continue it.
-    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial));
-    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
-        qPrintable(journey.why()));
+    QVERIFY2(journey.offerContinue(c_sequenceId, serial), qPrintable(journey.why()));
     QVERIFY2(journey.sees(QStringLiteral("Continue")), qPrintable(journey.why()));
     journey.look(QStringLiteral("continue offered"));
-    journey.watchScrewdriver();
-    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
-    QVERIFY2(person.waitForProductionPage(), qPrintable(journey.why()));
+    QVERIFY2(journey.takeContinue(), qPrintable(journey.why()));
 
     // Only the second screw is asked; the first stands done on the page.
     QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
@@ -809,13 +824,8 @@ void TestUserJourneys::aFailedScrewSkippedAfterARestart()
 
     QVERIFY2(journey.restart(), qPrintable(journey.why()));
     QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
-    QVERIFY2(person.chooseSequence(c_heldSequenceId), qPrintable(journey.why()));
-    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial));
-    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
-        qPrintable(journey.why()));
-    journey.watchScrewdriver();
-    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
-    QVERIFY2(person.waitForProductionPage(), qPrintable(journey.why()));
+    QVERIFY2(journey.offerContinue(c_heldSequenceId, serial), qPrintable(journey.why()));
+    QVERIFY2(journey.takeContinue(), qPrintable(journey.why()));
     journey.look(QStringLiteral("continued with the stripped screw"));
     QVERIFY2(journey.sees(QStringLiteral("C 7.2")), qPrintable(journey.why()));
 
@@ -902,13 +912,8 @@ void TestUserJourneys::anOperatorWithoutTheRightIsRefused()
 
     // Nothing of it is lost: the expert comes and continues it where it stopped.
     QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
-    QVERIFY2(person.chooseSequence(c_sequenceId), qPrintable(journey.why()));
-    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial));
-    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
-        qPrintable(journey.why()));
-    journey.watchScrewdriver();
-    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
-    QVERIFY2(person.waitForProductionPage(), qPrintable(journey.why()));
+    QVERIFY2(journey.offerContinue(c_sequenceId, serial), qPrintable(journey.why()));
+    QVERIFY2(journey.takeContinue(), qPrintable(journey.why()));
     QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
     journey.look(QStringLiteral("run continued by the expert"));
 
