@@ -99,19 +99,6 @@ QJsonObject deviceSettings()
         channel.insert(QStringLiteral("id"), it.key());
         channels.append(channel);
     }
-    // The controller's status as its maintenance panel shows it: the rows
-    // marked "information", read through the registers above.
-    const QList<QPair<QString, QString>> shownStatus { { QStringLiteral("motorRun"), QStringLiteral("Motor running") },
-        { QStringLiteral("direction"), QStringLiteral("Direction") },
-        { QStringLiteral("currentPreset"), QStringLiteral("Current program") } };
-    for (const auto &status : shownStatus) {
-        const QJsonArray entries { QJsonObject { { QStringLiteral("id"), QStringLiteral("type") },
-                                       { QStringLiteral("value"), status.first } },
-            QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
-                { QStringLiteral("value"), QStringLiteral("information") } } };
-        channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
-            { QStringLiteral("value"), entries } });
-    }
     return { { QStringLiteral("channels"), channels },
         { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QC-200") } };
