@@ -443,6 +443,7 @@ private slots:
     void userChangesReachSyslogWithTheNewUser();
     void anOrderedStopEndsWhateverTheNetworkDoes_data();
     void anOrderedStopEndsWhateverTheNetworkDoes();
+    void aReportsFolderThatDoesNotAnswerLeavesTheWindowFree();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -1268,6 +1269,81 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
     QVERIFY2(station.program.endedWell(), qPrintable(output));
     qInfo() << "stopped in" << elapsed << "ms";
     QVERIFY2(!output.contains(QStringLiteral("m_resultManager is null")), qPrintable(output));
+}
+
+// The server of the share that holds the station's reports goes away while
+// the station runs: even a look at whether the folder exists then waits
+// for an answer that never comes. A supervisor opens the reports, the
+// results and the storage configuration: the window does not wait with the
+// folder, the reports panel says in words that the folder does not answer
+// (naming it), every view has its way back, and the station stops when
+// asked.
+void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
+{
+    QString missing;
+    if (!StationTest::UnansweringNetwork::isAvailable(&missing))
+        QSKIP(qPrintable(missing));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    StationTest::UnansweringNetwork network(folder.filePath(QStringLiteral("network")));
+    QVERIFY(network.isValid());
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+
+    Station station(QStringLiteral("ST-21"));
+    QVERIFY(station.prepare(m_broker.port(), syslog.port(), folder.filePath(QStringLiteral("share"))));
+    station.program.setLauncher(network.launcher());
+    station.program.keepOutputOnFailure(QStringLiteral("dead-reports-folder"));
+    QVERIFY2(station.program.start(), qPrintable(station.program.output().text()));
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber),
+        qPrintable(window.lastError() + QLatin1Char('\n') + station.program.output().text()));
+    const auto why = [&]() -> QString { return window.lastError() + QLatin1Char('\n') + station.program.output().text(); };
+
+    // The share's server goes: the reports folder now leads into it.
+    const QString reports = station.program.reportsFolder();
+    QVERIFY(QDir(reports).removeRecursively());
+    QVERIFY(QFile::link(network.deadFolder(), reports));
+    const QString asked = QStringLiteral("Look for reports in folder");
+    const int askedBefore = station.program.output().text().count(asked);
+
+    QVERIFY2(window.click(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(window.lastError()));
+    QVERIFY2(waitUntil([&] { return station.program.output().text().count(asked) > askedBefore; }), qPrintable(why()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(why()));
+    // Told in words, naming the folder, not an endless "Updating".
+    QVERIFY2(waitUntil([&] {
+        return window.property(QStringLiteral("errorLine"), QStringLiteral("SelectReportPanel"), QStringLiteral("text"))
+            .toString()
+            .contains(QStringLiteral("/reports/pdf"));
+    }),
+        qPrintable(why()));
+
+    // The results of the runs: the window answers the switch at once.
+    QVERIFY2(window.click(QStringLiteral("pageSwitch"), QStringLiteral("SelectReportPanel")), qPrintable(why()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("pageSwitch"), QStringLiteral("SelectReportPanel"),
+                 QStringLiteral("checked"), true),
+        qPrintable(why()));
+    QVERIFY2(window.key(QStringLiteral("Escape")), qPrintable(window.lastError()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), false),
+        qPrintable(why()));
+
+    // The storage folders, as configured; the header's button answers once the menu is back.
+    QVERIFY2(waitUntil([&] {
+        return window.click(QStringLiteral("configButton"))
+            && window.waitForItem(QStringLiteral("ObjectConfigurationPage"), QString(), 1000);
+    }),
+        qPrintable(why()));
+    QVERIFY2(waitUntil([&] {
+        return window.click(QStringLiteral("configurationTab_directories"))
+            && window.waitForItem(QStringLiteral("locationsList"), QStringLiteral("ConfigurationDirectories"), 1000);
+    }),
+        qPrintable(why()));
+    QVERIFY2(window.click(QStringLiteral("configurationTab_home")), qPrintable(why()));
+    QVERIFY2(window.waitForItem(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(why()));
+
+    QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
+    QVERIFY2(station.program.output().waitForEnd(10000), qPrintable(station.program.output().text()));
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)

@@ -47,6 +47,8 @@ namespace {
 
 const QString c_sequenceId = QStringLiteral("BRK1");
 const QString c_sequenceName = QStringLiteral("Bracket");
+// The same bracket, where a NOK screw holds the step until it is skipped or reworked.
+const QString c_heldSequenceId = QStringLiteral("BRK2");
 
 // An operator of the line, an expert operator (skip, continue, rework) and a methods engineer (no production).
 const StationUser c_operator { QStringLiteral("Olga"), QStringLiteral("301"), QStringLiteral("O") };
@@ -125,7 +127,10 @@ public:
         // A NOK screw does not hold the next one: the run goes to its end, where the NOK is commented.
         if (QuendoStation::saveBracketSequence(
                 m_program.sequencesPath(), m_program.templatesPath(), c_sequenceId, c_sequenceName, true)
-                .isEmpty())
+                .isEmpty()
+            || QuendoStation::saveBracketSequence(
+                m_program.sequencesPath(), m_program.templatesPath(), c_heldSequenceId, c_sequenceName, false)
+                   .isEmpty())
             return false;
         m_events = std::make_unique<MosquittoSubscriber>(m_brokerPort, rootTopic() + QStringLiteral("/#"));
         return m_events->waitUntilSubscribed();
@@ -184,6 +189,26 @@ public:
     void watchScrewdriver() { m_requestsSeen = m_controller.peer().requests().size(); }
 
     //! Chooses the bracket's sequence and types \a serial: the run starts.
+    /*!
+     * Chooses \a sequenceId and types \a serial again, as a person does to
+     * take a kept run up: true once the panel offers to continue it.
+     */
+    bool offerContinue(const QString &sequenceId, const QString &serial)
+    {
+        return m_person.chooseSequence(sequenceId)
+            && window().type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial)
+            && window().waitForProperty(
+                QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true);
+    }
+
+    //! Takes the offered Continue: true once the production page shows the run again.
+    bool takeContinue()
+    {
+        watchScrewdriver();
+        return window().click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel"))
+            && m_person.waitForProductionPage();
+    }
+
     bool launch(const QString &serial)
     {
         watchScrewdriver();
@@ -253,16 +278,19 @@ public:
     }
 
     //! The run's results database of \a serial, with the status letter \a status once closed.
-    QString runDatabase(const QString &serial, const QString &status = QStringLiteral("*"))
+    QString runDatabase(const QString &serial, const QString &status = QStringLiteral("*"),
+        const QString &sequenceId = c_sequenceId)
     {
         return StationTest::firstMatching(
-            m_program.files(), QStringLiteral("%1_%2_*_%3.sqlite").arg(serial, c_sequenceId, status));
+            m_program.files(), QStringLiteral("%1_%2_*_%3.sqlite").arg(serial, sequenceId, status));
     }
 
     //! What the run's database of \a serial with \a status holds once \a done says so.
-    QJsonObject runRecords(const QString &serial, const QString &status, const std::function<bool(const QJsonObject &)> &done)
+    QJsonObject runRecords(const QString &serial, const QString &status, const std::function<bool(const QJsonObject &)> &done,
+        const QString &sequenceId = c_sequenceId)
     {
-        return StationTest::waitForRunRecords([&] { return runDatabase(serial, status); }, done, 2 * StationTest::c_eventuallyMs);
+        return StationTest::waitForRunRecords(
+            [&] { return runDatabase(serial, status, sequenceId); }, done, 2 * StationTest::c_eventuallyMs);
     }
 
     //! Waits for the file of \a serial named by \a pattern (after the serial number); empty when none came.
@@ -366,6 +394,7 @@ private slots:
     void aNokRunReworkedToOk();
     void aSkippedStepWithItsComment();
     void aRunInterruptedByARestartContinues();
+    void aFailedScrewSkippedAfterARestart();
     void anOperatorWithoutTheRightIsRefused();
 
 private:
@@ -725,16 +754,11 @@ void TestUserJourneys::aRunInterruptedByARestartContinues()
     QVERIFY2(journey.restart(), qPrintable(journey.why()));
     QVERIFY(journey.controller().lockState() != 0 && !journey.controller().fasteningAllowed());
     QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
-    QVERIFY2(person.chooseSequence(c_sequenceId), qPrintable(journey.why()));
     // The product's number, typed again: the panel offers to continue it.
-    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), serial));
-    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
-        qPrintable(journey.why()));
+    QVERIFY2(journey.offerContinue(c_sequenceId, serial), qPrintable(journey.why()));
     QVERIFY2(journey.sees(QStringLiteral("Continue")), qPrintable(journey.why()));
     journey.look(QStringLiteral("continue offered"));
-    journey.watchScrewdriver();
-    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
-    QVERIFY2(person.waitForProductionPage(), qPrintable(journey.why()));
+    QVERIFY2(journey.takeContinue(), qPrintable(journey.why()));
 
     // Only the second screw is asked; the first stands done on the page.
     QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
@@ -778,6 +802,65 @@ void TestUserJourneys::aRunInterruptedByARestartContinues()
     QVERIFY2(journey.finish(), qPrintable(journey.why()));
 }
 
+// The stripped screw holds the step; the station restarts; the expert
+// continues the run and skips the screw: the screen says it was skipped,
+// not the stripped result, and the run goes on to the second screw.
+void TestUserJourneys::aFailedScrewSkippedAfterARestart()
+{
+    Journey journey(QStringLiteral("skip-after-restart"), m_server.display(), m_broker.port());
+    QVERIFY(journey.prepare());
+    QVERIFY(journey.start());
+    const QString serial = QStringLiteral("BRK-0701");
+    StationOperator &person = journey.person();
+    WindowDriver &window = journey.window();
+
+    QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
+    journey.watchScrewdriver();
+    QVERIFY2(person.launch(c_heldSequenceId, serial), qPrintable(journey.why()));
+    QVERIFY2(journey.tighten(1, c_stripped), qPrintable(journey.why()));
+    QVERIFY2(waitUntil([&] { return person.shown(QStringLiteral("prodFailureNotice")); }), qPrintable(journey.why()));
+    journey.look(QStringLiteral("stripped screw holds the step"));
+    QVERIFY2(journey.sees(QStringLiteral("C 7.2")), qPrintable(journey.why()));
+
+    QVERIFY2(journey.restart(), qPrintable(journey.why()));
+    QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
+    QVERIFY2(journey.offerContinue(c_heldSequenceId, serial), qPrintable(journey.why()));
+    QVERIFY2(journey.takeContinue(), qPrintable(journey.why()));
+    journey.look(QStringLiteral("continued with the stripped screw"));
+    QVERIFY2(journey.sees(QStringLiteral("C 7.2")), qPrintable(journey.why()));
+
+    QVERIFY(window.click(QStringLiteral("skipButton"), QStringLiteral("ProdTileInfos")));
+    QVERIFY(person.waitOpened(QStringLiteral("productionPagePopup")));
+    const QString panel = QStringLiteral("SelectSkipPannel");
+    QVERIFY(window.waitForItem(QStringLiteral("skipCommentComboBox"), panel));
+    QVERIFY2(window.type(QStringLiteral("comboBoxText"), QStringLiteral("skipCommentComboBox"), QStringLiteral("Thread stripped")),
+        qPrintable(journey.why()));
+    // The failed screw is what "Current action" skips, though nothing runs.
+    QVERIFY(window.waitForProperty(panel, QString(), QStringLiteral("selectedType"), 0));
+    journey.look(QStringLiteral("skip of the stripped screw"));
+    QVERIFY(window.click(QStringLiteral("skipButton"), panel));
+    QVERIFY(person.waitOpened(QStringLiteral("productionPagePopup"), false));
+    QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
+    const bool skippedShown = journey.sees(QStringLiteral("Action skipped"));
+    journey.look(QStringLiteral("stripped screw skipped"));
+    QVERIFY2(skippedShown, qPrintable(journey.why()));
+
+    // The run ends NOK; the skip is kept with its comment for the screw it skipped.
+    QVERIFY2(journey.tighten(2, c_screw2), qPrintable(journey.why()));
+    QVERIFY2(journey.answerFrame(QStringLiteral("F-7001")), qPrintable(journey.why()));
+    QVERIFY2(journey.waitForNokComment(), qPrintable(journey.why()));
+    QVERIFY(journey.giveNokComment(QStringLiteral("Screw 1 stripped")));
+    QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
+    const QJsonObject run = journey.runRecords(
+        serial, QStringLiteral("K"),
+        [](const QJsonObject &contents) { return !commentOf(contents, QStringLiteral("NOK SEQUENCE")).isEmpty(); },
+        c_heldSequenceId);
+    const QJsonObject skip = commentOf(run, QStringLiteral("SKIP ACTION"));
+    QVERIFY2(skip.value(QStringLiteral("comment")).toString() == QLatin1String("Thread stripped"), qPrintable(compact(run)));
+
+    QVERIFY2(journey.finish(), qPrintable(journey.why()));
+}
+
 void TestUserJourneys::anOperatorWithoutTheRightIsRefused()
 {
     Journey journey(QStringLiteral("rights"), m_server.display(), m_broker.port());
@@ -810,9 +893,13 @@ void TestUserJourneys::anOperatorWithoutTheRightIsRefused()
     QVERIFY(!person.shown(QStringLiteral("stepAmendButton")));
     journey.look(QStringLiteral("run of an operator"));
 
-    // The engineer takes the station over in the middle of the run: the run is given up, the tool locked.
+    // The engineer takes the station over in the middle of the run: the run
+    // stops, the tool is locked, and the screen says why and how it goes on.
     QVERIFY2(person.logIn(c_engineer.number, c_engineer.name), qPrintable(journey.why()));
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
+    QVERIFY2(journey.sees(serial + QStringLiteral(": the run is stopped, ") + c_engineer.name
+                 + QStringLiteral(" may not run products")),
+        qPrintable(journey.why()));
     journey.look(QStringLiteral("run given up"));
     QVERIFY(waitUntil([&] { return !journey.controller().fasteningAllowed(); }));
     QVERIFY(journey.waitForRegister(c_runningRegister, 0));
@@ -822,6 +909,13 @@ void TestUserJourneys::anOperatorWithoutTheRightIsRefused()
     QVERIFY(journey.runDatabase(serial, QStringLiteral("O")).isEmpty());
     const QJsonObject run = StationTest::inspectRunDatabase(journey.runDatabase(serial));
     QCOMPARE(run.value(QStringLiteral("events")).toArray().size(), 1);
+
+    // Nothing of it is lost: the expert comes and continues it where it stopped.
+    QVERIFY2(person.logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
+    QVERIFY2(journey.offerContinue(c_sequenceId, serial), qPrintable(journey.why()));
+    QVERIFY2(journey.takeContinue(), qPrintable(journey.why()));
+    QVERIFY2(waitUntil([&] { return journey.freedOn(2); }, 2 * StationTest::c_eventuallyMs), qPrintable(journey.why()));
+    journey.look(QStringLiteral("run continued by the expert"));
 
     QVERIFY2(journey.finish(), qPrintable(journey.why()));
 }

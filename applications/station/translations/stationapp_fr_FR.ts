@@ -5760,5 +5760,21 @@
         <source>Quit the program</source>
         <translation>Quitter le programme</translation>
     </message>
+    <message id="ProductionPage_Rework_stopped_for_user">
+        <source>%1: the rework is stopped, %2 may not run products. Log in with the rework right to do it again.</source>
+        <translation>%1 : la retouche est arrêtée, %2 n&apos;a pas le droit de produire. Connectez-vous avec le droit de retouche pour la refaire.</translation>
+    </message>
+    <message id="ProductionPage_Run_stopped_for_user">
+        <source>%1: the run is stopped, %2 may not run products. The run is kept: someone with the right to continue takes it up by entering %1 again.</source>
+        <translation>%1 : le cycle est arrêté, %2 n&apos;a pas le droit de produire. Le cycle est gardé : une personne ayant le droit de reprise le reprend en saisissant de nouveau %1.</translation>
+    </message>
+    <message id="maintenance_panel_No_status_configured">
+        <source>No status is shown: the configuration of this controller marks none of its registers for this page (&quot;information&quot;).</source>
+        <translation>Aucun état n&apos;est affiché : la configuration de ce contrôleur ne désigne aucun de ses registres pour cette page (« information »).</translation>
+    </message>
+    <message id="ReportModels_Folder_not_answering__1">
+        <source>The reports folder %1 does not answer: the share it lies on may be out of reach. Reports made meanwhile are kept on the station.</source>
+        <translation>Le dossier des rapports %1 ne répond pas : le partage où il se trouve est peut-être hors d&apos;atteinte. Les rapports faits entre-temps sont gardés sur le poste.</translation>
+    </message>
 </context>
 </TS>

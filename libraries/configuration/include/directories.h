@@ -246,9 +246,17 @@ public:
     //! The root directory of a folder type; empty, and logged, for an unknown type.
     static QString rootPath(const QString &type);
     QString getDefaultRelativePathForRole(const QString &role) const;
-    //! Where \a role is written: its internal folder, created when missing.
+    /*!
+     * Where \a role is written: its internal folder, created when missing.
+     * Folders are looked at and made through DFolderProbe, so a folder that
+     * lies on a share that stopped answering holds the caller at most the
+     * probe's bound; its path is still given, and the outage reported once.
+     */
     QString getLocalFolderPathByRole(const QString &role);
-    //! Where \a role is read: the directory of the folder that holds it while it exists, else the local one.
+    /*!
+     * Where \a role is read: the directory of the folder that holds it
+     * while it exists (and answers), else the local one.
+     */
     QString getSecuredFolderPathByRole(const QString &role);
 
     QString getLocalDatabasesDirectoryPath() { return getLocalFolderPathByRole(Folder::C_folderRoleRawResults); }

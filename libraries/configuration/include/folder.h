@@ -197,7 +197,12 @@ public:
     bool isEnabled() const { return m_enabled; }
     //! Whether the folder was made by the user (its id is a UUID); built-in aliases cannot be deleted.
     bool canDelete() const;
-    //! Whether the mounted path exists, at each call; for a share, also whether the share is mounted there.
+    /*!
+     * Whether the mounted path exists, at each call; for a share, also
+     * whether the share is mounted there. Asked through DFolderProbe: a
+     * path that does not answer within its bound (a share whose server went
+     * away) is not available, and holds the caller no longer.
+     */
     bool isAvailable() const;
     QVariantList typesModel() const { return m_typesModel; }
     QVariantList rolesModel() const { return m_rolesModel; }
@@ -214,7 +219,7 @@ public:
     //! The entry of the configuration's "folders" array; a share's password is scrambled.
     QJsonObject toJsonObject() const;
 
-    //! Whether \a path exists.
+    //! Whether \a path exists; asked as isAvailable() asks.
     static bool isValidPath(const QString &path);
     static QString getRoleName(EnFolderRole role);
     static QString getRoleName(const QString &roleId);

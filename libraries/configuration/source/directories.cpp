@@ -4,6 +4,7 @@
 #include "sysconfig_messages.h"
 
 #include "d_directories_paths.h"
+#include "d_folder_probe.h"
 #include "d_mounted_directory_watcher.h"
 #include "d_utilities_log.h"
 #include "pre_configuration_management.h"
@@ -92,9 +93,20 @@ bool isUserFolderId(const QString &id)
     return !QUuid::fromString(id).isNull();
 }
 
-bool ensureDirectory(const QString &path)
+/*
+ * Makes \a path unless it is a folder already. A role's folder may lie on a
+ * share (the internal storage itself, or a folder linked into it): it is
+ * made by the folder probe, and a share that stopped answering holds the
+ * caller, the window often, no longer than the probe's bound. Such a folder
+ * is told once per outage: \a firstSilence is set when this look is the
+ * one that found it silent.
+ */
+DFolderProbe::Answer ensureDirectory(const QString &path, bool *firstSilence)
 {
-    return QFileInfo(path).isDir() || QDir().mkpath(path);
+    const bool known = DFolderProbe::isWaitedFor(path);
+    const DFolderProbe::Answer answer = DFolderProbe::makeFolder(path);
+    *firstSilence = answer == DFolderProbe::NotAnswering && !known;
+    return answer;
 }
 
 } // namespace
@@ -599,19 +611,27 @@ QString Directories::getLocalFolderPathByRole(const QString &role)
     for (const QSharedPointer<Folder> &folder : qAsConst(m_folders->m_items)) {
         if (folder && folder->id() == role && folder->type() == Folder::C_folderTypeInternal) {
             const QString path = folder->mountedPath();
-            if (!ensureDirectory(path)) {
+            bool firstSilence = false;
+            const DFolderProbe::Answer answer = ensureDirectory(path, &firstSilence);
+            if (answer == DFolderProbe::Missing)
                 D_LOG(critical) << "ERROR: Cannot create local directory:" << path;
+            else if (firstSilence)
+                D_LOG(critical) << "ERROR: The local directory does not answer:" << path;
+            if (answer == DFolderProbe::Missing || firstSilence)
                 sendError(CeDeInternalAccessFailure, folder->aliasName());
-            }
             return path;
         }
     }
     D_LOG(critical) << "WARNING: No internal folder found for role:" << role << ", using default internal path";
     const QString path = getInternalStorageDirectoryPath() + QLatin1Char('/') + getDefaultRelativePathForRole(role);
-    if (!ensureDirectory(path)) {
+    bool firstSilence = false;
+    const DFolderProbe::Answer answer = ensureDirectory(path, &firstSilence);
+    if (answer == DFolderProbe::Missing)
         D_LOG(critical) << "ERROR: Cannot create default directory:" << path;
+    else if (firstSilence)
+        D_LOG(critical) << "ERROR: The default directory does not answer:" << path;
+    if (answer == DFolderProbe::Missing || firstSilence)
         sendError(CeDeInternalNotFound, role);
-    }
     return path;
 }
 
@@ -627,8 +647,9 @@ QString Directories::getSecuredFolderPathByRole(const QString &role)
         return getLocalFolderPathByRole(role);
     }
     const QString path = folder->mountedPath();
-    const bool reachable
-        = folder->type() == Folder::C_folderTypeNetwork ? folder->isAvailable() : QFileInfo(path).isDir();
+    const bool reachable = folder->type() == Folder::C_folderTypeNetwork
+        ? folder->isAvailable()
+        : DFolderProbe::lookAt(path) == DFolderProbe::Present;
     if (!path.isEmpty() && reachable)
         return path;
     sendError(CeDeAliasAccessFailure, folder->aliasName());

@@ -8,6 +8,7 @@
 #include "sysconfig_messages.h"
 
 #include "d_directories_paths.h"
+#include "d_folder_probe.h"
 #include "d_utilities_log.h"
 #include "pre_configuration_management.h"
 
@@ -278,7 +279,11 @@ int Directories::computeResetSyncWatchdogMs()
 {
     qint64 files = 0;
     for (const QString &role : c_synchronizedRoles) {
-        const QFileInfoList entries = QDir(getLocalFolderPathByRole(role))
+        // A folder that does not answer is not listed here: the window would wait with it.
+        const QString folder = getLocalFolderPathByRole(role);
+        if (DFolderProbe::lookAt(folder) != DFolderProbe::Present)
+            continue;
+        const QFileInfoList entries = QDir(folder)
                                           .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QFileInfo &entry : entries) {
             if (entry.isFile() && !entry.isSymLink())

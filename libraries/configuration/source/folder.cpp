@@ -5,6 +5,7 @@
 #include "sysconfig_messages.h"
 #include "windows_share_manager_adapter.h"
 
+#include "d_folder_probe.h"
 #include "d_utilities_log.h"
 #include "simple_crypt.h"
 
@@ -234,7 +235,12 @@ bool Folder::make()
     }
     if (m_type == C_folderTypeInternal) {
         const QString path = mountedPath();
-        if (path.isEmpty() || (!QFileInfo(path).isDir() && !QDir().mkpath(path))) {
+        const DFolderProbe::Answer answer = path.isEmpty() ? DFolderProbe::Missing : DFolderProbe::makeFolder(path);
+        if (answer == DFolderProbe::NotAnswering) {
+            D_LOG(critical) << "ERROR: The internal folder does not answer:" << path;
+            return false;
+        }
+        if (answer != DFolderProbe::Present) {
             D_LOG(critical) << "ERROR: Failure to make internal folder:" << (path.isEmpty() ? m_path : path);
             return false;
         }
@@ -301,8 +307,10 @@ bool Folder::isAvailable() const
     // directory, no access to the share.
     if (m_type == C_folderTypeNetwork && !(m_shareManager && m_shareManager->isMounted()))
         return false;
+    // Through the probe: a share whose server went away holds a stat, and
+    // this is read by the window; such a share is not available.
     const QString path = mountedPath();
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && DFolderProbe::exists(path) == DFolderProbe::Present;
 }
 
 QString Folder::mountedPath() const
@@ -385,7 +393,7 @@ QJsonObject Folder::toJsonObject() const
 
 bool Folder::isValidPath(const QString &path)
 {
-    return QFileInfo::exists(path);
+    return DFolderProbe::exists(path) == DFolderProbe::Present;
 }
 
 QString Folder::getRoleName(EnFolderRole role)

@@ -82,12 +82,15 @@ public:
 
     /*!
      * Makes \a path the reports folder and lists it, once the worker has
-     * found it: the folder is looked at on the worker's thread, never on
-     * this one, since a folder on a share that stopped answering would hold
-     * the screen. An empty path is answered at once with
+     * found it: the folder is looked at from the worker's thread, never
+     * from this one, since a folder on a share that stopped answering would
+     * hold the screen; the worker asks DFolderProbe, so that it is not held
+     * either. An empty path is answered at once with
      * reportsListed(false, …); a missing folder is answered with
      * reportsListed(false, "Directory not found") and keeps the folder and
-     * list there were. While a request is pending the folder waits for its
+     * list there were; a folder that does not answer is answered with a
+     * message that says so (from the event loop, without asking the worker,
+     * when the probe knows it already), and keeps them too. While a request is pending the folder waits for its
      * end (a later call replaces it), then is looked at and listed.
      */
     void initPath(const QString &path);
@@ -162,6 +165,8 @@ private slots:
     void sltPdfReportPrinted(bool doneOk, const QString &message);
 
 private:
+    //! The message of a reports folder that does not answer.
+    static QString notAnswering(const QString &path);
     void onFilesListChanged();
     //! Looks at the folder given while a request was pending, if any.
     void openPendingFolder();

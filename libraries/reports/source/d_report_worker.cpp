@@ -1,5 +1,6 @@
 #include "d_report_worker.h"
 
+#include "d_folder_probe.h"
 #include "d_process_runner.h"
 #include "d_proxy_files_model.h"
 #include "d_utilities_log.h"
@@ -139,7 +140,9 @@ void DReportWorker::sltOpenFolder(const QString &directory)
         return;
     }
     emit workStarted();
-    const bool exists = !directory.isEmpty() && QDir(directory).exists();
+    // Through the probe: a folder on a share that stopped answering would
+    // hold this thread for good, and every request after it.
+    const bool exists = DFolderProbe::lookAt(directory) == DFolderProbe::Present;
     emit sigFolderOpened(directory, exists);
     if (exists) {
         const Outcome outcome = listFiles(directory);

@@ -1,7 +1,9 @@
 #include "report_models.h"
 
+#include "d_folder_probe.h"
 #include "d_proxy_files_model.h"
 #include "d_utilities_log.h"
+#include "user_text.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -109,8 +111,22 @@ void ReportModels::initPath(const QString &path)
         return;
     }
     D_LOG(debug) << "[-- REPORT --] : Look for reports in folder :" << path;
+    // Known not to answer: told without a request the worker could only
+    // send into the silent folder, from the event loop as the worker's
+    // answers come, so that the screen that asked is ready for it.
+    if (DFolderProbe::isWaitedFor(path)) {
+        QMetaObject::invokeMethod(
+            this, [this, path] { emit reportsListed(false, notAnswering(path)); }, Qt::QueuedConnection);
+        return;
+    }
     m_pendingDirectory = path;
     openPendingFolder();
+}
+
+QString ReportModels::notAnswering(const QString &path)
+{
+    //% "The reports folder %1 does not answer: the share it lies on may be out of reach. Reports made meanwhile are kept on the station."
+    return UserText::filled(QT_TRID_NOOP("ReportModels_Folder_not_answering__1"), { path });
 }
 
 void ReportModels::openPendingFolder()
@@ -125,8 +141,13 @@ void ReportModels::sltFolderOpened(const QString &directory, bool exists)
 {
     if (!exists) {
         setState(Idle);
-        D_LOG(critical) << "ERROR: Directory does not exist:" << directory;
-        emit reportsListed(false, QStringLiteral("Directory not found"));
+        if (DFolderProbe::isWaitedFor(directory)) {
+            D_LOG(critical) << "ERROR: Directory does not answer:" << directory;
+            emit reportsListed(false, notAnswering(directory));
+        } else {
+            D_LOG(critical) << "ERROR: Directory does not exist:" << directory;
+            emit reportsListed(false, QStringLiteral("Directory not found"));
+        }
         openPendingFolder();
         return;
     }

@@ -3,6 +3,7 @@
 #include "log_capture.h"
 #include "wait_helpers.h"
 
+#include <d_gui_chrono.h>
 #include <d_sequence_node.h>
 
 #include <QSignalSpy>
@@ -37,6 +38,7 @@ private slots:
     void initTestCase() { registerRunMetaTypes(); }
     void structuralStepsRunToTheEnd();
     void stepEndMessagesInOrder();
+    void runTimeKeptAtEachActionEndAndPause();
     void executionOrderFromReports();
     void failedStepEndIsReported();
     void switchExits();
@@ -104,6 +106,38 @@ void TestDGuiSequenceWalk::stepEndMessagesInOrder()
     const QVariantMap chrono = run.commands(RunEndpoints::c_resultsManagerId, "UpdateSequenceData").first();
     QCOMPARE(chrono.value("name").toString(), QStringLiteral("lastChronoState"));
     QCOMPARE(chrono.value("value").userType(), int(QMetaType::Int));
+}
+
+// A run stopped in the middle of a step (a restart, a power cut) is taken
+// up again with the time its last result or its pause had, not from 0.
+void TestDGuiSequenceWalk::runTimeKeptAtEachActionEndAndPause()
+{
+    static qint64 now = 1000000000000;
+    DGuiChrono::setTimeSource([] { return now; });
+    const auto restoreClock = qScopeGuard([] { DGuiChrono::setTimeSource(DGuiChrono::TimeSource()); });
+    const auto savedTimes = [](RunningSequence &run) {
+        QList<int> seconds;
+        for (const QVariantMap &data : run.commands(RunEndpoints::c_resultsManagerId, "UpdateSequenceData")) {
+            if (data.value("name").toString() == QLatin1String("lastChronoState"))
+                seconds.append(data.value("value").toInt());
+        }
+        return seconds;
+    };
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A", "B" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QVERIFY(StationTest::waitUntil([&] { return run.sentCodes().size() == 1; }));
+
+    now += 7 * qint64(1000000000);
+    emit run.sequence->sigActionFinished(QStringLiteral("a1"), QVariantMap { { "doneOk", true } });
+    QVERIFY(StationTest::waitUntil([&] { return savedTimes(run).size() == 1; }));
+    QCOMPARE(savedTimes(run), QList<int>({ 7 }));
+
+    now += 5 * qint64(1000000000);
+    run.sequence->pause();
+    QVERIFY(StationTest::waitUntil([&] { return savedTimes(run).size() == 2; }));
+    QCOMPARE(savedTimes(run), QList<int>({ 7, 12 }));
 }
 
 void TestDGuiSequenceWalk::executionOrderFromReports()

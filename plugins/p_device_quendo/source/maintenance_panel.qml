@@ -71,6 +71,17 @@ BasePanelMaintenance {
                 text: qsTrId("maintenance_panel_Controller_Status")
             }
 
+            // The rows come from the controller's configuration: without any,
+            // the page says so rather than leaving the title over nothing.
+            UiLabel {
+                objectName: "maintenance_panel_status_none"
+                visible: !be.statusChannelsModel || be.statusChannelsModel.length === 0
+                width: content.width
+                wrapMode: Text.WordWrap
+                //% "No status is shown: the configuration of this controller marks none of its registers for this page (\"information\")."
+                text: qsTrId("maintenance_panel_No_status_configured")
+            }
+
             Repeater {
                 model: be.statusChannelsModel
                 delegate: Item {

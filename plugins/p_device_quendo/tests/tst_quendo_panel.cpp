@@ -66,6 +66,7 @@ private slots:
     void init();
     void cleanup();
     void thePageListsTheInformationChannels();
+    void aControllerWithoutMarkedRowsSaysSo();
     void theIdentificationIsAskedOnceWithTheReference();
     void readsShowInTheRows();
     void nothingIsReadWhileACommandWaits();
@@ -79,6 +80,8 @@ private:
 
     DeviceBench m_bench;
     const QUuid m_device = QUuid::createUuid();
+    //! A controller whose configuration holds its registers only, none marked for the page.
+    const QUuid m_unmarked = QUuid::createUuid();
     MaintenancePage m_page;
 };
 
@@ -99,12 +102,19 @@ void TestQuendoPanel::initTestCase()
         definition("presetChange", 20, true, {}),
     };
     const QVariantMap element { { "reference", "QUENDO QX 12" }, { "channels", channels } };
+    const QVariantMap unmarked { { "reference", "QUENDO QX 12" },
+        { "channels", QVariantList { definition("motorRun", 44, false, { typed }) } } };
     // A configuration section names its plug-in, or the instance refuses it.
-    QJsonObject section = QJsonObject::fromVariantMap(element);
-    section.insert(QStringLiteral("plgId"), c_quendoPlugin.toString());
-    configuration->insert(QStringLiteral("elements"), QJsonObject { { m_device.toString(), section } });
+    QJsonObject elements;
+    for (const auto &entry : { qMakePair(m_device, element), qMakePair(m_unmarked, unmarked) }) {
+        QJsonObject section = QJsonObject::fromVariantMap(entry.second);
+        section.insert(QStringLiteral("plgId"), c_quendoPlugin.toString());
+        elements.insert(entry.first.toString(), section);
+    }
+    configuration->insert(QStringLiteral("elements"), elements);
     QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_device_quendo")) }, configuration));
     QVERIFY(m_bench.addDevice(c_quendoPlugin, m_device, element));
+    QVERIFY(m_bench.addDevice(c_quendoPlugin, m_unmarked, unmarked));
 }
 
 void TestQuendoPanel::init()
@@ -151,6 +161,21 @@ void TestQuendoPanel::thePageListsTheInformationChannels()
     QVERIFY(!m_page.item(QStringLiteral("maintenance_panel_status_lamp_3"))->isVisible());
     QVERIFY(!m_page.item(QStringLiteral("maintenance_panel_status_text_3"))->isVisible());
     QVERIFY(m_page.item(QStringLiteral("maintenance_panel_direction_row"))->isVisible());
+    QVERIFY(!m_page.item(QStringLiteral("maintenance_panel_status_none"))->isVisible());
+}
+
+// A controller configured without rows for the page: the page says so
+// under its title instead of showing nothing.
+void TestQuendoPanel::aControllerWithoutMarkedRowsSaysSo()
+{
+    QVERIFY(m_page.load(MaintenancePage::fetch(m_bench.manager(), m_unmarked)) && backend());
+    QVERIFY(QTest::qWaitFor([this] { return backend()->isConnected(); }));
+    QCOMPARE(backend()->statusChannelsModel()->length(), 0);
+    QQuickItem *none = m_page.item(QStringLiteral("maintenance_panel_status_none"));
+    QVERIFY(none);
+    QVERIFY(none->isVisible());
+    QVERIFY(!none->property("text").toString().isEmpty());
+    QVERIFY(!m_page.item(QStringLiteral("maintenance_panel_status_0")));
 }
 
 void TestQuendoPanel::theIdentificationIsAskedOnceWithTheReference()

@@ -9,6 +9,7 @@
 #include <access_control_manager.h>
 #include <app_rights.h>
 #include <d_be_configuration.h>
+#include <d_folder_probe.h>
 #include <d_results_file_info.h>
 #include <d_sync_manager.h>
 #include <d_utilities_log.h>
@@ -24,6 +25,22 @@
 #include <QVariantMap>
 
 namespace {
+
+/*
+ * Whether \a path exists, and whether it is a file. The results folders
+ * may lie on a share: a share whose server went away holds a look into it,
+ * and these are asked by the window, which the probe holds no longer than
+ * its bound.
+ */
+bool isThere(const QString &path)
+{
+    return DFolderProbe::exists(path) == DFolderProbe::Present;
+}
+
+bool isFileThere(const QString &path)
+{
+    return DFolderProbe::lookAtFile(path) == DFolderProbe::Present;
+}
 
 /*
  * The files of the run that the results database name \a dbFileName stands
@@ -130,7 +147,7 @@ QStringList Application::getAssociatedResultFiles(const QString &dbFileName) con
         return {};
     QStringList existing;
     for (const RunFile &file : associatedFiles(info)) {
-        if (QFileInfo::exists(file.path))
+        if (isThere(file.path))
             existing << file.name;
     }
     return existing;
@@ -170,7 +187,7 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
     }
 
     const RunFile database = runFile(info, DResultsFileInfo::CeResultsLoad, info->getDatabaseFileName(false));
-    if (!QFileInfo::exists(database.path)) {
+    if (!isThere(database.path)) {
         D_LOG(critical) << "[Application] deleteResultsDatabase: database does not exist:"
                         << qUtf8Printable(database.path);
         refuse(QStringLiteral("Database does not exist"), database.name);
@@ -189,7 +206,7 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
     QStringList deleted;
     if (alsoDeleteAssociated) {
         for (const RunFile &file : associatedFiles(info)) {
-            if (!QFileInfo::exists(file.path))
+            if (!isThere(file.path))
                 continue;
             tombstone(configuration, file.folder, file.name);
             if (QFile::remove(file.path)) {
@@ -246,13 +263,13 @@ void Application::generatePdfFromResultFile(const QString &resultFileName, const
         return;
     }
     const QString database = pathInFolder(configuration->databasesDirectoryPath(), resultFileName);
-    if (!QFileInfo(database).isFile()) {
+    if (!isFileThere(database)) {
         D_LOG(critical) << "[Application] ERROR: Database file not found:" << qUtf8Printable(database);
         refuse(QStringLiteral("Database file not found: ") + database);
         return;
     }
     const QString templatePath = pathInFolder(configuration->templatesDirectoryPath(), templateName);
-    if (!QFileInfo(templatePath).isFile()) {
+    if (!isFileThere(templatePath)) {
         D_LOG(critical) << "[Application] ERROR: Template file not found:" << qUtf8Printable(templatePath);
         refuse(QStringLiteral("Template file not found: ") + templatePath);
         return;
@@ -365,7 +382,7 @@ void Application::deletePdfReport(const QString &pdfFileName)
     const QString folder = configuration->pdfReportsDirectoryPath();
     const QString name = fileNamePart(pdfFileName);
     const QString path = pathInFolder(folder, name);
-    if (name.isEmpty() || !QFileInfo::exists(path)) {
+    if (name.isEmpty() || !isThere(path)) {
         D_LOG(critical) << "[Application] deletePdfReport: file does not exist:" << qUtf8Printable(path);
         answer(false, QStringLiteral("File does not exist"), name);
         return;

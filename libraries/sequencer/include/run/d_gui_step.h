@@ -209,6 +209,13 @@ public:
 
     // Rework and amend ------------------------------------------------------------------
 
+    /*!
+     * The action a skip of the current action skips: the failed action
+     * holding a sequential step that does not go on after a NOK (a step
+     * taken up again after a restart or a login pause holds on it without
+     * making it current), else the current action; null when there is none.
+     */
+    Q_INVOKABLE DGuiAction *actionToSkip() const;
     Q_INVOKABLE bool isAmendableStep() const;
     Q_INVOKABLE bool isReworkableStep() const;
     Q_INVOKABLE bool isSkippableReworkStep() const;

@@ -57,6 +57,10 @@ DGuiSequence::DGuiSequence(const QSharedPointer<QJsonObject> &configMainObject, 
         &m_chrono, &DGuiChrono::sigDisplayValueUpdated, this, &DGuiSequence::sigChronoUpdated, Qt::UniqueConnection);
     connect(
         &m_chrono, &DGuiChrono::sigStatusChanged, this, &DGuiSequence::sigChronoStatusUpdated, Qt::UniqueConnection);
+    // The run's time is kept with each action's result too: a run taken up
+    // again after a stop in the middle of a step (a restart, a power cut)
+    // goes on from its last result, not from nothing.
+    connect(this, &DGuiSequence::sigActionFinished, this, [this] { sendChronoState(false); });
     connect(&m_initTimer, &QTimer::timeout, this, &DGuiSequence::sltInitializationTimeout, Qt::UniqueConnection);
     m_initTimer.setSingleShot(true);
     m_initTimer.setInterval(InitializationTimeoutMs);
@@ -303,6 +307,8 @@ void DGuiSequence::pause()
     if (!preparePause(-1))
         return;
     m_chrono.pauseChrono();
+    // Kept as the pause found it: the station may stop before the run goes on.
+    sendChronoState(false);
     emit sigPauseStep(m_currentStepId);
     setStatus(_CeGsUseNext);
 }

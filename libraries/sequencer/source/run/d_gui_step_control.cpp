@@ -109,13 +109,48 @@ void DGuiStep::sltSkipStep(const QString &stepId, const QString &comment)
                 makeCommentData(comment, QStringLiteral("SKIP STEP")));
 }
 
+DGuiAction *DGuiStep::actionToSkip() const
+{
+    DGuiAction *skipped = m_currentAction.data();
+    // A failed action holds a sequential step (the default) that does not go
+    // on after a NOK: that action is the one the operator skips, as the
+    // failure notice names it, even when none or another is current.
+    if (getPropertyValue(QStringLiteral("continueOnNok"), true).toBool()
+        || getPropertyValue(QStringLiteral("sequenceType")).toString() == QLatin1String("non-sequential"))
+        return skipped;
+    for (const QSharedPointer<DGuiAction> &action : qAsConst(m_actions.m_items)) {
+        if (action && action->getStatus() == CeGsFailure) {
+            if (!skipped || skipped->getIndex() > action->getIndex())
+                skipped = action.data();
+            break;
+        }
+    }
+    return skipped;
+}
+
 void DGuiStep::sltSkipStepAction(const QString &stepId, const QString &comment)
 {
     if (!isMyStep(stepId))
         return;
-    const int index = m_currentAction ? m_currentAction->getIndex() : -1;
+    QSharedPointer<DGuiAction> skipped;
+    if (DGuiAction *action = actionToSkip()) {
+        for (const QSharedPointer<DGuiAction> &item : qAsConst(m_actions.m_items)) {
+            if (item.data() == action)
+                skipped = item;
+        }
+    }
+    const int index = skipped ? skipped->getIndex() : -1;
     const QString actionId = m_actionIndexes.key(index, QString());
+    const bool failedBefore = skipped && skipped->getStatus() == CeGsFailure;
     emit sigSkipAction(index, comment);
+    // A failed action runs no more: its skip changes no status, and no end
+    // of it comes back. The screen says it was skipped, as it does for a
+    // skipped action of a restored run.
+    if (failedBefore) {
+        const QString text = QStringLiteral("Action skipped");
+        skipped->setPropertyValue(QStringLiteral("comment"), comment);
+        skipped->cmdUpdateActionInfo(index, text);
+    }
     emit sigCurrentActionChanged();
 
     if (!m_messenger) {

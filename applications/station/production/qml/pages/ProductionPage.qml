@@ -103,7 +103,21 @@ UiBasePage {
     }
 
     onCurrentStepChanged: if (currentStep && currentStep.stepType) loadStepPanel(currentStep.stepType)
-    onPageHasToQuit: exitSequence()
+    // Someone who may not run products logged in: the run stops and is kept
+    // for an operator, and the screen says so, since the page goes away.
+    onPageHasToQuit: {
+        if (currentSequence && currentSequence.serialNumber !== "") {
+            var serial = currentSequence.serialNumber
+            var user = accessControlManager.userName
+            if (sequencer.functionMode === sequencer.C_functionModeSequenceRework)
+                //% "%1: the rework is stopped, %2 may not run products. Log in with the rework right to do it again."
+                application.notifyError(qsTrId("ProductionPage_Rework_stopped_for_user").arg(serial).arg(user))
+            else
+                //% "%1: the run is stopped, %2 may not run products. The run is kept: someone with the right to continue takes it up by entering %1 again."
+                application.notifyError(qsTrId("ProductionPage_Run_stopped_for_user").arg(serial).arg(user))
+        }
+        exitSequence()
+    }
     onActiveFocusChanged: {
         if (activeFocus && stepLoader.item && typeof stepLoader.item.sigTakeFocus === "function")
             stepLoader.item.sigTakeFocus()

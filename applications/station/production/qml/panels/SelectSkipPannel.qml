@@ -15,8 +15,11 @@ Rectangle {
     property int selectedType: 0
     // The comment as typed or chosen.
     readonly property string comment: commentBox.textField.text
-    // Whether the running step has an action to skip.
-    readonly property bool canSkipAction: d.runningStep !== null && d.runningStep.currentAction !== null
+    // Whether the running step has an action to skip: its current one, or
+    // the failed one holding it.
+    readonly property bool canSkipAction: d.runningStep !== null
+                                          && (d.runningStep.currentAction !== null
+                                              || d.runningStep.actionToSkip() !== null)
     // True while the page's popup shows this panel.
     property bool isActive: false
 

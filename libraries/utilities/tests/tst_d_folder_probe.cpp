@@ -1,0 +1,167 @@
+#include "d_folder_probe.h"
+#include "wait_helpers.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Looks under the held folder stay in the hook until the test lets them go,
+// as a look into a share whose server went away stays in the kernel.
+class HeldShare
+{
+public:
+    explicit HeldShare(const QString &folder)
+        : m_folder(folder)
+    {
+        DFolderProbe::setLookHook([this](const QString &path) {
+            if (path != m_folder && !path.startsWith(m_folder + QLatin1Char('/')))
+                return;
+            m_looks.ref();
+            m_gate.acquire();
+        });
+    }
+    ~HeldShare()
+    {
+        release();
+        // The looks still out return before the hook they are in goes.
+        StationTest::waitUntil([] { return !DFolderProbe::isWaitedFor(QStringLiteral("/")); });
+        DFolderProbe::setLookHook({});
+    }
+
+    //! How many looks reached the share.
+    int looks() const { return m_looks.loadAcquire(); }
+    //! Lets every look held, and every look to come, return.
+    void release() { m_gate.release(1000); }
+
+private:
+    QString m_folder;
+    QAtomicInt m_looks;
+    QSemaphore m_gate;
+};
+
+} // namespace
+
+class TestDFolderProbe : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { DFolderProbe::setWaitMs(50); }
+    void cleanup() { DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs); }
+
+    void defaultWait() { QCOMPARE(DFolderProbe::DefaultWaitMs, 200); }
+
+    void answersWhatIsThere_data();
+    void answersWhatIsThere();
+    void aFolderThatDoesNotAnswerHoldsNobody();
+    void aFolderThatAnswersAgainIsAskedAgain();
+};
+
+void TestDFolderProbe::answersWhatIsThere_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("folder");
+    QTest::addColumn<int>("isFile");
+    QTest::addColumn<int>("exists");
+    QTest::addColumn<int>("made");
+    QTest::addColumn<bool>("folderAfter");
+
+    QTest::newRow("a folder") << "folder" << int(DFolderProbe::Present) << int(DFolderProbe::Missing) << int(DFolderProbe::Present)
+                              << int(DFolderProbe::Present) << true;
+    QTest::newRow("a file") << "file" << int(DFolderProbe::Missing) << int(DFolderProbe::Present) << int(DFolderProbe::Present)
+                            << int(DFolderProbe::Missing) << false;
+    QTest::newRow("nothing, made with its parents")
+        << "new/a/b" << int(DFolderProbe::Missing) << int(DFolderProbe::Missing) << int(DFolderProbe::Missing)
+        << int(DFolderProbe::Present) << true;
+    QTest::newRow("below a file, never made") << "file/below" << int(DFolderProbe::Missing) << int(DFolderProbe::Missing)
+                                              << int(DFolderProbe::Missing) << int(DFolderProbe::Missing) << false;
+    QTest::newRow("no path") << "" << int(DFolderProbe::Missing) << int(DFolderProbe::Missing)
+                             << int(DFolderProbe::Missing) << int(DFolderProbe::Missing) << false;
+}
+
+void TestDFolderProbe::answersWhatIsThere()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, folder);
+    QFETCH(int, isFile);
+    QFETCH(int, exists);
+    QFETCH(int, made);
+    QFETCH(bool, folderAfter);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("folder")));
+    QFile file(root.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const QString path = entry.isEmpty() ? QString() : root.filePath(entry);
+    QCOMPARE(int(DFolderProbe::lookAt(path)), folder);
+    QCOMPARE(int(DFolderProbe::lookAtFile(path)), isFile);
+    QCOMPARE(int(DFolderProbe::exists(path)), exists);
+    QCOMPARE(int(DFolderProbe::makeFolder(path)), made);
+    QCOMPARE(!path.isEmpty() && QFileInfo(path).isDir(), folderAfter);
+}
+
+// The share's server is gone: the first look waits its bound, every later
+// one, at the folder or below it, is answered at once without a new look,
+// and folders elsewhere are looked at as ever.
+void TestDFolderProbe::aFolderThatDoesNotAnswerHoldsNobody()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString dead = root.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(dead));
+    HeldShare share(dead);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(DFolderProbe::lookAt(dead), DFolderProbe::NotAnswering);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(share.looks(), 1);
+    QVERIFY(DFolderProbe::isWaitedFor(dead));
+    QVERIFY(DFolderProbe::isWaitedFor(dead + QStringLiteral("/pdf/report.pdf")));
+
+    // A look that waited would now wait 60 s.
+    DFolderProbe::setWaitMs(60000);
+    clock.restart();
+    QCOMPARE(DFolderProbe::makeFolder(dead + QStringLiteral("/pdf")), DFolderProbe::NotAnswering);
+    QCOMPARE(DFolderProbe::exists(dead + QStringLiteral("/pdf/report.pdf")), DFolderProbe::NotAnswering);
+    QCOMPARE(DFolderProbe::lookAtFile(dead + QStringLiteral("/pdf/report.pdf")), DFolderProbe::NotAnswering);
+    QCOMPARE(DFolderProbe::lookAt(dead), DFolderProbe::NotAnswering);
+    // Answered without a wait, nor a look of their own.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(share.looks(), 1);
+
+    // A name that only begins like it is another folder.
+    QVERIFY(QDir().mkpath(dead + QStringLiteral("-local")));
+    QVERIFY(!DFolderProbe::isWaitedFor(dead + QStringLiteral("-local")));
+    QCOMPARE(DFolderProbe::lookAt(dead + QStringLiteral("-local")), DFolderProbe::Present);
+    QCOMPARE(DFolderProbe::lookAt(root.path()), DFolderProbe::Present);
+}
+
+void TestDFolderProbe::aFolderThatAnswersAgainIsAskedAgain()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString dead = root.filePath(QStringLiteral("share"));
+    HeldShare share(dead);
+    QCOMPARE(DFolderProbe::makeFolder(dead), DFolderProbe::NotAnswering);
+
+    // The server is back: the look out returns (and made the folder), and
+    // the next look asks the folder again.
+    share.release();
+    QVERIFY(StationTest::waitUntil([&] { return !DFolderProbe::isWaitedFor(dead); }));
+    QVERIFY(QFileInfo(dead).isDir());
+    DFolderProbe::setWaitMs(60000);
+    QCOMPARE(DFolderProbe::lookAt(dead), DFolderProbe::Present);
+    QCOMPARE(share.looks(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestDFolderProbe)
+#include "tst_d_folder_probe.moc"
