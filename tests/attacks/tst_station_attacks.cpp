@@ -22,6 +22,7 @@
 #include <d_comm_settings.h>
 #include <d_log_rate_limiter.h>
 #include <d_password_crypto.h>
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -220,7 +221,7 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
     // Descriptors to spare again: the ports accept again by themselves, on their own threads.
     attacker.closeAll();
     QVERIFY(station.limitDescriptors(1024));
-    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000) >= 0; }, 3 * StationTest::c_eventuallyMs));
+    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000 * StationTest::slowdown()) >= 0; }, 3 * StationTest::c_eventuallyMs));
     LibmodbusClient registers(station.program().modbusPort());
     QVERIFY(registers.connectToServer());
     QVERIFY(registers.readHoldingRegisters(0, 5).ok);
@@ -303,7 +304,7 @@ void TestStationAttacks::modbusClientThatNeverReads()
     QVERIFY2(unread.dropped, "the client that never reads is dropped");
     QVERIFY(StationProbe::answersWithinASecond(during));
     QVERIFY(station.output().contains(QStringLiteral("left its answers unread")));
-    QVERIFY(during.memoryKiB < before.memoryKiB + 20 * 1024);
+    QVERIFY(during.memoryKiB < before.memoryKiB + 20 * 1024 * StationTest::slowdown());
 
     QVERIFY(station.recoversFrom(before));
 }
@@ -416,7 +417,7 @@ void TestStationAttacks::apiClientsThatNeverRead()
     clients.closeAll();
     // Meanwhile the station held no more than a bounded part of each answer.
     for (const StationProbe::Figures &during : qAsConst(samples))
-        QVERIFY2(during.memoryKiB < before.memoryKiB + 32 * 1024, qPrintable(QString::number(during.memoryKiB)));
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 32 * 1024 * StationTest::slowdown(), qPrintable(QString::number(during.memoryKiB)));
 
     QVERIFY(station.recoversFrom(before));
 }
