@@ -2,7 +2,7 @@
 
 #include "plant_clients.h"
 
-#include <test_slowdown.h>
+#include <sanitizer_build.h>
 #include <wait_helpers.h>
 
 #include <QFileInfo>
@@ -20,7 +20,7 @@ AttackedStation::AttackedStation(const QString &programPath)
     // before using it again, to catch a late use: with a small hold, its
     // resident memory says what it keeps, as the attacks measure it.
     const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    if (slowdown() > 1 && !sanitizerOptions.isEmpty())
+    if (c_addressSanitizer && !sanitizerOptions.isEmpty())
         m_program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":quarantine_size_mb=16"));
 }
 

@@ -18,6 +18,7 @@
 #include "unanswering_network.h"
 
 #include <barcode_decoding.h>
+#include <sanitizer_build.h>
 #include <test_slowdown.h>
 
 #include <wait_helpers.h>
@@ -1251,7 +1252,7 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
     // exit, and the thread left reading the dead share cannot stop until the
     // share answers: that program exits without it.
     const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    if (deadShare && !sanitizerOptions.isEmpty())
+    if (deadShare && StationTest::c_addressSanitizer && !sanitizerOptions.isEmpty())
         station.program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":detect_leaks=0"));
 
     QVERIFY2(station.program.start(), qPrintable(station.program.output().text()));
