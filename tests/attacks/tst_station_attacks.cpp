@@ -247,6 +247,8 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     // Twenty thousand commands of a sender the station does not accept, as
     // fast as the broker takes them, the window and the API timed meanwhile.
     QList<StationProbe::Figures> samples;
+    QElapsedTimer refusing;
+    refusing.start();
     const StationTest::FloodOutcome flood = StationTest::floodMqttCommands(plant.broker.port(),
         plant.commandTopic(), 20000, QStringLiteral("intruder"), 30000,
         [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
@@ -267,11 +269,14 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
                              .arg(refusedSender)
                              .arg(queueFull);
     QCOMPARE(refusedSender + queueFull, 20000);
+    // The windows of the refusals: two while they take up to twenty seconds,
+    // one more for each ten seconds beyond (a slower station).
+    const qint64 windows = qMax<qint64>(2, refusing.elapsed() / DLogRateLimiter::c_defaultWindowMs + 1);
     // The logs hear of it at a bounded rate: ten events per sender and reason in ten seconds...
     QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("MQTT sender intruder")); }));
     const int events = linesWith(station.securityLog(), QStringLiteral("MQTT sender intruder"));
     qInfo().noquote() << QStringLiteral("[attack] %1 security events of the flood").arg(events);
-    QVERIFY2(events <= 20, qPrintable(QString::number(events)));
+    QVERIFY2(events <= DLogRateLimiter::c_defaultBurst * windows, qPrintable(QStringLiteral("%1 in %2 windows").arg(events).arg(windows)));
     // ... and the next one, once the window is over, tells how many were left out.
     QTest::qWait(DLogRateLimiter::c_defaultWindowMs);
     QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
@@ -611,7 +616,9 @@ void TestStationAttacks::malformedDocumentsOverMqtt()
     QVERIFY(StationProbe::answeredWithinASecond(samples));
 
     // None of them ran anything, and the channel still hears commands: the
-    // next one, of a sender the station does not accept, is answered.
+    // next one, of a sender the station does not accept, is answered once
+    // the station has read what came before (a minute at most, times the
+    // slowdown of an instrumented station).
     QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
         StationTest::startCommandDocument(QStringLiteral("after"), QStringLiteral("intruder"))));
     QVERIFY(waitUntil([&] {
@@ -620,7 +627,7 @@ void TestStationAttacks::malformedDocumentsOverMqtt()
                 return true;
         }
         return false;
-    }, 3 * StationTest::c_eventuallyMs));
+    }, 3 * StationTest::c_eventuallyMs * StationTest::slowdown()));
     for (const MosquittoSubscriber::Message &message : plant.responses->messages())
         QVERIFY2(!message.payload.contains("ACCEPTED"), message.payload.constData());
 

@@ -10,8 +10,9 @@ namespace StationTest {
  * instrumented build (the factor of its CTest time-outs), else 1.
  *
  * A bound that says how fast or how lean a program must be (an answer
- * within a second, memory back within a tenth) is multiplied by it; a wait
- * for an event is not a bound and is never scaled.
+ * within a second, memory back within a tenth, a backlog read within a
+ * minute) is multiplied by it; a wait for what must happen at all keeps its
+ * time-out.
  */
 inline int slowdown()
 {
