@@ -2,6 +2,7 @@
 
 #include "plant_clients.h"
 
+#include <sanitizer_build.h>
 #include <wait_helpers.h>
 
 #include <QFileInfo>
@@ -15,6 +16,12 @@ AttackedStation::AttackedStation(const QString &programPath)
     : m_program(programPath)
 {
     m_program.keepOutputOnFailure(QString::fromLatin1(QTest::currentTestFunction()));
+    // An instrumented program holds what it frees (256 MB of it by default)
+    // before using it again, to catch a late use: with a small hold, its
+    // resident memory says what it keeps, as the attacks measure it.
+    const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    if (c_addressSanitizer && !sanitizerOptions.isEmpty())
+        m_program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":quarantine_size_mb=16"));
 }
 
 AttackedStation::~AttackedStation() = default;

@@ -3,6 +3,8 @@
 #include "held_connections.h"
 #include "plant_clients.h"
 
+#include <test_slowdown.h>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -154,7 +156,7 @@ ConnectionFloodOutcome floodConnections(quint16 port, const QByteArray &request,
     const WhileAttacking &meanwhile)
 {
     // How long a connection of the flood waits to be connected, then to be answered.
-    constexpr int c_roundStepMs = 200;
+    const int roundStepMs = 200 * slowdown();
     ConnectionFloodOutcome outcome;
     std::atomic<bool> over { false };
     QElapsedTimer clock;
@@ -163,14 +165,14 @@ ConnectionFloodOutcome floodConnections(quint16 port, const QByteArray &request,
         while (clock.elapsed() < durationMs) {
             HeldConnections round;
             round.open(port, perRound);
-            const std::vector<bool> connected = waitForEvents(round, POLLOUT, c_roundStepMs);
+            const std::vector<bool> connected = waitForEvents(round, POLLOUT, roundStepMs);
             for (int i = 0; i < round.count(); ++i) {
                 if (!connected[size_t(i)])
                     continue;
                 ++outcome.connections;
                 ::send(round.descriptor(i), request.constData(), size_t(request.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
             }
-            const std::vector<bool> answered = waitForEvents(round, POLLIN, c_roundStepMs);
+            const std::vector<bool> answered = waitForEvents(round, POLLIN, roundStepMs);
             for (int i = 0; i < round.count(); ++i) {
                 char byte = 0;
                 if (connected[size_t(i)] && answered[size_t(i)]

@@ -1,5 +1,7 @@
 #include "register_poller.h"
 
+#include <test_slowdown.h>
+
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -50,7 +52,7 @@ void RegisterPoller::stop()
 
 bool RegisterPoller::servedWithinASecond(int minimumReads) const
 {
-    return m_reads > minimumReads && m_failures == 0 && m_worstMs < 1000;
+    return m_reads > minimumReads && m_failures == 0 && m_worstMs < 1000 * slowdown();
 }
 
 void RegisterPoller::print(const QString &label) const

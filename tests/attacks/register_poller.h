@@ -33,7 +33,7 @@ public:
     int reads() const { return m_reads; }
     int failures() const { return m_failures; }
     qint64 worstMs() const { return m_worstMs; }
-    //! Whether more than \a minimumReads reads were made, none failed and none took a second.
+    //! Whether more than \a minimumReads reads were made, none failed and none took a second (times slowdown()).
     bool servedWithinASecond(int minimumReads = 10) const;
     //! Prints the figures as an "[attack]" line under \a label.
     void print(const QString &label) const;

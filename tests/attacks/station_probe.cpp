@@ -2,6 +2,7 @@
 
 #include "process_station.h"
 
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
 #include <QDebug>
@@ -97,7 +98,7 @@ bool StationProbe::waitForRecovery(const Figures &before, Figures *after, int bo
         [&] {
             const qint64 memory = memoryKiB();
             const int open = descriptors();
-            return memory >= 0 && memory * 10 <= before.memoryKiB * 11 && open >= 0
+            return memory >= 0 && memory * 10 <= before.memoryKiB * (10 + slowdown()) && open >= 0
                 && open <= before.descriptors + c_descriptorSlack;
         },
         boundMs);
@@ -107,7 +108,8 @@ bool StationProbe::waitForRecovery(const Figures &before, Figures *after, int bo
 
 bool StationProbe::answersWithinASecond(const Figures &figures)
 {
-    if (figures.windowMs >= 0 && figures.windowMs < 1000 && figures.apiMs >= 0 && figures.apiMs < 1000)
+    const qint64 bound = 1000 * slowdown();
+    if (figures.windowMs >= 0 && figures.windowMs < bound && figures.apiMs >= 0 && figures.apiMs < bound)
         return true;
     qWarning().noquote() << QStringLiteral("[attack] too slow: window %1 ms, API %2 ms").arg(figures.windowMs).arg(figures.apiMs);
     return false;

@@ -45,13 +45,14 @@ public:
     Figures sample(const QString &label);
 
     /*!
-     * Waits until the memory is back within 10 % of \a before and the
+     * Waits until the memory is back within 10 % of \a before (times
+     * slowdown(): an instrumented program keeps more of what it freed) and the
      * descriptors at most at \a before; false when they were not within
      * \a boundMs. The last figures go to \a after.
      */
     bool waitForRecovery(const Figures &before, Figures *after, int boundMs = 20000);
 
-    //! Whether the window and the API both answered within one second; prints why not.
+    //! Whether the window and the API both answered within one second (times slowdown()); prints why not.
     static bool answersWithinASecond(const Figures &figures);
     //! Whether there are samples and each of them answered within one second; prints those that did not.
     static bool answeredWithinASecond(const QList<Figures> &samples);

@@ -22,6 +22,7 @@
 #include <d_comm_settings.h>
 #include <d_log_rate_limiter.h>
 #include <d_password_crypto.h>
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -220,7 +221,7 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
     // Descriptors to spare again: the ports accept again by themselves, on their own threads.
     attacker.closeAll();
     QVERIFY(station.limitDescriptors(1024));
-    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000) >= 0; }, 3 * StationTest::c_eventuallyMs));
+    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000 * StationTest::slowdown()) >= 0; }, 3 * StationTest::c_eventuallyMs));
     LibmodbusClient registers(station.program().modbusPort());
     QVERIFY(registers.connectToServer());
     QVERIFY(registers.readHoldingRegisters(0, 5).ok);
@@ -246,6 +247,8 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     // Twenty thousand commands of a sender the station does not accept, as
     // fast as the broker takes them, the window and the API timed meanwhile.
     QList<StationProbe::Figures> samples;
+    QElapsedTimer refusing;
+    refusing.start();
     const StationTest::FloodOutcome flood = StationTest::floodMqttCommands(plant.broker.port(),
         plant.commandTopic(), 20000, QStringLiteral("intruder"), 30000,
         [&] { samples.append(station.probe().sample(QStringLiteral("during"))); });
@@ -266,11 +269,14 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
                              .arg(refusedSender)
                              .arg(queueFull);
     QCOMPARE(refusedSender + queueFull, 20000);
+    // The windows of the refusals: two while they take up to twenty seconds,
+    // one more for each ten seconds beyond (a slower station).
+    const qint64 windows = qMax<qint64>(2, refusing.elapsed() / DLogRateLimiter::c_defaultWindowMs + 1);
     // The logs hear of it at a bounded rate: ten events per sender and reason in ten seconds...
     QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("MQTT sender intruder")); }));
     const int events = linesWith(station.securityLog(), QStringLiteral("MQTT sender intruder"));
     qInfo().noquote() << QStringLiteral("[attack] %1 security events of the flood").arg(events);
-    QVERIFY2(events <= 20, qPrintable(QString::number(events)));
+    QVERIFY2(events <= DLogRateLimiter::c_defaultBurst * windows, qPrintable(QStringLiteral("%1 in %2 windows").arg(events).arg(windows)));
     // ... and the next one, once the window is over, tells how many were left out.
     QTest::qWait(DLogRateLimiter::c_defaultWindowMs);
     QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
@@ -303,7 +309,7 @@ void TestStationAttacks::modbusClientThatNeverReads()
     QVERIFY2(unread.dropped, "the client that never reads is dropped");
     QVERIFY(StationProbe::answersWithinASecond(during));
     QVERIFY(station.output().contains(QStringLiteral("left its answers unread")));
-    QVERIFY(during.memoryKiB < before.memoryKiB + 20 * 1024);
+    QVERIFY(during.memoryKiB < before.memoryKiB + 20 * 1024 * StationTest::slowdown());
 
     QVERIFY(station.recoversFrom(before));
 }
@@ -416,7 +422,7 @@ void TestStationAttacks::apiClientsThatNeverRead()
     clients.closeAll();
     // Meanwhile the station held no more than a bounded part of each answer.
     for (const StationProbe::Figures &during : qAsConst(samples))
-        QVERIFY2(during.memoryKiB < before.memoryKiB + 32 * 1024, qPrintable(QString::number(during.memoryKiB)));
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 32 * 1024 * StationTest::slowdown(), qPrintable(QString::number(during.memoryKiB)));
 
     QVERIFY(station.recoversFrom(before));
 }
@@ -610,7 +616,9 @@ void TestStationAttacks::malformedDocumentsOverMqtt()
     QVERIFY(StationProbe::answeredWithinASecond(samples));
 
     // None of them ran anything, and the channel still hears commands: the
-    // next one, of a sender the station does not accept, is answered.
+    // next one, of a sender the station does not accept, is answered once
+    // the station has read what came before (a minute at most, times the
+    // slowdown of an instrumented station).
     QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
         StationTest::startCommandDocument(QStringLiteral("after"), QStringLiteral("intruder"))));
     QVERIFY(waitUntil([&] {
@@ -619,7 +627,7 @@ void TestStationAttacks::malformedDocumentsOverMqtt()
                 return true;
         }
         return false;
-    }, 3 * StationTest::c_eventuallyMs));
+    }, 3 * StationTest::c_eventuallyMs * StationTest::slowdown()));
     for (const MosquittoSubscriber::Message &message : plant.responses->messages())
         QVERIFY2(!message.payload.contains("ACCEPTED"), message.payload.constData());
 

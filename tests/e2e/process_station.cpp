@@ -3,6 +3,7 @@
 #include "plugin_files.h"
 #include "test_users.h"
 
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
 #include <QDebug>
@@ -354,7 +355,8 @@ bool ProcessStation::stopBySignal(int signalNumber)
 {
     if (!m_program || ::kill(static_cast<pid_t>(m_program->processId()), signalNumber) != 0)
         return false;
-    const bool ended = m_output->waitForEnd(2 * c_eventuallyMs);
+    // An instrumented program checks its memory for leaks as it exits.
+    const bool ended = m_output->waitForEnd(2 * c_eventuallyMs * slowdown());
     m_window.disconnect();
     return ended && m_program->exitStatus() == QProcess::NormalExit && m_program->exitCode() == 0;
 }

@@ -18,6 +18,8 @@
 #include "unanswering_network.h"
 
 #include <barcode_decoding.h>
+#include <sanitizer_build.h>
+#include <test_slowdown.h>
 
 #include <wait_helpers.h>
 
@@ -1247,6 +1249,12 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
             QDir(share).filePath(QStringLiteral("pdf/old-report.pdf"))));
     station.program.setLauncher(network.launcher());
     station.program.keepOutputOnFailure(QStringLiteral("ordered-stop-") + QString::fromLatin1(QTest::currentDataTag()));
+    // The leak check of an instrumented program stops each of its threads at
+    // exit, and the thread left reading the dead share cannot stop until the
+    // share answers: that program exits without it.
+    const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    if (deadShare && StationTest::c_addressSanitizer && !sanitizerOptions.isEmpty())
+        station.program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":detect_leaks=0"));
 
     QVERIFY2(station.program.start(), qPrintable(station.program.output().text()));
     // Up and drawn: the operator could log in.
@@ -1262,10 +1270,11 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
-    const bool ended = station.program.output().waitForEnd(10000);
+    const int boundMs = 10000 * StationTest::slowdown();
+    const bool ended = station.program.output().waitForEnd(boundMs);
     const qint64 elapsed = clock.elapsed();
     const QString output = station.program.output().text();
-    QVERIFY2(ended, qPrintable(QStringLiteral("still running after 10 s:\n") + output));
+    QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 s:\n").arg(boundMs / 1000) + output));
     QVERIFY2(station.program.endedWell(), qPrintable(output));
     qInfo() << "stopped in" << elapsed << "ms";
     QVERIFY2(!output.contains(QStringLiteral("m_resultManager is null")), qPrintable(output));

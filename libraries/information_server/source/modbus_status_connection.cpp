@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 // A few frames may wait in the socket: a client that sends faster than it
@@ -81,6 +83,21 @@ void ModbusStatusConnection::drop(const char *reason)
     }
     if (m_socket)
         m_socket->abort();
+}
+
+qint64 ModbusStatusConnection::silentForMs() const
+{
+    // A busy server reads a polling client's request late: the time it
+    // spent waiting in the socket is the server's, not the client's silence.
+    // A client held back for answers it leaves unread keeps its requests
+    // waiting on purpose, and counts from the last one taken.
+    if (m_socket && !m_holdingBack) {
+        int waiting = 0;
+        if (m_socket->bytesAvailable() > 0
+            || (::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0))
+            return 0;
+    }
+    return m_lastRequest.elapsed();
 }
 
 void ModbusStatusConnection::onReadyRead()

@@ -57,8 +57,12 @@ public:
     void start();
     //! Drops the connection at once; finished() follows.
     void drop(const char *reason);
-    //! How long the client has sent no complete request (since its connection for a new one).
-    qint64 silentForMs() const { return m_lastRequest.elapsed(); }
+    /*!
+     * How long the client has sent no complete request (since its connection
+     * for a new one); 0 while bytes it sent wait in the socket, unread because
+     * the server was serving others, unless its answers are held back.
+     */
+    qint64 silentForMs() const;
     //! "<peer address>:<port>", for log lines.
     QString peer() const { return m_peer; }
     QHostAddress peerAddress() const { return m_peerAddress; }

@@ -319,8 +319,12 @@ void TestHttpFileRoutes::largeDownloadComesWhole()
 {
     // Sent as the peer takes it: many chunks, past the unsent bound, and a
     // length that is a multiple of neither.
+    // Room for it all at once: each += of a built text reserves just what
+    // it needs, and a realloc that cannot grow in place copies the whole.
+    constexpr int c_size = 3 * 1024 * 1024;
     QByteArray content;
-    for (int i = 0; content.size() < 3 * 1024 * 1024; ++i)
+    content.reserve(c_size + 16);
+    for (int i = 0; content.size() < c_size; ++i)
         content += QByteArray::number(i) + ' ';
     const QString path = m_elementsDir.filePath(QStringLiteral("elements.json"));
     QVERIFY(FileRoutesBench::writeFile(path, content));

@@ -83,6 +83,7 @@ private Q_SLOTS:
     void frameOfImpossibleLength();
     void silentClientIsDropped();
     void silentLongestGivesItsPlace();
+    void aRequestWaitingInTheSocketKeepsItsPlace();
     void clientThatNeverReadsIsDropped();
 
 private:
@@ -213,6 +214,43 @@ void TestModbusStatusConnections::silentLongestGivesItsPlace()
     QCOMPARE(polling.socket.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(log.count(QStringLiteral("gives its place")), 1);
     QCOMPARE(server->connectionCount(), 2);
+}
+
+void TestModbusStatusConnections::aRequestWaitingInTheSocketKeepsItsPlace()
+{
+    InformationServerSettings limits;
+    limits.setMaxModbusConnections(2);
+    const std::unique_ptr<ModbusServer> server = start(limits);
+    QVERIFY(server);
+    LogCapture log;
+    Peer polling;
+    Peer silent;
+    QVERIFY(polling.connectTo(server->port()));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 1; }));
+    QVERIFY(silent.connectTo(server->port()));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 2; }));
+    // The polling client's last answered request is the older one.
+    polling.socket.write(readRequest(1));
+    QVERIFY(polling.waitForBytes(readAnswer(1).size()));
+    silent.socket.write(readRequest(2));
+    QVERIFY(silent.waitForBytes(readAnswer(2).size()));
+
+    // It asks again while the server, busy elsewhere (here: its thread is
+    // held), reads nothing; meanwhile a third client connects.
+    polling.socket.write(readRequest(3));
+    QVERIFY(polling.socket.waitForBytesWritten(StationTest::c_eventuallyMs));
+    QThread::msleep(InformationServerSettings::c_replacementAgeMs + 200);
+    Peer third;
+    QVERIFY(third.connectTo(server->port()));
+
+    // The request waiting in its socket counts as asked: the other gives way.
+    third.socket.write(readRequest(4));
+    QVERIFY(third.waitForBytes(readAnswer(4).size()));
+    QVERIFY(silent.waitForClosed());
+    QVERIFY(polling.waitForBytes(readAnswer(1).size() + readAnswer(3).size()));
+    QCOMPARE(polling.received, readAnswer(1) + readAnswer(3));
+    QCOMPARE(polling.socket.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(log.count(QStringLiteral("gives its place")), 1);
 }
 
 void TestModbusStatusConnections::clientThatNeverReadsIsDropped()
