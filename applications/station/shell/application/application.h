@@ -4,6 +4,9 @@
 #include "i_panel_application.h"
 
 #include <d_app_data.h>
+// Whole, not declared ahead: the property system registers the model's
+// pointer type only when it knows the class, and QML reads it through it.
+#include <d_trace_display_model.h>
 #include <sequence_launch_validation.h>
 
 #include <QObject>
@@ -17,7 +20,6 @@
 #include <QJsonValue>
 
 class BeHardwareMismatch;
-class DTraceDisplayModel;
 class BeSerialDeviceDetector;
 class BeUsbDeviceDetector;
 class DSystemVariables;

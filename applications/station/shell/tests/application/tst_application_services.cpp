@@ -9,11 +9,13 @@
 #include "d_be_configuration.h"
 #include "d_main_configuration_lock.h"
 #include "d_traces_manager.h"
+#include "d_trace_display_model.h"
 #include "log_capture.h"
 #include "system/monitor_manager.h"
 #include "system/system.h"
 #include "wait_helpers.h"
 
+#include <QAbstractItemModel>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,6 +57,7 @@ private slots:
     void qmlLogLines();
     void itemTracesAreNotWritten();
     void displayedTracesReachTheMainThread();
+    void theMessageBarReadsItsModelThroughTheMetaObject();
     void serviceErrorIsReportedOncePerPair();
     void apiServerIsSuspendedAndResumed();
     void errorFlagsChangeOnlyOnChange();
@@ -275,6 +278,34 @@ void TestApplicationServices::itemTracesAreNotWritten()
     item.setOpacity(0.5);
     QCOMPARE(log.count(QStringLiteral("[-- ITEM --]")), 0);
     QCOMPARE(log.count(QStringLiteral("formatItemTrace")), 0);
+}
+
+// QML reads the message bar's lines through the property system, not through
+// the C++ getter: a pointer type the meta-object system does not know reads as
+// nothing there, and the bar stays empty whatever the station logs.
+void TestApplicationServices::theMessageBarReadsItsModelThroughTheMetaObject()
+{
+    const QMetaObject *meta = m_application->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty("logMessagesModel"));
+    QVERIFY(property.isValid());
+    const QVariant value = property.read(m_application);
+    QVERIFY2(value.isValid(), "the property reads as nothing");
+    auto *model = qobject_cast<QAbstractItemModel *>(value.value<QObject *>());
+    QVERIFY(model);
+    QCOMPARE(model, static_cast<QAbstractItemModel *>(m_application->logMessagesModel()));
+
+    const QVariantList handed { QVariantMap { { QStringLiteral("level"), QStringLiteral("CRITICAL") },
+        { QStringLiteral("message"), QStringLiteral("seen in the bar") },
+        { QStringLiteral("time"), QStringLiteral("10:00:00") } } };
+    m_application->updateLogMessages(handed);
+    QVERIFY(StationTest::waitUntil([&] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QVariantMap entry = model->data(model->index(row, 0), Qt::UserRole).toMap();
+            if (entry.value(QStringLiteral("message")) == QLatin1String("seen in the bar"))
+                return true;
+        }
+        return false;
+    }));
 }
 
 void TestApplicationServices::displayedTracesReachTheMainThread()
