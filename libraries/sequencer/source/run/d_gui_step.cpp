@@ -674,7 +674,15 @@ bool DGuiStep::runCmdStart(const QString &stepId, const QVariantMap &data)
         return false;
     }
 
-    const bool isContinue = data.value(QStringLiteral("isContinue"), false).toBool();
+    // The results keep one beginning per step execution: a second one is
+    // refused there and shows twice to a plant system that follows the run.
+    const bool begunAlready
+        = !isSpecialFunctionMode() && m_beginReported && m_begunExecOrder == m_stepExecOrder;
+    const bool isContinue = data.value(QStringLiteral("isContinue"), false).toBool() || begunAlready;
+    if (!isContinue) {
+        m_beginReported = true;
+        m_begunExecOrder = m_stepExecOrder;
+    }
     QVariantMap report = data;
     report.insert(QStringLiteral("stepName"), getLabel());
     report.insert(QStringLiteral("stepLabel"), getInfo());
