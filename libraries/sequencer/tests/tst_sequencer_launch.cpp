@@ -537,9 +537,10 @@ void TestSequencerLaunch::stepWaitingForItsToolIsBegunOnce()
     tool->setInitDone();
     QTRY_COMPARE_WITH_TIMEOUT(allConnected.count(), 1, StationTest::c_eventuallyMs);
     QTRY_COMPARE_WITH_TIMEOUT(run->getSequenceStatus(), QStringLiteral("inProgress"), StationTest::c_eventuallyMs);
-    // The instance, made again, need not say that it continues: the step
-    // knows that its beginning is on record, and a second one would be
-    // refused by the results and shown twice to a plant that follows the run.
+    // The instance need not say that it continues (one still bound keeps
+    // the properties of its first initialisation): the step knows that its
+    // beginning is on record, and a second one would be refused by the
+    // results and shown twice to a plant that follows the run.
     const auto starts = [&] { return results.count(QStringLiteral("BeginStep")) + results.count(QStringLiteral("StepResumed")); };
     QVERIFY(StationTest::waitUntil([&] { return starts() >= 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(results.count(QStringLiteral("BeginStep")), 1);
