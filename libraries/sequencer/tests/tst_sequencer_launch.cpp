@@ -47,6 +47,7 @@ private slots:
     void stopRequestStopsTheRun();
     void busyWhileARunIsLoaded();
     void toolWatchDuringARun();
+    void stepWaitingForItsToolIsBegunOnce();
 
 private:
     struct Answer
@@ -503,6 +504,51 @@ void TestSequencerLaunch::toolWatchDuringARun()
     QTRY_COMPARE_WITH_TIMEOUT(allConnected.count(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
     QVERIFY(m_sequencer->checkStepToolsStatus());
+}
+
+void TestSequencerLaunch::stepWaitingForItsToolIsBegunOnce()
+{
+    // A station's first run may come while its tool is linked but still
+    // being initialised: the step starts, waits for the tool, and goes on.
+    QVERIFY(!m_bench->addTool(QStringLiteral("T3"), SequencePluginRecords::toolPluginId(), {}, false).isNull());
+    const pDElement tool = m_bench->element(QStringLiteral("T3"));
+    QVERIFY(tool);
+    tool->setConnected(true);
+    const QString baseName = m_bench->writeSequence(QStringLiteral("J6"), 1, QStringLiteral("early"),
+        SequencerBench::linearSequence(QStringLiteral("J6"), QStringLiteral("early"),
+            { QVariantMap { { "id", "A" }, { "tools", QVariantMap { { "tool", "T3" } } },
+                { "script", QVariantList { QVariantMap { { "eventType", "stepStarted" }, { "returns", QVariantMap { { "actionsNumber", 0 } } } },
+                                QVariantMap { { "waitFor", "never" }, { "eventType", "stepFinished" }, { "returns", QVariantMap { { "doneOk", true } } } } } } } },
+            { QStringLiteral("T3") }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(listSequences());
+    QVERIFY(m_bench->clearCommands());
+    StationTest::BusCommandLog &results = m_bench->resultsManagerCommands();
+
+    QSignalSpy connectionChanged(m_sequencer.data(), &Sequencer::sigStepToolsConnectionChanged);
+    QSignalSpy allConnected(m_sequencer.data(), &Sequencer::sigStepToolsAllConnected);
+    bool found = false;
+    QVERIFY(m_sequencer->loadSequence(baseName, QStringLiteral("SN6"), -1, QVariantMap(), false, false, found));
+    DGuiSequence *run = m_sequencer->currentSequence();
+    QVERIFY(run);
+    QTRY_VERIFY_WITH_TIMEOUT(!connectionChanged.isEmpty(), StationTest::c_eventuallyMs);
+    QCOMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
+
+    tool->setInitDone();
+    QTRY_COMPARE_WITH_TIMEOUT(allConnected.count(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(run->getSequenceStatus(), QStringLiteral("inProgress"), StationTest::c_eventuallyMs);
+    // The instance need not say that it continues (one still bound keeps
+    // the properties of its first initialisation): the step knows that its
+    // beginning is on record, and a second one would be refused by the
+    // results and shown twice to a plant that follows the run.
+    const auto starts = [&] { return results.count(QStringLiteral("BeginStep")) + results.count(QStringLiteral("StepResumed")); };
+    QVERIFY(StationTest::waitUntil([&] { return starts() >= 2; }, StationTest::c_eventuallyMs));
+    QCOMPARE(results.count(QStringLiteral("BeginStep")), 1);
+    QCOMPARE(results.count(QStringLiteral("StepResumed")), 1);
+    QCOMPARE(results.codes().indexOf(QStringLiteral("BeginStep")) < results.codes().indexOf(QStringLiteral("StepResumed")), true);
+
+    m_bench->destroySequencer(m_sequencer);
+    QVERIFY(m_bench->removeTool(QStringLiteral("T3")));
 }
 
 QTEST_MAIN(TestSequencerLaunch)

@@ -153,6 +153,11 @@ public:
      * announces itself to the sequence and reports "BeginStep" (or
      * "StepResumed" with "isContinue") and the information server's
      * "updateStatus". Answers whether the step started.
+     *
+     * In production a step's execution is begun once: a start of the same
+     * execution after its beginning was reported (a run paused while its
+     * tool comes up, then resumed) reports "StepResumed" even when the
+     * instance does not say "isContinue".
      */
     bool runCmdStart(const QString &stepId, const QVariantMap &data);
 
@@ -342,6 +347,9 @@ private:
     //! The plug-in of the instance to make once the released one is deleted.
     QUuid m_deferredPluginId;
     int m_stepExecOrder = 0;
+    //! The execution whose "BeginStep" was sent; none yet while false.
+    bool m_beginReported = false;
+    int m_begunExecOrder = 0;
     QPointer<DInstructionRunner> m_instructionRunner;
     QSharedPointer<DMessenger> m_messenger;
     QUuid m_messengerId;
