@@ -11,6 +11,11 @@ import "../items"
 // point while none runs. In the editor (the back-end editable) a click
 // focuses the panel, and the focused floating panel carries the handles
 // that move, resize and fade it through the back-end.
+//
+// The six handles hand their drags to BeMediaDataPanel::modifyMediaPanel in
+// whole percent; the opacity handle takes the whole drag since the press.
+// The panel's opacity is applied once, here; the editor dims the panels it
+// is not working on (0.7, or 0.5 for an invalid media).
 Item {
     id: root
     objectName: "MediaPanel"
