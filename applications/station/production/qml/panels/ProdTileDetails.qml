@@ -2,7 +2,9 @@ import QtQuick 2.15
 import "../widgets"
 import "../widgets/media_source.js" as MediaSource
 
-// The details of the running action: a text above a picture.
+// The details of the running action: a text above a picture, shown only
+// while both are set; "Unavailable image: <source>" when the picture cannot
+// be read.
 UiTile {
     id: root
     objectName: "ProdTileDetails"

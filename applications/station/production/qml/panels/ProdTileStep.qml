@@ -4,7 +4,7 @@ import "../widgets"
 
 // The step tile of the production page: the current step's name, the
 // previous, current and next steps, and the step amend or sequence rework
-// button.
+// button, both for holders of the right Z.
 UiTile {
     id: root
     objectName: "ProdTileStep"
