@@ -68,11 +68,50 @@ endfunction()
 # "../widgets" keep resolving while each feature keeps its QML beside its code.
 set(STATION_SCREEN_FOLDERS common/qml controls/qml production/qml results/qml profiles/qml maintenance/qml configuration/qml sequence_editor/qml workplace/qml shell/qml)
 
+# The widget library (controls/qml: widgets, items, QMLTreeView) is also the
+# QML module "Station.Controls" 1.0, which the screens import by name. Its
+# qmldir is written from the library's files, so that a new widget needs no
+# entry of its own, and compiled under "qrc:/qt-project.org/imports", a
+# folder every QML engine searches for modules: no engine needs an import
+# path of its own. The qmldir names each file where it lies in the shared
+# resource tree ("../../../../widgets/UiButton.qml" is "qrc:/widgets/UiButton.qml"),
+# so that a screen importing the module and a plug-in panel importing
+# "../widgets" reach the same types and the same Style singleton.
+set(STATION_CONTROLS_MODULE_FOLDERS widgets items QMLTreeView)
+
+function(station_write_controls_module output)
+    set(root "${PROJECT_SOURCE_DIR}/applications/station/controls/qml")
+    set(content "module Station.Controls\n")
+    foreach(subfolder IN LISTS STATION_CONTROLS_MODULE_FOLDERS)
+        file(GLOB files CONFIGURE_DEPENDS RELATIVE "${root}/${subfolder}" "${root}/${subfolder}/*.qml")
+        list(SORT files)
+        foreach(file IN LISTS files)
+            get_filename_component(type "${file}" NAME_WE)
+            file(STRINGS "${root}/${subfolder}/${file}" singleton REGEX "^pragma Singleton")
+            if(singleton)
+                string(APPEND content "singleton ")
+            endif()
+            string(APPEND content "${type} 1.0 ../../../../${subfolder}/${file}\n")
+        endforeach()
+    endforeach()
+    set(old "")
+    if(EXISTS "${output}")
+        file(READ "${output}" old)
+    endif()
+    if(NOT old STREQUAL content)
+        file(WRITE "${output}" "${content}")
+    endif()
+endfunction()
+
 # station_add_screen_resources(<target>)
 # Compiles the station's screens (every folder of STATION_SCREEN_FOLDERS)
-# into <target>'s resources, as the program has them.
+# and the module Station.Controls into <target>'s resources, as the program
+# has them.
 function(station_add_screen_resources target)
     foreach(folder IN LISTS STATION_SCREEN_FOLDERS)
         station_add_folder_resources(${target} FOLDER "${PROJECT_SOURCE_DIR}/applications/station/${folder}")
     endforeach()
+    set(modules "${CMAKE_BINARY_DIR}/qml_modules")
+    station_write_controls_module("${modules}/Station/Controls/qmldir")
+    station_add_folder_resources(${target} FOLDER "${modules}" PREFIX "/qt-project.org/imports")
 endfunction()
