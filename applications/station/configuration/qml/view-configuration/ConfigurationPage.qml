@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The configuration screen: the tabs of the application's configuration
 // page model on the left, the settings page of the chosen tab on the

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // One panel of a step's media layout: the media's view placed from its
 // panel's frame, in percent of the media area (boundaryItem).

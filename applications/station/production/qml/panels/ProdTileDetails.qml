@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/media_source.js" as MediaSource
 
 // The details of the running action: a text above a picture, shown only

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The login panel of the root page's login popup: the operator types or
 // scans a user identifier and logs in, logs the current user out, or
