@@ -71,6 +71,25 @@ struct Peer
     }
 };
 
+//! A raw client socket connected to 127.0.0.1:\a port with a receive buffer of 4 kB; -1 when it failed.
+int connectWithSmallWindow(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 /*!
  * What waits in the system's receive queue of the connection from
  * 127.0.0.1:\a remotePort to 127.0.0.1:\a localPort, as /proc/net/tcp shows
@@ -288,15 +307,8 @@ void TestModbusStatusConnections::aClientTakingItsAnswersKeepsItsPlace()
 
     // A client with a small receive window asks a lot at once and takes its
     // answers slowly: long after its last request, answers still wait to leave.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectWithSmallWindow(server->port());
     QVERIFY(fd >= 0);
-    const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     sockaddr_in own {};
     socklen_t ownSize = sizeof own;
     QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&own), &ownSize), 0);
@@ -355,15 +367,8 @@ void TestModbusStatusConnections::clientThatNeverReadsIsDropped()
     QVERIFY(server);
     LogCapture log;
     // Requests sent as fast as they go, answers never read, on a small receive window.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectWithSmallWindow(server->port());
     QVERIFY(fd >= 0);
-    const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     QByteArray burst;
     for (int i = 0; i < 200; ++i)
         burst += readRequest(quint16(i));
