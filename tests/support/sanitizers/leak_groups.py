@@ -15,6 +15,9 @@ from the allocation outwards:
   (QObject::connect and its helpers), a guard of QPointer or QWeakPointer
   (ExternalRefCountData::getAndRef), an image's data (QImageData::create);
   the site is then whoever called them, "through" the first of them;
+- frames without a module (a library unloaded before the report, such as
+  a GL driver, or code compiled at run time) are named by the first named
+  frame after them;
 - the first frame left decides. Code of ours: the leak is ours, its report
   stays where it is, to be mended. Qt's or the system's: that function
   (or, in a library without symbols, the library and the offset of its
@@ -144,7 +147,7 @@ def is_whole(frames, max_frames):
 def site_of(frames, max_frames):
     """(owner, site): owner "ours", "third-party" or "cut"; site the frame that made the block."""
     through = None
-    for function, source, module in frames:
+    for index, (function, source, module) in enumerate(frames):
         name = bare_name(function)
         if ALLOCATOR.match(name):
             continue
@@ -153,10 +156,22 @@ def site_of(frames, max_frames):
             continue
         if is_ours(source, module):
             return "ours", f"{name} ({source or module})" + (f", through {through}" if through else "")
-        # Run-time code that calls the allocator itself is not Qt's nor
-        # ours to tell: nobody is shown.
+        # Frames without a module: a library unloaded before the report was
+        # written (a GL driver that libGL loaded and closed), or code
+        # compiled at run time. The first frame of a library or of ours
+        # after them tells whose call it was; with none, nobody is shown.
         if module == COMPILED_AT_RUN_TIME:
-            break
+            # The C library's own frames between them (pthread_once) name nobody.
+            after = next((frame for frame in frames[index:]
+                          if (frame[2] and frame[2] != COMPILED_AT_RUN_TIME) or is_ours(frame[1])), None)
+            if after is None:
+                break
+            if is_ours(after[1], after[2]):
+                return "ours", f"{bare_name(after[0])} ({after[1] or after[2]}), through an unloaded library"
+            site = "? [unloaded library], called from " + third_party_name(bare_name(after[0]), after[1], after[2])
+            if not is_whole(frames, max_frames):
+                return "cut", f"{site} (cut stack)"
+            return "third-party", site
         if FOR_THE_CALLER.match(name):
             through = through or name
             continue

@@ -116,6 +116,13 @@ class LeakGroupsTest(unittest.TestCase):
              [leak([NEW, SCREEN, CALL_FROM_JS, RUN_TIME_CODE])], 0, "QScreen::QScreen [libQt5Gui.so]", "Qt", True),
             ("so a new site reached from run-time code is new, not cut",
              [leak([NEW, CREATE, CALL_FROM_JS, RUN_TIME_CODE])], 1, "QMetaType::create [libQt5Core.so]", "NEW", True),
+            ("a block of an unloaded library is named by the first named frame after it",
+             [leak([MALLOC, RUN_TIME_CODE, RUN_TIME_CODE, CREATE, EXEC] + ROOT)], 1,
+             "? [unloaded library], called from QMetaType::create [libQt5Core.so]", "NEW", True),
+            ("and is ours when that frame is ours",
+             [leak([MALLOC, RUN_TIME_CODE, OURS, OUR_MAIN] + ROOT)], 0,
+             "TestTypeCode::leaksABlockMadeByQt (../libraries/utilities/tests/tst_d_type_code.cpp), "
+             "through an unloaded library", "ours", False),
             ("a frame of our binary without line tables is ours",
              [leak([NEW, OBJECT, OURS_WITHOUT_LINES, EXEC] + ROOT)], 0,
              "TestTypeCode::leaksABlockMadeByQt (/work/build-sanitize/bin/tst_d_type_code+0x165c657), "
