@@ -7,6 +7,7 @@
 #include "modbus_tcp_framing.h"
 
 #include <log_capture.h>
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
 #include <QFile>
@@ -319,14 +320,16 @@ void TestModbusStatusConnections::aClientTakingItsAnswersKeepsItsPlace()
     QByteArray burst;
     for (int i = 0; i < requests; ++i)
         burst += one;
+    // The server reads and answers them one by one: a while in an instrumented build.
+    const int longWaitMs = StationTest::c_eventuallyMs * StationTest::slowdown();
     qint64 sent = 0;
     QVERIFY(waitUntil([&] {
         const ssize_t now = ::send(fd, burst.constData() + sent, size_t(burst.size() - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
         sent += now > 0 ? now : 0;
         return sent == burst.size();
-    }));
+    }, longWaitMs));
     // Every request read by the server.
-    QVERIFY(waitUntil([&] { return receiveQueue(server->port(), ntohs(own.sin_port)) == 0; }));
+    QVERIFY(waitUntil([&] { return receiveQueue(server->port(), ntohs(own.sin_port)) == 0; }, longWaitMs));
     QCoreApplication::processEvents();
 
     // Another client asks once, later, and says nothing more.
@@ -353,7 +356,7 @@ void TestModbusStatusConnections::aClientTakingItsAnswersKeepsItsPlace()
         const ssize_t now = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
         received += now > 0 ? now : 0;
         return received >= expected || now == 0;
-    }));
+    }, longWaitMs));
     ::close(fd);
     QCOMPARE(received, expected);
 }
