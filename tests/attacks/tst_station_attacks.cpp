@@ -257,7 +257,7 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     samples.append(station.probe().sample(QStringLiteral("during, the last sent")));
     QVERIFY(StationProbe::answeredWithinASecond(samples));
 
-    // Every command is answered, those beyond the queue at once.
+    // Every command is answered.
     QVERIFY(waitUntil([&] { return plant.responses->messages().size() >= 20000; }, 6 * StationTest::c_eventuallyMs));
     int refusedSender = 0;
     int queueFull = 0;

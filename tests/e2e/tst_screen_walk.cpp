@@ -13,6 +13,7 @@
 #include "station_operator.h"
 #include "x_server.h"
 
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
 #include <QDir>
@@ -366,9 +367,16 @@ public:
         m_walker->look(view + QStringLiteral(" skip of the failed screw"), QStringLiteral("SelectSkipPannel"));
         press(view + QStringLiteral(" skip of the failed screw"), QStringLiteral("skipButton"), QStringLiteral("SelectSkipPannel"));
         tighten(2, true);
-        if (waitUntil([&] { return shown(QStringLiteral("userInputField")); })) {
+        // A slow station shows the field a moment before its step takes
+        // input, and what was typed then is lost: the operator types again.
+        const auto endOfRunAsked = [&] { return opened(QStringLiteral("productionPagePopup")); };
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!waitUntil([&] { return shown(QStringLiteral("userInputField")) || endOfRunAsked(); }) || endOfRunAsked())
+                break;
             window().type(QStringLiteral("userInputField"), QString(), QStringLiteral("F-1235"));
             window().key(QStringLiteral("Return"));
+            if (waitUntil(endOfRunAsked, 5000 * StationTest::slowdown()))
+                break;
         }
         if (!waitOpened(QStringLiteral("productionPagePopup"))
             || !waitUntil([&] { return shown(QStringLiteral("NokCommentPannel")); })) {

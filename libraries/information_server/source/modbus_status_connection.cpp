@@ -91,13 +91,18 @@ qint64 ModbusStatusConnection::silentForMs() const
     // spent waiting in the socket is the server's, not the client's silence.
     // A client held back for answers it leaves unread keeps its requests
     // waiting on purpose, and counts from the last one taken.
+    // Answers still in our buffer are taken by a client that reads slower
+    // than we write: it is not silent while it takes them.
     if (m_socket && !m_holdingBack) {
         int waiting = 0;
-        if (m_socket->bytesAvailable() > 0
+        if (m_socket->bytesAvailable() > 0 || m_socket->bytesToWrite() > 0
             || (::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0))
             return 0;
     }
-    return m_lastRequest.elapsed();
+    const qint64 sinceRequest = m_lastRequest.elapsed();
+    if (m_holdingBack || !m_lastAnswerSent.isValid())
+        return sinceRequest;
+    return qMin(sinceRequest, m_lastAnswerSent.elapsed());
 }
 
 void ModbusStatusConnection::onReadyRead()
@@ -151,6 +156,8 @@ void ModbusStatusConnection::serveFrames()
 
 void ModbusStatusConnection::onBytesWritten()
 {
+    if (m_socket && m_socket->bytesToWrite() == 0)
+        m_lastAnswerSent.restart();
     if (!m_holdingBack || !m_socket || m_socket->bytesToWrite() > m_limits.maxUnsentBytes / 2)
         return;
     m_holdingBack = false;

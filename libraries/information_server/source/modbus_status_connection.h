@@ -58,9 +58,12 @@ public:
     //! Drops the connection at once; finished() follows.
     void drop(const char *reason);
     /*!
-     * How long the client has sent no complete request (since its connection
-     * for a new one); 0 while bytes it sent wait in the socket, unread because
-     * the server was serving others, unless its answers are held back.
+     * How long the client has been silent: since its last complete request
+     * (since its connection for a new one) or, when later, since the last of
+     * our answers left our write buffer, since it is not silent while it
+     * takes them; 0 while bytes it sent wait in the socket, unread because
+     * the server was serving others, or while answers wait in our buffer,
+     * unless its answers are held back.
      */
     qint64 silentForMs() const;
     //! "<peer address>:<port>", for log lines.
@@ -85,6 +88,8 @@ private:
     QTimer *m_idleTimer;
     QTimer *m_unsentTimer;
     QElapsedTimer m_lastRequest;
+    //! Since our write buffer was last emptied; invalid until then.
+    QElapsedTimer m_lastAnswerSent;
     QString m_peer;
     QHostAddress m_peerAddress;
     bool m_holdingBack = false;

@@ -7,8 +7,10 @@
 #include "modbus_tcp_framing.h"
 
 #include <log_capture.h>
+#include <test_slowdown.h>
 #include <wait_helpers.h>
 
+#include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -70,6 +72,46 @@ struct Peer
     }
 };
 
+//! A raw client socket connected to 127.0.0.1:\a port with a receive buffer of 4 kB; -1 when it failed.
+int connectWithSmallWindow(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/*!
+ * What waits in the system's receive queue of the connection from
+ * 127.0.0.1:\a remotePort to 127.0.0.1:\a localPort, as /proc/net/tcp shows
+ * it; -1 when there is no such connection.
+ */
+qint64 receiveQueue(quint16 localPort, quint16 remotePort)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray local = "0100007F:" + QByteArray::number(localPort, 16).rightJustified(4, '0').toUpper();
+    const QByteArray remote = "0100007F:" + QByteArray::number(remotePort, 16).rightJustified(4, '0').toUpper();
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // sl local_address rem_address st tx_queue:rx_queue ...
+        if (fields.size() > 4 && fields.at(1) == local && fields.at(2) == remote)
+            return fields.at(4).split(':').value(1).toLongLong(nullptr, 16);
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestModbusStatusConnections : public QObject
@@ -84,6 +126,7 @@ private Q_SLOTS:
     void silentClientIsDropped();
     void silentLongestGivesItsPlace();
     void aRequestWaitingInTheSocketKeepsItsPlace();
+    void aClientTakingItsAnswersKeepsItsPlace();
     void clientThatNeverReadsIsDropped();
 
 private:
@@ -253,6 +296,71 @@ void TestModbusStatusConnections::aRequestWaitingInTheSocketKeepsItsPlace()
     QCOMPARE(log.count(QStringLiteral("gives its place")), 1);
 }
 
+void TestModbusStatusConnections::aClientTakingItsAnswersKeepsItsPlace()
+{
+    InformationServerSettings limits;
+    limits.setMaxModbusConnections(2);
+    // Room enough for every answer: the client is never held back.
+    limits.setModbusMaxUnsentBytes(16 * 1024 * 1024);
+    const std::unique_ptr<ModbusServer> server = start(limits);
+    QVERIFY(server);
+    LogCapture log;
+
+    // A client with a small receive window asks a lot at once and takes its
+    // answers slowly: long after its last request, answers still wait to leave.
+    const int fd = connectWithSmallWindow(server->port());
+    QVERIFY(fd >= 0);
+    sockaddr_in own {};
+    socklen_t ownSize = sizeof own;
+    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&own), &ownSize), 0);
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 1; }));
+    // 20000 reads of the 50 registers: 240 kB asked, 2 MB to answer.
+    const QByteArray one = QByteArray::fromHex("000100000006010300000032");
+    const int requests = 20000;
+    QByteArray burst;
+    for (int i = 0; i < requests; ++i)
+        burst += one;
+    // The server reads and answers them one by one: a while in an instrumented build.
+    const int longWaitMs = StationTest::c_eventuallyMs * StationTest::slowdown();
+    qint64 sent = 0;
+    QVERIFY(waitUntil([&] {
+        const ssize_t now = ::send(fd, burst.constData() + sent, size_t(burst.size() - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
+        sent += now > 0 ? now : 0;
+        return sent == burst.size();
+    }, longWaitMs));
+    // Every request read by the server.
+    QVERIFY(waitUntil([&] { return receiveQueue(server->port(), ntohs(own.sin_port)) == 0; }, longWaitMs));
+    QCoreApplication::processEvents();
+
+    // Another client asks once, later, and says nothing more.
+    Peer silent;
+    QVERIFY(silent.connectTo(server->port()));
+    QVERIFY(waitUntil([&] { return server->connectionCount() == 2; }));
+    silent.socket.write(readRequest(2));
+    QVERIFY(silent.waitForBytes(readAnswer(2).size()));
+    QTest::qWait(InformationServerSettings::c_replacementAgeMs + 100);
+
+    // A third client: the one that said nothing gives way, not the one still taking its answers.
+    Peer third;
+    QVERIFY(third.connectTo(server->port()));
+    third.socket.write(readRequest(4));
+    QVERIFY(third.waitForBytes(readAnswer(4).size()));
+    QVERIFY(silent.waitForClosed());
+    QCOMPARE(log.count(QStringLiteral("gives its place")), 1);
+
+    // The slow client then takes every answer.
+    const qint64 expected = qint64(requests) * (9 + 100);
+    qint64 received = 0;
+    char chunk[65536];
+    QVERIFY(waitUntil([&] {
+        const ssize_t now = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        received += now > 0 ? now : 0;
+        return received >= expected || now == 0;
+    }, longWaitMs));
+    ::close(fd);
+    QCOMPARE(received, expected);
+}
+
 void TestModbusStatusConnections::clientThatNeverReadsIsDropped()
 {
     InformationServerSettings limits;
@@ -262,15 +370,8 @@ void TestModbusStatusConnections::clientThatNeverReadsIsDropped()
     QVERIFY(server);
     LogCapture log;
     // Requests sent as fast as they go, answers never read, on a small receive window.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectWithSmallWindow(server->port());
     QVERIFY(fd >= 0);
-    const int small = 4096;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     QByteArray burst;
     for (int i = 0; i < 200; ++i)
         burst += readRequest(quint16(i));

@@ -35,8 +35,13 @@ class DMqttWorker;
  * subscribed. disconnectFromHost() ends the connection cleanly (the broker
  * then keeps the last will to itself) and stops the retries.
  *
- * Received messages wait for this object's thread in a queue of at most
- * incomingQueueCapacity() messages. A message that finds it full is not
+ * A received message meets the message screen first, when one is set: on
+ * the worker's thread, it may answer the message at once or drop it, so
+ * that what this object's thread need not see (a refusal, a message of no
+ * interest) costs that thread nothing however many of them come.
+ * The messages left wait for this object's thread, in the order received,
+ * in a queue of at most incomingQueueCapacity() messages. A message that
+ * finds it full is not
  * queued: the overflow responder, when one is set, may answer it at once
  * from the worker's thread, so that its sender learns of the refusal
  * however busy this object's thread is; refusedMessageCount() counts them.
@@ -68,6 +73,20 @@ public:
      * worker's thread: it must only read its arguments and what it owns.
      */
     using OverflowResponder = std::function<bool(const QString &topic, const QByteArray &payload,
+        QString *replyTopic, QByteArray *replyPayload)>;
+
+    //! What the message screen makes of a received message.
+    enum EnScreening {
+        CeDeliver, //!< queued for this object's thread, and messageReceived() there
+        CeAnswer, //!< answered at once from the worker's thread, with QoS 1 and not retained; not delivered
+        CeDiscard, //!< neither delivered nor answered
+    };
+    /*!
+     * Decides, on the worker's thread, what becomes of a received message:
+     * for CeAnswer it sets \a replyTopic and \a replyPayload. It must only
+     * read its arguments and what it owns (made thread-safe).
+     */
+    using MessageScreen = std::function<EnScreening(const QString &topic, const QByteArray &payload,
         QString *replyTopic, QByteArray *replyPayload)>;
 
     //! The incoming queue's capacity unless changed.
@@ -128,6 +147,8 @@ public:
     int incomingQueueCapacity() const;
     //! The answer to messages refused for a full queue; an empty one drops them unanswered.
     void setOverflowResponder(const OverflowResponder &responder);
+    //! The screen of every message received from now on; an empty one delivers them all.
+    void setMessageScreen(const MessageScreen &screen);
     //! The messages refused for a full queue since the client was made; safe from any thread.
     quint64 refusedMessageCount() const;
 

@@ -17,7 +17,7 @@ public:
     {
     }
 
-    //! On the worker's thread: queues \a payload for the client's thread, or refuses it when the queue is full.
+    //! On the worker's thread: screens \a payload, then queues it for the client's thread, or refuses it when the queue is full.
     void receive(const QString &topic, const QByteArray &payload);
 
     DMqttClient *m_client;
@@ -28,6 +28,7 @@ public:
     //! The token of the last publication; tokens start at 1.
     std::atomic<quint64> m_lastToken { 0 };
     DMqttClient::OverflowResponder m_overflowResponder;
+    DMqttClient::MessageScreen m_screen;
     std::atomic<int> m_queued { 0 };
     std::atomic<int> m_capacity { DMqttClient::c_defaultIncomingQueueCapacity };
     std::atomic<quint64> m_refused { 0 };
@@ -35,6 +36,24 @@ public:
 
 void DMqttClientPrivate::receive(const QString &topic, const QByteArray &payload)
 {
+    DMqttClient::MessageScreen screen;
+    {
+        QMutexLocker locker(&m_mutex);
+        screen = m_screen;
+    }
+    if (screen) {
+        QString replyTopic;
+        QByteArray replyPayload;
+        switch (screen(topic, payload, &replyTopic, &replyPayload)) {
+        case DMqttClient::CeDeliver:
+            break;
+        case DMqttClient::CeAnswer:
+            m_worker->doPublish(replyTopic, replyPayload, 1, false);
+            return;
+        case DMqttClient::CeDiscard:
+            return;
+        }
+    }
     if (m_queued.load() < m_capacity.load()) {
         ++m_queued;
         DMqttClient *client = m_client;
@@ -210,6 +229,12 @@ void DMqttClient::setOverflowResponder(const OverflowResponder &responder)
 {
     QMutexLocker locker(&d->m_mutex);
     d->m_overflowResponder = responder;
+}
+
+void DMqttClient::setMessageScreen(const MessageScreen &screen)
+{
+    QMutexLocker locker(&d->m_mutex);
+    d->m_screen = screen;
 }
 
 quint64 DMqttClient::refusedMessageCount() const

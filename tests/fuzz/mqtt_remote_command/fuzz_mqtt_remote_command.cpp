@@ -1,10 +1,10 @@
 // The remote commands a plant system sends to the station over MQTT: the
 // topic and payload of each message the client receives, handed to the
-// MQTT service as its client hands them (messageReceived), through the
-// reading of the command document, the checks of the command gate (the
-// history of correlation ids, the accepted senders) and the command
-// signals, each answered as the station answers
-// a launch request. The MQTT packets themselves are libmosquitto's.
+// MQTT service as its client hands them (the service's screen on the
+// client's worker thread, then messageReceived for what it delivers),
+// through the reading of the command document, the checks of the command
+// gate (the history of correlation ids, the accepted senders) and the
+// command signals, each answered as the station answers a launch request. The MQTT packets themselves are libmosquitto's.
 //
 // Input: the first byte chooses the topic; with its low bit clear the
 // message comes on the service's command topic, otherwise the topic is the
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DMqttService service;
     DMqttServicePrivate *d = DMqttServicePrivate::get(&service);
     d->m_serialNumber = c_serial;
-    d->m_commandGate.setAcceptedSenders({c_sender, QStringLiteral("scada")});
+    d->m_commandGate->setAcceptedSenders({c_sender, QStringLiteral("scada")});
 
     // The station's answer to a command that passed: a start or continue of
     // a job it knows is accepted, anything else refused, as the launch
@@ -72,12 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         rest = end < 0 ? QByteArray() : rest.mid(end + 1);
     }
     // One message, or two when the payload holds a line feed: the second comes on the same topic.
+    const auto receive = [&](const QByteArray &payload) {
+        QString replyTopic;
+        QByteArray reply;
+        const DMqttClient::EnScreening screening = DMqttServicePrivate::screenMessage(*d->m_commandGate,
+            d->buildCommandTopic(), d->buildResponseTopic(), topic, payload, &replyTopic, &reply);
+        if (screening == DMqttClient::CeDeliver)
+            d->handleIncomingMessage(topic, payload);
+    };
     const int split = rest.indexOf('\n');
     if (split < 0) {
-        d->handleIncomingMessage(topic, rest);
+        receive(rest);
     } else {
-        d->handleIncomingMessage(topic, rest.left(split));
-        d->handleIncomingMessage(topic, rest.mid(split + 1));
+        receive(rest.left(split));
+        receive(rest.mid(split + 1));
     }
     // The client's answers (refused publications while it is not connected) come back queued.
     QCoreApplication::processEvents();

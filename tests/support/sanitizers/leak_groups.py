@@ -15,16 +15,23 @@ from the allocation outwards:
   (QObject::connect and its helpers), a guard of QPointer or QWeakPointer
   (ExternalRefCountData::getAndRef), an image's data (QImageData::create);
   the site is then whoever called them, "through" the first of them;
+- frames without a module (a library unloaded before the report, such as
+  a GL driver, or code compiled at run time) are named by the first named
+  frame after them;
 - the first frame left decides. Code of ours: the leak is ours, its report
   stays where it is, to be mended. Qt's or the system's: that function
   (or, in a library without symbols, the library and the offset of its
   call) is the site, and the leak belongs to the group of that site.
 A leak is judged on a whole stack only: one that reaches the root of its
-thread (_start, or the system's thread start), or that fills the
-MAX_FRAMES (the run's malloc_context_size) the sanitizer keeps. The fast
-unwinding, which stops at the first frame without a frame pointer (Qt's
-and the system's), cuts a stack just where it would show who called Qt: a
-cut stack past a frame of Qt shows nobody, and its report stays too.
+thread (_start, or the system's thread start), one that fills the frames
+the sanitizer keeps (it prints two fewer than MAX_FRAMES, the run's
+malloc_context_size: its own two innermost are left out), or one that
+ends at code that QML compiled at run time: the sanitizer prints such a
+frame as "(<unknown module>)", and no unwinder passes it, since that code
+has no unwind tables; everything between it and the allocation is shown.
+The fast unwinding, which stops at the first frame without a frame pointer
+(Qt's and the system's), cuts a stack just where it would show who called
+Qt: a cut stack past a frame of Qt shows nobody, and its report stays too.
 
 A report whose leaks are all in groups is moved to third-party/. Every
 site is printed with its count, its bytes and its owner: "ours", the owner
@@ -49,6 +56,9 @@ import sys
 #   "    #1 0x7f47  (/usr/lib/x86_64-linux-gnu/qt5/plugins/platforms/libqoffscreen.so+0x13130)"
 FRAME = re.compile(r"^\s+#(\d+) 0x[0-9a-f]+(?: in (.*?))?(?:\s+(\S+?)(?::(\d+))?(?::\d+)?)?$")
 MODULE = re.compile(r"^\((.+?\+0x[0-9a-f]+)\)$")
+# A frame of code compiled at run time (QML's JavaScript): no module, no symbol.
+RUN_TIME_CODE = re.compile(r"^\s+#(\d+) 0x[0-9a-f]+\s+\(<unknown module>\)$")
+COMPILED_AT_RUN_TIME = "<unknown module>"
 BUILD_ID = re.compile(r" \(BuildId: [0-9a-f]+\)$")
 LEAK = re.compile(r"^(Direct|Indirect) leak of (\d+) byte\(s\) in (\d+) object\(s\) allocated from:")
 
@@ -80,6 +90,9 @@ def frames_of(lines):
     """The frames of one leak: (function, file, module) from the allocation outwards."""
     frames = []
     for line in lines:
+        if RUN_TIME_CODE.match(line):
+            frames.append(("", "", COMPILED_AT_RUN_TIME))
+            continue
         match = FRAME.match(BUILD_ID.sub("", line))
         if not match:
             break
@@ -107,8 +120,12 @@ def bare_name(function):
     return function
 
 
-def is_ours(source):
-    return bool(source) and not source.startswith("/usr/") and OURS.search(source) is not None
+def is_ours(source, module=""):
+    """A frame of the tree's code: by its source file or, without line tables, by a binary outside the system's folders."""
+    if source:
+        return not source.startswith("/usr/") and OURS.search(source) is not None
+    library = module.rsplit("+", 1)[0]
+    return bool(library) and library != COMPILED_AT_RUN_TIME and not library.startswith(("/usr/", "/lib/", "/lib64/"))
 
 
 def third_party_name(name, source, module):
@@ -123,21 +140,38 @@ def third_party_name(name, source, module):
 
 
 def is_whole(frames, max_frames):
-    return bool(frames) and (len(frames) >= max_frames or ROOT.match(bare_name(frames[-1][0])) is not None)
+    return bool(frames) and (len(frames) >= max_frames - 2 or frames[-1][2] == COMPILED_AT_RUN_TIME
+                             or ROOT.match(bare_name(frames[-1][0])) is not None)
 
 
 def site_of(frames, max_frames):
     """(owner, site): owner "ours", "third-party" or "cut"; site the frame that made the block."""
     through = None
-    for function, source, module in frames:
+    for index, (function, source, module) in enumerate(frames):
         name = bare_name(function)
         if ALLOCATOR.match(name):
             continue
         # A Qt or system header inlined into whoever called it.
         if source.startswith("/usr/include/"):
             continue
-        if is_ours(source):
-            return "ours", f"{name} ({source})" + (f", through {through}" if through else "")
+        if is_ours(source, module):
+            return "ours", f"{name} ({source or module})" + (f", through {through}" if through else "")
+        # Frames without a module: a library unloaded before the report was
+        # written (a GL driver that libGL loaded and closed), or code
+        # compiled at run time. The first frame of a library or of ours
+        # after them tells whose call it was; with none, nobody is shown.
+        if module == COMPILED_AT_RUN_TIME:
+            # The C library's own frames between them (pthread_once) name nobody.
+            after = next((frame for frame in frames[index:]
+                          if (frame[2] and frame[2] != COMPILED_AT_RUN_TIME) or is_ours(frame[1])), None)
+            if after is None:
+                break
+            if is_ours(after[1], after[2]):
+                return "ours", f"{bare_name(after[0])} ({after[1] or after[2]}), through an unloaded library"
+            site = "? [unloaded library], called from " + third_party_name(bare_name(after[0]), after[1], after[2])
+            if not is_whole(frames, max_frames):
+                return "cut", f"{site} (cut stack)"
+            return "third-party", site
         if FOR_THE_CALLER.match(name):
             through = through or name
             continue

@@ -27,6 +27,12 @@ CREATE = f"QMetaType::create(int, void const*) ({QT_CORE}+0x1a7e31)"
 SCREEN = f"QScreen::QScreen(QPlatformScreen*) ({QT_GUI}+0x165384)"
 UNNAMED_GUI = f" ({QT_GUI}+0x1f5758)"
 EXEC = f"QCoreApplication::exec() ({QT_CORE}+0x2b8315)"
+# QML's JavaScript, compiled at run time: the unwinder stops there.
+QT_QML = "/lib/x86_64-linux-gnu/libQt5Qml.so.5"
+CALL_FROM_JS = f"QV4::Runtime::CallPropertyLookup::call(QV4::ExecutionEngine*, QV4::Value const&, unsigned int, QV4::Value*, int) ({QT_QML}+0x1d48a9)"
+RUN_TIME_CODE = " (<unknown module>)"
+# A frame of our binary without line tables.
+OURS_WITHOUT_LINES = "TestTypeCode::leaksABlockMadeByQt() (/work/build-sanitize/bin/tst_d_type_code+0x165c657)"
 OURS = "TestTypeCode::leaksABlockMadeByQt() ../libraries/utilities/tests/tst_d_type_code.cpp:432"
 OUR_MAIN = "main ../libraries/utilities/tests/tst_d_type_code.cpp:435"
 ROOT = ["__libc_start_call_main ../sysdeps/nptl/libc_start_call_main.h:58",
@@ -106,6 +112,21 @@ class LeakGroupsTest(unittest.TestCase):
              "through QObject::QObject", "ours", False),
             ("a stack cut at Qt's first frame shows nobody and keeps its report",
              [leak([NEW, CREATE])], 0, "QMetaType::create [libQt5Core.so] (cut stack)", "cut", False),
+            ("a stack that ends in code compiled at run time is whole up to it",
+             [leak([NEW, SCREEN, CALL_FROM_JS, RUN_TIME_CODE])], 0, "QScreen::QScreen [libQt5Gui.so]", "Qt", True),
+            ("so a new site reached from run-time code is new, not cut",
+             [leak([NEW, CREATE, CALL_FROM_JS, RUN_TIME_CODE])], 1, "QMetaType::create [libQt5Core.so]", "NEW", True),
+            ("a block of an unloaded library is named by the first named frame after it",
+             [leak([MALLOC, RUN_TIME_CODE, RUN_TIME_CODE, CREATE, EXEC] + ROOT)], 1,
+             "? [unloaded library], called from QMetaType::create [libQt5Core.so]", "NEW", True),
+            ("and is ours when that frame is ours",
+             [leak([MALLOC, RUN_TIME_CODE, OURS, OUR_MAIN] + ROOT)], 0,
+             "TestTypeCode::leaksABlockMadeByQt (../libraries/utilities/tests/tst_d_type_code.cpp), "
+             "through an unloaded library", "ours", False),
+            ("a frame of our binary without line tables is ours",
+             [leak([NEW, OBJECT, OURS_WITHOUT_LINES, EXEC] + ROOT)], 0,
+             "TestTypeCode::leaksABlockMadeByQt (/work/build-sanitize/bin/tst_d_type_code+0x165c657), "
+             "through QObject::QObject", "ours", False),
             ("one leak of ours among described ones keeps the whole report",
              [leak([NEW, SCREEN, EXEC] + ROOT), leak([MALLOC, OURS, OUR_MAIN] + ROOT)], 0,
              "TestTypeCode::leaksABlockMadeByQt (../libraries/utilities/tests/tst_d_type_code.cpp)", "ours", False),
@@ -119,7 +140,7 @@ class LeakGroupsTest(unittest.TestCase):
                 if owner == "NEW":
                     self.assertIn(f"\nsite: {site}\n  first seen in report.tst_d_type_code.1234 (direct leak):",
                                   output)
-                    self.assertIn("TestTypeCode::leaksABlockMadeByQt()", output, "the new site's stack is printed")
+                    self.assertIn("QMetaType::create(int, void const*)", output, "the new site's stack is printed")
 
     def test_counts_leaks_blocks_and_bytes_per_site(self):
         code, output, moved = self.run_groups(report(
@@ -130,7 +151,8 @@ class LeakGroupsTest(unittest.TestCase):
         self.assertEqual(self.site_line(output, "QScreen::QScreen [libQt5Gui.so]")[:3], ["2", "3", "504"], output)
 
     def test_a_stack_filling_the_kept_frames_is_whole(self):
-        frames = [NEW, CREATE] + [EXEC] * 8
+        # The sanitizer prints two frames fewer than it keeps.
+        frames = [NEW, CREATE] + [EXEC] * 6
         code, output, _ = self.run_groups(report(leak(frames)), max_frames=10)
         self.assertEqual(code, 1, output)
         self.assertEqual(self.site_line(output, "QMetaType::create [libQt5Core.so]")[3], "NEW", output)

@@ -11,11 +11,18 @@ const QString c_resetSequence = QStringLiteral("reset_sequence");
 
 void DMqttCommandGate::setAcceptedSenders(const QStringList &senders)
 {
+    QMutexLocker locker(&m_mutex);
     m_acceptedSenders.clear();
     for (const QString &sender : senders) {
         if (!sender.isEmpty())
             m_acceptedSenders.append(sender);
     }
+}
+
+QStringList DMqttCommandGate::acceptedSenders() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_acceptedSenders;
 }
 
 bool DMqttCommandGate::isKnownCommand(const QString &commandId)
@@ -26,6 +33,7 @@ bool DMqttCommandGate::isKnownCommand(const QString &commandId)
 
 DMqttCommandGate::Decision DMqttCommandGate::check(const DMqttRemoteCommand &command)
 {
+    QMutexLocker locker(&m_mutex);
     if (isRedelivery(command.correlationId))
         return { CeDrop, QString() };
     if (!isKnownCommand(command.commandId))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QQueue>
 #include <QSet>
 #include <QString>
@@ -48,7 +49,8 @@ struct DMqttRemoteCommand
  * system runs a station nobody attends. Whether the station may start or
  * stop a run at that moment is the launch handshake's decision.
  *
- * Lives on the thread of the MQTT service, without locks.
+ * Thread-safe: the MQTT client's worker thread checks each command as it
+ * arrives, while the service's thread sets the accepted senders.
  */
 class DMqttCommandGate
 {
@@ -69,7 +71,7 @@ public:
     static constexpr int c_correlationHistorySize = 1000;
 
     void setAcceptedSenders(const QStringList &senders);
-    QStringList acceptedSenders() const { return m_acceptedSenders; }
+    QStringList acceptedSenders() const;
 
     //! The checks above, in order; remembers the command's correlation id.
     Decision check(const DMqttRemoteCommand &command);
@@ -81,6 +83,7 @@ private:
     //! True when \a correlationId was seen already; otherwise remembers it.
     bool isRedelivery(const QString &correlationId);
 
+    mutable QMutex m_mutex;
     QStringList m_acceptedSenders;
     QSet<QString> m_seenIds;
     QQueue<QString> m_seenOrder;

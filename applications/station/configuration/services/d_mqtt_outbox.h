@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class DSqliteDatabase;
+class DMqttOutboxWriter;
 
 /*!
  * The production messages of the MQTT service that the broker has not
@@ -21,12 +21,18 @@ class DSqliteDatabase;
  * the copies apart.
  *
  * The service keeps it in "mqtt_outbox.sqlite", beside the client's
- * configuration file: one SQLite table, "outbox" (id, topic, payload,
- * qos, retain), written through DSqliteDatabase, so a message is kept once
- * append() returned. The box holds at most capacity() messages: beyond
- * that the oldest go, with a warning, so that a broker gone for days
- * cannot fill the station's disk. Without a usable file the messages are
- * kept in memory, within the same bound, for as long as the program runs.
+ * configuration file: one SQLite table, "outbox" (id, topic, payload, qos,
+ * retain), written through DSqliteDatabase. The messages are held in
+ * memory too, so that pending() and size() read no file, and the file is
+ * written by a thread of its own ("MqttOutboxWriter"), in the order of the
+ * calls: each write waits for the disk, and the caller's thread (the
+ * window's) must not. A message thus reaches the file a moment after
+ * append() returned; the destructor waits until every write is done, and
+ * waitForWritten() does at any time. The box holds at most capacity()
+ * messages: beyond that the oldest go, with a warning, so that a broker
+ * gone for days cannot fill the station's disk. Without a usable file the
+ * messages are kept in memory, within the same bound, for as long as the
+ * program runs.
  *
  * Used on one thread (the service's); not thread-safe.
  */
@@ -45,6 +51,7 @@ public:
     static constexpr int c_defaultCapacity = 10000;
 
     explicit DMqttOutbox(int capacity = c_defaultCapacity);
+    //! Waits for the writes still to be done.
     ~DMqttOutbox();
     DMqttOutbox(const DMqttOutbox &) = delete;
     DMqttOutbox &operator=(const DMqttOutbox &) = delete;
@@ -53,27 +60,30 @@ public:
      * Keeps the messages in the file \a path from now on, taking over those
      * it already holds (a stopped station's) after the ones kept in memory
      * so far; false, and the messages stay in memory, when the file cannot
-     * be used.
+     * be used. Reads the file on the caller's thread.
      */
     bool open(const QString &path);
     //! Whether the messages are kept in a file.
-    bool isOnDisk() const { return m_database != nullptr; }
+    bool isOnDisk() const;
     int capacity() const { return m_capacity; }
 
     //! Keeps one message, the oldest going beyond the capacity; its id (ids grow with each message).
     qint64 append(const QString &topic, const QByteArray &payload, int qos, bool retain);
     //! Every message kept, oldest first.
-    QList<Entry> pending() const;
+    QList<Entry> pending() const { return m_entries; }
     //! Forgets the message \a id: the broker has it.
     void remove(qint64 id);
-    int size() const;
+    int size() const { return m_entries.size(); }
+
+    //! Returns once the file holds what the calls so far asked for.
+    void waitForWritten();
 
 private:
     void dropBeyondCapacity();
 
     int m_capacity;
-    std::unique_ptr<DSqliteDatabase> m_database;
-    //! While there is no file.
-    QList<Entry> m_memory;
-    qint64 m_lastMemoryId = 0;
+    QList<Entry> m_entries;
+    qint64 m_lastId = 0;
+    //! The file and the thread that writes it; null while there is no file.
+    std::unique_ptr<DMqttOutboxWriter> m_writer;
 };

@@ -302,6 +302,14 @@ void DMqttServicePrivate::onConnected()
     // while this one is busy.
     const QString commandTopic = buildCommandTopic();
     const QString responseTopic = buildResponseTopic();
+    // The gate's refusals are answered there too: a flood of commands that
+    // may not run never reaches this thread. The screen keeps the gate alive
+    // for as long as the worker may call it, even past this object.
+    const std::shared_ptr<DMqttCommandGate> gate = m_commandGate;
+    m_client->setMessageScreen([gate, commandTopic, responseTopic](const QString &topic, const QByteArray &payload,
+                                   QString *replyTopic, QByteArray *reply) {
+        return screenMessage(*gate, commandTopic, responseTopic, topic, payload, replyTopic, reply);
+    });
     m_client->setOverflowResponder([commandTopic, responseTopic](const QString &topic, const QByteArray &payload,
                                        QString *replyTopic, QByteArray *reply) {
         return answerOverflow(commandTopic, responseTopic, topic, payload, replyTopic, reply);
@@ -338,43 +346,62 @@ bool DMqttServicePrivate::parseCommand(
     return !commandId->isEmpty();
 }
 
-void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByteArray &payload)
+bool DMqttServicePrivate::readCommand(
+    const QString &commandTopic, const QString &topic, const QByteArray &payload, DMqttRemoteCommand *command)
 {
-    if (topic != buildCommandTopic())
-        return;
+    if (topic != commandTopic)
+        return false;
     // Read as a peer's document: one that names a member twice is no command.
     QJsonParseError error;
     const QJsonObject document = JsonTools::parseDocument(payload, &error).object();
     if (error.error != QJsonParseError::NoError)
-        return;
-    DMqttRemoteCommand command;
+        return false;
     QJsonObject parameters;
-    if (!parseCommand(document, &command.correlationId, &command.commandId, &parameters))
-        return;
-    command.senderId
+    if (!parseCommand(document, &command->correlationId, &command->commandId, &parameters))
+        return false;
+    command->senderId
         = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("sender_id")).toString();
-    command.jobId = parameters.value(QStringLiteral("job_id")).toString();
-    command.serialNo = parameters.value(QStringLiteral("serial_no")).toString();
-    command.jobVersion = parameters.value(QStringLiteral("job_version")).toString();
-    command.jobName = parameters.value(QStringLiteral("job_name")).toString();
-    command.feedbackLevel = parameters.value(QStringLiteral("feedback_level")).toString();
+    command->jobId = parameters.value(QStringLiteral("job_id")).toString();
+    command->serialNo = parameters.value(QStringLiteral("serial_no")).toString();
+    command->jobVersion = parameters.value(QStringLiteral("job_version")).toString();
+    command->jobName = parameters.value(QStringLiteral("job_name")).toString();
+    command->feedbackLevel = parameters.value(QStringLiteral("feedback_level")).toString();
+    return true;
+}
 
-    const DMqttCommandGate::Decision decision = m_commandGate.check(command);
+DMqttClient::EnScreening DMqttServicePrivate::screenMessage(DMqttCommandGate &gate, const QString &commandTopic,
+    const QString &responseTopic, const QString &topic, const QByteArray &payload, QString *replyTopic,
+    QByteArray *reply)
+{
+    DMqttRemoteCommand command;
+    if (!readCommand(commandTopic, topic, payload, &command))
+        return DMqttClient::CeDiscard;
+    const DMqttCommandGate::Decision decision = gate.check(command);
     if (decision.verdict == DMqttCommandGate::CeDrop) {
         static DLogRateLimiter redeliveries;
         int heldBack = 0;
         if (redeliveries.allow(command.senderId, &heldBack))
-            D_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId) << "with correlation id"
-                        << qUtf8Printable(command.correlationId) << "already received, not run again"
-                        << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
-        return;
+            D_STATIC_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64))
+                               << "with correlation id" << qUtf8Printable(command.correlationId.left(64))
+                               << "already received, not run again"
+                               << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
+        return DMqttClient::CeDiscard;
     }
     if (decision.verdict == DMqttCommandGate::CeRefuse) {
         reportRefusal(command, decision.reason);
-        sendFailureResponse(command.correlationId, command.commandId, decision.reason);
-        return;
+        *replyTopic = responseTopic;
+        *reply = failureMessage(command.correlationId, command.commandId, decision.reason);
+        return DMqttClient::CeAnswer;
     }
+    return DMqttClient::CeDeliver;
+}
 
+void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByteArray &payload)
+{
+    // The client's screen let only commands that passed the gate through.
+    DMqttRemoteCommand command;
+    if (!readCommand(buildCommandTopic(), topic, payload, &command))
+        return;
     if (command.commandId == QLatin1String("start_sequence")) {
         m_pendingCommandLevels.insert(command.correlationId, parseFeedbackLevel(command.feedbackLevel));
         Q_EMIT q->commandStartSequence(
@@ -394,7 +421,7 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
 void DMqttServicePrivate::reportRefusal(const DMqttRemoteCommand &command, const QString &reason)
 {
     // A sender that repeats a refused command is told each time, but the
-    // logs hear of it at a bounded rate: each line costs the window time.
+    // logs hear of it at a bounded rate: each line costs time.
     static DLogRateLimiter refusals;
     int heldBack = 0;
     if (refusals.allow(reason + QLatin1Char('\n') + command.senderId, &heldBack)) {
@@ -412,28 +439,25 @@ void DMqttServicePrivate::reportRefusal(const DMqttRemoteCommand &command, const
 bool DMqttServicePrivate::answerOverflow(const QString &commandTopic, const QString &responseTopic,
     const QString &topic, const QByteArray &payload, QString *replyTopic, QByteArray *reply)
 {
-    if (topic != commandTopic)
-        return false;
-    QJsonParseError error;
-    const QJsonObject document = JsonTools::parseDocument(payload, &error).object();
-    if (error.error != QJsonParseError::NoError)
-        return false;
     DMqttRemoteCommand command;
-    QJsonObject parameters;
-    if (!parseCommand(document, &command.correlationId, &command.commandId, &parameters))
+    if (!readCommand(commandTopic, topic, payload, &command))
         return false;
-    command.senderId
-        = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("sender_id")).toString();
     const QString reason = QStringLiteral("command_queue_full");
     reportRefusal(command, reason);
-    const QJsonObject answer {
-        { QStringLiteral("command_id"), command.commandId },
-        { QStringLiteral("status"), QStringLiteral("FAILURE") },
-        { QStringLiteral("error_message"), reason },
-    };
     *replyTopic = responseTopic;
-    *reply = buildMessage(QStringLiteral("iot/command_failure"), answer, command.correlationId);
+    *reply = failureMessage(command.correlationId, command.commandId, reason);
     return true;
+}
+
+QByteArray DMqttServicePrivate::failureMessage(
+    const QString &correlationId, const QString &commandId, const QString &errorMessage)
+{
+    const QJsonObject payload {
+        { QStringLiteral("command_id"), commandId },
+        { QStringLiteral("status"), QStringLiteral("FAILURE") },
+        { QStringLiteral("error_message"), errorMessage },
+    };
+    return buildMessage(QStringLiteral("iot/command_failure"), payload, correlationId);
 }
 
 void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, const QString &commandId)
@@ -449,13 +473,7 @@ void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, con
 void DMqttServicePrivate::sendFailureResponse(
     const QString &correlationId, const QString &commandId, const QString &errorMessage)
 {
-    const QJsonObject payload {
-        { QStringLiteral("command_id"), commandId },
-        { QStringLiteral("status"), QStringLiteral("FAILURE") },
-        { QStringLiteral("error_message"), errorMessage },
-    };
-    m_client->publish(
-        buildResponseTopic(), buildMessage(QStringLiteral("iot/command_failure"), payload, correlationId), 1, false);
+    m_client->publish(buildResponseTopic(), failureMessage(correlationId, commandId, errorMessage), 1, false);
 }
 
 // ---------------------------------------------------------------- service
@@ -548,7 +566,7 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_systemVersion = systemVersion;
     d->m_stationName = stationName;
     d->m_productionEvents.setDirectories(directories);
-    d->m_commandGate.setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
+    d->m_commandGate->setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
     // Beside the client's file: the station's own, surviving its restarts.
     if (!d->m_outbox.isOnDisk())
         d->m_outbox.open(QFileInfo(configFilePath).absolutePath() + QStringLiteral("/mqtt_outbox.sqlite"));

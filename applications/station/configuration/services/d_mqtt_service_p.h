@@ -5,6 +5,8 @@
 #include "d_mqtt_production_events.h"
 #include "d_mqtt_service.h"
 
+#include "d_mqtt_client.h"
+
 #include "logging/d_log_rate_limiter.h"
 
 #include <QByteArray>
@@ -15,8 +17,9 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class DBusObserver;
-class DMqttClient;
 class DSystemVariables;
 
 /*!
@@ -90,6 +93,22 @@ public:
     void onConnected();
 
     // Remote commands.
+    /*!
+     * Reads a message of \a topic as a command of \a commandTopic: false
+     * for another topic or a document that is no command.
+     */
+    static bool readCommand(
+        const QString &commandTopic, const QString &topic, const QByteArray &payload, DMqttRemoteCommand *command);
+    /*!
+     * The client's screen of each received message, on its worker thread:
+     * a command that \a gate lets run is delivered to the service's thread,
+     * a refused one answered at once on \a responseTopic, anything else
+     * (another topic, no command, a redelivery) discarded.
+     */
+    static DMqttClient::EnScreening screenMessage(DMqttCommandGate &gate, const QString &commandTopic,
+        const QString &responseTopic, const QString &topic, const QByteArray &payload, QString *replyTopic,
+        QByteArray *reply);
+    //! Runs a command that the screen delivered.
     void handleIncomingMessage(const QString &topic, const QByteArray &payload);
     /*!
      * Reads a command document: false unless it has both a "header" and a
@@ -109,6 +128,9 @@ public:
      */
     static bool answerOverflow(const QString &commandTopic, const QString &responseTopic, const QString &topic,
         const QByteArray &payload, QString *replyTopic, QByteArray *reply);
+    //! The answer that refuses a command for \a errorMessage.
+    static QByteArray failureMessage(
+        const QString &correlationId, const QString &commandId, const QString &errorMessage);
     //! A refused command: a log line and a security event of its sender, both at a bounded rate.
     static void reportRefusal(const DMqttRemoteCommand &command, const QString &reason);
 
@@ -138,7 +160,8 @@ public:
     //! The level each unanswered start or continue asked for, by correlation id.
     QHash<QString, DMqttService::EnFeedbackLevel> m_pendingCommandLevels;
 
-    DMqttCommandGate m_commandGate;
+    //! Shared with the client's screen, which checks the commands on the client's worker thread.
+    std::shared_ptr<DMqttCommandGate> m_commandGate = std::make_shared<DMqttCommandGate>();
     DMqttProductionEvents m_productionEvents;
 
     QList<BufferedMessage> m_offlineBuffer;

@@ -15,6 +15,8 @@
 #include "run_objects_fixture.h"
 #include "station_qml_types.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -86,6 +88,11 @@ void Setup::qmlEngineAvailable(QQmlEngine *engine)
     context->setContextProperty(QStringLiteral("sequence"), m_sequence);
     context->setContextProperty(QStringLiteral("beConfig"), m_beConfig);
     context->setContextProperty(QStringLiteral("reportModels"), m_reportModels);
+}
+
+void Setup::cleanupTestCase()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace StationQmlTest

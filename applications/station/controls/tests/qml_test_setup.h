@@ -39,6 +39,12 @@ public:
 public Q_SLOTS:
     void applicationAvailable();
     void qmlEngineAvailable(QQmlEngine *engine);
+    /*!
+     * After the last test file: deletes what the last test's window left
+     * for deletion later (a closing popup's dimmer), since no event loop
+     * runs any more to do it and the run would end with it still there.
+     */
+    void cleanupTestCase();
 
 private:
     FakeApplication *m_application = nullptr;

@@ -49,6 +49,7 @@ private slots:
     void theOldestGoBeyondTheCapacity_data();
     void theOldestGoBeyondTheCapacity();
     void withoutAFileTheMessagesStayInMemory();
+    void aLockedFileHoldsNoCaller();
 };
 
 void TestDMqttOutbox::messagesOutliveTheProgram()
@@ -66,6 +67,7 @@ void TestDMqttOutbox::messagesOutliveTheProgram()
         Q_UNUSED(first)
         QVERIFY(second < third);
         outbox.remove(second);
+        outbox.waitForWritten();
         QCOMPARE(rowsOf(path), (QStringList { "a/1 one", "a/3 three" }));
     }
     // The next start takes over what the broker never acknowledged.
@@ -81,6 +83,7 @@ void TestDMqttOutbox::messagesOutliveTheProgram()
     for (const DMqttOutbox::Entry &entry : pending)
         again.remove(entry.id);
     QCOMPARE(again.size(), 0);
+    again.waitForWritten();
     QCOMPARE(rowsOf(path), QStringList());
 }
 
@@ -120,6 +123,43 @@ void TestDMqttOutbox::withoutAFileTheMessagesStayInMemory()
     outbox.append(QStringLiteral("m/2"), "two", 1, true);
     QCOMPARE(topicsOf(outbox.pending()), (QStringList { "m/1", "m/2" }));
     QVERIFY(log.contains(QStringLiteral("cannot be used")));
+}
+
+void TestDMqttOutbox::aLockedFileHoldsNoCaller()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    DMqttOutbox outbox;
+    QVERIFY(outbox.open(path));
+    outbox.append(QStringLiteral("l/1"), "one", 1, true);
+    outbox.waitForWritten();
+
+    // Another program holds the file, as a slow or busy disk would.
+    QProcess holder;
+    holder.start(QStringLiteral("/usr/bin/python3"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sqlite3, sys\n"
+                           "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                           "db.execute('BEGIN EXCLUSIVE')\n"
+                           "print('held', flush=True)\n"
+                           "sys.stdin.read()\n"
+                           "db.execute('ROLLBACK')\n"),
+            path });
+    QVERIFY(holder.waitForReadyRead(30000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+    // The caller goes on at once: the messages are there to send, the file
+    // is written once it is free again.
+    const qint64 second = outbox.append(QStringLiteral("l/2"), "two", 1, true);
+    QCOMPARE(outbox.size(), 2);
+    outbox.remove(outbox.pending().constFirst().id);
+    QCOMPARE(topicsOf(outbox.pending()), QStringList { "l/2" });
+    QCOMPARE(outbox.pending().constFirst().id, second);
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(30000));
+    QCOMPARE(holder.exitCode(), 0);
+    outbox.waitForWritten();
+    QCOMPARE(rowsOf(path), QStringList { "l/2 two" });
 }
 
 QTEST_GUILESS_MAIN(TestDMqttOutbox)

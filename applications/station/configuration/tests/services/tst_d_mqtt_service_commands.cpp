@@ -11,6 +11,8 @@
 #include "log_capture.h"
 #include "scripted_peer.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,6 +65,7 @@ private slots:
     void eventsWhileNotReadyWaitInTheOutbox();
     void stopForgetsUnansweredCommandsAndTheBuffer();
     void correlationHistoryForgetsTheOldest();
+    void refusalsNeedNotTheServiceThread();
 
 private:
     QString root() const { return QStringLiteral("FACTORY/%1").arg(m_serial); }
@@ -544,4 +547,39 @@ void TestDMqttServiceCommands::correlationHistoryForgetsTheOldest()
 }
 
 QTEST_MAIN(TestDMqttServiceCommands)
+void TestDMqttServiceCommands::refusalsNeedNotTheServiceThread()
+{
+    // A client of its own, read through blocking waits only: this thread,
+    // the service's, turns no event from here to the answer.
+    const QString probeTopic = root() + QStringLiteral("/probe");
+    QProcess listener;
+    listener.start(QStringLiteral("mosquitto_sub"),
+        { QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_broker.port()),
+            QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-v"), QStringLiteral("-t"), probeTopic,
+            QStringLiteral("-t"), root() + QStringLiteral("/RESPONSE") });
+    QVERIFY(listener.waitForStarted());
+    QByteArray heard;
+    // Subscribed once it hears its own probe.
+    for (int attempt = 0; attempt < 100 && !heard.contains("probe"); ++attempt) {
+        QVERIFY(StationTest::mosquittoPublish(m_broker.port(), probeTopic, "probe", 1));
+        if (listener.waitForReadyRead(200))
+            heard += listener.readAll();
+    }
+    QVERIFY(heard.contains("probe"));
+
+    QVERIFY(send(commandDocument(QStringLiteral("start_sequence"), QStringLiteral("c-busy"), QStringLiteral("intruder"),
+        c_job)));
+    QVERIFY(send(commandDocument(QStringLiteral("launch"), QStringLiteral("c-busy-2"), QStringLiteral("mes-01"))));
+    QDeadlineTimer deadline(StationTest::c_eventuallyMs);
+    while (heard.count("c-busy") < 2 && !deadline.hasExpired()) {
+        if (listener.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+            heard += listener.readAll();
+    }
+    listener.kill();
+    listener.waitForFinished();
+    QVERIFY2(heard.contains("sender_not_accepted") && heard.contains("unknown_command"), heard.constData());
+    // Both in the order sent.
+    QVERIFY(heard.indexOf("sender_not_accepted") < heard.indexOf("unknown_command"));
+}
+
 #include "tst_d_mqtt_service_commands.moc"
