@@ -1,3 +1,4 @@
+#include "d_folder_probe.h"
 #include "d_mount_table.h"
 #include "directories.h"
 #include "file_info.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
+#include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -62,6 +64,7 @@ private slots:
     void linksAreNotListed();
     void pickIsDroppedWithTheDirectory();
     void sharesAreNotBrowsed();
+    void aFolderThatDoesNotAnswerLeavesTheBrowserFree();
     void browsingStaysInsideTheRoot_data();
     void browsingStaysInsideTheRoot();
     void relativePathOfAType_data();
@@ -253,6 +256,51 @@ void TestDirectoriesBrowsing::sharesAreNotBrowsed()
     // No directory to leave: going up browses nothing either.
     m_directories->goToParentDirectory();
     QVERIFY(!m_directories->isCurrentDirectoryValid());
+}
+
+// A drive that stops answering: every look into it waits until the test
+// lets it go, as it would in the kernel. The browser shows it as not
+// answering, with nothing in it, and is back to the folder once it answers.
+void TestDirectoriesBrowsing::aFolderThatDoesNotAnswerLeavesTheBrowserFree()
+{
+    const QString held = m_internal + QStringLiteral("/A");
+    QSemaphore gate;
+    DFolderProbe::setWaitMs(50);
+    DFolderProbe::setLookHook([&gate, held](const QString &path) {
+        if (path == held || path.startsWith(held + QLatin1Char('/')))
+            gate.acquire();
+    });
+    const auto releaseAll = qScopeGuard([&gate] {
+        gate.release(1000);
+        StationTest::waitUntil([] { return !DFolderProbe::isWaitedFor(QStringLiteral("/")); });
+        DFolderProbe::setLookHook({});
+        DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
+    });
+
+    m_directories->setCurrentRelativePath(QStringLiteral("internal"), QString());
+    QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
+    QElapsedTimer clock;
+    clock.start();
+    m_directories->changeDirectory(rowOf(m_directories->subDirectories(), QStringLiteral("A")));
+    QVERIFY(rowNames(m_directories->subDirectories()).isEmpty());
+    QVERIFY(!m_directories->property("currentDirectoryAnswers").toBool());
+    QVERIFY(!m_directories->isCurrentDirectoryValid());
+    m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A/B"));
+    QVERIFY(rowNames(m_directories->subDirectories()).isEmpty());
+    QVERIFY(!m_directories->isCurrentDirectoryValid());
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A/B"));
+
+    // Up again: the root answers, and A once its look has returned.
+    m_directories->goToParentDirectory();
+    m_directories->goToParentDirectory();
+    QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
+    QVERIFY(m_directories->isCurrentDirectoryValid());
+    gate.release(1000);
+    QVERIFY(StationTest::waitUntil([held] { return !DFolderProbe::isWaitedFor(held); }));
+    m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
+    QCOMPARE(rowNames(m_directories->subDirectories()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
 }
 
 void TestDirectoriesBrowsing::browsingStaysInsideTheRoot_data()

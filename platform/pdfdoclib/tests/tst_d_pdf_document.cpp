@@ -1,3 +1,4 @@
+#include "d_folder_probe.h"
 #include "d_pdf_document.h"
 #include "d_pdf_image.h"
 #include "station_texts.h"
@@ -9,6 +10,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QScopedPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -107,6 +109,7 @@ private slots:
     void loadReportsWhyItFailed_data();
     void loadReportsWhyItFailed();
     void closeAndResetForgetTheError();
+    void aReportOnAFolderThatDoesNotAnswer();
     void navigationStaysInsideTheSegment_data();
     void navigationStaysInsideTheSegment();
     void segmentIsKeptSortedAndAcrossLoads();
@@ -316,6 +319,42 @@ void TestDPdfDocument::loadReportsWhyItFailed()
     QVERIFY(document.load(m_pdfPath));
     QCOMPARE(document.errorCode(), 0);
     QVERIFY(document.errorMessage().isEmpty());
+}
+
+// The share holding the report stops answering: every look into it waits
+// until the test lets it go. The load gives up within its bound and says
+// why, rather than hold the window with the share.
+void TestDPdfDocument::aReportOnAFolderThatDoesNotAnswer()
+{
+    const QString held = QDir(m_dir.filePath(QStringLiteral("share"))).absolutePath();
+    QVERIFY(QDir().mkpath(held));
+    const QString report = held + QStringLiteral("/report.pdf");
+    QVERIFY(QFile::copy(m_pdfPath, report));
+    QSemaphore gate;
+    DFolderProbe::setWaitMs(50);
+    DFolderProbe::setLookHook([&gate, held](const QString &path) {
+        if (path.startsWith(held + QLatin1Char('/')))
+            gate.acquire();
+    });
+    const auto releaseAll = qScopeGuard([&gate, held] {
+        gate.release(1000);
+        QTRY_VERIFY(!DFolderProbe::isWaitedFor(held + QStringLiteral("/report.pdf")));
+        DFolderProbe::setLookHook({});
+        DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
+    });
+
+    DPdfDocument document;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!document.load(report));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
+    QVERIFY2(document.errorMessage().contains(QStringLiteral("does not answer")), qPrintable(document.errorMessage()));
+    QVERIFY(!document.isLoaded());
+
+    gate.release(1000);
+    QTRY_VERIFY(!DFolderProbe::isWaitedFor(report));
+    QVERIFY(document.load(report));
 }
 
 void TestDPdfDocument::closeAndResetForgetTheError()
