@@ -1,15 +1,19 @@
 #include "configuration_page_fixture.h"
 
+#include "d_folder_probe.h"
 #include "directories.h"
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
 #include "folder.h"
+#include "wait_helpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -371,6 +375,44 @@ private slots:
         QVERIFY(click(item(QStringLiteral("addButton"))));
         QTRY_VERIFY(popup()->property("opened").toBool());
         QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QString());
+    }
+
+    // The removable drive stops answering while the operator browses it:
+    // the editor stays usable, says so over the empty list, and takes no
+    // folder from it; once it answers again it is browsed as ever.
+    void aFolderThatDoesNotAnswerIsToldInTheBrowser()
+    {
+        const QString held = QDir(m_removableRoot + QStringLiteral("/exports")).absolutePath();
+        QSemaphore gate;
+        DFolderProbe::setWaitMs(50);
+        DFolderProbe::setLookHook([&gate, held](const QString &path) {
+            if (path == held || path.startsWith(held + QLatin1Char('/')))
+                gate.acquire();
+        });
+        const auto releaseAll = qScopeGuard([&gate] {
+            gate.release(1000);
+            StationTest::waitUntil([] { return !DFolderProbe::isWaitedFor(QStringLiteral("/")); });
+            DFolderProbe::setLookHook({});
+            DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
+        });
+
+        openNewFolder();
+        QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("Line_3")));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
+        QVERIFY(!item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(doubleClick(item(QStringLiteral("subDirectoryRow_exports"))));
+        QTRY_VERIFY(item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(!item(QStringLiteral("subDirectoryRow_2026")));
+        QVERIFY(!isEnabled(QStringLiteral("okButton")));
+
+        gate.release(1000);
+        QVERIFY(StationTest::waitUntil([held] { return !DFolderProbe::isWaitedFor(held); }));
+        QVERIFY(click(item(QStringLiteral("previousFolderButton"))));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
+        QVERIFY(!item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(doubleClick(item(QStringLiteral("subDirectoryRow_exports"))));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_2026")));
+        QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
     }
 
     void choosingARoleInTheEditor()
