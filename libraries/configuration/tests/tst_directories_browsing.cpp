@@ -1,8 +1,8 @@
-#include "d_folder_probe.h"
 #include "d_mount_table.h"
 #include "directories.h"
 #include "file_info.h"
 #include "folder.h"
+#include "held_folder.h"
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
 #include "log_capture.h"
@@ -15,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -263,19 +262,7 @@ void TestDirectoriesBrowsing::sharesAreNotBrowsed()
 // answering, with nothing in it, and is back to the folder once it answers.
 void TestDirectoriesBrowsing::aFolderThatDoesNotAnswerLeavesTheBrowserFree()
 {
-    const QString held = m_internal + QStringLiteral("/A");
-    QSemaphore gate;
-    DFolderProbe::setWaitMs(50);
-    DFolderProbe::setLookHook([&gate, held](const QString &path) {
-        if (path == held || path.startsWith(held + QLatin1Char('/')))
-            gate.acquire();
-    });
-    const auto releaseAll = qScopeGuard([&gate] {
-        gate.release(1000);
-        StationTest::waitUntil([] { return !DFolderProbe::isWaitedFor(QStringLiteral("/")); });
-        DFolderProbe::setLookHook({});
-        DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
-    });
+    StationTest::HeldFolder held(m_internal + QStringLiteral("/A"));
 
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QString());
     QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
@@ -296,8 +283,7 @@ void TestDirectoriesBrowsing::aFolderThatDoesNotAnswerLeavesTheBrowserFree()
     m_directories->goToParentDirectory();
     QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
     QVERIFY(m_directories->isCurrentDirectoryValid());
-    gate.release(1000);
-    QVERIFY(StationTest::waitUntil([held] { return !DFolderProbe::isWaitedFor(held); }));
+    QVERIFY(held.answerAgain());
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
     QCOMPARE(rowNames(m_directories->subDirectories()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
     QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());

@@ -1,6 +1,6 @@
-#include "d_folder_probe.h"
 #include "d_pdf_document.h"
 #include "d_pdf_image.h"
+#include "held_folder.h"
 #include "station_texts.h"
 
 #include <QFileInfo>
@@ -10,7 +10,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QScopedPointer>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -330,18 +329,7 @@ void TestDPdfDocument::aReportOnAFolderThatDoesNotAnswer()
     QVERIFY(QDir().mkpath(held));
     const QString report = held + QStringLiteral("/report.pdf");
     QVERIFY(QFile::copy(m_pdfPath, report));
-    QSemaphore gate;
-    DFolderProbe::setWaitMs(50);
-    DFolderProbe::setLookHook([&gate, held](const QString &path) {
-        if (path.startsWith(held + QLatin1Char('/')))
-            gate.acquire();
-    });
-    const auto releaseAll = qScopeGuard([&gate, held] {
-        gate.release(1000);
-        QTRY_VERIFY(!DFolderProbe::isWaitedFor(held + QStringLiteral("/report.pdf")));
-        DFolderProbe::setLookHook({});
-        DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
-    });
+    StationTest::HeldFolder share(held);
 
     DPdfDocument document;
     QElapsedTimer clock;
@@ -352,8 +340,7 @@ void TestDPdfDocument::aReportOnAFolderThatDoesNotAnswer()
     QVERIFY2(document.errorMessage().contains(QStringLiteral("does not answer")), qPrintable(document.errorMessage()));
     QVERIFY(!document.isLoaded());
 
-    gate.release(1000);
-    QTRY_VERIFY(!DFolderProbe::isWaitedFor(report));
+    QVERIFY(share.answerAgain());
     QVERIFY(document.load(report));
 }
 

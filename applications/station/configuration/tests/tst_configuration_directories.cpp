@@ -1,19 +1,16 @@
 #include "configuration_page_fixture.h"
 
-#include "d_folder_probe.h"
 #include "directories.h"
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
 #include "folder.h"
-#include "wait_helpers.h"
+#include "held_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTranslator>
 
@@ -382,19 +379,7 @@ private slots:
     // folder from it; once it answers again it is browsed as ever.
     void aFolderThatDoesNotAnswerIsToldInTheBrowser()
     {
-        const QString held = QDir(m_removableRoot + QStringLiteral("/exports")).absolutePath();
-        QSemaphore gate;
-        DFolderProbe::setWaitMs(50);
-        DFolderProbe::setLookHook([&gate, held](const QString &path) {
-            if (path == held || path.startsWith(held + QLatin1Char('/')))
-                gate.acquire();
-        });
-        const auto releaseAll = qScopeGuard([&gate] {
-            gate.release(1000);
-            StationTest::waitUntil([] { return !DFolderProbe::isWaitedFor(QStringLiteral("/")); });
-            DFolderProbe::setLookHook({});
-            DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
-        });
+        StationTest::HeldFolder held(m_removableRoot + QStringLiteral("/exports"));
 
         openNewFolder();
         QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("Line_3")));
@@ -405,8 +390,7 @@ private slots:
         QVERIFY(!item(QStringLiteral("subDirectoryRow_2026")));
         QVERIFY(!isEnabled(QStringLiteral("okButton")));
 
-        gate.release(1000);
-        QVERIFY(StationTest::waitUntil([held] { return !DFolderProbe::isWaitedFor(held); }));
+        QVERIFY(held.answerAgain());
         QVERIFY(click(item(QStringLiteral("previousFolderButton"))));
         QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
         QVERIFY(!item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
