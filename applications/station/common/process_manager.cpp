@@ -4,6 +4,7 @@
 #include "optional_commands.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTextCodec>
 #include <QTextDecoder>
 
@@ -41,10 +42,35 @@ bool ProcessManager::isRunning() const
 
 void ProcessManager::clearProcess() { }
 
+void ProcessManager::reportFailedStart(const QString &command, const QString &errorText)
+{
+    // A feature's command this machine lacks was told once at start.
+    if (OptionalCommands::isMissing(command))
+        D_LOG(debug) << "VERBOSE: not on this machine:" << command;
+    else
+        D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << errorText;
+    emit processFailedToStart(command + QStringLiteral(": ") + errorText);
+}
+
 void ProcessManager::runProcess(const QString &command, const QStringList &args)
 {
     if (command.trimmed().isEmpty())
         return;
+
+    // A bare name is looked up on the PATH, and only there: left to the
+    // start, a name found nowhere would be run from the current folder.
+    QString program = command;
+    if (!command.contains(QLatin1Char('/'))) {
+        program = QStandardPaths::findExecutable(command);
+        if (program.isEmpty()) {
+            m_current.clear();
+            // Told from the event loop, as a start that fails later would be.
+            QMetaObject::invokeMethod(
+                this, [this, command] { reportFailedStart(command, QStringLiteral("not found on the PATH")); },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
 
     auto *process = new QProcess(this);
     process->setStandardErrorFile(QProcess::nullDevice());
@@ -73,17 +99,11 @@ void ProcessManager::runProcess(const QString &command, const QStringList &args)
     connect(process, &QProcess::errorOccurred, this, [this, process, command](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        const QString errorText = process->errorString();
-        // A feature's command this machine lacks was told once at start.
-        if (OptionalCommands::isMissing(command))
-            D_LOG(debug) << "VERBOSE: not on this machine:" << command;
-        else
-            D_LOG(warning) << "WARNING: cannot start the command" << command << ":" << errorText;
         process->deleteLater();
-        emit processFailedToStart(command + QStringLiteral(": ") + errorText);
+        reportFailedStart(command, process->errorString());
     });
 
-    process->start(command, args, QIODevice::ReadWrite);
+    process->start(program, args, QIODevice::ReadWrite);
 }
 
 void ProcessManager::writeInProcess(const QString &input)

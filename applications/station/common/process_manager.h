@@ -12,10 +12,11 @@ class QProcess;
  * and their end into signals, for back-ends that follow a command's output
  * as it comes (the printer detection, say).
  *
- * A command is a program (a name looked up on the PATH, or a path) and its
- * argument list, which reach the program as they are: no shell sees them,
- * so blanks, quotes, ";" or "$" mean nothing special, in the program's
- * path as in the arguments.
+ * A command is a program (a name looked up on the PATH, and only there, or
+ * a path) and its argument list, which reach the program as they are: no
+ * shell sees them, so blanks, quotes, ";" or "$" mean nothing special, in
+ * the program's path as in the arguments. A name the PATH does not hold
+ * starts nothing.
  *
  * The last command started is the current one: isRunning(),
  * writeInProcess() and stopProcess() act on it. Starting another does not
@@ -74,5 +75,7 @@ signals:
     void processFailedToStart(const QString &errorText);
 
 private:
+    void reportFailedStart(const QString &command, const QString &errorText);
+
     QPointer<QProcess> m_current;
 };

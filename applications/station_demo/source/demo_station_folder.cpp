@@ -88,16 +88,34 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
     return entry;
 }
 
-//! The controller's device configuration, its channels as the element file lists them.
+//! The controller's device configuration, its channels as a commissioned station's element file lists them.
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-        QJsonObject channel = QJsonObject::fromVariantMap(it.value().toMap());
-        channel.insert(QStringLiteral("id"), it.key());
-        channels.append(channel);
+        // Each field of a register channel is a sub-entry of its own, as the
+        // status rows below are: the station reads one form for the whole list.
+        QJsonArray fields;
+        const QVariantMap registerFields = it.value().toMap();
+        for (auto field = registerFields.cbegin(); field != registerFields.cend(); ++field)
+            fields.append(QJsonObject { { QStringLiteral("id"), field.key() },
+                { QStringLiteral("value"), QJsonValue::fromVariant(field.value()) } });
+        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields } });
+    }
+    // The controller's status as its maintenance panel shows it: the rows
+    // marked "information", read through the registers above.
+    const QList<QPair<QString, QString>> shownStatus { { QStringLiteral("motorRun"), QStringLiteral("Motor running") },
+        { QStringLiteral("direction"), QStringLiteral("Direction") },
+        { QStringLiteral("currentPreset"), QStringLiteral("Current program") } };
+    for (const auto &status : shownStatus) {
+        const QJsonArray entries { QJsonObject { { QStringLiteral("id"), QStringLiteral("type") },
+                                       { QStringLiteral("value"), status.first } },
+            QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
+                { QStringLiteral("value"), QStringLiteral("information") } } };
+        channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
+            { QStringLiteral("value"), entries } });
     }
     return { { QStringLiteral("channels"), channels },
         { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) },

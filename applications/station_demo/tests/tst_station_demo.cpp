@@ -180,6 +180,9 @@ void TestStationDemo::aProductThroughTheWindow()
         return contents.value(QStringLiteral("events")).toArray().size() == 2;
     });
     QVERIFY2(!run.isEmpty(), qPrintable(windowState()));
+    // Every register channel the controller's commands and its maintenance
+    // panel's status rows name is found in the element file.
+    QVERIFY2(!m_output->text().contains(QStringLiteral("is not configured")), qPrintable(m_output->text().right(4000)));
     QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(run.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
     for (const QJsonValue &event : run.value(QStringLiteral("events")).toArray()) {

@@ -61,6 +61,8 @@ class SYSCONFIG_EXPORT Directories : public QObject
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
     Q_PROPERTY(QString currentRelativePath READ currentRelativePath NOTIFY currentPathChanged)
     Q_PROPERTY(bool currentPathHasParent READ currentPathHasParent NOTIFY currentPathChanged)
+    //! False while the browsed folder does not answer (a drive or mount gone silent): nothing is listed then.
+    Q_PROPERTY(bool currentDirectoryAnswers READ currentDirectoryAnswers NOTIFY currentPathChanged)
     Q_PROPERTY(bool removableStorageAvailable READ removableStorageAvailable NOTIFY removableStorageStateChanged)
     Q_PROPERTY(int configuredNetworkStorageNbr READ configuredNetworkStorageNbr
                    NOTIFY configuredNetworkStorageNbrChanged)
@@ -162,8 +164,13 @@ public:
     Q_INVOKABLE QString getRoleOfFolder(const QString &folderId) const;
     //! The names of the plain files of \a path (no links) matching the wildcards \a filters, by name.
     Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
-    //! Whether the current directory exists; never while a share is chosen.
+    /*!
+     * Whether the current directory exists; never while a share is chosen,
+     * nor while the directory does not answer. Never waits longer than a
+     * bounded look at the folder.
+     */
     Q_INVOKABLE bool isCurrentDirectoryValid() const;
+    bool currentDirectoryAnswers() const;
     Q_INVOKABLE static QString getInternalStorageDirectoryPath();
     Q_INVOKABLE static QString getRemovableStorageDirectoryPath();
     Q_INVOKABLE QString getTemplatesDirectoryPath()
@@ -491,6 +498,7 @@ private:
     // Browsing.
     QString m_currentFolderType;
     QString m_currentDirectory;
+    bool m_currentDirectoryAnswers = true;
     QString m_selectedSubDirectory;
     int m_selectedDirectoryIndex = C_InvalidIndex;
     OLM_FileInfo *m_subDirectories = new OLM_FileInfo(this);

@@ -376,7 +376,18 @@ void DBeConfiguration::applyRegionalSettings(const QJsonObject &document)
         textOf(regional, QStringLiteral("keyboard_input"), QStringLiteral("gb")), false);
     m_displayDate = flagOf(regional, QStringLiteral("displayDate"));
     m_displaySeconds = flagOf(regional, QStringLiteral("displaySeconds"));
-    setRegion(region, city);
+    // The PC's own zone is changed only for a zone the station was given: a
+    // blank or new configuration shows the default zone and leaves the
+    // machine's as it is.
+    const bool zoneConfigured = !textOf(regional, QStringLiteral("region")).isEmpty()
+        || !textOf(regional, QStringLiteral("city")).isEmpty();
+    if (zoneConfigured) {
+        setRegion(region, city);
+    } else {
+        m_region = region;
+        m_city = city;
+        emit sigRegionChanged();
+    }
 }
 
 void DBeConfiguration::applyUtcOffset(const QJsonObject &document)

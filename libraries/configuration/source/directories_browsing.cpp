@@ -2,6 +2,7 @@
 
 #include "directories.h"
 
+#include "d_folder_probe.h"
 #include "d_mount_table.h"
 #include "d_utilities_files.h"
 #include "d_utilities_versions.h"
@@ -89,12 +90,19 @@ void Directories::setCurrentRelativePath(const QString &folderType, const QStrin
     if (!isBrowsableType(folderType)) {
         // Shares are not browsed here; an unknown type has no root to browse.
         m_currentDirectory.clear();
+        m_currentDirectoryAnswers = true;
         dropPick();
         emit currentPathChanged();
         return;
     }
     const QString root = QDir::cleanPath(rootPath(folderType));
     const QString wanted = QDir::cleanPath(root + QLatin1Char('/') + path);
+    // Following the links of a folder that does not answer would wait with
+    // it: it is shown as not answering, with nothing in it.
+    if (isFileInDirectoryTree(root, wanted) && DFolderProbe::lookAt(wanted) == DFolderProbe::NotAnswering) {
+        browse(wanted);
+        return;
+    }
     // The browser never leaves the root, neither by ".." nor through a link.
     if (isFileInDirectoryTree(root, wanted) && isFileInDirectoryTree(resolvedPath(root), resolvedPath(wanted))) {
         browse(wanted);
@@ -148,12 +156,15 @@ void Directories::dropPick()
 void Directories::updateSubDirectoriesModel()
 {
     m_subDirectories->clear();
+    m_currentDirectoryAnswers = true;
     if (!m_currentDirectory.isEmpty()) {
         const QString root = rootPath(m_currentFolderType);
-        const QFileInfoList entries = QDir(m_currentDirectory)
-                                          .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-                                              QDir::DirsFirst | QDir::Name);
-        for (const QFileInfo &entry : entries)
+        // Listed off the window's thread: a removable drive or a mount that
+        // stopped answering leaves the browser empty, not the window frozen.
+        QFileInfoList entries;
+        m_currentDirectoryAnswers
+            = DFolderProbe::listFolders(m_currentDirectory, &entries) != DFolderProbe::NotAnswering;
+        for (const QFileInfo &entry : qAsConst(entries))
             m_subDirectories->append(FileInfo::create(entry, root, m_currentFolderType));
     }
     emit currentPathChanged();
@@ -180,7 +191,12 @@ bool Directories::currentPathHasParent() const
 
 bool Directories::isCurrentDirectoryValid() const
 {
-    return !m_currentDirectory.isEmpty() && QFileInfo(m_currentDirectory).isDir();
+    return !m_currentDirectory.isEmpty() && DFolderProbe::lookAt(m_currentDirectory) == DFolderProbe::Present;
+}
+
+bool Directories::currentDirectoryAnswers() const
+{
+    return m_currentDirectoryAnswers;
 }
 
 QStringList Directories::getFilesForPath(const QString &path, const QStringList &filters) const

@@ -81,6 +81,7 @@ private slots:
     void syncSettings_data();
     void syncSettings();
     void missingFileStartsEmpty();
+    void loadSetsTheConfiguredZone();
     void hiddenSectionAndPluginDefaults();
     void pluginDefaultsFollowTheConfiguredFolderAndFileName();
     void reloadReplacesTheSharedDocument();
@@ -280,6 +281,7 @@ void TestBeConfiguration::missingKeysGiveTheirDefaults()
     QVERIFY(configuration->useDefaultNtp());
     QCOMPARE(configuration->currentRegion(), QStringLiteral("Europe"));
     QCOMPARE(configuration->currentCity(), QStringLiteral("Paris"));
+    QVERIFY2(recordedCommands().isEmpty(), "no zone configured, the machine's is kept");
     QCOMPARE(configuration->currentHourFormat(), QStringLiteral("24 h"));
     QCOMPARE(configuration->currentDateFormat(), QStringLiteral("DD/MM/YYYY"));
     QVERIFY(configuration->skipComments().isEmpty());
@@ -430,7 +432,16 @@ void TestBeConfiguration::missingFileStartsEmpty()
     QCOMPARE(DBeConfiguration::readSyncIntervalMs(configurationPath(), "config_system.json", 777), 777);
     QCOMPARE(configuration->torqueUnit(), QStringLiteral("Nm"));
     QCOMPARE(configuration->inactivityTimeout(), 0);
-    // The zone falls back to Europe/Paris, which differs from the machine's.
+    // The zone shown falls back to Europe/Paris, but the machine's stays:
+    // nothing asked for another.
+    QCOMPARE(configuration->currentRegion(), QStringLiteral("Europe"));
+    QCOMPARE(configuration->currentCity(), QStringLiteral("Paris"));
+    QVERIFY(recordedCommands().isEmpty());
+}
+
+void TestBeConfiguration::loadSetsTheConfiguredZone()
+{
+    auto configuration = makeConfiguration(R"({"regionalSettings": {"region": "Europe", "city": "Paris"}})");
     QCOMPARE(recordedCommands(), QStringList { "set-timezone Europe/Paris" });
 }
 

@@ -2,6 +2,7 @@
 #include "directories.h"
 #include "file_info.h"
 #include "folder.h"
+#include "held_folder.h"
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
 #include "log_capture.h"
@@ -62,6 +63,7 @@ private slots:
     void linksAreNotListed();
     void pickIsDroppedWithTheDirectory();
     void sharesAreNotBrowsed();
+    void aFolderThatDoesNotAnswerLeavesTheBrowserFree();
     void browsingStaysInsideTheRoot_data();
     void browsingStaysInsideTheRoot();
     void relativePathOfAType_data();
@@ -253,6 +255,38 @@ void TestDirectoriesBrowsing::sharesAreNotBrowsed()
     // No directory to leave: going up browses nothing either.
     m_directories->goToParentDirectory();
     QVERIFY(!m_directories->isCurrentDirectoryValid());
+}
+
+// A drive that stops answering: every look into it waits until the test
+// lets it go, as it would in the kernel. The browser shows it as not
+// answering, with nothing in it, and is back to the folder once it answers.
+void TestDirectoriesBrowsing::aFolderThatDoesNotAnswerLeavesTheBrowserFree()
+{
+    StationTest::HeldFolder held(m_internal + QStringLiteral("/A"));
+
+    m_directories->setCurrentRelativePath(QStringLiteral("internal"), QString());
+    QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
+    QElapsedTimer clock;
+    clock.start();
+    m_directories->changeDirectory(rowOf(m_directories->subDirectories(), QStringLiteral("A")));
+    QVERIFY(rowNames(m_directories->subDirectories()).isEmpty());
+    QVERIFY(!m_directories->property("currentDirectoryAnswers").toBool());
+    QVERIFY(!m_directories->isCurrentDirectoryValid());
+    m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A/B"));
+    QVERIFY(rowNames(m_directories->subDirectories()).isEmpty());
+    QVERIFY(!m_directories->isCurrentDirectoryValid());
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A/B"));
+
+    // Up again: the root answers, and A once its look has returned.
+    m_directories->goToParentDirectory();
+    m_directories->goToParentDirectory();
+    QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
+    QVERIFY(m_directories->isCurrentDirectoryValid());
+    QVERIFY(held.answerAgain());
+    m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
+    QCOMPARE(rowNames(m_directories->subDirectories()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
+    QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
 }
 
 void TestDirectoriesBrowsing::browsingStaysInsideTheRoot_data()

@@ -61,6 +61,7 @@ private slots:
     void answersWhatIsThere();
     void aFolderThatDoesNotAnswerHoldsNobody();
     void aFolderThatAnswersAgainIsAskedAgain();
+    void listsSubFoldersWithinItsBound();
 };
 
 void TestDFolderProbe::answersWhatIsThere_data()
@@ -161,6 +162,40 @@ void TestDFolderProbe::aFolderThatAnswersAgainIsAskedAgain()
     DFolderProbe::setWaitMs(60000);
     QCOMPARE(DFolderProbe::lookAt(dead), DFolderProbe::Present);
     QCOMPARE(share.looks(), 2);
+}
+
+// The sub-folders, without files or links, by name; a dead share lists
+// nothing and holds the caller no longer than a look.
+void TestDFolderProbe::listsSubFoldersWithinItsBound()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("b")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("a/inner")));
+    QFile file(root.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("b")), root.filePath(QStringLiteral("link"))));
+
+    QFileInfoList folders;
+    QCOMPARE(DFolderProbe::listFolders(root.path(), &folders), DFolderProbe::Present);
+    QStringList names;
+    for (const QFileInfo &folder : folders)
+        names << folder.fileName();
+    QCOMPARE(names, (QStringList { "a", "b" }));
+    QCOMPARE(DFolderProbe::listFolders(root.filePath(QStringLiteral("file")), &folders), DFolderProbe::Missing);
+    QVERIFY(folders.isEmpty());
+
+    const QString dead = root.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(dead + QStringLiteral("/inside")));
+    HeldShare share(dead);
+    folders = { QFileInfo(root.path()) };
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(DFolderProbe::listFolders(dead, &folders), DFolderProbe::NotAnswering);
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(folders.isEmpty());
+    QVERIFY(DFolderProbe::isWaitedFor(dead));
 }
 
 QTEST_GUILESS_MAIN(TestDFolderProbe)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 // The built-in defaults come from this program's resources, at the paths
@@ -24,6 +25,8 @@ private slots:
     void firstStartWritesBothFiles();
     void existingElementsFileIsLeftAlone();
     void withoutConfigurationFolderNothingIsWritten();
+    void firstStartTakesTheMachineZone_data();
+    void firstStartTakesTheMachineZone();
 
 private:
     static QByteArray contents(const QString &path);
@@ -77,8 +80,6 @@ void TestDefaultConfigurationFiles::firstStartWritesBothFiles()
         QStringLiteral("it"));
     QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.keyboard_input")).toString(),
         QStringLiteral("de"));
-    QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("regionalSettings.city")).toString(),
-        QStringLiteral("Paris"));
     QCOMPARE(JsonTools::getValue(configuration, QStringLiteral("general.production_line_name")).toString(),
         QStringLiteral("Test line"));
 
@@ -123,6 +124,45 @@ void TestDefaultConfigurationFiles::withoutConfigurationFolderNothingIsWritten()
     QVERIFY(!QFileInfo::exists(PreConfiguration::configurationFilePath()));
     // The layout chosen before is applied all the same.
     QCOMPARE(contents(m_compositorFile), QByteArray("[keyboard]\nkeymap_layout=de\n"));
+}
+
+// The new station's zone is its PC's: the delivered one would have the
+// first start change the PC's clock to it.
+void TestDefaultConfigurationFiles::firstStartTakesTheMachineZone_data()
+{
+    QTest::addColumn<QByteArray>("machineZone");
+    QTest::addColumn<QVariant>("region");
+    QTest::addColumn<QVariant>("city");
+    QTest::newRow("region and city") << QByteArray("America/New_York") << QVariant("America") << QVariant("New_York");
+    QTest::newRow("city of three parts")
+        << QByteArray("America/Argentina/Cordoba") << QVariant("America") << QVariant("Argentina/Cordoba");
+    QTest::newRow("no region") << QByteArray("UTC") << QVariant() << QVariant();
+    QTest::newRow("no place") << QByteArray("Etc/UTC") << QVariant() << QVariant();
+}
+
+void TestDefaultConfigurationFiles::firstStartTakesTheMachineZone()
+{
+    QFETCH(QByteArray, machineZone);
+    QFETCH(QVariant, region);
+    QFETCH(QVariant, city);
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", machineZone);
+    const auto restore = qScopeGuard([previous] {
+        if (previous.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", previous);
+    });
+    QCOMPARE(QTimeZone::systemTimeZoneId(), machineZone);
+
+    QVERIFY(LanguagesManagement::createDefaultConfigurationFiles());
+    QJsonObject configuration;
+    QVERIFY(JsonTools::readFile(PreConfiguration::configurationFilePath(), configuration));
+    const QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
+    QCOMPARE(regional.value(QStringLiteral("region")).toVariant(), region);
+    QCOMPARE(regional.value(QStringLiteral("city")).toVariant(), city);
+    // The rest of the delivered regional settings is kept.
+    QCOMPARE(regional.value(QStringLiteral("language")).toString(), QStringLiteral("it"));
 }
 
 QTEST_GUILESS_MAIN(TestDefaultConfigurationFiles)

@@ -75,7 +75,7 @@ public:
 
     enum EnPdfDocumentError : int {
         CePdeNone = 0,
-        CePdeFileNotFound = 1, //!< the path names no file
+        CePdeFileNotFound = 1, //!< the path names no file, or its folder does not answer
         CePdeInvalidDocument = 2, //!< the file is no PDF document poppler can read
         CePdeLocked = 3, //!< the document is protected by a password
         CePdeNoVisiblePage = 4, //!< no page of a non-empty segment is in the document

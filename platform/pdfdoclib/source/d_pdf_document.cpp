@@ -1,5 +1,6 @@
 #include "d_pdf_document.h"
 
+#include "d_folder_probe.h"
 #include "d_utilities_files.h"
 #include "d_utilities_log.h"
 #include "ui/user_text.h"
@@ -28,7 +29,15 @@ DPdfDocument::~DPdfDocument() = default;
 bool DPdfDocument::load(const QString &path)
 {
     close();
-    if (!QFileInfo(path).isFile()) {
+    // A report on a share whose server went away: the look is bounded, and
+    // the document is not read while it stays silent.
+    const DFolderProbe::Answer file = DFolderProbe::lookAtFile(path);
+    if (file == DFolderProbe::NotAnswering) {
+        //% "The folder of \"%1\" does not answer"
+        setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_Folder_does_not_answer__1"), { path }));
+        return false;
+    }
+    if (file != DFolderProbe::Present) {
         //% "There is no file \"%1\""
         setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_No_file__1"), { path }));
         return false;

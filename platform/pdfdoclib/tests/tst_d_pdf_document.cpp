@@ -1,5 +1,6 @@
 #include "d_pdf_document.h"
 #include "d_pdf_image.h"
+#include "held_folder.h"
 #include "station_texts.h"
 
 #include <QFileInfo>
@@ -107,6 +108,7 @@ private slots:
     void loadReportsWhyItFailed_data();
     void loadReportsWhyItFailed();
     void closeAndResetForgetTheError();
+    void aReportOnAFolderThatDoesNotAnswer();
     void navigationStaysInsideTheSegment_data();
     void navigationStaysInsideTheSegment();
     void segmentIsKeptSortedAndAcrossLoads();
@@ -316,6 +318,30 @@ void TestDPdfDocument::loadReportsWhyItFailed()
     QVERIFY(document.load(m_pdfPath));
     QCOMPARE(document.errorCode(), 0);
     QVERIFY(document.errorMessage().isEmpty());
+}
+
+// The share holding the report stops answering: every look into it waits
+// until the test lets it go. The load gives up within its bound and says
+// why, rather than hold the window with the share.
+void TestDPdfDocument::aReportOnAFolderThatDoesNotAnswer()
+{
+    const QString held = QDir(m_dir.filePath(QStringLiteral("share"))).absolutePath();
+    QVERIFY(QDir().mkpath(held));
+    const QString report = held + QStringLiteral("/report.pdf");
+    QVERIFY(QFile::copy(m_pdfPath, report));
+    StationTest::HeldFolder share(held);
+
+    DPdfDocument document;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!document.load(report));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
+    QVERIFY2(document.errorMessage().contains(QStringLiteral("does not answer")), qPrintable(document.errorMessage()));
+    QVERIFY(!document.isLoaded());
+
+    QVERIFY(share.answerAgain());
+    QVERIFY(document.load(report));
 }
 
 void TestDPdfDocument::closeAndResetForgetTheError()

@@ -57,6 +57,7 @@ private slots:
     void stopProcess();
     void earlierCommandKeepsReporting();
     void commandThatCannotStart();
+    void nameOffThePathRunsNothing();
     void destructionKillsWithoutSignals();
 
 private:
@@ -228,6 +229,38 @@ void TestProcessManager::commandThatCannotStart()
     QVERIFY(!manager.isRunning());
     QTest::qWait(0);
     QVERIFY(recorder.outputs.isEmpty());
+    QVERIFY(recorder.ends.isEmpty());
+}
+
+void TestProcessManager::nameOffThePathRunsNothing()
+{
+    // A program of that name sits in the current folder, not on the PATH:
+    // it must not run, and nothing may be started in its place.
+    StationTest::TemporaryStation station;
+    const QString marker = station.filePath(QStringLiteral("ran"));
+    QFile program(station.filePath(QStringLiteral("station-probe")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    QVERIFY(program.write(QByteArray("#!/bin/sh\n: >\"") + QFile::encodeName(marker) + "\"\n") > 0);
+    program.close();
+    QVERIFY(program.setPermissions(program.permissions() | QFileDevice::ExeOwner));
+    const QString previousFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(station.path()));
+
+    LogCapture log;
+    ProcessManager manager;
+    Recorder recorder(manager);
+    QSignalSpy failed(&manager, &ProcessManager::processFailedToStart);
+    manager.runProcess(QStringLiteral("station-probe"), { QStringLiteral("-v") });
+    const bool runningAfterStart = manager.isRunning();
+    const bool told = failed.wait(c_eventuallyMs);
+    QVERIFY(QDir::setCurrent(previousFolder));
+
+    QVERIFY(!runningAfterStart);
+    QVERIFY(told);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.first().first().toString().startsWith(QStringLiteral("station-probe: ")));
+    QVERIFY(log.contains(QStringLiteral("cannot start the command")));
+    QVERIFY(!QFile::exists(marker));
     QVERIFY(recorder.ends.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
 #include "folder.h"
+#include "held_folder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -371,6 +372,31 @@ private slots:
         QVERIFY(click(item(QStringLiteral("addButton"))));
         QTRY_VERIFY(popup()->property("opened").toBool());
         QCOMPARE(item(QStringLiteral("aliasField"))->property("text").toString(), QString());
+    }
+
+    // The removable drive stops answering while the operator browses it:
+    // the editor stays usable, says so over the empty list, and takes no
+    // folder from it; once it answers again it is browsed as ever.
+    void aFolderThatDoesNotAnswerIsToldInTheBrowser()
+    {
+        StationTest::HeldFolder held(m_removableRoot + QStringLiteral("/exports"));
+
+        openNewFolder();
+        QVERIFY(type(item(QStringLiteral("aliasField")), QStringLiteral("Line_3")));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
+        QVERIFY(!item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(doubleClick(item(QStringLiteral("subDirectoryRow_exports"))));
+        QTRY_VERIFY(item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(!item(QStringLiteral("subDirectoryRow_2026")));
+        QVERIFY(!isEnabled(QStringLiteral("okButton")));
+
+        QVERIFY(held.answerAgain());
+        QVERIFY(click(item(QStringLiteral("previousFolderButton"))));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
+        QVERIFY(!item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(doubleClick(item(QStringLiteral("subDirectoryRow_exports"))));
+        QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_2026")));
+        QTRY_VERIFY(isEnabled(QStringLiteral("okButton")));
     }
 
     void choosingARoleInTheEditor()

@@ -212,7 +212,23 @@ TestCase {
         var station = createTemporaryObject(headerComponent, testCase)
         verify(findChild(station, "powerButton").visible)
         verify(findChild(station, "headerClock").visible)
-        compare(station.cpuTempText, "CPU Temp: 0")
+    }
+
+    function test_cpuTemperatureLine_data() {
+        return [
+            { tag: "no sensor", temperature: 0, text: "", shown: false },
+            { tag: "warm", temperature: 54, text: "CPU Temp: 54", shown: true },
+        ]
+    }
+
+    function test_cpuTemperatureLine(data) {
+        application.cpuTemp = data.temperature
+        var header = createTemporaryObject(headerComponent, testCase)
+        var line = findChild(header, "cpuTempText")
+        compare(line.text, data.text)
+        compare(line.visible, data.shown)
+        verify(findChild(header, "versionText").visible)
+        application.cpuTemp = 0
     }
 
     function test_versionLineShowsTheGitHashForAWhile() {

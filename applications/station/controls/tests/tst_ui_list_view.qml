@@ -307,4 +307,31 @@ TestCase {
         list.useFullFilename = true
         compare(findChild(view.itemAtIndex(1), "itemCell0").text, "beta.seq")
     }
+
+    // Sequence files: the operator reads the reference and the title, not the file's name.
+    ListModel {
+        id: sequenceFiles
+        ListElement { reference: "DEMO"; title: "demo-bracket"; baseName: "DEMO_1_demo-bracket_V"; fileName: "DEMO_1_demo-bracket_V.seq" }
+        ListElement { reference: "P7"; title: ""; baseName: "P7_2__V"; fileName: "P7_2__V.seq" }
+    }
+
+    Component {
+        id: sequenceListComponent
+        UiProxyModelListView {
+            width: 400
+            height: 200
+            model: sequenceFiles
+            showTitles: true
+        }
+    }
+
+    function test_sequenceListShowsReferenceAndTitle() {
+        var list = createTemporaryObject(sequenceListComponent, testCase)
+        var view = findChild(list, "listView")
+        tryVerify(function() { return view.itemAtIndex(1) !== null })
+        compare(findChild(view.itemAtIndex(0), "itemCell0").text, "DEMO – demo-bracket")
+        compare(findChild(view.itemAtIndex(1), "itemCell0").text, "P7")
+        list.forceActiveFocus()
+        compare(list.selectedBaseName(), "DEMO_1_demo-bracket_V", "the selection still names the file")
+    }
 }

@@ -92,6 +92,7 @@ private slots:
     void chronometerRow();
     void actionsOfTheNextStep();
     void actionsListCentresTheCurrentAction();
+    void lastActionStaysWholeWhenItsResultComes();
 
 private:
     void longPressSkip(const QString &sequenceStatus, int expectedLongClicks);
@@ -524,6 +525,40 @@ void TestProductionLeftColumn::actionsListCentresTheCurrentAction()
         return qAbs(rowMiddle - list->height() / 2);
     };
     QTRY_VERIFY2(middleOffset() <= current->height() / 2, qPrintable(QString::number(middleOffset())));
+}
+
+// A long list runs to its last action, whose result line then comes: the
+// row grows, and the list shows it whole rather than cut at its foot.
+void TestProductionLeftColumn::lastActionStaysWholeWhenItsResultComes()
+{
+    PanelStation station;
+    QVERIFY(station.isValid());
+    QVERIFY(station.login(QStringLiteral("O")));
+    const QVariantList actions = numberedActions(QStringLiteral("a"), 12, 0);
+    QVERIFY(!launchRun(station, { PanelStation::step(QStringLiteral("message"),
+                                      { PanelStation::started(12), PanelStation::waitFor(QStringLiteral("userInput")),
+                                        PanelStation::actionStarted(QStringLiteral("a11")) },
+                                      { { QStringLiteral("actions"), actions } }) })
+                 .isEmpty());
+    QVERIFY(station.loadPanel(c_actionsTile, { { QStringLiteral("width"), 346 }, { QStringLiteral("height"), 600 } }));
+    QQuickItem *list = station.item(QStringLiteral("actionsListView"));
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 12);
+    station.currentStep()->setInput(QStringLiteral("go"));
+    QTRY_COMPARE(list->property("currentIndex").toInt(), 11);
+
+    QQuickItem *last = nullptr;
+    QTRY_VERIFY((last = station.item(QStringLiteral("actionItem_11"))) != nullptr);
+    const auto bottomGap = [&] { return list->height() - last->mapToItem(list, QPointF(0, last->height())).y(); };
+    QTRY_VERIFY2(bottomGap() >= 0, qPrintable(QString::number(bottomGap())));
+
+    const qreal before = last->height();
+    auto *action = last->property("action").value<QObject *>();
+    QVERIFY(action);
+    QVERIFY(QMetaObject::invokeMethod(action, "cmdUpdateActionInfo", Q_ARG(int, 11),
+        Q_ARG(QString, QStringLiteral("Prog 1 - C 4.47 Nm - A 176° - retries left 1 - bit 3 - socket 2"))));
+    QTRY_VERIFY(last->height() > before);
+    QTRY_VERIFY2(bottomGap() >= 0, qPrintable(QString::number(bottomGap())));
 }
 
 QTEST_MAIN(TestProductionLeftColumn)

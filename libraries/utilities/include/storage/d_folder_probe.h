@@ -2,6 +2,7 @@
 
 #include "utilslib_global.h"
 
+#include <QFileInfoList>
 #include <QString>
 
 #include <functional>
@@ -43,6 +44,12 @@ public:
     static Answer lookAtFile(const QString &path);
     //! Makes \a path and its missing parents unless it is a folder already, as lookAt().
     static Answer makeFolder(const QString &path);
+    /*!
+     * Whether \a path is a folder, as lookAt(), and its sub-folders in
+     * \a folders: links left out, sorted by name. \a folders is empty unless
+     * the answer is Present.
+     */
+    static Answer listFolders(const QString &path, QFileInfoList *folders);
 
     //! Whether a look at \a path, or at a folder above it, did not answer in time and is still out.
     static bool isWaitedFor(const QString &path);

@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { Folder, File, Exists, Make };
+enum class Kind { Folder, File, Exists, Make, List };
 
 // One look, shared by its thread and by every caller waiting for it.
 struct Look
@@ -29,6 +29,7 @@ struct Look
     std::condition_variable returned;
     bool done = false;
     DFolderProbe::Answer answer = DFolderProbe::NotAnswering;
+    QFileInfoList entries; // the sub-folders, for a listing
 
     bool overdue(Clock::time_point now)
     {
@@ -76,6 +77,8 @@ DFolderProbe::Answer answerOf(Kind kind, const QString &path)
         return QFileInfo::exists(path) ? DFolderProbe::Present : DFolderProbe::Missing;
     case Kind::Make:
         return QFileInfo(path).isDir() || QDir().mkpath(path) ? DFolderProbe::Present : DFolderProbe::Missing;
+    case Kind::List:
+        return QFileInfo(path).isDir() ? DFolderProbe::Present : DFolderProbe::Missing;
     }
     return DFolderProbe::Missing;
 }
@@ -90,17 +93,22 @@ void runLook(const std::shared_ptr<Registry> &shared, const std::shared_ptr<Look
     if (hook)
         hook(key);
     const DFolderProbe::Answer answer = answerOf(look->kind, key);
+    QFileInfoList entries;
+    if (look->kind == Kind::List && answer == DFolderProbe::Present)
+        entries = QDir(key).entryInfoList(
+            QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::DirsFirst | QDir::Name);
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->out.remove(key, look);
     }
     std::lock_guard<std::mutex> lock(look->mutex);
     look->answer = answer;
+    look->entries = std::move(entries);
     look->done = true;
     look->returned.notify_all();
 }
 
-DFolderProbe::Answer lookFor(Kind kind, const QString &path)
+DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entries = nullptr)
 {
     if (path.isEmpty())
         return DFolderProbe::Missing;
@@ -143,6 +151,8 @@ DFolderProbe::Answer lookFor(Kind kind, const QString &path)
                               << shared->waitMs.load() << "ms: taken as not answering until it does";
         return DFolderProbe::NotAnswering;
     }
+    if (entries)
+        *entries = look->entries;
     return look->answer;
 }
 
@@ -166,6 +176,15 @@ DFolderProbe::Answer DFolderProbe::lookAtFile(const QString &path)
 DFolderProbe::Answer DFolderProbe::makeFolder(const QString &path)
 {
     return lookFor(Kind::Make, path);
+}
+
+DFolderProbe::Answer DFolderProbe::listFolders(const QString &path, QFileInfoList *folders)
+{
+    QFileInfoList found;
+    const Answer answer = lookFor(Kind::List, path, &found);
+    if (folders)
+        *folders = found;
+    return answer;
 }
 
 bool DFolderProbe::isWaitedFor(const QString &path)

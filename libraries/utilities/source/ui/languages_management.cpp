@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <QTranslator>
 
 namespace {
@@ -219,6 +220,25 @@ void LanguagesManagement::applyLanguage(int index)
         setCurrentLanguageCode(m_instance.m_languagesModel->m_items.at(index)->reference().toString());
 }
 
+// A new station starts in the zone its PC is in: the delivered zone would
+// have the start change the PC's clock to it. A zone without a region and a
+// city ("UTC", "Etc/UTC", no place the region page offers) leaves them out,
+// and the PC's zone stays as it is.
+static void takeTheMachineTimeZone(QJsonObject &configuration)
+{
+    QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const int slash = zone.indexOf(QLatin1Char('/'));
+    if (slash > 0 && slash < zone.size() - 1 && !zone.startsWith(QLatin1String("Etc/"))) {
+        regional.insert(QStringLiteral("region"), zone.left(slash));
+        regional.insert(QStringLiteral("city"), zone.mid(slash + 1));
+    } else {
+        regional.remove(QStringLiteral("region"));
+        regional.remove(QStringLiteral("city"));
+    }
+    configuration.insert(QStringLiteral("regionalSettings"), regional);
+}
+
 bool LanguagesManagement::createDefaultConfigurationFiles()
 {
     const auto configuration = QSharedPointer<QJsonObject>::create();
@@ -239,6 +259,7 @@ bool LanguagesManagement::createDefaultConfigurationFiles()
         return false;
     }
     KeyboardManagement::applyKeyboardLayout();
+    takeTheMachineTimeZone(*configuration);
 
     // Without a configuration folder the paths would name the file-system
     // root: nothing is written there.

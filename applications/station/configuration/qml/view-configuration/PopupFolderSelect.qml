@@ -399,6 +399,19 @@ UiPopup {
                 onSingleClickedOnIndex: directories.selectDirectory(index)
                 onDoubleClickedOnIndex: directories.changeDirectory(index)
             }
+
+            // A drive or mount gone silent lists nothing: say why, over the empty list.
+            UiLabel {
+                objectName: "folderNotAnsweringLabel"
+                anchors.centerIn: directoriesList
+                width: directoriesList.width
+                horizontalAlignment: Text.AlignHCenter
+                visible: (d.browserRevision, !directories.currentDirectoryAnswers)
+                isError: true
+                wrapMode: Text.WordWrap
+                //% "This folder does not answer: check its drive or its network, then open it again"
+                text: qsTrId("PopupFolderSelect_Folder_does_not_answer")
+            }
         }
 
         // The parameters of a network share.

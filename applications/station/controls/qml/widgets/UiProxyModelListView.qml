@@ -1,13 +1,17 @@
 import QtQuick 2.15
 
 // A one-column list of files from a proxy model with the roles
-// "reference", "baseName" and "fileName" (and "filePath" when the model
-// has it). With focus and nothing selected,
-// it selects its first row.
+// "reference", "baseName" and "fileName" (and "filePath" and "title" when
+// the model has them). With focus and nothing selected, it selects its
+// first row.
 UiListViewObjectsModel {
     id: root
 
     property bool useFullFilename: false
+    // Rows as an operator names them, "reference – title", rather than as
+    // files: for lists of sequences, whose file names join the reference,
+    // the version, the title and the status.
+    property bool showTitles: false
     readonly property int size: count
 
     signal sigItemClicked(int index)
@@ -32,11 +36,16 @@ UiListViewObjectsModel {
         readonly property string rowBaseName: typeof baseName === "undefined" ? "" : String(baseName)
         readonly property string rowFileName: typeof fileName === "undefined" ? "" : String(fileName)
         readonly property string rowFilePath: typeof filePath === "undefined" ? "" : String(filePath)
+        readonly property string rowTitle: typeof title === "undefined" ? "" : String(title)
+        readonly property string rowText: root.useFullFilename ? rowFileName
+                                        : root.showTitles && rowReference !== ""
+                                          ? (rowTitle !== "" ? rowReference + " – " + rowTitle : rowReference)
+                                          : rowBaseName
         width: ListView.view ? ListView.view.width : 0
         listIndex: index
         currentIndex: root.currentIndex
         columnWidthModel: root.realColumnsWidthModel
         alignmentModel: root.realItemsAlignmentModel
-        model: [root.useFullFilename ? rowFileName : rowBaseName]
+        model: [rowText]
     }
 }

@@ -35,6 +35,17 @@ UiTile {
             list.positionViewAtIndex(index, ListView.Center)
     }
 
+    // A row grows once its result line comes: the current one, the last of a
+    // long list say, is put back in view rather than left cut at the foot.
+    function keepCurrentInView() {
+        if (list.currentIndex < 0)
+            return
+        // The list places its rows once a frame: placed now, the grown row is
+        // where the scroll is worked out from.
+        list.forceLayout()
+        list.positionViewAtIndex(list.currentIndex, ListView.Center)
+    }
+
     Text {
         id: title
         objectName: "actionsTitle"
@@ -89,6 +100,8 @@ UiTile {
         delegate: ActionItemDelegate {
             id: actionItem
             objectName: "actionItem_" + index
+
+            onHeightChanged: if (isCurrentItem) Qt.callLater(root.keepCurrentInView)
 
             MouseArea {
                 objectName: "actionMouseArea"

@@ -111,6 +111,7 @@ RootTileBase {
             UiProxyModelListView {
                 id: sequenceList
                 objectName: "sequenceList"
+                showTitles: true
                 width: parent.width
                 height: column.height - sequenceField.height - buttonsRow.height - 2 * column.spacing
                 visible: !panel.showSerialSelection

@@ -80,6 +80,7 @@ RootTileBase {
             UiProxyModelListView {
                 id: sequenceList
                 objectName: "sequenceList"
+                showTitles: true
                 width: parent.width
                 height: d.listHeight
                 visible: false

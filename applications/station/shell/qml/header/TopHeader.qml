@@ -89,7 +89,9 @@ Item {
         property int cpuTemp: 0
         function readCpuTemp() {
             cpuTemp = application.getCpuTemp()
-            cpuTempText = "CPU Temp: " + cpuTemp
+            // A PC without a temperature sensor reads 0: no line rather than a
+            // temperature nobody measured.
+            cpuTempText = cpuTemp > 0 ? "CPU Temp: " + cpuTemp : ""
         }
     }
 
@@ -217,7 +219,7 @@ Item {
         y: header.heightLine1
         Text {
             objectName: "cpuTempText"
-            visible: !header.isEditorOnly
+            visible: !header.isEditorOnly && text !== ""
             text: d.cpuTempText
             color: d.cpuTemp >= 85 ? "red" : header.foregroundColor
             font.bold: d.cpuTemp >= 85
