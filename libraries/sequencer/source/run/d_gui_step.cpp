@@ -455,6 +455,20 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
         return;
     }
 
+    // A start already waiting for its tools takes this one as it stands.
+    if (m_startAwaitsTools)
+        return;
+    // Started before its tools are up, the instance would run its first
+    // commands into a tool that cannot take them, and the run would be
+    // paused and resumed around a step already begun.
+    if (m_objectId.isNull() && !isSpecialFunctionMode() && awaitTools())
+        return;
+    startInstance();
+}
+
+void DGuiStep::startInstance()
+{
+    const QString stepId = getId();
     QUuid objectId(stepId);
     if (objectId.isNull())
         objectId = QUuid::createUuid();
