@@ -661,8 +661,15 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         rcvStepResults(instructionId, reply);
         return !reply.contains(QStringLiteral("commandStopped"));
     };
-    m_startInstructionId = m_instructionRunner->sendAnInstruction(
-        m_objectId, QStringLiteral("startStep"), { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } },
+    QVariantMap startData { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } };
+    // An instance initialised before keeps the properties it was given
+    // then: a step that continues tells it so, with what its actions have
+    // done, in the start itself, so that done actions are not done again.
+    if (getPropertyValue(QStringLiteral("isContinue")).toBool()) {
+        startData.insert(QStringLiteral("isContinue"), true);
+        startData.insert(QStringLiteral("actions"), getPropertyValue(QStringLiteral("actions")));
+    }
+    m_startInstructionId = m_instructionRunner->sendAnInstruction(m_objectId, QStringLiteral("startStep"), startData,
         DReplyCallback(this, followStartOrder), -1, DErrorCallback());
     if (m_startInstructionId == 0)
         endPendingStart(true);
