@@ -42,7 +42,15 @@ class Sequencer;
  * element ids of its tools ({"lowers", "parameters"}), sends it the
  * instruction "startStep" {"stepExecOrder"}, and follows the replies of
  * that instruction until the instance's order ends and the instance is
- * deleted. Along the way it reports the step, its actions, counters and
+ * deleted. A step that continues (resumed, or restored from a pending
+ * run) adds "isContinue" and its "actions" with their statuses to
+ * "startStep": an instance still bound from before keeps the properties
+ * of its first initialisation, and must still skip what is done.
+ *
+ * In production a start waits, before the instance is made, until the
+ * step's tools are connected, initialised and within their validity date;
+ * the sequencer shows the operator which of them the run waits for. A
+ * pause holds the waiting start, a stop or skip withdraws it. Along the way it reports the step, its actions, counters and
  * comments to the results manager and its status to the information
  * server.
  *

@@ -697,9 +697,8 @@ bool DGuiStep::runCmdStart(const QString &stepId, const QVariantMap &data)
 
     // The results keep one beginning per step execution: a second one is
     // refused there and shows twice to a plant system that follows the run.
-    // An instance still bound when the run resumes (paused at its first
-    // step while the tool came up) keeps the properties of its first
-    // initialisation, so its "stepStarted" cannot tell that it continues.
+    // An instance that does not read what its start tells it may not say
+    // that it continues.
     const bool begunAlready
         = !isSpecialFunctionMode() && m_beginReported && m_begunExecOrder == m_stepExecOrder;
     const bool isContinue = data.value(QStringLiteral("isContinue"), false).toBool() || begunAlready;
