@@ -111,6 +111,7 @@ private slots:
     void malformedRepliesAreErrors_data();
     void malformedRepliesAreErrors();
     void reportComesFromTheShippedTemplate();
+    void quickResumeTightensWhatIsLeft();
     // Last: the controller does not come back.
     void lostControllerFailsTheRun();
 
@@ -517,6 +518,48 @@ void TestTighteningRun::reportComesFromTheShippedTemplate()
     QVERIFY(!page.isNull());
     const int mm = qRound(50 / 25.4);
     QVERIFY(reddish(page, QRect(10 * mm, 10 * mm, 40 * mm, 22 * mm)) > 100);
+}
+
+void TestTighteningRun::quickResumeTightensWhatIsLeft()
+{
+    QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
+    const int first = tightenWhenFreed(1, { 10.12, 181, true, 0 });
+    QVERIFY(first > 0);
+    BusCommandLog &results = m_station->bench().resultsManagerCommands();
+    QVERIFY(results.waitFor(QStringLiteral("EndAction")));
+
+    // The operator pauses and goes on at once: the step's instance is
+    // still there, and must not fasten the first screw again.
+    DGuiSequence *run = m_sequencer->currentSequence();
+    QVERIFY(run);
+    run->pause();
+    QCOMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
+    run->resume();
+    QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
+
+    const int second = tightenWhenFreed(2, { 12.07, 203, true, 0 });
+    QVERIFY2(second > first, "the second screw was not freed after the resume");
+    QVERIFY(waitForRunEnd());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(results.count(QStringLiteral("StepResumed")), 1);
+
+    const QList<quint16> programs = m_controller.writesTo(QuendoController::c_programRegister);
+    QCOMPARE(programs.count(1), 1);
+
+    const QString database = resultsFile(m_twoScrews, QStringLiteral("O"));
+    QVERIFY2(StationTest::waitUntil([&] { return QFileInfo::exists(database); }, StationTest::c_eventuallyMs),
+        qPrintable(database));
+    const QJsonObject contents = StationTest::inspectRunDatabase(database);
+    const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 2);
+    for (int i = 0; i < events.size(); ++i) {
+        const QJsonObject data = events.at(i).toObject().value(QStringLiteral("data")).toObject();
+        QCOMPARE(data.value(QStringLiteral("presetNo")).toInt(), i + 1);
+    }
+    const QJsonArray actions = contents.value(QStringLiteral("actions")).toArray();
+    QCOMPARE(actions.size(), 2);
+    for (const QJsonValue &action : actions)
+        QCOMPARE(action.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("DONE"));
 }
 
 void TestTighteningRun::lostControllerFailsTheRun()

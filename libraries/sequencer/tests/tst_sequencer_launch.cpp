@@ -47,7 +47,7 @@ private slots:
     void stopRequestStopsTheRun();
     void busyWhileARunIsLoaded();
     void toolWatchDuringARun();
-    void stepWaitingForItsToolIsBegunOnce();
+    void firstStepWaitsForItsTool();
 
 private:
     struct Answer
@@ -506,10 +506,11 @@ void TestSequencerLaunch::toolWatchDuringARun()
     QVERIFY(m_sequencer->checkStepToolsStatus());
 }
 
-void TestSequencerLaunch::stepWaitingForItsToolIsBegunOnce()
+void TestSequencerLaunch::firstStepWaitsForItsTool()
 {
     // A station's first run may come while its tool is linked but still
-    // being initialised: the step starts, waits for the tool, and goes on.
+    // being initialised: the step waits for the tool before its instance
+    // starts, and the run goes on once the tool is ready.
     QVERIFY(!m_bench->addTool(QStringLiteral("T3"), SequencePluginRecords::toolPluginId(), {}, false).isNull());
     const pDElement tool = m_bench->element(QStringLiteral("T3"));
     QVERIFY(tool);
@@ -525,27 +526,27 @@ void TestSequencerLaunch::stepWaitingForItsToolIsBegunOnce()
     QVERIFY(m_bench->clearCommands());
     StationTest::BusCommandLog &results = m_bench->resultsManagerCommands();
 
-    QSignalSpy connectionChanged(m_sequencer.data(), &Sequencer::sigStepToolsConnectionChanged);
+    QSignalSpy waiting(m_sequencer.data(), &Sequencer::sigStepToolsConnectionChanged);
     QSignalSpy allConnected(m_sequencer.data(), &Sequencer::sigStepToolsAllConnected);
     bool found = false;
     QVERIFY(m_sequencer->loadSequence(baseName, QStringLiteral("SN6"), -1, QVariantMap(), false, false, found));
     DGuiSequence *run = m_sequencer->currentSequence();
     QVERIFY(run);
-    QTRY_VERIFY_WITH_TIMEOUT(!connectionChanged.isEmpty(), StationTest::c_eventuallyMs);
-    QCOMPARE(run->getSequenceStatus(), QStringLiteral("paused"));
+    QTRY_VERIFY_WITH_TIMEOUT(!waiting.isEmpty(), StationTest::c_eventuallyMs);
+    // The operator sees the tool that the run waits for; the step has not
+    // begun, and the run was not paused around it.
+    const QVariantList devices = m_sequencer->getDeviceStatusList();
+    QCOMPARE(devices.size(), 1);
+    QCOMPARE(devices.constFirst().toMap().value(QStringLiteral("name")), QVariant(QStringLiteral("T3")));
+    QVERIFY(run->getSequenceStatus() != QStringLiteral("paused"));
+    QCOMPARE(results.count(QStringLiteral("BeginStep")), 0);
 
     tool->setInitDone();
-    QTRY_COMPARE_WITH_TIMEOUT(allConnected.count(), 1, StationTest::c_eventuallyMs);
-    QTRY_COMPARE_WITH_TIMEOUT(run->getSequenceStatus(), QStringLiteral("inProgress"), StationTest::c_eventuallyMs);
-    // The instance need not say that it continues (one still bound keeps
-    // the properties of its first initialisation): the step knows that its
-    // beginning is on record, and a second one would be refused by the
-    // results and shown twice to a plant that follows the run.
-    const auto starts = [&] { return results.count(QStringLiteral("BeginStep")) + results.count(QStringLiteral("StepResumed")); };
-    QVERIFY(StationTest::waitUntil([&] { return starts() >= 2; }, StationTest::c_eventuallyMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!allConnected.isEmpty(), StationTest::c_eventuallyMs);
+    QVERIFY(results.waitFor(QStringLiteral("BeginStep")));
+    QCOMPARE(run->getSequenceStatus(), QStringLiteral("inProgress"));
+    QCOMPARE(results.count(QStringLiteral("StepResumed")), 0);
     QCOMPARE(results.count(QStringLiteral("BeginStep")), 1);
-    QCOMPARE(results.count(QStringLiteral("StepResumed")), 1);
-    QCOMPARE(results.codes().indexOf(QStringLiteral("BeginStep")) < results.codes().indexOf(QStringLiteral("StepResumed")), true);
 
     m_bench->destroySequencer(m_sequencer);
     QVERIFY(m_bench->removeTool(QStringLiteral("T3")));

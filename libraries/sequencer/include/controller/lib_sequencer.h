@@ -208,6 +208,14 @@ public:
     bool checkStepMainTool(const QJsonObject &step, DErrorInfo &error);
     //! Every tool of the current step is connected, initialised and within its validity date.
     bool checkStepToolsStatus() const;
+    //! Whether \a element is connected, initialised and within its validity date: a step may use it.
+    static bool isToolReady(const DElement &element);
+    /*!
+     * A step whose tools \a toolsName are not all ready holds its start
+     * until they are: they become the current step's tools, so that the
+     * operator sees which of them the run waits for.
+     */
+    void stepAwaitsTools(const QStringList &toolsName);
     Q_INVOKABLE QVariantList getDeviceStatusList() const;
     //! The tools near their validity date; the list is emptied by the read.
     Q_INVOKABLE QVariantList getDeviceSTBExpiredList();

@@ -42,7 +42,15 @@ class Sequencer;
  * element ids of its tools ({"lowers", "parameters"}), sends it the
  * instruction "startStep" {"stepExecOrder"}, and follows the replies of
  * that instruction until the instance's order ends and the instance is
- * deleted. Along the way it reports the step, its actions, counters and
+ * deleted. A step that continues (resumed, or restored from a pending
+ * run) adds "isContinue" and its "actions" with their statuses to
+ * "startStep": an instance still bound from before keeps the properties
+ * of its first initialisation, and must still skip what is done.
+ *
+ * In production a start waits, before the instance is made, until the
+ * step's tools are connected, initialised and within their validity date;
+ * the sequencer shows the operator which of them the run waits for. A
+ * pause holds the waiting start, a stop or skip withdraws it. Along the way it reports the step, its actions, counters and
  * comments to the results manager and its status to the information
  * server.
  *
@@ -286,6 +294,8 @@ private slots:
     void sltReceiveAnError(qulonglong messageId, const QUuid &src, IMessenger::EnErrorCode errorCode,
                            const QVariantMap &errorData);
     void sltReceiveAnInitializationAcknowledge(qulonglong messageId, const QUuid &src, bool doneOk);
+    //! A tool of the step changed its connection or finished its initialisation.
+    void sltToolStateChanged();
     void sendEndStep(const QString &stepId, const QVariantMap &data);
     void sltCountersChanged();
 
@@ -326,6 +336,19 @@ private:
      * being started. False when no such start is pending.
      */
     bool withdrawPendingStart(EnGuiStatus status);
+    //! The elements of the step's tools that exist on the station.
+    QList<pDElement> toolElements() const;
+    /*!
+     * Whether the start must wait for the step's tools: some are not yet
+     * connected, initialised or within their validity date. The step then
+     * follows them and makes its instance once they are ready (the
+     * sequencer is told which tools the run waits for).
+     */
+    bool awaitTools();
+    //! Stops following the tools of a start that no longer waits for them.
+    void stopAwaitingTools();
+    //! Makes (or reuses) the instance of the step's plug-in for the start under way.
+    void startInstance();
     //! Asks the manager for an instance \a objectId of \a pluginId and binds the step to it.
     void buildInstance(QObject *manager, const QUuid &pluginId, const QUuid &objectId);
     //! Whether \a stepId names this step.
@@ -366,6 +389,11 @@ private:
     quint64 m_initMessageId = 0;
     quint64 m_startInstructionId = 0;
     bool m_startAwaitsInstance = false;
+    //! A first start waits for its tools before its instance is made.
+    bool m_startAwaitsTools = false;
+    //! The run was paused while the start waited for its tools: ready, they do not start it.
+    bool m_toolWaitPaused = false;
+    QList<QMetaObject::Connection> m_toolWatches;
     //! A start is under way and its instance has not taken "startStep" yet: step commands wait.
     bool m_startPending = false;
     //! The step commands that came while the start was under way.

@@ -265,9 +265,18 @@ QList<pDElement> Sequencer::currentStepElements(const char *nullElementMessage) 
 bool Sequencer::checkStepToolsStatus() const
 {
     const QList<pDElement> elements = currentStepElements("Sequencer::checkStepToolsStatus: Element pointer is null");
-    return std::all_of(elements.cbegin(), elements.cend(), [](const pDElement &element) {
-        return element->isConnected() && element->isInitDone() && element->validityDateIsValid();
-    });
+    return std::all_of(elements.cbegin(), elements.cend(), [](const pDElement &element) { return isToolReady(*element); });
+}
+
+bool Sequencer::isToolReady(const DElement &element)
+{
+    return element.isConnected() && element.isInitDone() && element.validityDateIsValid();
+}
+
+void Sequencer::stepAwaitsTools(const QStringList &toolsName)
+{
+    m_currentStepTools = toolsName;
+    emit sigStepToolsConnectionChanged();
 }
 
 QVariantList Sequencer::getDeviceStatusList() const
@@ -331,7 +340,9 @@ void Sequencer::sltStepToolInitChanged(const QUuid &objectId)
     Q_UNUSED(objectId)
     if (!checkStepToolsStatus())
         return;
-    if (m_sequence)
+    // A step that held its start for the tool goes on by itself; the run
+    // was never paused for it.
+    if (m_sequence && m_sequence->getStatus() != DAbstractGui::CeGsRunning)
         m_sequence->resume();
     emit sigStepToolsAllConnected();
     if (!m_expiredTools.isEmpty())

@@ -455,6 +455,20 @@ void DGuiStep::sltStartStep(const QString &stepId, const int &stepExecOrder)
         return;
     }
 
+    // A start already waiting for its tools takes this one as it stands.
+    if (m_startAwaitsTools)
+        return;
+    // Started before its tools are up, the instance would run its first
+    // commands into a tool that cannot take them, and the run would be
+    // paused and resumed around a step already begun.
+    if (m_objectId.isNull() && !isSpecialFunctionMode() && awaitTools())
+        return;
+    startInstance();
+}
+
+void DGuiStep::startInstance()
+{
+    const QString stepId = getId();
     QUuid objectId(stepId);
     if (objectId.isNull())
         objectId = QUuid::createUuid();
@@ -647,8 +661,15 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         rcvStepResults(instructionId, reply);
         return !reply.contains(QStringLiteral("commandStopped"));
     };
-    m_startInstructionId = m_instructionRunner->sendAnInstruction(
-        m_objectId, QStringLiteral("startStep"), { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } },
+    QVariantMap startData { { QStringLiteral("stepExecOrder"), int(m_stepExecOrder) } };
+    // An instance initialised before keeps the properties it was given
+    // then: a step that continues tells it so, with what its actions have
+    // done, in the start itself, so that done actions are not done again.
+    if (getPropertyValue(QStringLiteral("isContinue")).toBool()) {
+        startData.insert(QStringLiteral("isContinue"), true);
+        startData.insert(QStringLiteral("actions"), getPropertyValue(QStringLiteral("actions")));
+    }
+    m_startInstructionId = m_instructionRunner->sendAnInstruction(m_objectId, QStringLiteral("startStep"), startData,
         DReplyCallback(this, followStartOrder), -1, DErrorCallback());
     if (m_startInstructionId == 0)
         endPendingStart(true);
@@ -676,9 +697,8 @@ bool DGuiStep::runCmdStart(const QString &stepId, const QVariantMap &data)
 
     // The results keep one beginning per step execution: a second one is
     // refused there and shows twice to a plant system that follows the run.
-    // An instance still bound when the run resumes (paused at its first
-    // step while the tool came up) keeps the properties of its first
-    // initialisation, so its "stepStarted" cannot tell that it continues.
+    // An instance that does not read what its start tells it may not say
+    // that it continues.
     const bool begunAlready
         = !isSpecialFunctionMode() && m_beginReported && m_begunExecOrder == m_stepExecOrder;
     const bool isContinue = data.value(QStringLiteral("isContinue"), false).toBool() || begunAlready;

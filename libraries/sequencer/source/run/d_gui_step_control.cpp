@@ -36,6 +36,12 @@ bool DGuiStep::withdrawPendingStart(EnGuiStatus status)
     // run has moved on all the same, and the instance must not start
     // behind it. The request cannot reach the instance yet: the status
     // alone tells the initialisation to release it.
+    if (m_startAwaitsTools && getStatus() == CeGsWaiting) {
+        D_LOG(warning) << "WARNING: Start of" << getId() << "withdrawn while it waits for its tools";
+        stopAwaitingTools();
+        setStatus(status);
+        return true;
+    }
     if (!m_startAwaitsInstance || m_objectId.isNull() || getStatus() != CeGsWaiting)
         return false;
     D_LOG(warning) << "WARNING: Start of" << getId() << "withdrawn while its instance is being made";
@@ -61,7 +67,15 @@ void DGuiStep::sltFinishPollingStep(const QString &stepId)
 
 void DGuiStep::sltPauseStep(const QString &stepId)
 {
-    if (!isMyStep(stepId) || withdrawPendingStart(CeGsPaused) || !preparePause(-1))
+    if (!isMyStep(stepId))
+        return;
+    // Nothing of the step has run yet: it keeps waiting, and once resumed
+    // it starts as soon as its tools are ready.
+    if (m_startAwaitsTools) {
+        m_toolWaitPaused = true;
+        return;
+    }
+    if (withdrawPendingStart(CeGsPaused) || !preparePause(-1))
         return;
     sendStopStep();
     setStatus(_CeGsUseNext);
@@ -69,7 +83,14 @@ void DGuiStep::sltPauseStep(const QString &stepId)
 
 void DGuiStep::sltResumeStep(const QString &stepId)
 {
-    if (!isMyStep(stepId) || !prepareResume(-1))
+    if (!isMyStep(stepId))
+        return;
+    if (m_startAwaitsTools) {
+        m_toolWaitPaused = false;
+        sltToolStateChanged();
+        return;
+    }
+    if (!prepareResume(-1))
         return;
 
     QVariantList actions;

@@ -1,10 +1,14 @@
 #include "d_gui_step.h"
+#include "lib_sequencer.h"
 
+#include <d_element.h>
 #include <d_utilities.h>
+
+#include <algorithm>
 
 // The tools of a step: picked by role from the running sequence's tools,
 // handed to the instance as its lowers, and shown with the fields that the
-// instance defines and updates.
+// instance defines and updates. A first start waits for them to be ready.
 
 void DGuiStep::sltSetSeqTools(QSharedPointer<QMap<QString, pDGuiTool>> allSeqTools)
 {
@@ -96,4 +100,73 @@ bool DGuiStep::updateTools(const QVariant &data)
         result = tool && tool->updateFields(parts.at(1), parts.at(2), it.value());
     }
     return result;
+}
+
+// ----------------------------------------------- a start waiting for its tools
+
+QList<pDElement> DGuiStep::toolElements() const
+{
+    QList<pDElement> elements;
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    if (!manager)
+        return elements;
+    for (const pDGuiTool &tool : qAsConst(m_tools.m_items)) {
+        if (!tool)
+            continue;
+        if (const pDElement element = manager->getElement(tool->toolElementId()))
+            elements.append(element);
+    }
+    return elements;
+}
+
+namespace {
+
+bool allReady(const QList<pDElement> &elements)
+{
+    return std::all_of(elements.cbegin(), elements.cend(),
+                       [](const pDElement &element) { return Sequencer::isToolReady(*element); });
+}
+
+} // namespace
+
+bool DGuiStep::awaitTools()
+{
+    stopAwaitingTools();
+    const QList<pDElement> elements = toolElements();
+    // Followed before they are read: a change in between is not missed.
+    for (const pDElement &element : elements) {
+        m_toolWatches.append(connect(element.data(), &DElement::connectionChanged, this,
+                                     &DGuiStep::sltToolStateChanged, Qt::QueuedConnection));
+        m_toolWatches.append(connect(element.data(), &DElement::initDoneChanged, this,
+                                     &DGuiStep::sltToolStateChanged, Qt::QueuedConnection));
+    }
+    if (allReady(elements)) {
+        stopAwaitingTools();
+        return false;
+    }
+    m_startAwaitsTools = true;
+    D_LOG(info) << "The step" << getId() << "(" << getLabel() << ") waits for its tools" << m_toolNames;
+    if (const QSharedPointer<Sequencer> owner = sequencer())
+        owner->stepAwaitsTools(m_toolNames);
+    return true;
+}
+
+void DGuiStep::stopAwaitingTools()
+{
+    for (const QMetaObject::Connection &watch : qAsConst(m_toolWatches))
+        disconnect(watch);
+    m_toolWatches.clear();
+    m_startAwaitsTools = false;
+    m_toolWaitPaused = false;
+}
+
+void DGuiStep::sltToolStateChanged()
+{
+    if (!m_startAwaitsTools || m_toolWaitPaused || !allReady(toolElements()))
+        return;
+    stopAwaitingTools();
+    D_LOG(info) << "The tools of the step" << getId() << "(" << getLabel() << ") are ready";
+    // The status the start prepared may have been prepared over meanwhile.
+    if (prepareStart(-1))
+        startInstance();
 }
