@@ -9,6 +9,7 @@ class QQmlEngine;
 namespace StationQmlTest {
 
 class FakeApplication;
+class FakeWorkplaceController;
 class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
@@ -42,6 +43,8 @@ public Q_SLOTS:
 
 private:
     FakeApplication *m_application = nullptr;
+    // The singleton WorkplaceController of Station.Workplace.
+    FakeWorkplaceController *m_workplace = nullptr;
     FakeAccessControlManager *m_accessControlManager = nullptr;
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;
