@@ -28,7 +28,8 @@ class FakeBeConfig;
 // ones, which the tests drive and read back ("application.logLines",
 // "accessControlManager.grantedRoles" …); "glyphFont" is the program's own
 // glyph table over the fonts of the resources, which are also the
-// application's text fonts.
+// application's text fonts. The singleton WorkplaceController of
+// Station.Workplace is a fake of the same kind ("WorkplaceController.calls").
 class Setup : public QObject
 {
     Q_OBJECT
