@@ -6,7 +6,7 @@ import "qrc:/panels"
 import Station.Workplace 1.0
 
 // The reconnection popup of the production screen, over the fake sequencer's
-// tool status list, the fake application's connectDevice() and the fake
+// tool status list, the fake workplace controller's connectDevice() and the fake
 // access-control manager.
 TestCase {
     id: testCase

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The Report templates tab of the configuration screen: the templates the
 // reports are printed with, their preview on an example report, and what

@@ -2,8 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 import "../panels"
 import "../widgets/text_args.js" as TextArgs
 

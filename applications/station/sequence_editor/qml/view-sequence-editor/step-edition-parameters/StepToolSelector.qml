@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "step_form_rules.js" as Rules
 import Station.Workplace 1.0
 
