@@ -34,6 +34,7 @@
 #include <topology_graph.h>
 #include <ui/gui_engine.h>
 #include <wait_helpers.h>
+#include <workplace_controller.h>
 #include <workspace/workspace.h>
 
 #include <QDir>
@@ -239,6 +240,8 @@ bool TestWorkplaceEditorRun::showPage(const QString &catalogue, const QString &i
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_guiEngine = std::make_unique<GuiEngine>(m_engine.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("application"), m_application.get());
+    // The stand-in also takes what the screens ask of the workplace.
+    WorkplaceController::registerQmlSingleton(m_application.get());
     m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
     m_topology = std::make_unique<TopologyGraph>(m_engine.get(), catalogue, iconsFolder);
     // The application's part: drawings, additions and the redraw once the workspace built what was added.

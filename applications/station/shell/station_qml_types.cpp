@@ -39,6 +39,7 @@
 #include <mutex>
 #include "folder.h"
 #include "topology_graph.h"
+#include "workplace_controller.h"
 
 void registerStationQmlTypes()
 {
@@ -120,4 +121,6 @@ void registerStationQmlTypes()
 
     // The topology editor's parameter trees, their entries and its channel lists.
     TopologyGraph::registerClass();
+    // The workplace's module, so that its screens load wherever they are shown.
+    WorkplaceController::registerQmlType();
 }

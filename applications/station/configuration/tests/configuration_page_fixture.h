@@ -10,6 +10,7 @@
 #include "quick_item_search.h"
 #include "quick_page_window.h"
 #include "station_qml_types.h"
+#include "workplace_controller.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,6 +99,8 @@ protected:
         m_engine = std::make_unique<QQmlEngine>();
         QQmlContext *context = m_engine->rootContext();
         context->setContextProperty(QStringLiteral("application"), m_application.get());
+        // The stand-in also answers what the pages ask of the workplace.
+        WorkplaceController::registerQmlSingleton(m_application.get());
         context->setContextProperty(QStringLiteral("accessControlManager"), m_accessControl.get());
         context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
         context->setContextProperty(QStringLiteral("beConfig"), configuration());

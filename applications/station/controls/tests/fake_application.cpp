@@ -1,7 +1,6 @@
 #include "fake_application.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileInfo>
 
 namespace StationQmlTest {
@@ -42,51 +41,6 @@ void FakeApplication::clearScriptCalls()
 {
     m_scriptCalls.clear();
     emit scriptCallsChanged();
-}
-
-bool FakeApplication::connectDevice(const QString &objectId)
-{
-    m_connectDeviceCalls.append(objectId);
-    emit connectDeviceCallsChanged();
-    return m_connectDeviceResult;
-}
-
-void FakeApplication::clearConnectDeviceCalls()
-{
-    m_connectDeviceCalls.clear();
-    emit connectDeviceCallsChanged();
-}
-
-void FakeApplication::initializeMaintenanceGraph()
-{
-    m_maintenanceCalls.append(QStringLiteral("initializeMaintenanceGraph()"));
-    emit maintenanceCallsChanged();
-}
-
-void FakeApplication::getPluginResource(const QString &objectId, const QString &resourceName)
-{
-    m_maintenanceCalls.append(QStringLiteral("getPluginResource(%1, %2)").arg(objectId, resourceName));
-    emit maintenanceCallsChanged();
-}
-
-void FakeApplication::clearMaintenanceCalls()
-{
-    m_maintenanceCalls.clear();
-    emit maintenanceCallsChanged();
-}
-
-QString FakeApplication::maintenancePanelText(const QString &objectId, const QString &name,
-                                              const QString &reference) const
-{
-    QFile file(QStringLiteral(STATION_TEST_MAINTENANCE_PANEL));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QLatin1String("../../../applications/stationapp/gui/"), QLatin1String("../"));
-    text.replace(QLatin1String("{OBJECT_NAME}"), name);
-    text.replace(QLatin1String("{OBJECT_ID}"), objectId);
-    text.replace(QLatin1String("{OBJECT_REFERENCE}"), reference);
-    return text;
 }
 
 void FakeApplication::record(const QString &call)
@@ -134,11 +88,6 @@ void FakeApplication::quitApplication(int closingMode)
     record(QStringLiteral("quitApplication(%1)").arg(closingMode));
 }
 
-void FakeApplication::updateMainMenuStatus(bool isActive)
-{
-    record(QStringLiteral("updateMainMenuStatus(%1)").arg(isActive ? "true" : "false"));
-}
-
 void FakeApplication::pauseSequence() { record(QStringLiteral("pauseSequence()")); }
 void FakeApplication::resumeSequence() { record(QStringLiteral("resumeSequence()")); }
 void FakeApplication::abortSequence() { record(QStringLiteral("abortSequence()")); }
@@ -146,7 +95,6 @@ void FakeApplication::doReboot() { record(QStringLiteral("doReboot()")); }
 void FakeApplication::doShutdown() { record(QStringLiteral("doShutdown()")); }
 void FakeApplication::sltCloseApplication() { record(QStringLiteral("sltCloseApplication()")); }
 void FakeApplication::sltFinalizeShutdown() { record(QStringLiteral("sltFinalizeShutdown()")); }
-void FakeApplication::recheckHardwareIdentities() { record(QStringLiteral("recheckHardwareIdentities()")); }
 void FakeApplication::runSaveConfigPages() { record(QStringLiteral("runSaveConfigPages()")); }
 void FakeApplication::saveConfigurationToFile() { record(QStringLiteral("saveConfigurationToFile()")); }
 
@@ -173,11 +121,6 @@ int FakeApplication::getIndexOfPage(const QString &pageName) const
             return i;
     }
     return -1;
-}
-
-QVariantList FakeApplication::getDevicesNotifications(bool) const
-{
-    return m_devicesNotifications;
 }
 
 } // namespace StationQmlTest

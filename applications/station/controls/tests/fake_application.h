@@ -19,9 +19,6 @@ class FakeApplication : public QObject
     // The login panel's first identifier; none here.
     Q_PROPERTY(QString autoLogin MEMBER m_autoLogin CONSTANT)
     Q_PROPERTY(QStringList scriptCalls READ scriptCalls NOTIFY scriptCallsChanged)
-    Q_PROPERTY(QStringList connectDeviceCalls READ connectDeviceCalls NOTIFY connectDeviceCallsChanged)
-    Q_PROPERTY(bool connectDeviceResult MEMBER m_connectDeviceResult)
-    Q_PROPERTY(QStringList maintenanceCalls READ maintenanceCalls NOTIFY maintenanceCallsChanged)
 
     // What the main window, its pages, the header and the bars read; a test
     // sets them and reads the screens' requests back from "calls".
@@ -46,8 +43,6 @@ class FakeApplication : public QObject
     Q_PROPERTY(bool isNewConfigLoaded MEMBER m_isNewConfigLoaded NOTIFY sigNewConfigLoaded)
     Q_PROPERTY(bool busyBeforeShutdown MEMBER m_busyBeforeShutdown NOTIFY busyBeforeShutdownChanged)
     Q_PROPERTY(QVariantList logMessagesModel MEMBER m_logMessagesModel NOTIFY logMessagesChanged)
-    Q_PROPERTY(bool modelUpdated MEMBER m_modelUpdated NOTIFY modelsChanged)
-    Q_PROPERTY(QVariantList devicesNotifications MEMBER m_devicesNotifications NOTIFY modelsChanged)
     Q_PROPERTY(QVariantList networkFoldersNotifications MEMBER m_networkFolders
                    NOTIFY networkFoldersNotificationsChanged)
     Q_PROPERTY(QVariantList removableFoldersNotifications MEMBER m_removableFolders
@@ -74,22 +69,6 @@ public:
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
     Q_INVOKABLE void clearScriptCalls();
 
-    // The reconnection of a device: each call's object id is recorded in
-    // connectDeviceCalls, and answered with connectDeviceResult.
-    QStringList connectDeviceCalls() const { return m_connectDeviceCalls; }
-    Q_INVOKABLE bool connectDevice(const QString &objectId);
-    Q_INVOKABLE void clearConnectDeviceCalls();
-    // The maintenance view's requests, recorded in maintenanceCalls as
-    // "initializeMaintenanceGraph()" and "getPluginResource(<id>, <name>)";
-    // the test answers with letPluginResource().
-    QStringList maintenanceCalls() const { return m_maintenanceCalls; }
-    Q_INVOKABLE void initializeMaintenanceGraph();
-    Q_INVOKABLE void getPluginResource(const QString &objectId, const QString &resourceName);
-    Q_INVOKABLE void clearMaintenanceCalls();
-    // The test plug-ins' maintenance panel, fitted to the element as a
-    // plug-in fits its resources before handing them out.
-    Q_INVOKABLE QString maintenancePanelText(const QString &objectId, const QString &name,
-                                             const QString &reference) const;
 
     // The function-mode stack, as the real application keeps it: welcome
     // at the bottom, each accepted mode pushed, quitFunctionMode() popping
@@ -105,7 +84,6 @@ public:
     QStringList calls() const { return m_calls; }
     Q_INVOKABLE void clearCalls();
     Q_INVOKABLE void quitApplication(int closingMode);
-    Q_INVOKABLE void updateMainMenuStatus(bool isActive);
     Q_INVOKABLE void pauseSequence();
     Q_INVOKABLE void resumeSequence();
     Q_INVOKABLE void abortSequence();
@@ -113,7 +91,6 @@ public:
     Q_INVOKABLE void doShutdown();
     Q_INVOKABLE void sltCloseApplication();
     Q_INVOKABLE void sltFinalizeShutdown();
-    Q_INVOKABLE void recheckHardwareIdentities();
     Q_INVOKABLE void runSaveConfigPages();
     Q_INVOKABLE void saveConfigurationToFile();
     Q_INVOKABLE void notifyError(const QString &message);
@@ -121,7 +98,6 @@ public:
     Q_INVOKABLE int getCpuTemp();
     //! The position of the named tile in mainTilePagesModel, -1 when absent.
     Q_INVOKABLE int getIndexOfPage(const QString &pageName) const;
-    Q_INVOKABLE QVariantList getDevicesNotifications(bool unused = false) const;
 
 Q_SIGNALS:
     void callsChanged();
@@ -136,7 +112,6 @@ Q_SIGNALS:
     void sigNewConfigLoaded();
     void busyBeforeShutdownChanged();
     void logMessagesChanged();
-    void modelsChanged();
     void networkFoldersNotificationsChanged();
     void removableFoldersNotificationsChanged();
     void sigSequenceLaunchValid(const QString &source, const QVariant &validation);
@@ -150,9 +125,6 @@ Q_SIGNALS:
     void sigCmdCbValidate();
     void notificationRequested(const QString &kind, const QString &message);
     void scriptCallsChanged();
-    void connectDeviceCallsChanged();
-    void maintenanceCallsChanged();
-    void letPluginResource(const QString &objectId, const QString &resourceName, const QString &resourceContent);
 
 private:
     bool m_isEditorOnly = false;
@@ -160,9 +132,6 @@ private:
     QString m_autoLogin;
     QStringList m_logLines;
     QStringList m_scriptCalls;
-    QStringList m_connectDeviceCalls;
-    bool m_connectDeviceResult = true;
-    QStringList m_maintenanceCalls;
 
     void record(const QString &call);
     QStringList m_calls;
@@ -187,8 +156,6 @@ private:
     bool m_isNewConfigLoaded = false;
     bool m_busyBeforeShutdown = false;
     QVariantList m_logMessagesModel;
-    bool m_modelUpdated = true;
-    QVariantList m_devicesNotifications;
     QVariantList m_networkFolders;
     QVariantList m_removableFolders;
     int m_cpuTemp = 0;

@@ -6,6 +6,7 @@
 #include "fake_file_targets.h"
 #include "fake_item_models.h"
 #include "fake_sequencer.h"
+#include "fake_workplace_controller.h"
 #include "d_trace.h"
 #include "glyph.h"
 #include "lib_sequencer.h"
@@ -14,6 +15,7 @@
 #include "report_models.h"
 #include "run_objects_fixture.h"
 #include "station_qml_types.h"
+#include "workplace_controller.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -38,6 +40,8 @@ void Setup::applicationAvailable()
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
 
     m_application = new FakeApplication(this);
+    m_workplace = new FakeWorkplaceController(this);
+    WorkplaceController::registerQmlSingleton(m_workplace);
     m_accessControlManager = new FakeAccessControlManager(this);
     m_sequencer = new FakeSequencer(this);
     m_dateTime = new FakeDateTime(this);

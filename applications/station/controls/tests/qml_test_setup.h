@@ -9,6 +9,7 @@ class QQmlEngine;
 namespace StationQmlTest {
 
 class FakeApplication;
+class FakeWorkplaceController;
 class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
@@ -27,7 +28,8 @@ class FakeBeConfig;
 // ones, which the tests drive and read back ("application.logLines",
 // "accessControlManager.grantedRoles" …); "glyphFont" is the program's own
 // glyph table over the fonts of the resources, which are also the
-// application's text fonts.
+// application's text fonts. The singleton WorkplaceController of
+// Station.Workplace is a fake of the same kind ("WorkplaceController.calls").
 class Setup : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ public Q_SLOTS:
 
 private:
     FakeApplication *m_application = nullptr;
+    // The singleton WorkplaceController of Station.Workplace.
+    FakeWorkplaceController *m_workplace = nullptr;
     FakeAccessControlManager *m_accessControlManager = nullptr;
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;

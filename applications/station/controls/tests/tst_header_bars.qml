@@ -4,6 +4,7 @@ import LibTrace 1.0
 import "qrc:/header"
 import "qrc:/widgets"
 import "qrc:/widgets/text_args.js" as TextArgs
+import Station.Workplace 1.0
 
 // The header's power popup and the bars under it, against the fake
 // application and storage folders.
@@ -61,7 +62,7 @@ TestCase {
         sync.pendingCount = 0
         sync.errorCount = 0
         sync.doneCount = 0
-        application.devicesNotifications = []
+        WorkplaceController.devicesNotifications = []
     }
 
     // -- The power popup ------------------------------------------------------
@@ -296,7 +297,7 @@ TestCase {
     }
 
     function test_expandedBarOffersReconnectOnlyForDisconnectedDevices() {
-        application.devicesNotifications = [
+        WorkplaceController.devicesNotifications = [
             { "objectId": "{a}", "itemName": "Connected", "itemGlyph": "icon-cog", "isConnected": true,
               "isLoading": false, "hasError": false, "isNeeded": true },
             { "objectId": "{b}", "itemName": "Lost", "itemGlyph": "icon-cog", "isConnected": false,
@@ -313,9 +314,9 @@ TestCase {
         verify(lost.smallLed, "the light moves onto the glyph")
         verify(!connected.smallLed)
         mouseClick(findChild(lost, "notificationButton"))
-        compare(application.connectDeviceCalls.slice(-1)[0], "{b}")
+        compare(WorkplaceController.connectDeviceCalls.slice(-1)[0], "{b}")
         compare(bar.barStatus, "opened", "the reconnect button keeps the bar open")
-        application.clearConnectDeviceCalls()
+        WorkplaceController.clearConnectDeviceCalls()
     }
 
     function test_barClosesWhenItLosesTheFocus() {

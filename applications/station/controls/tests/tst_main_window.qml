@@ -4,6 +4,7 @@ import QtTest 1.15
 import App 1.0
 import "qrc:/pages"
 import "qrc:/widgets"
+import Station.Workplace 1.0
 
 // The main window and its root page against the fake back-ends: the close
 // requests, the login popup and the page stack's moves with the modes.
@@ -23,8 +24,15 @@ TestCase {
         }
     }
 
+    // The screens' requests to the application and to the workplace, forgotten.
+    function clearCalls() {
+        application.clearCalls()
+        WorkplaceController.clearCalls()
+    }
+
     function init() {
         application.resetScreens()
+        WorkplaceController.clearCalls()
         accessControlManager.logOut()
         sequencer.functionMode = ""
     }
@@ -73,7 +81,7 @@ TestCase {
         compare(window.objectName, "MainWindow")
         compare(window.title, "Station 4.2.0")
         compare(window.width, 1920)
-        application.clearCalls()
+        clearCalls()
         window.close()
         compare(countCalls("quitApplication(2)"), 1)
         // The window manager may ask again while the application shuts down.
@@ -132,7 +140,7 @@ TestCase {
         verify(page.loginPopup.modal)
         compare(page.loginPopup.width, 600)
         compare(page.loginPopup.height, 400)
-        verify(application.calls.indexOf("updateMainMenuStatus(false)") >= 0)
+        verify(WorkplaceController.calls.indexOf("updateMainMenuStatus(false)") >= 0)
     }
 
     function test_loginPopupClosesOnEscapeOnlyWithALoggedUser() {
@@ -144,12 +152,12 @@ TestCase {
 
         accessControlManager.logIn("Ann", "O")
         tryCompare(page.loginPopup, "opened", false)
-        application.clearCalls()
+        clearCalls()
         page.openLoginPopup(true)
         tryCompare(page.loginPopup, "opened", true)
         keyClick(Qt.Key_Escape)
         tryCompare(page.loginPopup, "opened", false)
-        compare(application.calls.slice(-1)[0], "updateMainMenuStatus(true)")
+        compare(WorkplaceController.calls.slice(-1)[0], "updateMainMenuStatus(true)")
 
         // A logout, automatic or not, asks for a user again.
         accessControlManager.logOut()
@@ -189,7 +197,7 @@ TestCase {
         accessControlManager.logIn("Ann", "O")
         tryCompare(page.loginPopup, "opened", false)
         application.setFunctionMode(AppData.CeAfmProduction)
-        application.clearCalls()
+        clearCalls()
         accessControlManager.logOut()
         tryCompare(page.loginPopup, "opened", true)
         verify(application.calls.indexOf("pauseSequence()") >= 0)
@@ -204,7 +212,7 @@ TestCase {
     function test_runStartedWithNobodyLoggedInIsNotHeldByThePanel() {
         var page = makeRootPage()
         tryCompare(page.loginPopup, "opened", true)
-        application.clearCalls()
+        clearCalls()
         application.setFunctionMode(AppData.CeAfmProduction)
         application.sigSequenceLaunchValid("mqtt:c-1", {})
         tryCompare(page, "currentPageName", "ProductionPage")
@@ -225,7 +233,7 @@ TestCase {
         tryCompare(page.loginPopup, "opened", false)
         tryCompare(page.loginPopup, "visible", false)
         page.loginPopupAnimationDuration = 400
-        application.clearCalls()
+        clearCalls()
         page.openLoginPopup(true)
         verify(!page.loginPopup.opened)
         application.setFunctionMode(AppData.CeAfmProduction)
@@ -244,7 +252,7 @@ TestCase {
         compare(page.currentPageName, "MainPage")
         // The application pushes the production mode before it tells.
         application.setFunctionMode(AppData.CeAfmProduction)
-        application.clearCalls()
+        clearCalls()
         application.sigSequenceLaunchValid("barcode", {})
         tryCompare(page, "currentPageName", "ProductionPage")
         tryCompare(page.pageStack, "busy", false)
@@ -291,12 +299,12 @@ TestCase {
     function test_configurationPageRechecksTheHardwareUnlessAsked() {
         var page = makeRootPage()
         page.loadPage(AppData.C_mainScreenNameConfiguration, {})
-        verify(application.calls.indexOf("recheckHardwareIdentities()") >= 0)
+        verify(WorkplaceController.calls.indexOf("recheckHardwareIdentities()") >= 0)
         page.quitPage(AppData.CeAfmConfiguration)
         tryCompare(page.pageStack, "busy", false)
-        application.clearCalls()
+        clearCalls()
         page.loadPage(AppData.C_mainScreenNameConfiguration, { "skipHardwareRecheck": true })
-        compare(application.calls.indexOf("recheckHardwareIdentities()"), -1)
+        compare(WorkplaceController.calls.indexOf("recheckHardwareIdentities()"), -1)
     }
 
     function test_restartChoiceShowsOnceUntilAnswered() {
@@ -465,13 +473,13 @@ TestCase {
         wait(0)
         verify(!panel.opened)
         sequencer.stbExpiredList = [{ "objectId": "{3}", "name": "Wrench", "connected": true }]
-        application.clearCalls()
+        clearCalls()
         sequencer.sigShowStbExpiredTools()
         tryCompare(panel, "opened", true)
-        verify(application.calls.indexOf("updateMainMenuStatus(false)") >= 0)
+        verify(WorkplaceController.calls.indexOf("updateMainMenuStatus(false)") >= 0)
         sequencer.sigActionFinished()
         tryCompare(panel, "visible", false)
-        verify(application.calls.indexOf("updateMainMenuStatus(true)") >= 0)
+        verify(WorkplaceController.calls.indexOf("updateMainMenuStatus(true)") >= 0)
 
         sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
         tryCompare(panel, "opened", true)
@@ -480,7 +488,7 @@ TestCase {
 
         sequencer.sigSequenceToolsUnavailable([{ "objectId": "{2}", "name": "Camera", "connected": false }])
         tryCompare(panel, "opened", true)
-        application.clearCalls()
+        clearCalls()
         panel.sigContinueClicked()
         tryCompare(panel, "visible", false)
         compare(application.calls.indexOf("abortSequence()"), -1, "continue goes on with the run")
@@ -498,12 +506,12 @@ TestCase {
         tryCompare(page.pageStack, "busy", false)
         var popup = findChild(page, "hardwareMismatchLoader").item
         verify(popup)
-        application.clearCalls()
+        clearCalls()
         popup.openConfigRequested("{7}")
         tryCompare(page.pageStack, "busy", false)
         compare(page.currentPageName, "ConfigurationPage")
         compare(page.pageStack.currentItem.pageProperties.initialTabName, AppData.C_configurationScreenNameWorkplace)
-        compare(application.calls.indexOf("recheckHardwareIdentities()"), -1)
+        compare(WorkplaceController.calls.indexOf("recheckHardwareIdentities()"), -1)
     }
 
     function test_reconnectPanelFollowsTheSequencer() {

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtTest 1.15
 import "qrc:/view-maintenance"
 import "qrc:/widgets"
+import Station.Workplace 1.0
 
 // The maintenance view: the graph fills itself from the workspace, and a
 // picked node shows the panel its plug-in hands out, and no other.
@@ -27,7 +28,7 @@ TestCase {
     }
 
     function createView() {
-        application.clearMaintenanceCalls()
+        WorkplaceController.clearMaintenanceCalls()
         var view = createTemporaryObject(viewComponent, testCase)
         verify(view !== null, "the view is created")
         return view
@@ -50,11 +51,11 @@ TestCase {
     }
 
     function answer(objectId, name, content) {
-        application.letPluginResource(objectId, name, content)
+        WorkplaceController.letPluginResource(objectId, name, content)
     }
 
     function panelText(objectId) {
-        var text = application.maintenancePanelText(objectId, "Wrench#2", "AA BB")
+        var text = WorkplaceController.maintenancePanelText(objectId, "Wrench#2", "AA BB")
         verify(text.length > 0, "the panel fixture is read")
         return text
     }
@@ -62,7 +63,7 @@ TestCase {
     function test_layout() {
         var view = createView()
         var graph = graphOf(view)
-        compare(application.maintenanceCalls, ["initializeMaintenanceGraph()"])
+        compare(WorkplaceController.maintenanceCalls, ["initializeMaintenanceGraph()"])
         compare(graph.workplaceName, "maintenanceGraph")
         // The station draws into the first item of that name: it must be the graph itself.
         compare(findChild(view, "maintenanceGraph"), graph.graph)
@@ -80,7 +81,7 @@ TestCase {
     function test_nodeClickAsksForThePanel() {
         var view = createView()
         clickNode(view, toolId, "tool")
-        compare(application.maintenanceCalls,
+        compare(WorkplaceController.maintenanceCalls,
                 ["initializeMaintenanceGraph()", "getPluginResource(" + toolId + ", maintenance_panel.qml)"])
         compare(view.selectedNode.uuid, toolId)
         compare(view.maintenancePanel, null)

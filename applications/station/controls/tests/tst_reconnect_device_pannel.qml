@@ -3,9 +3,10 @@ import QtTest 1.15
 import App 1.0
 import "qrc:/widgets"
 import "qrc:/panels"
+import Station.Workplace 1.0
 
 // The reconnection popup of the production screen, over the fake sequencer's
-// tool status list, the fake application's connectDevice() and the fake
+// tool status list, the fake workplace controller's connectDevice() and the fake
 // access-control manager.
 TestCase {
     id: testCase
@@ -38,8 +39,8 @@ TestCase {
     ]
 
     function init() {
-        application.clearConnectDeviceCalls()
-        application.connectDeviceResult = true
+        WorkplaceController.clearConnectDeviceCalls()
+        WorkplaceController.connectDeviceResult = true
         sequencer.deviceStatusList = mixedList
         accessControlManager.logIn("Ann", "S")
     }
@@ -218,7 +219,7 @@ TestCase {
     function test_reconnectCallsTheApplication(data) {
         var popup = makePopup()
         openWith(popup, "disconnectedTools")
-        application.connectDeviceResult = data.result
+        WorkplaceController.connectDeviceResult = data.result
         var readsBefore = sequencer.deviceStatusListReads
         var objectId = "{00000000-0000-0000-0000-00000000000a}"
         // By now the device is up: a refreshed list shows it connected.
@@ -227,7 +228,7 @@ TestCase {
         sequencer.deviceStatusList = refreshed
 
         mouseClick(findChild(row(popup, objectId), "reconnectButton"))
-        compare(application.connectDeviceCalls, [objectId])
+        compare(WorkplaceController.connectDeviceCalls, [objectId])
         compare(sequencer.deviceStatusListReads - readsBefore, data.reads)
         var entry = popup.entries.filter(function(e) { return e.objectId === objectId })[0]
         compare(entry.connected, !data.result)
@@ -237,7 +238,7 @@ TestCase {
         var popup = makePopup()
         openWith(popup, "disconnectedTools")
         mouseClick(findChild(row(popup, "{00000000-0000-0000-0000-00000000000c}"), "reconnectButton"))
-        compare(application.connectDeviceCalls, [])
+        compare(WorkplaceController.connectDeviceCalls, [])
     }
 
     function test_ledColours_data() {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtTest 1.15
 import App 1.0
 import "qrc:/pages"
+import Station.Workplace 1.0
 
 // The main menu over the fake application's tile model: tiles shown and
 // enabled as the model says, and a remote or barcode request that opens
@@ -40,8 +41,15 @@ TestCase {
         SignalSpy { signalName: "closed" }
     }
 
+    // The screens' requests to the application and to the workplace, forgotten.
+    function clearCalls() {
+        application.clearCalls()
+        WorkplaceController.clearCalls()
+    }
+
     function init() {
         application.resetScreens()
+        WorkplaceController.clearCalls()
         application.mainTilePagesModel = tiles
         loadSpy.clear()
     }
@@ -113,7 +121,7 @@ TestCase {
         mouseClick(tile(page, "production"))
         tryCompare(page.tilePopup, "opened", true)
         compare(page.openedTile, "production")
-        tryVerify(function() { return application.calls.indexOf("updateMainMenuStatus(true)") >= 0 })
+        tryVerify(function() { return WorkplaceController.calls.indexOf("updateMainMenuStatus(true)") >= 0 })
         page.panel.panelOkClicked()
         tryCompare(page.tilePopup, "visible", false)
         compare(page.panel, null)
@@ -154,7 +162,7 @@ TestCase {
             sources[names[j]] = fake
         page.panelSources = sources
         loadSpy.target = page
-        application.clearCalls()
+        clearCalls()
         page.openPage(data.tile)
         tryCompare(page.tilePopup, "opened", true)
         var panel = page.panel
@@ -162,13 +170,13 @@ TestCase {
         compare(panel.icon, "icon-" + names.indexOf(data.tile))
         // The production selection still counts as the bare menu; any other panel does not.
         var status = "updateMainMenuStatus(" + (data.tile === "production") + ")"
-        tryVerify(function() { return application.calls.indexOf(status) >= 0 }, 5000, status)
+        tryVerify(function() { return WorkplaceController.calls.indexOf(status) >= 0 }, 5000, status)
         if (data.modeless) {
             panel.answer("sigSetModalMode", false)
             verify(!page.tilePopup.modal)
         }
         var closedSpy = createTemporaryObject(closedSpyComponent, testCase, { target: page.tilePopup })
-        application.clearCalls()
+        clearCalls()
         panel.answer(data.answer)
         verify(panel.isValidClosing)
         closedSpy.wait()
@@ -182,7 +190,7 @@ TestCase {
             compare(notifier.kind, "success")
             compare(notifier.message, data.notice)
         }
-        tryVerify(function() { return application.calls.indexOf("updateMainMenuStatus(true)") >= 0 })
+        tryVerify(function() { return WorkplaceController.calls.indexOf("updateMainMenuStatus(true)") >= 0 })
     }
 
     function test_tilePopupGrowsFromItsTile() {

@@ -7,6 +7,7 @@
 #include <be_serial_device_detector.h>
 #include <be_usb_device_detector.h>
 #include <log_capture.h>
+#include <workplace_controller.h>
 
 #include <QTest>
 
@@ -59,9 +60,9 @@ void TstSerialDeviceDetectorApplication::applicationHandsOutTheDetectors()
     Application *application = makeStation();
     QVERIFY(application);
 
-    QObject *serial = application->property("serialDeviceDetector").value<QObject *>();
+    QObject *serial = application->workplaceController()->property("serialDeviceDetector").value<QObject *>();
     QCOMPARE(serial, BeSerialDeviceDetector::instance());
-    QObject *usb = application->property("usbDeviceDetector").value<QObject *>();
+    QObject *usb = application->workplaceController()->property("usbDeviceDetector").value<QObject *>();
     QCOMPARE(usb, BeUsbDeviceDetector::instance());
 
     // Made on the station's bus: a scan goes out (here to an element that
@@ -80,7 +81,7 @@ void TstSerialDeviceDetectorApplication::connectionCheckAsksTheApplication()
     const pDElement press = getPluginsManager()->getElement(QStringLiteral("Press"));
     QVERIFY(press);
     const QUuid pressId = press->objectId();
-    QVERIFY(StationTest::waitUntil([&] { return application->checkToolConnectionStatus(pressId); }));
+    QVERIFY(StationTest::waitUntil([&] { return application->workplaceController()->checkToolConnectionStatus(pressId); }));
 
     StationTest::LogCapture log;
     BeSerialDeviceDetector *detector = BeSerialDeviceDetector::instance();

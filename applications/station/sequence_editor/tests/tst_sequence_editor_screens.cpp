@@ -49,29 +49,21 @@
 
 namespace {
 
-//! Stands for the application object: the log lines, the station's commands,
-//! and a workspace without tools for the step forms.
+//! Stands for the application object: the log lines and the station's
+//! commands. The step forms ask the workplace module's own controller,
+//! which has no workspace here: no tools.
 class StandInApplication : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool modelUpdated READ modelUpdated CONSTANT)
     Q_PROPERTY(bool isEditorOnly READ isEditorOnly CONSTANT)
 public:
     using QObject::QObject;
     QStringList lines;
     Q_INVOKABLE void log(const QString &line) { lines << line; }
-    bool modelUpdated() const { return true; }
     bool isEditorOnly() const { return false; }
-    Q_INVOKABLE QObject *getToolsModel(bool, int) const { return nullptr; }
-    Q_INVOKABLE QJsonValue getToolChannels(const QString &) const { return QJsonValue(); }
-    Q_INVOKABLE bool isToolChannelLinked(const QString &, const QString &) const { return false; }
-    Q_INVOKABLE bool checkToolConnectionStatus(const QUuid &) const { return false; }
-    Q_INVOKABLE void sendCommandTo(const QString &, const QUuid &, const QVariantMap &) { }
 Q_SIGNALS:
     void sigCmdCbValidate();
     void sigCmdCbOpenMainScreen();
-    void commandReplyReceived(const QString &command, const QVariantMap &data);
-    void deviceConnectionChanged(const QUuid &deviceId, bool connected);
 };
 
 //! Stands for the access control: the logout timer's pauses and the logged user's rights.

@@ -12,6 +12,7 @@
 #include "storage_check.h"
 #include "system/monitor_manager.h"
 #include "workspace.h"
+#include "workplace_controller.h"
 
 #include "access_control_manager.h"
 #include "d_user.h"
@@ -39,6 +40,7 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlApplicationEngine>
 #include <QQmlEngine>
 #include <QThread>
 #include <QTimer>
@@ -149,8 +151,12 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     d->recurrentCheckTimer = new QTimer(this);
     d->serialNumberManager = new DInternalSerialNumberManager(PreConfiguration::sequencesHistoryFilePath(), this);
     setObjectName(QStringLiteral("Application"));
+    // The workplace's controller, which the screens reach as their module's singleton.
+    d->workplace = std::make_unique<WorkplaceController>(&d->workplaceHost, &engine);
+    WorkplaceController *workplace = d->workplace.get();
+    WorkplaceController::registerQmlSingleton(workplace);
     BeSerialDeviceDetector::setConnectionCheck(
-        [this](const QUuid &objectId) { return checkToolConnectionStatus(objectId); });
+        [workplace](const QUuid &objectId) { return workplace->checkToolConnectionStatus(objectId); });
 
     // The destructor resets the callback before anything else goes.
     d->logMessages = new DTraceDisplayModel(this);
@@ -266,13 +272,13 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     int errorCode = 0;
     if (!QObject::connect(application, &Application::sigLoadPlugins, manager, &DPluginsManager::sltLoadPlugins))
         errorCode += 0x1;
-    if (!QObject::connect(application, &Application::sigGetPluginResource, manager,
+    if (!QObject::connect(workplace.get(), &WorkplaceController::sigGetPluginResource, manager,
             &DPluginsManager::sigGetPluginResource))
         errorCode += 0x2;
     if (!QObject::connect(manager, &DPluginsManager::sigPluginsLoaded, application, &Application::slotPluginsLoaded))
         errorCode += 0x10;
-    if (!QObject::connect(manager, &DPluginsManager::sigLetPluginResource, application,
-            &Application::letPluginResource))
+    if (!QObject::connect(manager, &DPluginsManager::sigLetPluginResource, workplace.get(),
+            &WorkplaceController::letPluginResource))
         errorCode += 0x20;
     if (!QObject::connect(manager, &DPluginsManager::sigAllInstancesDeleted, application,
             &Application::sltPluginManagerEmpty))
@@ -282,6 +288,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
                                         << application << ", errorCode =" << Qt::hex << errorCode;
         return false;
     }
+    workplace->setPluginsManager(pluginsManager);
 
     // The USB device register, through which the barcode reader and the
     // serial driver find their ports; it needs the plug-in manager's bus.

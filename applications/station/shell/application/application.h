@@ -17,19 +17,14 @@
 #include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QJsonValue>
 
 class BeHardwareMismatch;
-class BeSerialDeviceDetector;
-class BeUsbDeviceDetector;
 class DSystemVariables;
-class OLM_Device;
 class OLM_DFolderNotificationItem;
-class OLM_DNotificationItem;
-class OLM_Tool;
 class QQmlApplicationEngine;
 class QQuickItem;
 class ApplicationPrivate;
+class WorkplaceController;
 
 /*!
  * The station program's one application object: it builds, owns and wires
@@ -100,12 +95,8 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(QVariantList maintenancePagesModel READ getMaintenancePagesModel NOTIFY functionModeChanged)
     Q_PROPERTY(bool configChanged READ configChanged NOTIFY sigConfigChanged)
     Q_PROPERTY(bool configReseted READ configReseted NOTIFY configResetedChanged)
-    Q_PROPERTY(bool internalGpioToolConnected READ isInternalGpioToolConnected NOTIFY
-                   sigInternalGpioToolConnectionChanged)
     Q_PROPERTY(bool nfcEnabled READ nfcEnabled CONSTANT)
     Q_PROPERTY(DTraceDisplayModel *logMessagesModel READ logMessagesModel CONSTANT)
-    Q_PROPERTY(bool modelUpdated READ modelUpdated NOTIFY modelsChanged)
-    Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
     Q_PROPERTY(DSystemVariables *systemVariables READ systemVariables CONSTANT)
     //! The devices whose reported model is not their configured reference, shown once each at login.
     Q_PROPERTY(BeHardwareMismatch *hardwareMismatch READ hardwareMismatch CONSTANT)
@@ -117,9 +108,6 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(OLM_DFolderNotificationItem *removableFoldersNotifications READ removableFoldersNotifications NOTIFY
                    removableFoldersNotificationsChanged)
     Q_PROPERTY(bool busyBeforeShutdown READ busyBeforeShutdown NOTIFY busyBeforeShutdownChanged)
-    // The workplace editor's device forms reach the process-wide detectors here.
-    Q_PROPERTY(BeUsbDeviceDetector *usbDeviceDetector READ usbDeviceDetector CONSTANT)
-    Q_PROPERTY(BeSerialDeviceDetector *serialDeviceDetector READ serialDeviceDetector CONSTANT)
 
 public:
     //! The bus identity of the application: name "Application" and this UUID.
@@ -144,14 +132,14 @@ public:
     void loadPlugins(const QStringList &pluginsPaths);
     //! Makes the sequencer on first use and binds it; true when a sequencer exists.
     bool sequencerAvailable();
-    //! Rebuilds the workspace from its current elements file (editor-only station with profiles).
-    Q_INVOKABLE void reloadWorkspace();
-    //! Makes the topology graph of the editors when needed and initialises it for the topology page.
-    Q_INVOKABLE void initializeTopologyGraph();
-    //! The same for the maintenance page.
-    Q_INVOKABLE void initializeMaintenanceGraph();
     //! Whether the workspace exists.
     bool workspaceLoaded() const;
+    /*!
+     * What the screens ask of the workplace (the QML singleton
+     * "WorkplaceController"): made with the application, handed each
+     * workspace it builds.
+     */
+    WorkplaceController *workplaceController() const;
 
     // --- Shutdown ---------------------------------------------------------
 
@@ -174,32 +162,14 @@ public:
 
     // --- Services for the screens -----------------------------------------
 
+    // Kept: the plug-ins' maintenance panels call these two as application.<name>.
     Q_INVOKABLE void updatePluginParameters(const QUuid &objectId, const QVariantMap &parameters);
     Q_INVOKABLE void saveMaintenanceToFile();
-    Q_INVOKABLE void addDevice(const QString &uuid, const QString &link_plugin_uuid, const QString &reference,
-                               const QString &opType, const QString &opRev);
-    Q_INVOKABLE void addTool(const QString &uuid, const QString &deviceUid, const QString &reference);
-    Q_INVOKABLE bool deleteDevice(const QString &objId);
-    Q_INVOKABLE bool deleteTool(const QString &objId);
-    QStringList getLinkedToolsToDevice(const QUuid &deviceId) const;
-    QUuid getPluginIdByToolId(const QUuid &toolId) const;
-    Q_INVOKABLE OLM_Device *getDevicesModel(bool unused = false) const;
-    /*!
-     * The tools of type \a toolType (-1 to 8); with bit 7 (0x80) set, the
-     * second list of that type (the tools with a backup). Null for any
-     * other type or without a workspace.
-     */
-    Q_INVOKABLE OLM_Tool *getToolsModel(bool unused, int toolType) const;
-    Q_INVOKABLE OLM_DNotificationItem *getDevicesNotifications(bool unused = false) const;
-    Q_INVOKABLE QJsonValue getToolChannels(const QString &toolName) const;
-    Q_INVOKABLE bool isToolChannelLinked(const QString &toolName, const QString &channelName) const;
-    Q_INVOKABLE bool isCameraPositioningTool(const QString &toolName) const override;
-    Q_INVOKABLE QStringList getInternalGpio(const QString &type) const;
-    Q_INVOKABLE QVariantList getInternalGpioLaunchInputs() const;
-    Q_INVOKABLE void recheckHardwareIdentities();
-    Q_INVOKABLE bool checkToolConnectionStatus(const QUuid &toolUuid) const;
-    bool isInternalGpioToolConnected() const;
-    Q_INVOKABLE QUuid getToolObjectIdFromName(const QString &objectName) const override;
+    // Kept for the panel back-ends (IPanelApplication); the screens ask the workplace controller.
+    bool isCameraPositioningTool(const QString &toolName) const override;
+    QUuid getToolObjectIdFromName(const QString &objectName) const override;
+    void sendCommandTo(const QString &command, const QUuid &destinationUuid = QUuid(),
+                       const QVariantMap &parameters = QVariantMap()) override;
 
     Q_INVOKABLE void notifySuccess(const QString &message);
     Q_INVOKABLE void notifyError(const QString &message);
@@ -258,13 +228,9 @@ public:
      * is back, rather than failing again from the engine's cache.
      */
     Q_INVOKABLE void forgetFailedScreens();
-    bool modelUpdated() const { return true; }
     DSystemVariables *systemVariables() const;
     //! The hardware mismatch queue, made first with the application and fed by every workspace it builds.
     BeHardwareMismatch *hardwareMismatch() const;
-    //! The process's detectors, made on the first read.
-    BeUsbDeviceDetector *usbDeviceDetector() const;
-    BeSerialDeviceDetector *serialDeviceDetector() const;
     bool soundAvailable() const;
     bool storageLimitError() const;
     bool networkConnectionError() const;
@@ -443,12 +409,6 @@ public Q_SLOTS:
     void quitApplication(int closingMode);
     void sltFinalizeShutdown();
 
-    bool connectDevice(const QUuid &objectId);
-    void sendCommandTo(const QString &command, const QUuid &destinationUuid = QUuid(),
-                       const QVariantMap &parameters = QVariantMap()) override;
-    void updateMainMenuStatus(bool isActive);
-    void getPluginResource(const QUuid &objectId, const QString &resourceName);
-
     void Log(const QString &value);
     void warn(const QString &value);
     void log(const QString &value);
@@ -498,8 +458,6 @@ Q_SIGNALS:
     void sigCmdCbReturn();
     void sigCmdCbOpenPage(const QString &pageName);
     void sigCmdCbOpenMainScreen();
-    void sigGetPluginResource(const QUuid &objectId, const QString &resourceName);
-    void letPluginResource(const QUuid &objectId, const QString &resourceName, const QByteArray &resourceContent);
     void sigSaveAllConfig();
     void sigMaintenanceCbReceived(const QString &value);
     void sigMaintenanceNfcReceived(const QString &value);
@@ -522,10 +480,8 @@ Q_SIGNALS:
     void logMessagesChanged();
     void sigConfigChanged();
     void sigSoundAvailabilityChanged();
+    //! A tool's answer to sendCommandTo(), for the panel back-ends.
     void commandReplyReceived(const QString &command, const QVariantMap &data);
-    void modelsChanged();
-    void deviceConnectionChanged(const QUuid &deviceId, bool connected);
-    void sigInternalGpioToolConnectionChanged(bool connected);
     void workspaceLoadedChanged();
     void busyBeforeShutdownChanged();
     void configResetedChanged();

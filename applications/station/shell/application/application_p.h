@@ -16,6 +16,7 @@
 #include "function_mode_stack.h"
 #include "launch_handshake.h"
 #include "system/system.h"
+#include "i_workplace_host.h"
 
 #include <report_models.h>
 
@@ -41,9 +42,9 @@ class Profiles;
 class QMediaPlayer;
 class QThread;
 class SequenceGraph;
-class TopologyGraph;
 class Sequencer;
 class Workspace;
+class WorkplaceController;
 
 namespace StationApplication {
 class RunOutputsRecovery;
@@ -192,9 +193,22 @@ public:
     std::unique_ptr<SequenceGraph> sequenceEditor;
     void initializeSequenceEditor();
 
-    // The topology editor: made on the first request for a topology
-    // drawing, kept for the rest of the run, drawing into "graph" or
-    // "maintenanceGraph".
-    std::unique_ptr<TopologyGraph> topologyEditor;
-    void drawTopology(const QString &graphName, bool readOnly);
+    // The workplace: the screens' controller, made with the application and
+    // handed each workspace; it marks the configuration changed through this
+    // host. Last, so that its topology editor goes first.
+    class WorkplaceHost final : public IWorkplaceHost
+    {
+    public:
+        explicit WorkplaceHost(ApplicationPrivate &d) : d(d) { }
+        bool isConfigurationChanged() const override;
+        void markConfigurationChanged() override;
+        void clearConfigurationChanged() override;
+
+    private:
+        ApplicationPrivate &d;
+    };
+    WorkplaceHost workplaceHost { *this };
+    std::unique_ptr<WorkplaceController> workplace;
+    //! Sets the workspace, for the application and its workplace controller alike.
+    void setWorkspace(Workspace *workspace);
 };

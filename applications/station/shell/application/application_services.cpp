@@ -1,21 +1,18 @@
-// The small services the screens ask of the application: the devices and
-// tools of the workspace, notifications, QML log lines, the configuration
-// flags and its saving, sounds, the platform, service errors.
+// The small services the screens ask of the application: notifications,
+// QML log lines, the configuration flags and its saving, sounds, the
+// platform, service errors.
 #include "application_p.h"
 
 #include "function_mode_rights.h"
 #include "item_trace.h"
 #include "os_user.h"
 #include "platform_information.h"
-#include "tools_model_query.h"
+#include "workplace_controller.h"
 
 #include <access_control_manager.h>
-#include <be_serial_device_detector.h>
-#include <be_usb_device_detector.h>
 #include <d_be_configuration.h>
 #include <d_information_server.h>
 #include <d_utilities_log.h>
-#include <i_plugins_manager.h>
 #include <languages_management.h>
 #include <workspace.h>
 #include <d_trace_display_model.h>
@@ -37,7 +34,7 @@ const QString c_serialNumberKey = QStringLiteral("system.serial_number");
 
 } // namespace
 
-// --- Devices and tools -------------------------------------------------------
+// --- The workplace's forwarders -------------------------------------------------
 
 void ApplicationPrivate::markConfigurationChanged()
 {
@@ -47,186 +44,31 @@ void ApplicationPrivate::markConfigurationChanged()
     Q_EMIT q->sigConfigChanged();
 }
 
+// Kept for the plug-ins' maintenance panels and the panel back-ends: the
+// screens ask the workplace controller itself.
 void Application::updatePluginParameters(const QUuid &objectId, const QVariantMap &parameters)
 {
-    if (!d->workspace)
-        return;
-    d->workspace->updatePluginParameters(objectId, parameters);
-    d->markConfigurationChanged();
+    d->workplace->updatePluginParameters(objectId, parameters);
 }
 
 void Application::saveMaintenanceToFile()
 {
-    if (!d->workspace || !d->configChanged)
-        return;
-    d->workspace->saveSettings();
-    d->configChanged = false;
-    Q_EMIT sigConfigChanged();
-}
-
-void Application::addDevice(const QString &uuid, const QString &link_plugin_uuid, const QString &reference,
-    const QString &opType, const QString &opRev)
-{
-    if (!d->workspace)
-        return;
-    d->workspace->addDevice(uuid, link_plugin_uuid, reference, opType, opRev);
-    d->markConfigurationChanged();
-}
-
-void Application::addTool(const QString &uuid, const QString &deviceUid, const QString &reference)
-{
-    if (!d->workspace)
-        return;
-    d->workspace->addTool(uuid, deviceUid, reference);
-    d->markConfigurationChanged();
-}
-
-bool Application::deleteDevice(const QString &objId)
-{
-    if (!d->workspace)
-        return false;
-    d->workspace->deleteDevice(objId, false);
-    d->markConfigurationChanged();
-    initializeTopologyGraph();
-    return true;
-}
-
-bool Application::deleteTool(const QString &objId)
-{
-    if (!d->workspace)
-        return false;
-    d->workspace->deleteTool(objId, true);
-    d->markConfigurationChanged();
-    initializeTopologyGraph();
-    return true;
-}
-
-QStringList Application::getLinkedToolsToDevice(const QUuid &deviceId) const
-{
-    if (!d->workspace || deviceId.isNull())
-        return {};
-    return d->workspace->getLinkedToolsToDevice(deviceId);
-}
-
-QUuid Application::getPluginIdByToolId(const QUuid &toolId) const
-{
-    if (!d->workspace) {
-        D_LOG(critical) << "ERROR: workspace pointer is invalid";
-        return {};
-    }
-    return d->workspace->getPluginIdByToolId(toolId);
-}
-
-OLM_Device *Application::getDevicesModel(bool) const
-{
-    return d->workspace ? d->workspace->devicesModel() : nullptr;
-}
-
-OLM_Tool *Application::getToolsModel(bool, int toolType) const
-{
-    if (!d->workspace)
-        return nullptr;
-    const ToolsModelQuery query = ToolsModelQuery::decode(toolType);
-    if (!query.valid)
-        return nullptr;
-    return d->workspace->getToolsList(query.type, query.secondList);
-}
-
-OLM_DNotificationItem *Application::getDevicesNotifications(bool) const
-{
-    return d->workspace ? d->workspace->notificationsModel() : nullptr;
-}
-
-QJsonValue Application::getToolChannels(const QString &toolName) const
-{
-    if (!d->workspace || toolName.isEmpty())
-        return QJsonValue();
-    return d->workspace->getToolParameter(toolName, QStringLiteral("channels"));
-}
-
-bool Application::isToolChannelLinked(const QString &toolName, const QString &channelName) const
-{
-    return d->workspace && d->workspace->isToolChannelLinked(toolName, channelName);
+    d->workplace->saveMaintenanceToFile();
 }
 
 bool Application::isCameraPositioningTool(const QString &toolName) const
 {
-    return d->workspace && d->workspace->isCameraPositioningTool(toolName);
-}
-
-QStringList Application::getInternalGpio(const QString &type) const
-{
-    return d->workspace ? d->workspace->getInternalGpio(type) : QStringList();
-}
-
-QVariantList Application::getInternalGpioLaunchInputs() const
-{
-    return d->workspace ? d->workspace->getInternalGpioLaunchInputs() : QVariantList();
-}
-
-void Application::recheckHardwareIdentities()
-{
-    if (d->workspace)
-        d->workspace->recheckAllHardwareIdentities();
-}
-
-bool Application::checkToolConnectionStatus(const QUuid &toolUuid) const
-{
-    return d->workspace && d->workspace->checkToolConnectionStatus(toolUuid);
-}
-
-BeUsbDeviceDetector *Application::usbDeviceDetector() const
-{
-    return BeUsbDeviceDetector::instance();
-}
-
-BeSerialDeviceDetector *Application::serialDeviceDetector() const
-{
-    return BeSerialDeviceDetector::instance();
-}
-
-bool Application::isInternalGpioToolConnected() const
-{
-    return d->workspace && d->workspace->isInternalGpioToolConnected();
-}
-
-bool Application::connectDevice(const QUuid &objectId)
-{
-    if (!d->workspace) {
-        D_LOG(critical) << "ERROR: connect device failed, workspace pointer is null";
-        return false;
-    }
-    return d->workspace->connectDevice(objectId);
-}
-
-void Application::sendCommandTo(const QString &command, const QUuid &destinationUuid, const QVariantMap &parameters)
-{
-    if (d->workspace)
-        d->workspace->sendCommandTo(command, destinationUuid, parameters);
-}
-
-void Application::updateMainMenuStatus(bool isActive)
-{
-    if (d->workspace)
-        d->workspace->updateMainMenuStatus(isActive);
+    return d->workplace->isCameraPositioningTool(toolName);
 }
 
 QUuid Application::getToolObjectIdFromName(const QString &objectName) const
 {
-    if (objectName.isEmpty()) {
-        D_LOG(critical) << "ERROR: typeId or objectName is empty";
-        return {};
-    }
-    if (!d->pluginsManager) {
-        D_LOG(critical) << "ERROR: plugins manager not available";
-        return {};
-    }
-    return d->pluginsManager->getObjectIdFromName(objectName);
+    return d->workplace->getToolObjectIdFromName(objectName);
 }
 
-void Application::getPluginResource(const QUuid &objectId, const QString &resourceName)
+void Application::sendCommandTo(const QString &command, const QUuid &destinationUuid, const QVariantMap &parameters)
 {
-    Q_EMIT sigGetPluginResource(objectId, resourceName);
+    d->workplace->sendCommandTo(command, destinationUuid, parameters);
 }
 
 // --- Notifications -----------------------------------------------------------

@@ -14,7 +14,7 @@
 #include <pre_configuration_management.h>
 #include <ui/gui_engine.h>
 #include <workspace.h>
-#include <topology_graph.h>
+#include <workplace_controller.h>
 
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -54,27 +54,31 @@ void Application::sltLoadWorkspace(const QString &elementsFilePath)
         Q_EMIT workspaceLoadedChanged();
         return;
     }
-    d->workspace = workspace;
+    d->setWorkspace(workspace);
+    WorkplaceController *workplace = d->workplace.get();
 
     int errorCode = 0;
     if (!connect(workspace, &Workspace::sigInitPluginsDone, this, &Application::sltPluginsInitialized))
         errorCode |= 0x1;
-    if (!connect(workspace, &Workspace::sigWorkspaceChanged, this, &Application::modelsChanged))
+    if (!connect(workspace, &Workspace::sigWorkspaceChanged, workplace, &WorkplaceController::modelsChanged))
         errorCode |= 0x2;
-    if (!connect(workspace, &Workspace::notificationsChanged, this, &Application::modelsChanged))
+    if (!connect(workspace, &Workspace::notificationsChanged, workplace, &WorkplaceController::modelsChanged))
         errorCode |= 0x4;
     if (!connect(workspace, &Workspace::sigInitToolsDone, this, &Application::sltWorkspaceInitialized))
         errorCode |= 0x8;
-    if (!connect(workspace, &Workspace::sigDeviceConnectionChanged, this, &Application::deviceConnectionChanged))
+    if (!connect(workspace, &Workspace::sigDeviceConnectionChanged, workplace,
+                 &WorkplaceController::deviceConnectionChanged))
         errorCode |= 0x10;
-    if (!connect(workspace, &Workspace::sigInternalGpioToolConnectionChanged, this,
-                 &Application::sigInternalGpioToolConnectionChanged))
+    if (!connect(workspace, &Workspace::sigInternalGpioToolConnectionChanged, workplace,
+                 &WorkplaceController::sigInternalGpioToolConnectionChanged))
         errorCode |= 0x800;
-    if (!connect(workspace, &Workspace::commandReplyReceived, this, &Application::commandReplyReceived))
+    // The replies go to the screens and to the panel back-ends, which listen to the application.
+    if (!connect(workspace, &Workspace::commandReplyReceived, this, &Application::commandReplyReceived)
+        || !connect(workspace, &Workspace::commandReplyReceived, workplace, &WorkplaceController::commandReplyReceived))
         errorCode |= 0x20;
     if (!connect(workspace, &QObject::destroyed, this, &Application::workspaceLoadedChanged))
         errorCode |= 0x40;
-    if (!connect(workspace, &Workspace::sigProductCreated, this, &Application::initializeTopologyGraph))
+    if (!connect(workspace, &Workspace::sigProductCreated, workplace, &WorkplaceController::initializeTopologyGraph))
         errorCode |= 0x80;
     if (!d->hardwareMismatch->followReports(workspace))
         errorCode |= 0x100;
@@ -82,7 +86,7 @@ void Application::sltLoadWorkspace(const QString &elementsFilePath)
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect workspace" << workspace << "to" << this
                         << "; errorCode =" << QString::number(errorCode, 16);
-        d->workspace = nullptr;
+        d->setWorkspace(nullptr);
         workspace->deleteLater();
         Q_EMIT workspaceLoadedChanged();
         return;
@@ -97,16 +101,10 @@ void Application::sltUnloadWorkspace()
 {
     if (Workspace *workspace = d->workspace.data()) {
         workspace->unloadAll();
-        d->workspace = nullptr;
+        d->setWorkspace(nullptr);
         workspace->deleteLater();
     }
     Q_EMIT workspaceLoadedChanged();
-}
-
-void Application::reloadWorkspace()
-{
-    // Only the editor's profiles rebuild a workspace in place; a station restarts instead.
-    D_LOG(info) << "WORKSPACE EMPTY, RELOADING NOT DONE";
 }
 
 void Application::tryWorkspaceDynamicLoading(bool load)
@@ -187,7 +185,7 @@ void Application::sltPluginsInitialized(bool doneOk)
         return;
     }
     d->initializeSequenceEditor();
-    initializeTopologyGraph();
+    d->workplace->initializeTopologyGraph();
 }
 
 void Application::sltWorkspaceInitialized(bool)
@@ -197,32 +195,31 @@ void Application::sltWorkspaceInitialized(bool)
 
 void Application::sltSequenceGraphInitialized() {}
 
-void ApplicationPrivate::drawTopology(const QString &graphName, bool readOnly)
+void ApplicationPrivate::setWorkspace(Workspace *newWorkspace)
 {
-    if (!topologyEditor) {
-        topologyEditor = std::make_unique<TopologyGraph>(&engine, PreConfiguration::productsDatabaseFilePath(),
-                                                         PreConfiguration::productIconesDirectoryPath());
-    }
-    // The pages ask from their Component.onCompleted, while a Loader still
-    // holds the page apart from the window's object tree: the graph item is
-    // only found once the loading has ended.
-    QMetaObject::invokeMethod(
-        q,
-        [this, graphName, readOnly] {
-            if (topologyEditor)
-                topologyEditor->initialize(workspace, graphName, readOnly);
-        },
-        Qt::QueuedConnection);
+    workspace = newWorkspace;
+    workplace->setWorkspace(newWorkspace);
 }
 
-void Application::initializeTopologyGraph()
+bool ApplicationPrivate::WorkplaceHost::isConfigurationChanged() const
 {
-    d->drawTopology(QStringLiteral("graph"), false);
+    return d.configChanged;
 }
 
-void Application::initializeMaintenanceGraph()
+void ApplicationPrivate::WorkplaceHost::markConfigurationChanged()
 {
-    d->drawTopology(QStringLiteral("maintenanceGraph"), true);
+    d.markConfigurationChanged();
+}
+
+void ApplicationPrivate::WorkplaceHost::clearConfigurationChanged()
+{
+    d.configChanged = false;
+    Q_EMIT d.q->sigConfigChanged();
+}
+
+WorkplaceController *Application::workplaceController() const
+{
+    return d->workplace.get();
 }
 
 bool Application::workspaceLoaded() const

@@ -30,7 +30,7 @@
  * Without a bus (no plug-in manager when the detector was made), the
  * detector reads idle and startScan() does nothing.
  *
- * QML reaches it through the application's property serialDeviceDetector;
+ * QML reaches it through the workplace controller's property serialDeviceDetector;
  * it cannot be created from QML.
  *
  * \code

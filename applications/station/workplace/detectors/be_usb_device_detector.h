@@ -22,7 +22,7 @@
  * ignored. stopUsbListening() ends the wait. Otherwise the status follows
  * the path: idle while it is empty, set otherwise.
  *
- * QML reaches it through the application's property usbDeviceDetector; it
+ * QML reaches it through the workplace controller's property usbDeviceDetector; it
  * cannot be created from QML.
  */
 class BeUsbDeviceDetector : public QObject

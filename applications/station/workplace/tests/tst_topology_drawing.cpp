@@ -18,6 +18,7 @@
 #include "qan_port_item.h"
 #include "root_node.h"
 #include "topology_graph.h"
+#include "workplace_controller.h"
 
 #include <gui_engine.h>
 
@@ -74,6 +75,8 @@ private slots:
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         DAppData::registerQmlSingleton();
         TopologyGraph::registerClass();
+        // The nodes ask the workplace module for deletions.
+        WorkplaceController::registerQmlType();
         m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
         QVERIFY(m_glyph);
         QVERIFY(m_bench.setUp());

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // The configuration screen: the tabs of the application's configuration
 // page model on the left, the settings page of the chosen tab on the
@@ -284,7 +285,7 @@ UiBasePage {
             if (choiceIndex !== 0)
                 return
             if (page.isEditorOnly) {
-                application.reloadWorkspace()
+                WorkplaceController.reloadWorkspace()
                 page.sigQuitPage()
             } else {
                 application.doReboot()

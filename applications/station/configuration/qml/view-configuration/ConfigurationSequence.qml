@@ -2,6 +2,7 @@ import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
 import "../widgets/model_rows.js" as ModelRows
+import Station.Workplace 1.0
 
 // The Sequence tab of the configuration screen: how sequences are launched
 // (looping, from the digital inputs through a code-to-sequence table, or
@@ -130,7 +131,7 @@ Item {
                         //% "Enable I/O launch of sequences"
                         text: qsTrId("ConfigurationSequence_Sequence_Io_Launch_check")
                         checked: beConfig.sequenceIoLaunch
-                        enabled: application.internalGpioToolConnected
+                        enabled: WorkplaceController.internalGpioToolConnected
                         onClicked: d.setIoLaunch(checked)
                         // Without the internal I/O tool nothing can launch from the
                         // inputs: the option is given up, and stored so.
@@ -199,8 +200,8 @@ Item {
                             modelType: ModelRows.ListOfStrings
                             // The outputs are the internal I/O tool's: read again when it comes or goes.
                             model: {
-                                application.internalGpioToolConnected
-                                return application.getInternalGpio("digitalOutput")
+                                WorkplaceController.internalGpioToolConnected
+                                return WorkplaceController.getInternalGpio("digitalOutput")
                             }
                             presetValue: beConfig.sequenceStatusOutput
                             onActivated: {

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Station.Controls 1.0
 import "../workplace"
+import Station.Workplace 1.0
 
 // The workplace configuration page: the topology drawing at the left and,
 // beside it, the parameters of the selected element while the editor is in
@@ -25,7 +26,7 @@ Item {
         parametersPane.commitPending()
     }
 
-    Component.onCompleted: application.initializeTopologyGraph()
+    Component.onCompleted: WorkplaceController.initializeTopologyGraph()
     Component.onDestruction: topology.clearTopology()
 
     PopupEditConnection {

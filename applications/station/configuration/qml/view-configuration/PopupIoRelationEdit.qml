@@ -2,6 +2,7 @@ import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
 import "io_relation.js" as IoRelation
+import Station.Workplace 1.0
 
 // Adds a row to the table that launches a sequence from the digital inputs,
 // or edits one: the code, typed or set with one box per launch input, and
@@ -32,7 +33,7 @@ UiPopupForm {
     // A new row: the boxes of the current launch inputs, everything empty.
     function clearAll() {
         d.inputs = typeof application !== "undefined" && application
-                ? application.getInternalGpioLaunchInputs() : []
+                ? WorkplaceController.getInternalGpioLaunchInputs() : []
         d.enabledMask = IoRelation.enabledMask(d.inputs)
         d.editMode = false
         d.editIndex = -1

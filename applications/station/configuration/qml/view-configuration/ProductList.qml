@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Station.Controls 1.0
 import "../workplace"
+import Station.Workplace 1.0
 
 // The rows of the product catalogue that can be added: a card per product
 // (name and reference, family, plug-in, picture). The current row carries
@@ -55,10 +56,10 @@ ListView {
             toolTip: qsTrId("_Add")
             onClicked: {
                 if (root.isDeviceList) {
-                    application.addDevice(model.plugin_uuid, model.link_plugin_uuid, model.reference, model.opType,
+                    WorkplaceController.addDevice(model.plugin_uuid, model.link_plugin_uuid, model.reference, model.opType,
                                           model.opRev)
                 } else {
-                    application.addTool(model.plugin_uuid, topology.getSelectedDeviceUid(), model.reference)
+                    WorkplaceController.addTool(model.plugin_uuid, topology.getSelectedDeviceUid(), model.reference)
                     root.currentIndex = -1
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // The radio tool paired with the selected device (HYTORC, Haitor): the
 // serial number stored, and the popup that scans through the device for
@@ -13,7 +14,7 @@ Item {
     property string deviceId: ""
     property var foundTools: []
 
-    readonly property var detector: typeof application !== "undefined" && application ? application.serialDeviceDetector : null
+    readonly property var detector: typeof application !== "undefined" && application ? WorkplaceController.serialDeviceDetector : null
     readonly property bool scanning: detector !== null && detector.isScanning
     readonly property string status: {
         if ((!detector || detector.isIdle) && selectedSn === "")
@@ -108,7 +109,7 @@ Item {
         }
 
         onOpened: {
-            connected = application.checkToolConnectionStatus(root.deviceId)
+            connected = WorkplaceController.checkToolConnectionStatus(root.deviceId)
             if (connected)
                 startSearch()
         }

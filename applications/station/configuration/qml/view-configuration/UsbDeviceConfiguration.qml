@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // The USB adapter of the selected serial driver: whether one is set (its
 // serial number, the first field of a four-field path) or whether the
@@ -15,7 +16,7 @@ Item {
     property string serialNumber: ""
     property bool isBluetooth: false
 
-    readonly property var detector: typeof application !== "undefined" && application ? application.usbDeviceDetector : null
+    readonly property var detector: typeof application !== "undefined" && application ? WorkplaceController.usbDeviceDetector : null
     readonly property string status: {
         if (isBluetooth)
             return "bluetooth"

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Station.Controls 1.0
 import "../workplace"
+import Station.Workplace 1.0
 
 // The maintenance page's view of the workspace: the topology graph on the
 // left and, on the right, the maintenance panel that the plug-in of the
@@ -29,7 +30,7 @@ Item {
         selectedNode = node
         d.destroyPanel()
         if (node)
-            application.getPluginResource(node.uuid, panelResourceName)
+            WorkplaceController.getPluginResource(node.uuid, panelResourceName)
     }
 
     Row {
@@ -52,7 +53,7 @@ Item {
                 enableDragX: false
                 zoom: Style.workspaceGraphZoomFactor
                 onSigOnNodeClicked: maintenanceWorkspace.selectNode(node)
-                Component.onCompleted: application.initializeMaintenanceGraph()
+                Component.onCompleted: WorkplaceController.initializeMaintenanceGraph()
             }
         }
 
@@ -65,7 +66,7 @@ Item {
     }
 
     Connections {
-        target: application
+        target: WorkplaceController
 
         function onLetPluginResource(objectId, resourceName, resourceContent) {
             // Answers come for every resource request of the station; a late

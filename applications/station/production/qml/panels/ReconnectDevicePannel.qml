@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // The production screen's popup about the step's tools that cannot be
 // used: the disconnected ones (each with a button that reconnects its
@@ -76,7 +77,7 @@ UiPopup {
         function reconnect(objectId) {
             // A device that turns out connected already, or one that could
             // not be asked, leaves a list that may be out of date.
-            if (!application.connectDevice(objectId))
+            if (!WorkplaceController.connectDevice(objectId))
                 root.updateModel()
         }
     }

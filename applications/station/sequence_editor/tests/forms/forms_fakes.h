@@ -84,9 +84,9 @@ private:
 };
 
 /*!
- * The test's stand-in for the station's "application": the topology's
- * tools and channels, the tools' connection states and the commands sent
- * to them. Tools and connection states are scripted by the test; every
+ * The test's stand-in for the station's "application" and its workplace
+ * controller: the topology's tools and channels, the tools' connection
+ * states and the commands sent to them. Tools and connection states are scripted by the test; every
  * command sent is recorded in sentCommands.
  */
 class FakeApplication : public QObject

@@ -2,7 +2,8 @@
 // file's engine gets the App 1.0 types, the program's fonts and glyphs,
 // and the context properties the forms read: "application", "editor",
 // "informationServer" and "system" are the test's stand-ins (they record
-// what the forms ask of them); "sequence" is a real new sequence and
+// what the forms ask of them), the application's stand-in serving as the
+// singleton WorkplaceController too; "sequence" is a real new sequence and
 // "stepRecords" makes real step records of it; "directories" is the real
 // folder configuration over a throw-away station folder.
 
@@ -20,6 +21,7 @@
 #include "step_records.h"
 #include "storage_roots.h"
 #include "temporary_station.h"
+#include "workplace_controller.h"
 
 #include <QFile>
 
@@ -55,6 +57,7 @@ public Q_SLOTS:
         // The sequences' working folders go into the throw-away station folder too.
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_station.path()));
         m_application = new FakeApplication(this);
+        WorkplaceController::registerQmlSingleton(m_application);
         m_editor = new FakeEditor(this);
         m_editor->setTopology(m_application);
         m_informationServer = new FakeInformationServer(this);

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
+import Station.Workplace 1.0
 
 // The station's state at a glance: storage, network, services, devices,
 // network and removable folders, file synchronisation and the USB key.
@@ -120,7 +121,7 @@ TopBar {
         Repeater {
             objectName: "deviceEntries"
             // The value passed only makes the binding read the list again.
-            model: application.getDevicesNotifications(application.modelUpdated)
+            model: WorkplaceController.getDevicesNotifications(WorkplaceController.modelUpdated)
             Entry {
                 objectName: "deviceEntry_" + modelData.objectId
                 notifIcon: modelData.itemGlyph
@@ -131,7 +132,7 @@ TopBar {
                 isLoading: modelData.isLoading
                 hasError: modelData.hasError
                 isNeeded: modelData.isNeeded
-                onClicked: application.connectDevice(modelData.objectId)
+                onClicked: WorkplaceController.connectDevice(modelData.objectId)
                 onDoubleClicked: bar.switchDisplay()
             }
         }

@@ -6,6 +6,7 @@ import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 import "../header"
 import "../panels"
+import Station.Workplace 1.0
 
 // The one page of the main window: the stack of full-screen pages under
 // the header and its bars, the rework frame, the notices, and the login,
@@ -76,7 +77,7 @@ Item {
                                          "pageProperties": options.initialTabName
                                                            ? { "initialTabName": options.initialTabName } : {} })
             if (!options.skipHardwareRecheck)
-                application.recheckHardwareIdentities()
+                WorkplaceController.recheckHardwareIdentities()
             break
         case AppData.C_mainScreenNameEditor:
             stackView.push(loaderPage, { "objectName": "SequenceEditor", "pageMode": mode,
@@ -410,9 +411,9 @@ Item {
             if (d.runPausedForLogin)
                 application.pauseSequence()
         }
-        onOpened: application.updateMainMenuStatus(false)
+        onOpened: WorkplaceController.updateMainMenuStatus(false)
         onClosed: {
-            application.updateMainMenuStatus(true)
+            WorkplaceController.updateMainMenuStatus(true)
             if (d.runPausedForLogin && application.isCurrentFunctionMode(AppData.CeAfmProduction))
                 application.resumeSequence()
             d.runPausedForLogin = false
@@ -445,8 +446,8 @@ Item {
     ReconnectDevicePannel {
         id: reconnectPanel
         objectName: "reconnectPanel"
-        onOpened: application.updateMainMenuStatus(false)
-        onClosed: application.updateMainMenuStatus(true)
+        onOpened: WorkplaceController.updateMainMenuStatus(false)
+        onClosed: WorkplaceController.updateMainMenuStatus(true)
         onSigStopClicked: {
             application.abortSequence()
             if (root.runner)

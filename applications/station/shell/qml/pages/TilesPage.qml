@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // The main menu: one tile per entry of the application's main-tile model,
 // shown and enabled as the model says. A tile opens its panel in the tile
@@ -106,7 +107,7 @@ UiBasePage {
 
     onVisibleChanged: {
         menuStatusTimer.stop()
-        application.updateMainMenuStatus(visible)
+        WorkplaceController.updateMainMenuStatus(visible)
         tilePopup.close()
     }
 
@@ -135,7 +136,7 @@ UiBasePage {
     Timer {
         id: menuStatusTimer
         interval: page.menuStatusDelay
-        onTriggered: application.updateMainMenuStatus(page.visible && d.wantedMenuStatus)
+        onTriggered: WorkplaceController.updateMainMenuStatus(page.visible && d.wantedMenuStatus)
     }
 
     Image {

@@ -13,6 +13,7 @@
 #include "wait_helpers.h"
 #include "workspace.h"
 #include "workspace_bench.h"
+#include "workplace_controller.h"
 
 #include <d_be_configuration.h>
 #include <sequence_plugin_records.h>
@@ -144,7 +145,7 @@ void TestApplicationBinding::reloadOnAStationDoesNothing()
     QVERIFY(station.isValid());
     Application *application = station.makeApplication();
     StationTest::LogCapture log;
-    application->reloadWorkspace();
+    application->workplaceController()->reloadWorkspace();
     QVERIFY(log.contains(QStringLiteral("WORKSPACE EMPTY, RELOADING NOT DONE")));
     QVERIFY(!application->workspaceLoaded());
 }
@@ -355,7 +356,7 @@ void TestApplicationBinding::workspaceSignalsReachTheApplication()
     Workspace *workspace = liveWorkspace();
     QVERIFY(workspace);
 
-    QSignalSpy models(application, &Application::modelsChanged);
+    QSignalSpy models(application->workplaceController(), &WorkplaceController::modelsChanged);
     Q_EMIT workspace->sigWorkspaceChanged();
     QCOMPARE(models.count(), 1);
     Q_EMIT workspace->notificationsChanged();
@@ -365,13 +366,13 @@ void TestApplicationBinding::workspaceSignalsReachTheApplication()
     Q_EMIT workspace->sigInitToolsDone(false);
     QCOMPARE(loadedChanges.count(), 1);
 
-    QSignalSpy devices(application, &Application::deviceConnectionChanged);
+    QSignalSpy devices(application->workplaceController(), &WorkplaceController::deviceConnectionChanged);
     const QUuid device = QUuid::createUuid();
     Q_EMIT workspace->sigDeviceConnectionChanged(device, true);
     QCOMPARE(devices.count(), 1);
     QCOMPARE(devices.first(), (QVariantList { QVariant::fromValue(device), true }));
 
-    QSignalSpy gpio(application, &Application::sigInternalGpioToolConnectionChanged);
+    QSignalSpy gpio(application->workplaceController(), &WorkplaceController::sigInternalGpioToolConnectionChanged);
     Q_EMIT workspace->sigInternalGpioToolConnectionChanged(true);
     QCOMPARE(gpio.count(), 1);
     QCOMPARE(gpio.first(), QVariantList { true });

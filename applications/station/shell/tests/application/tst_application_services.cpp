@@ -14,6 +14,7 @@
 #include "system/monitor_manager.h"
 #include "system/system.h"
 #include "wait_helpers.h"
+#include "workplace_controller.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
@@ -102,34 +103,34 @@ void TestApplicationServices::workspaceRequestsWithoutWorkspace()
     QSignalSpy changes(m_application, &Application::sigConfigChanged);
     const QUuid someId = QUuid::createUuid();
 
-    QVERIFY(!m_application->deleteDevice(someId.toString()));
-    QVERIFY(!m_application->deleteTool(someId.toString()));
-    QVERIFY(!m_application->connectDevice(someId));
+    QVERIFY(!m_application->workplaceController()->deleteDevice(someId.toString()));
+    QVERIFY(!m_application->workplaceController()->deleteTool(someId.toString()));
+    QVERIFY(!m_application->workplaceController()->connectDevice(someId));
     QCOMPARE(log.linesContaining(QStringLiteral("ERROR: connect device failed, workspace pointer is null")).size(), 1);
     QCOMPARE(log.linesContaining(QStringLiteral("ERROR: connect device failed")).first().type, QtCriticalMsg);
-    QCOMPARE(m_application->getPluginIdByToolId(someId), QUuid());
+    QCOMPARE(m_application->workplaceController()->getPluginIdByToolId(someId), QUuid());
     QCOMPARE(log.linesContaining(QStringLiteral("ERROR: workspace pointer is invalid")).size(), 1);
 
     for (int type : { 0x83, 3, -1, 8, 9, -2 })
-        QVERIFY(!m_application->getToolsModel(false, type));
-    QVERIFY(!m_application->getDevicesModel());
-    QVERIFY(!m_application->getDevicesNotifications());
-    QVERIFY(m_application->getToolChannels(QStringLiteral("tool")).isNull());
-    QVERIFY(!m_application->isToolChannelLinked(QStringLiteral("tool"), QStringLiteral("I01")));
+        QVERIFY(!m_application->workplaceController()->getToolsModel(false, type));
+    QVERIFY(!m_application->workplaceController()->getDevicesModel());
+    QVERIFY(!m_application->workplaceController()->getDevicesNotifications());
+    QVERIFY(m_application->workplaceController()->getToolChannels(QStringLiteral("tool")).isNull());
+    QVERIFY(!m_application->workplaceController()->isToolChannelLinked(QStringLiteral("tool"), QStringLiteral("I01")));
     QVERIFY(!m_application->isCameraPositioningTool(QStringLiteral("tool")));
-    QVERIFY(m_application->getInternalGpio(QStringLiteral("input")).isEmpty());
-    QVERIFY(m_application->getInternalGpioLaunchInputs().isEmpty());
-    QVERIFY(m_application->getLinkedToolsToDevice(someId).isEmpty());
-    QVERIFY(!m_application->checkToolConnectionStatus(someId));
-    QVERIFY(!m_application->isInternalGpioToolConnected());
+    QVERIFY(m_application->workplaceController()->getInternalGpio(QStringLiteral("input")).isEmpty());
+    QVERIFY(m_application->workplaceController()->getInternalGpioLaunchInputs().isEmpty());
+    QVERIFY(m_application->workplaceController()->getLinkedToolsToDevice(someId).isEmpty());
+    QVERIFY(!m_application->workplaceController()->checkToolConnectionStatus(someId));
+    QVERIFY(!m_application->workplaceController()->isInternalGpioToolConnected());
 
     // Edits that reach no workspace change nothing.
-    m_application->addDevice(someId.toString(), QString(), QStringLiteral("ref"), QString(), QString());
-    m_application->addTool(someId.toString(), someId.toString(), QStringLiteral("ref"));
+    m_application->workplaceController()->addDevice(someId.toString(), QString(), QStringLiteral("ref"), QString(), QString());
+    m_application->workplaceController()->addTool(someId.toString(), someId.toString(), QStringLiteral("ref"));
     m_application->updatePluginParameters(someId, { { QStringLiteral("x"), 1 } });
     m_application->sendCommandTo(QStringLiteral("checkStatus"), someId);
-    m_application->updateMainMenuStatus(true);
-    m_application->recheckHardwareIdentities();
+    m_application->workplaceController()->updateMainMenuStatus(true);
+    m_application->workplaceController()->recheckHardwareIdentities();
     m_application->saveMaintenanceToFile();
     QCOMPARE(changes.count(), 0);
     QVERIFY(!m_application->configChanged());
@@ -145,9 +146,9 @@ void TestApplicationServices::toolObjectIdNeedsAName()
     QCOMPARE(m_application->getToolObjectIdFromName(QStringLiteral("Nutrunner 1")), QUuid());
     QCOMPARE(log.count(QStringLiteral("ERROR: typeId or objectName is empty")), 1);
 
-    QSignalSpy requests(m_application, &Application::sigGetPluginResource);
+    QSignalSpy requests(m_application->workplaceController(), &WorkplaceController::sigGetPluginResource);
     const QUuid objectId = QUuid::createUuid();
-    m_application->getPluginResource(objectId, QStringLiteral("panel.qml"));
+    m_application->workplaceController()->getPluginResource(objectId, QStringLiteral("panel.qml"));
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.first().at(0).value<QUuid>(), objectId);
     QCOMPARE(requests.first().at(1).toString(), QStringLiteral("panel.qml"));

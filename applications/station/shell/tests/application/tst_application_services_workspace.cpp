@@ -13,6 +13,7 @@
 #include "log_capture.h"
 #include "products_database_file.h"
 #include "topology_graph.h"
+#include "workplace_controller.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -79,22 +80,22 @@ void TestApplicationServicesWorkspace::toolsListsOfTheWorkspace()
     Workspace *workspace = loadWorkspace(*m_station, application);
     QVERIFY(workspace);
 
-    OLM_Tool *secondOfType3 = application->getToolsModel(false, 0x83);
+    OLM_Tool *secondOfType3 = application->workplaceController()->getToolsModel(false, 0x83);
     QVERIFY(secondOfType3);
     QCOMPARE(secondOfType3, workspace->getToolsList(3, true));
     QVERIFY(secondOfType3 != workspace->getToolsList(3, false));
-    QCOMPARE(application->getToolsModel(true, 3), workspace->getToolsList(3, false));
-    QVERIFY(application->getToolsModel(false, -1));
-    QCOMPARE(application->getToolsModel(false, -1), workspace->getToolsList(-1, false));
-    QVERIFY(!application->getToolsModel(false, 9));
-    QVERIFY(!application->getToolsModel(false, -2));
-    QVERIFY(!application->getToolsModel(false, 0x89));
+    QCOMPARE(application->workplaceController()->getToolsModel(true, 3), workspace->getToolsList(3, false));
+    QVERIFY(application->workplaceController()->getToolsModel(false, -1));
+    QCOMPARE(application->workplaceController()->getToolsModel(false, -1), workspace->getToolsList(-1, false));
+    QVERIFY(!application->workplaceController()->getToolsModel(false, 9));
+    QVERIFY(!application->workplaceController()->getToolsModel(false, -2));
+    QVERIFY(!application->workplaceController()->getToolsModel(false, 0x89));
 
-    QCOMPARE(application->getDevicesModel(), workspace->devicesModel());
-    QCOMPARE(application->getDevicesNotifications(), workspace->notificationsModel());
-    QVERIFY(application->getLinkedToolsToDevice(QUuid()).isEmpty());
+    QCOMPARE(application->workplaceController()->getDevicesModel(), workspace->devicesModel());
+    QCOMPARE(application->workplaceController()->getDevicesNotifications(), workspace->notificationsModel());
+    QVERIFY(application->workplaceController()->getLinkedToolsToDevice(QUuid()).isEmpty());
     StationTest::LogCapture log;
-    application->getPluginIdByToolId(QUuid::createUuid());
+    application->workplaceController()->getPluginIdByToolId(QUuid::createUuid());
     QCOMPARE(log.count(QStringLiteral("workspace pointer is invalid")), 0);
 }
 
@@ -122,7 +123,7 @@ void TestApplicationServicesWorkspace::editsMarkTheConfigurationChanged()
             return false;
         },
         StationTest::c_eventuallyMs));
-    QVERIFY(application->deleteDevice(device.toString()));
+    QVERIFY(application->workplaceController()->deleteDevice(device.toString()));
     QVERIFY(!workspace->element(device));
     QVERIFY(application->configChanged());
     QCOMPARE(changes.count(), 1);
@@ -217,7 +218,7 @@ void TestApplicationServicesWorkspace::topologyEditorIsMadeOnTheFirstDrawing()
     QVERIFY(loadWorkspace(*m_station, application));
     QQmlContext *context = m_station->engine().rootContext();
 
-    application->initializeTopologyGraph();
+    application->workplaceController()->initializeTopologyGraph();
     auto *editor = qobject_cast<TopologyGraph *>(context->contextProperty(QStringLiteral("topology")).value<QObject *>());
     QVERIFY(editor);
     QCOMPARE(editor->getDatabaseVersion(), QStringLiteral("2.4.1"));
@@ -226,8 +227,8 @@ void TestApplicationServicesWorkspace::topologyEditorIsMadeOnTheFirstDrawing()
 
     // The drawings follow once the event loop runs (the page asking is still being loaded).
     QSignalSpy drawn(editor, &TopologyGraph::sigTopologyUpdated);
-    application->initializeMaintenanceGraph();
-    application->initializeTopologyGraph();
+    application->workplaceController()->initializeMaintenanceGraph();
+    application->workplaceController()->initializeTopologyGraph();
     QCOMPARE(drawn.count(), 0);
     QVERIFY(StationTest::waitUntil([&] { return drawn.count() >= 2; }, StationTest::c_eventuallyMs));
     QCOMPARE(context->contextProperty(QStringLiteral("topology")).value<QObject *>(), editor);

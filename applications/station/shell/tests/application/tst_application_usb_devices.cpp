@@ -15,6 +15,7 @@
 #include <d_barcode_reader.h>
 #include <d_usb_device_watcher.h>
 #include <d_usb_service.h>
+#include <workplace_controller.h>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -101,7 +102,7 @@ void TestApplicationUsbDevices::scannerPluggedInWhileTheStationRuns()
 
 void TestApplicationUsbDevices::detectorTakesTheUnitPluggedIn()
 {
-    auto *detector = qobject_cast<BeUsbDeviceDetector *>(m_application->property("usbDeviceDetector").value<QObject *>());
+    auto *detector = qobject_cast<BeUsbDeviceDetector *>(m_application->workplaceController()->property("usbDeviceDetector").value<QObject *>());
     QVERIFY(detector);
     QVERIFY(detector->enabled());
     QSignalSpy plugged(detector, &BeUsbDeviceDetector::sigRcvLastConnectedUsb);

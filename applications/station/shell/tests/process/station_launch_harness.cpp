@@ -25,6 +25,7 @@
 #include "startup.h"
 #include "test_users.h"
 #include "station_program.h"
+#include "workplace_controller.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -80,7 +81,7 @@ public:
     {
         // The workspace tells of its state after every initialisation of its instances:
         // only a report after the tool came up covers the tool's own.
-        connect(application, &Application::deviceConnectionChanged, this, [this](const QUuid &objectId, bool connected) {
+        connect(application->workplaceController(), &WorkplaceController::deviceConnectionChanged, this, [this](const QUuid &objectId, bool connected) {
             if (objectId != m_toolId)
                 return;
             m_toolUp = connected;

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import GraphKit 1.0 as Qan
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // A device or a tool of the topology drawing: its card, and over the top
 // right corner, while it is selected and editable, the buttons to add a
@@ -57,9 +58,9 @@ Qan.NodeItem {
             toolTip: qsTrId("_Delete")
             onClicked: {
                 if (nodeItem.isDevice)
-                    application.deleteDevice(nodeItem.product.uuid)
+                    WorkplaceController.deleteDevice(nodeItem.product.uuid)
                 else
-                    application.deleteTool(nodeItem.product.uuid)
+                    WorkplaceController.deleteTool(nodeItem.product.uuid)
             }
         }
     }

@@ -18,12 +18,13 @@ const QString c_pageUrl = QStringLiteral("qrc:/view-configuration/tst_workplace_
 const char c_maintenanceQml[] = R"(
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import Station.Workplace 1.0
 Window {
     width: 1800; height: 1000; visible: true
     Workplace {
         anchors.fill: parent
         workplaceName: "maintenanceGraph"
-        Component.onCompleted: application.initializeMaintenanceGraph()
+        Component.onCompleted: WorkplaceController.initializeMaintenanceGraph()
     }
 }
 )";

@@ -11,6 +11,7 @@
 #include <root_node.h>
 #include <topology_graph.h>
 #include <ui/gui_engine.h>
+#include <workplace_controller.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -60,6 +61,8 @@ protected:
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_guiEngine = std::make_unique<GuiEngine>(m_engine.get());
         m_engine->rootContext()->setContextProperty(QStringLiteral("application"), m_application.get());
+        // The stand-in also takes what the screens ask of the workplace.
+        WorkplaceController::registerQmlSingleton(m_application.get());
         m_engine->rootContext()->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
         m_editor = std::make_unique<TopologyGraph>(m_engine.get(), m_bench.productsPath(), m_bench.iconsFolder());
         m_application->draw = [this](const QString &graphName, bool readOnly) {

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
 import "../step-edition-parameters/step_form_rules.js" as Rules
+import Station.Workplace 1.0
 
 // The page of the action-creation popup of the I/O steps: one channel of
 // the step's tool and the state it stands for. The channel names the
@@ -92,7 +93,7 @@ ActionCreationPopupContentBase {
         }
 
         function reloadChannels() {
-            channels = Rules.qualifyingChannels(application, toolName(), root.channelType)
+            channels = Rules.qualifyingChannels(WorkplaceController, toolName(), root.channelType)
         }
     }
 

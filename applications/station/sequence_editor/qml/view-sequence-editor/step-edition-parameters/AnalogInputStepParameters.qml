@@ -4,6 +4,7 @@ import App 1.0
 import Station.Controls 1.0
 import "analog_input_rules.js" as Numbers
 import "step_form_rules.js" as Rules
+import Station.Workplace 1.0
 
 // The form of an analog input step: the GPIO tool and its analog channel,
 // the conversion A·x + B in which the operator reads and types values, the
@@ -99,7 +100,7 @@ ItemStepParametersBase {
         // The analog channels of the chosen tool; the stored channel stays
         // chosen while the tool still offers it.
         function reloadChannels() {
-            channels = Rules.qualifyingChannels(application, root.toolName !== "" ? root.toolName : storedToolName(),
+            channels = Rules.qualifyingChannels(WorkplaceController, root.toolName !== "" ? root.toolName : storedToolName(),
                                                 "analogOutput")
             channelCombo.setValue(channel !== "" ? channel : undefined)
             if (channelCombo.currentIndex < 0)
@@ -169,7 +170,7 @@ ItemStepParametersBase {
 
         function checkConnection() {
             var wasConnected = connected
-            connected = root.hasToolUuid && application.checkToolConnectionStatus(toolUuid) === true
+            connected = root.hasToolUuid && WorkplaceController.checkToolConnectionStatus(toolUuid) === true
             // A tool that connects while the window is open starts as it would
             // have on opening: otherwise no value would come, and OK would put
             // the empty candidates over the step's limits.
@@ -182,8 +183,8 @@ ItemStepParametersBase {
         // the earlier listening first so that none is left running.
         function startListening() {
             if (listening)
-                application.sendCommandTo("stopListening", toolUuid)
-            application.sendCommandTo("startListening", toolUuid, { "channel": channel })
+                WorkplaceController.sendCommandTo("stopListening", toolUuid)
+            WorkplaceController.sendCommandTo("startListening", toolUuid, { "channel": channel })
             if (!listening) {
                 candidateLower = lowerRaw
                 candidateUpper = upperRaw
@@ -214,7 +215,7 @@ ItemStepParametersBase {
                     save()
             }
             if (root.hasToolUuid)
-                application.sendCommandTo("stopListening", toolUuid)
+                WorkplaceController.sendCommandTo("stopListening", toolUuid)
             resetTeach()
             teachWindow.close()
         }
@@ -238,11 +239,11 @@ ItemStepParametersBase {
     // A form unloaded while its teach window listens stops the tool.
     Component.onDestruction: {
         if (d.listening && root.hasToolUuid)
-            application.sendCommandTo("stopListening", d.toolUuid)
+            WorkplaceController.sendCommandTo("stopListening", d.toolUuid)
     }
 
     Connections {
-        target: application
+        target: WorkplaceController
         ignoreUnknownSignals: true
         function onCommandReplyReceived(command, data) {
             if (command !== "startListening" || !root.visible || !data || data.validity !== true)

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
 import "step_form_rules.js" as Rules
+import Station.Workplace 1.0
 
 // The actions of a step as the right panel of its form: one row per
 // action, one column per record of dataModel, and the buttons that
@@ -51,7 +52,7 @@ UiTile {
             return ""
         if (fromOptional && name === NodeConstants.C_ChannelFieldName) {
             var toolName = toolsUsed ? toolsUsed[NodeConstants.C_ToolFieldName] : ""
-            var channelName = Rules.channelName(application, toolName, value)
+            var channelName = Rules.channelName(WorkplaceController, toolName, value)
             if (channelName !== "")
                 value = channelName
         }

@@ -5,6 +5,7 @@ import Station.Controls 1.0
 import ".."
 import "step_form_rules.js" as Rules
 import "user_input_rules.js" as InputRules
+import Station.Workplace 1.0
 
 // The form of a photo input step: the camera, and optionally a GPIO tool
 // whose inputs trigger the picture and reset the camera. The step holds
@@ -47,7 +48,7 @@ ItemStepParametersBase {
         function resolveTool() {
             var name = toolName()
             toolUuid = name === "" ? "" : text(editor.getUuidFromToolName(name))
-            channels = root.toolChosen ? Rules.qualifyingChannels(application, name, "digitalOutput") : []
+            channels = root.toolChosen ? Rules.qualifyingChannels(WorkplaceController, name, "digitalOutput") : []
         }
 
         function offered(channel) {

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
 import "step_form_rules.js" as Rules
+import Station.Workplace 1.0
 
 // The form of a picking step: the pick-to-light tool and its position, the
 // reference of the item picked, how many are picked and how long the light
@@ -40,7 +41,7 @@ ItemStepParametersBase {
         function reloadPositions() {
             var list = []
             var seen = {}
-            var channels = Rules.toolChannels(application, currentToolName())
+            var channels = Rules.toolChannels(WorkplaceController, currentToolName())
             for (var i = 0; i < channels.length; ++i) {
                 var id = channels[i] && channels[i].id !== undefined ? String(channels[i].id) : ""
                 var dot = id.indexOf(".")

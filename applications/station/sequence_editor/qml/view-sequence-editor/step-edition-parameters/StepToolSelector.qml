@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import Station.Controls 1.0
 import "step_form_rules.js" as Rules
+import Station.Workplace 1.0
 
 // The choice of a step's tool of one type. The list is the station's
 // tools of toolType (its first row stands for no tool) and is read again
@@ -41,7 +42,7 @@ UiComboBox {
     QtObject {
         id: d
 
-        readonly property var names: Rules.toolNames(application.getToolsModel(application.modelUpdated,
+        readonly property var names: Rules.toolNames(WorkplaceController.getToolsModel(WorkplaceController.modelUpdated,
                                                                                   root.toolType))
         readonly property var choices: names.map(function (name) { return { "text": name, "value": name } })
 

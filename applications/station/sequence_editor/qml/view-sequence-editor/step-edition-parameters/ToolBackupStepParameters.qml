@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Workplace 1.0
 
 // The form of a tool backup step: the backup-capable tool, the backup
 // file restored into it (taken into the sequence's tool backups, or
@@ -188,7 +189,7 @@ ItemStepParametersBase {
             w.reset()
             w.tool = name
             w.uuid = editor.getUuidFromToolName(name)
-            w.connected = application.checkToolConnectionStatus(w.uuid)
+            w.connected = WorkplaceController.checkToolConnectionStatus(w.uuid)
             open()
         }
 
@@ -215,14 +216,14 @@ ItemStepParametersBase {
                 if (!connected || !downloadPopup.nameAcceptable || downloading)
                     return
                 downloading = true
-                application.sendCommandTo("backup", uuid,
+                WorkplaceController.sendCommandTo("backup", uuid,
                                           { "backupName": nameField.text,
                                             "folderPath": directories.getToolBackupsDirectoryPath() })
             }
         }
 
         Connections {
-            target: application
+            target: WorkplaceController
             ignoreUnknownSignals: true
             function onCommandReplyReceived(command, data) {
                 // Only the reply this window waits for, while the form is shown.

@@ -3,11 +3,12 @@
 // The rules the step forms share to read the topology and the sequence:
 // a tool's channels, the channels a form may offer, and the steps list.
 
-// The channel records of the tool `toolName`: [{id, name, value: [{id, value}]}].
-function toolChannels(application, toolName) {
-    if (!application || !toolName)
+// The channel records of the tool `toolName`, as the workplace (its
+// controller) tells them: [{id, name, value: [{id, value}]}].
+function toolChannels(workplace, toolName) {
+    if (!workplace || !toolName)
         return []
-    var channels = application.getToolChannels(toolName)
+    var channels = workplace.getToolChannels(toolName)
     return Array.isArray(channels) ? channels : []
 }
 
@@ -22,8 +23,8 @@ function channelAttribute(channel, attributeId) {
 }
 
 // The name of the channel `channelId` of the tool, or "" when it has none.
-function channelName(application, toolName, channelId) {
-    var channels = toolChannels(application, toolName)
+function channelName(workplace, toolName, channelId) {
+    var channels = toolChannels(workplace, toolName)
     for (var i = 0; i < channels.length; ++i) {
         if (channels[i] && channels[i].id === channelId)
             return channels[i].name !== undefined ? String(channels[i].name) : ""
@@ -33,14 +34,14 @@ function channelName(application, toolName, channelId) {
 
 // The channels of the tool whose "type" attribute is `type` and that are
 // linked, as choices {text: name, value: identifier}.
-function qualifyingChannels(application, toolName, type) {
+function qualifyingChannels(workplace, toolName, type) {
     var choices = []
-    var channels = toolChannels(application, toolName)
+    var channels = toolChannels(workplace, toolName)
     for (var i = 0; i < channels.length; ++i) {
         var channel = channels[i]
         if (!channel || channelAttribute(channel, "type") !== type)
             continue
-        if (!application.isToolChannelLinked(toolName, channel.id))
+        if (!workplace.isToolChannelLinked(toolName, channel.id))
             continue
         choices.push({ "text": String(channel.name), "value": channel.id })
     }
