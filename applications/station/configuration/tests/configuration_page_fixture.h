@@ -2,6 +2,7 @@
 
 #include "application_station.h"
 #include "configuration_test_application.h"
+#include "results_controller.h"
 #include "d_be_configuration.h"
 #include "directories.h"
 #include "ui/date_time.h"
@@ -98,6 +99,8 @@ protected:
         m_engine = std::make_unique<QQmlEngine>();
         QQmlContext *context = m_engine->rootContext();
         context->setContextProperty(QStringLiteral("application"), m_application.get());
+        // The stand-in answers the template previews, as the results controller does.
+        ResultsController::registerQmlSingleton(m_application.get());
         context->setContextProperty(QStringLiteral("accessControlManager"), m_accessControl.get());
         context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
         context->setContextProperty(QStringLiteral("beConfig"), configuration());

@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <memory>
+#include "results_controller.h"
 
 using ApplicationTest::copyInto;
 using PanelTest::PanelStation;
@@ -497,7 +498,7 @@ void TestResultsPanel::deletionWaitsForTheTemplateRead()
     QVERIFY(showResultsPage());
 
     QSignalSpy templateRead(m_station->sequencer(), &Sequencer::sigReportTemplateRetrieved);
-    QSignalSpy deleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QSignalSpy deleted(m_station->application()->resultsController(), &ResultsController::resultsDatabaseDeleted);
     {
         ResultsThreadHold hold(m_station->sequencer());
         QVERIFY(hold.isHolding());
@@ -545,7 +546,7 @@ void TestResultsPanel::pdfReportDeletedThroughTheConfirmation()
     QVERIFY(QFile::exists(reportPath));
     QCOMPARE(m_panel->property("currentReference").toString(), reference);
 
-    QSignalSpy deleted(m_station->application(), &Application::pdfReportDeleted);
+    QSignalSpy deleted(m_station->application()->resultsController(), &ResultsController::pdfReportDeleted);
     QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
     QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
     // The report is named by its file, as the application deletes it.
@@ -727,8 +728,8 @@ void TestResultsPanel::failedDeletionShowsWhy()
         QVERIFY(QFile::remove(path));
     else
         QVERIFY(m_station->login(QStringLiteral("O")));
-    QSignalSpy reportDeleted(m_station->application(), &Application::pdfReportDeleted);
-    QSignalSpy databaseDeleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QSignalSpy reportDeleted(m_station->application()->resultsController(), &ResultsController::pdfReportDeleted);
+    QSignalSpy databaseDeleted(m_station->application()->resultsController(), &ResultsController::resultsDatabaseDeleted);
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
 
     QSignalSpy &answered = database ? databaseDeleted : reportDeleted;

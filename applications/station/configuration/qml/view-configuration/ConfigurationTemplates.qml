@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import App 1.0
+import Station.Results 1.0
 import "../widgets"
 import "../items"
 
@@ -244,7 +245,7 @@ Item {
             message = ""
             waiting = true
             open()
-            application.generateReportExamplePreview(name)
+            ResultsController.generateReportExamplePreview(name)
         }
 
         function clear() {
@@ -263,8 +264,7 @@ Item {
         height: 1000
 
         Connections {
-            target: application
-            ignoreUnknownSignals: true
+            target: ResultsController
             function onSigReportExamplePreviewDone(doneOk, message) {
                 if (!previewPopup.waiting)
                     return

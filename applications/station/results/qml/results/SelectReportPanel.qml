@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import App 1.0
+import Station.Results 1.0
 import "../widgets"
 import "../items"
 import "../panels"
@@ -14,7 +15,7 @@ import "../widgets/text_args.js" as TextArgs
 // delete results: without it no delete button shows.
 //
 // The panel only forwards the operator's choices to the report models,
-// the sequencer's results list and the application, and shows their
+// the sequencer's results list and the results controller, and shows their
 // answers.
 RootTileBase {
     id: root
@@ -245,7 +246,7 @@ RootTileBase {
                     //% "Delete"
                     title: qsTrId("_Delete")
                     onClicked: d.askDeletion("db", d.resultFileName,
-                                             application.getAssociatedResultFiles(d.resultFileName))
+                                             ResultsController.getAssociatedResultFiles(d.resultFileName))
                 }
             }
 
@@ -348,7 +349,7 @@ RootTileBase {
         property bool waitingReady: false
         // The report being printed: the printer popup's closing clears the selection first.
         property string printedReference: ""
-        // The file name of the selected report: the application deletes a
+        // The file name of the selected report: the controller deletes a
         // report by its file name, which the reference lacks (its extension).
         property string reportFileName: ""
 
@@ -388,7 +389,7 @@ RootTileBase {
 
         function openReports() {
             if (root.reportsReady) {
-                application.refreshReportList()
+                ResultsController.refreshReportList()
             } else {
                 waitingReady = true
                 //% "Updating files list..."
@@ -499,7 +500,7 @@ RootTileBase {
                 return
             // A refusal is answered without a start.
             requestedGeneration = fileNameOf(resultFileName)
-            application.generatePdfFromResultFile(resultFileName, selectedTemplate)
+            ResultsController.generatePdfFromResultFile(resultFileName, selectedTemplate)
         }
 
         // Deletion ----------------------------------------------------------
@@ -519,9 +520,9 @@ RootTileBase {
                 return
             }
             if (pendingKind === "pdf")
-                application.deletePdfReport(pendingName)
+                ResultsController.deletePdfReport(pendingName)
             else
-                application.deleteResultsDatabase(pendingName, alsoAssociated)
+                ResultsController.deleteResultsDatabase(pendingName, alsoAssociated)
         }
     }
 
@@ -534,7 +535,7 @@ RootTileBase {
             d.waitingReady = false
             root.stopWaiting()
             if (root.isActive && !root.showResults)
-                application.refreshReportList()
+                ResultsController.refreshReportList()
         }
         // The listing hides only the reports it changes: the first page.
         function onSigReportFilesChanging() {
@@ -571,8 +572,7 @@ RootTileBase {
     }
 
     Connections {
-        target: typeof application !== "undefined" ? application : null
-        ignoreUnknownSignals: true
+        target: ResultsController
         function onReportTemplateRetrieved(resultFileName, templateName) {
             if (d.templateReads > 0)
                 --d.templateReads

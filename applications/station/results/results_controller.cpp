@@ -1,8 +1,5 @@
-// The results files of finished runs: the report list, the PDF reports made
-// from a results database, the template previews, and the deletion of reports,
-// results databases and their associated files.
-#include "application.h"
-#include "application_p.h"
+#include "results_controller.h"
+
 #include "logged_user_right.h"
 #include "run_outputs_recovery.h"
 
@@ -16,13 +13,18 @@
 #include <d_utilities_versions.h>
 #include <i_sync_manager.h>
 #include <lib_sequencer.h>
+#include <report_models.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QVariantMap>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -140,7 +142,113 @@ QString previewNotPossible()
 
 } // namespace
 
-QStringList Application::getAssociatedResultFiles(const QString &dbFileName) const
+class ResultsControllerPrivate
+{
+public:
+    explicit ResultsControllerPrivate(ReportModels *reportModels)
+        : reportModels(reportModels)
+    {
+    }
+
+    //! The sequencer, made when needed; null when there is no way to one.
+    Sequencer *sequencer() const { return sequencerSource ? sequencerSource() : followed.data(); }
+
+    ReportModels *const reportModels;
+    QPointer<DBeConfiguration> configuration;
+    QPointer<AccessControlManager> accessControl;
+    ResultsController::SequencerSource sequencerSource;
+    //! The sequencer whose answers come here; it exists once followed.
+    QPointer<Sequencer> followed;
+
+    // Set from the hand-off of a PDF generation to the sequencer until its answer.
+    bool pdfGenerationInProgress = false;
+    //! The outputs of the runs a stopped station closed without them, made at start.
+    std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
+    /*
+     * Template previews handed to the sequencer and not answered yet. The
+     * results thread answers them in the order asked: only the answer to
+     * the latest request, when it was handed on, reaches the screens.
+     */
+    int previewsPending = 0;
+    bool latestPreviewHandedOn = false;
+
+    //! The controller engines made from now on receive.
+    static QPointer<QObject> published;
+};
+
+QPointer<QObject> ResultsControllerPrivate::published;
+
+ResultsController::ResultsController(ReportModels *reportModels, QObject *parent)
+    : QObject(parent)
+    , d(new ResultsControllerPrivate(reportModels))
+{
+    setObjectName(QStringLiteral("ResultsController"));
+}
+
+ResultsController::~ResultsController() = default;
+
+void ResultsController::setConfiguration(DBeConfiguration *configuration)
+{
+    d->configuration = configuration;
+}
+
+void ResultsController::setAccessControl(AccessControlManager *accessControl)
+{
+    d->accessControl = accessControl;
+}
+
+void ResultsController::setSequencerSource(SequencerSource source)
+{
+    d->sequencerSource = std::move(source);
+}
+
+void ResultsController::followSequencer(Sequencer *sequencer)
+{
+    if (!sequencer || d->followed == sequencer)
+        return;
+    if (d->followed)
+        disconnect(d->followed, nullptr, this, nullptr);
+    d->followed = sequencer;
+    connect(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this, [this](bool doneOk, const QString &filePath) {
+        // An answer that no request of this object waits for is passed on as it comes.
+        if (d->previewsPending > 0) {
+            --d->previewsPending;
+            // An answer to a request that a later one replaced.
+            if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
+                D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
+                return;
+            }
+            d->latestPreviewHandedOn = false;
+        }
+        Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
+    });
+    connect(sequencer, &Sequencer::sigPdfGeneratedFromResultFile, this,
+        [this](bool success, const QString &message, const QString &fileName) {
+            d->pdfGenerationInProgress = false;
+            Q_EMIT pdfGenerationCompleted(success, message, fileName);
+            if (success)
+                refreshReportList();
+        });
+    connect(sequencer, &Sequencer::sigReportTemplateRetrieved, this, &ResultsController::reportTemplateRetrieved);
+}
+
+void ResultsController::registerQmlSingleton(QObject *controller)
+{
+    ResultsControllerPrivate::published = controller;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        qmlRegisterSingletonType<ResultsController>("Station.Results", 1, 0, "ResultsController",
+            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                QObject *controller = ResultsControllerPrivate::published.data();
+                // The station owns it, not the engine that asked first.
+                if (controller)
+                    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+                return controller;
+            });
+    });
+}
+
+QStringList ResultsController::getAssociatedResultFiles(const QString &dbFileName) const
 {
     const pDResultsFileInfo info = runFilesOf(d->configuration, dbFileName);
     if (!info)
@@ -153,14 +261,14 @@ QStringList Application::getAssociatedResultFiles(const QString &dbFileName) con
     return existing;
 }
 
-void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated)
+void ResultsController::deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated)
 {
     const auto refuse = [this](const QString &message, const QString &name) {
         Q_EMIT resultsDatabaseDeleted(false, message, name, QStringList());
     };
     // The screens offer the deletion only to holders of the right; any QML caller reaches it.
     if (!StationApplication::loggedUserHoldsRight(
-            d->accessControlManager, AppRights::C_usDeleteResults, QStringLiteral("deleteResultsDatabase"))) {
+            d->accessControl, AppRights::C_usDeleteResults, QStringLiteral("deleteResultsDatabase"))) {
         refuse(QStringLiteral("Access denied"), dbFileName);
         return;
     }
@@ -175,7 +283,7 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
         return;
     }
     // Not while a run, a rework or an open results database may hold the file.
-    if (d->sequencer && !d->sequencer->checkSequencerAvailable()) {
+    if (d->followed && !d->followed->checkSequencerAvailable()) {
         D_LOG(warning) << "[Application] deleteResultsDatabase refused: sequencer is busy or a database is open";
         refuse(QStringLiteral("Sequencer busy or database in use"), dbFileName);
         return;
@@ -221,7 +329,7 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
     refreshReports(d->reportModels, configuration);
 }
 
-void Application::refreshReportList()
+void ResultsController::refreshReportList()
 {
     if (!d->configuration) {
         D_LOG(critical) << "[Application] ERROR: Configuration is not available in refreshReportList";
@@ -230,7 +338,7 @@ void Application::refreshReportList()
     refreshReports(d->reportModels, d->configuration);
 }
 
-void Application::generatePdfFromResultFile(const QString &resultFileName, const QString &templateName)
+void ResultsController::generatePdfFromResultFile(const QString &resultFileName, const QString &templateName)
 {
     const auto refuse = [this, &resultFileName](const QString &message) {
         Q_EMIT pdfGenerationCompleted(false, message, resultFileName);
@@ -251,7 +359,8 @@ void Application::generatePdfFromResultFile(const QString &resultFileName, const
         refuse(QStringLiteral("PDF generation already in progress"));
         return;
     }
-    if (!sequencerAvailable()) {
+    Sequencer *sequencer = d->sequencer();
+    if (!sequencer) {
         D_LOG(critical) << "[Application] ERROR: Sequencer is not available";
         refuse(QStringLiteral("Sequencer is not available"));
         return;
@@ -278,33 +387,25 @@ void Application::generatePdfFromResultFile(const QString &resultFileName, const
     d->pdfGenerationInProgress = true;
     const QString databaseName = QFileInfo(database).fileName();
     Q_EMIT pdfGenerationStarted(databaseName);
-    d->sequencer->generatePdfFromResultFile(databaseName, templatePath,
+    sequencer->generatePdfFromResultFile(databaseName, templatePath,
         configuration->getLocalPdfReportsDirectoryPath(), configuration->databasesDirectoryPath(),
         configuration->getLocalDatabasesDirectoryPath());
 }
 
-void Application::sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName)
-{
-    d->pdfGenerationInProgress = false;
-    Q_EMIT pdfGenerationCompleted(success, message, fileName);
-    if (success)
-        refreshReportList();
-}
-
-void Application::finishOutputsOfClosedRuns()
+void ResultsController::finishOutputsOfClosedRuns()
 {
     // A run closed this long ago has its outputs, unless its station stopped
     // before them: one closing now, in a folder another station shares, is
     // left to that station.
     static constexpr int c_settleMs = 10000;
     const DBeConfiguration *configuration = d->configuration;
-    if (!configuration || !d->sequencer)
+    if (!configuration || !d->followed)
         return;
-    QPointer<Sequencer> sequencer = d->sequencer.data();
+    QPointer<Sequencer> sequencer = d->followed;
     const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
     const auto again = [this](qint64 afterMs) {
         QTimer::singleShot(
-            int(qBound<qint64>(1000, afterMs, c_settleMs)), this, &Application::finishOutputsOfClosedRuns);
+            int(qBound<qint64>(1000, afterMs, c_settleMs)), this, &ResultsController::finishOutputsOfClosedRuns);
     };
     if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
         again(c_settleMs);
@@ -347,9 +448,9 @@ void Application::finishOutputsOfClosedRuns()
         },
         mayGoOn);
     StationApplication::RunOutputsRecovery *recovery = d->outputsRecovery.get();
-    connect(this, &Application::reportTemplateRetrieved, recovery,
+    connect(this, &ResultsController::reportTemplateRetrieved, recovery,
         &StationApplication::RunOutputsRecovery::templateRetrieved);
-    connect(this, &Application::pdfGenerationCompleted, recovery, &StationApplication::RunOutputsRecovery::outputsMade);
+    connect(this, &ResultsController::pdfGenerationCompleted, recovery, &StationApplication::RunOutputsRecovery::outputsMade);
     // A production run that came first: the rest waits for it to end.
     connect(recovery, &StationApplication::RunOutputsRecovery::finished, this, [again](int, int, bool postponed) {
         if (postponed)
@@ -358,14 +459,14 @@ void Application::finishOutputsOfClosedRuns()
     recovery->start(settled, configuration->templatesDirectoryPath());
 }
 
-void Application::deletePdfReport(const QString &pdfFileName)
+void ResultsController::deletePdfReport(const QString &pdfFileName)
 {
     const auto answer = [this](bool doneOk, const QString &message, const QString &name) {
         Q_EMIT pdfReportDeleted(doneOk, message, name);
     };
     // Deleting reports takes the same right as deleting results.
     if (!StationApplication::loggedUserHoldsRight(
-            d->accessControlManager, AppRights::C_usDeleteResults, QStringLiteral("deletePdfReport"))) {
+            d->accessControl, AppRights::C_usDeleteResults, QStringLiteral("deletePdfReport"))) {
         answer(false, QStringLiteral("Access denied"), pdfFileName);
         return;
     }
@@ -398,7 +499,7 @@ void Application::deletePdfReport(const QString &pdfFileName)
     refreshReports(d->reportModels, configuration);
 }
 
-void Application::generateReportExamplePreview(const QString &templateFileName)
+void ResultsController::generateReportExamplePreview(const QString &templateFileName)
 {
     // Whatever comes of this request, it replaces the earlier ones.
     d->latestPreviewHandedOn = false;
@@ -408,7 +509,8 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
         return;
     }
-    if (!sequencerAvailable()) {
+    Sequencer *sequencer = d->sequencer();
+    if (!sequencer) {
         D_LOG(critical) << "ERROR: Sequencer is not available";
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
         return;
@@ -428,21 +530,6 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
     };
     ++d->previewsPending;
     d->latestPreviewHandedOn = true;
-    d->sequencer->generateReportExamplePreview(
+    sequencer->generateReportExamplePreview(
         media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
-}
-
-void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
-{
-    // An answer that no request of this object waits for is passed on as it comes.
-    if (d->previewsPending > 0) {
-        --d->previewsPending;
-        // An answer to a request that a later one replaced.
-        if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
-            D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
-            return;
-        }
-        d->latestPreviewHandedOn = false;
-    }
-    Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
 }
