@@ -172,17 +172,107 @@ public:
     int previewsPending = 0;
     bool latestPreviewHandedOn = false;
 
+    // The results panel's choices, and the deletion it waits for.
+    QString resultFileName;
+    QString resultBaseName;
+    QString selectedTemplate;
+    QString retrievedTemplate;
+    //! The template reads asked and not yet answered.
+    int templateReads = 0;
+    bool generating = false;
+    //! The results file of the generation the panel asked for, until its answer.
+    QString requestedGeneration;
+    bool generationDone = false;
+    QString generatedPdfFileName;
+    QString pendingKind;
+    QString pendingName;
+    bool updatingReportList = false;
+    void setUpdatingReportList(ResultsController *controller, bool updating)
+    {
+        if (updatingReportList == updating)
+            return;
+        updatingReportList = updating;
+        Q_EMIT controller->updatingReportListChanged();
+    }
+
     //! The controller engines made from now on receive.
     static QPointer<QObject> published;
 };
 
 QPointer<QObject> ResultsControllerPrivate::published;
 
+const QString ResultsController::c_reportDeletion = QStringLiteral("pdf");
+const QString ResultsController::c_databaseDeletion = QStringLiteral("db");
+
 ResultsController::ResultsController(ReportModels *reportModels, QObject *parent)
     : QObject(parent)
     , d(new ResultsControllerPrivate(reportModels))
 {
     setObjectName(QStringLiteral("ResultsController"));
+
+    if (reportModels) {
+        connect(reportModels, &ReportModels::sigReportFilesChanging, this,
+            [this] { d->setUpdatingReportList(this, true); });
+        connect(reportModels, &ReportModels::sigReportFilesChanged, this,
+            [this] { d->setUpdatingReportList(this, false); });
+        connect(reportModels, &ReportModels::reportsListed, this, [this](bool doneOk) {
+            if (!doneOk)
+                d->setUpdatingReportList(this, false);
+        });
+    }
+
+    // The answers to what the results panel asked, whoever else asked too.
+    connect(this, &ResultsController::reportTemplateRetrieved, this,
+        [this](const QString &resultFileName, const QString &templateName) {
+            if (d->templateReads > 0)
+                --d->templateReads;
+            if (resultFileName == d->resultFileName && !resultFileName.isEmpty()) {
+                d->retrievedTemplate = templateName;
+                if (!templateName.isEmpty())
+                    d->selectedTemplate = templateName;
+            }
+            Q_EMIT panelStateChanged();
+        });
+    connect(this, &ResultsController::pdfGenerationStarted, this, [this] {
+        if (d->requestedGeneration.isEmpty() || d->generating)
+            return;
+        d->generating = true;
+        Q_EMIT panelStateChanged();
+    });
+    connect(this, &ResultsController::pdfGenerationCompleted, this,
+        [this](bool success, const QString &message, const QString &fileName) {
+            // A refusal is answered without a start.
+            if (!d->generating && d->requestedGeneration.isEmpty())
+                return;
+            d->requestedGeneration.clear();
+            d->generating = false;
+            if (success) {
+                d->generationDone = true;
+                d->generatedPdfFileName = fileName;
+            }
+            Q_EMIT panelStateChanged();
+            if (!success)
+                Q_EMIT generationFailed(fileName, message);
+        });
+    const auto deletionAnswered = [this](const QString &kind, bool doneOk, const QString &name, const QString &message) {
+        if (d->pendingKind != kind)
+            return;
+        const QString pending = d->pendingName;
+        d->pendingKind.clear();
+        d->pendingName.clear();
+        if (doneOk && kind == c_databaseDeletion)
+            resetResultsChoice();
+        Q_EMIT panelStateChanged();
+        Q_EMIT deletionFinished(kind, doneOk, name.isEmpty() ? pending : name, message);
+    };
+    connect(this, &ResultsController::pdfReportDeleted, this,
+        [deletionAnswered](bool doneOk, const QString &message, const QString &fileName) {
+            deletionAnswered(c_reportDeletion, doneOk, fileName, message);
+        });
+    connect(this, &ResultsController::resultsDatabaseDeleted, this,
+        [deletionAnswered](bool doneOk, const QString &message, const QString &dbFileName) {
+            deletionAnswered(c_databaseDeletion, doneOk, dbFileName, message);
+        });
 }
 
 ResultsController::~ResultsController() = default;
@@ -532,4 +622,94 @@ void ResultsController::generateReportExamplePreview(const QString &templateFile
     d->latestPreviewHandedOn = true;
     sequencer->generateReportExamplePreview(
         media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
+}
+
+QString ResultsController::selectedResultFileName() const { return d->resultFileName; }
+QString ResultsController::selectedResultBaseName() const { return d->resultBaseName; }
+QString ResultsController::selectedTemplate() const { return d->selectedTemplate; }
+QString ResultsController::retrievedTemplate() const { return d->retrievedTemplate; }
+bool ResultsController::readingTemplate() const { return d->templateReads > 0; }
+bool ResultsController::generating() const { return d->generating; }
+bool ResultsController::generationDone() const { return d->generationDone; }
+QString ResultsController::generatedPdfFileName() const { return d->generatedPdfFileName; }
+QString ResultsController::pendingDeletionKind() const { return d->pendingKind; }
+QString ResultsController::pendingDeletionName() const { return d->pendingName; }
+bool ResultsController::updatingReportList() const { return d->updatingReportList; }
+
+bool ResultsController::mayGenerate() const
+{
+    return !d->resultFileName.isEmpty() && !d->selectedTemplate.isEmpty() && !d->generating;
+}
+
+void ResultsController::selectResultFile(const QString &fileName, const QString &baseName)
+{
+    if (fileName == d->resultFileName)
+        return;
+    d->resultFileName = fileName;
+    d->resultBaseName = baseName;
+    d->retrievedTemplate.clear();
+    d->selectedTemplate.clear();
+    Sequencer *sequencer = fileName.isEmpty() ? nullptr : d->followed.data();
+    // Counted first: without a results manager the answer comes within the call.
+    if (sequencer)
+        ++d->templateReads;
+    Q_EMIT panelStateChanged();
+    if (sequencer)
+        sequencer->getTemplateFromResultFile(fileName);
+}
+
+void ResultsController::chooseTemplate(const QString &templateName)
+{
+    if (templateName == d->selectedTemplate)
+        return;
+    d->selectedTemplate = templateName;
+    Q_EMIT panelStateChanged();
+}
+
+void ResultsController::clearResultSelection()
+{
+    d->resultFileName.clear();
+    d->resultBaseName.clear();
+    d->selectedTemplate.clear();
+    d->retrievedTemplate.clear();
+    Q_EMIT panelStateChanged();
+}
+
+void ResultsController::resetResultsChoice()
+{
+    d->generationDone = false;
+    d->generatedPdfFileName.clear();
+    clearResultSelection();
+}
+
+void ResultsController::generateSelected()
+{
+    if (!mayGenerate())
+        return;
+    d->requestedGeneration = fileNamePart(d->resultFileName);
+    generatePdfFromResultFile(d->resultFileName, d->selectedTemplate);
+}
+
+bool ResultsController::askDeletion(const QString &kind, const QString &name)
+{
+    if (name.isEmpty() || (kind != c_reportDeletion && kind != c_databaseDeletion))
+        return false;
+    d->pendingKind = kind;
+    d->pendingName = name;
+    Q_EMIT panelStateChanged();
+    return true;
+}
+
+void ResultsController::confirmDeletion(bool confirmed, bool alsoAssociated)
+{
+    if (!confirmed || d->pendingName.isEmpty()) {
+        d->pendingKind.clear();
+        d->pendingName.clear();
+        Q_EMIT panelStateChanged();
+        return;
+    }
+    if (d->pendingKind == c_reportDeletion)
+        deletePdfReport(d->pendingName);
+    else
+        deleteResultsDatabase(d->pendingName, alsoAssociated);
 }

@@ -38,6 +38,23 @@ class ResultsController : public QObject
 {
     Q_OBJECT
 
+    // The results panel's choices on its results databases page, and the
+    // deletion it asked to confirm. The panel shows them and forwards the
+    // operator's clicks; the requests and their answers are handled here.
+    Q_PROPERTY(QString selectedResultFileName READ selectedResultFileName NOTIFY panelStateChanged)
+    Q_PROPERTY(QString selectedResultBaseName READ selectedResultBaseName NOTIFY panelStateChanged)
+    Q_PROPERTY(QString selectedTemplate READ selectedTemplate NOTIFY panelStateChanged)
+    Q_PROPERTY(QString retrievedTemplate READ retrievedTemplate NOTIFY panelStateChanged)
+    Q_PROPERTY(bool readingTemplate READ readingTemplate NOTIFY panelStateChanged)
+    Q_PROPERTY(bool mayGenerate READ mayGenerate NOTIFY panelStateChanged)
+    Q_PROPERTY(bool generating READ generating NOTIFY panelStateChanged)
+    Q_PROPERTY(bool generationDone READ generationDone NOTIFY panelStateChanged)
+    Q_PROPERTY(QString generatedPdfFileName READ generatedPdfFileName NOTIFY panelStateChanged)
+    Q_PROPERTY(QString pendingDeletionKind READ pendingDeletionKind NOTIFY panelStateChanged)
+    Q_PROPERTY(QString pendingDeletionName READ pendingDeletionName NOTIFY panelStateChanged)
+    // The report list is being rebuilt: the reports page waits with "Updating files list…".
+    Q_PROPERTY(bool updatingReportList READ updatingReportList NOTIFY updatingReportListChanged)
+
 public:
     //! The station's sequencer, made when there is none yet; null when it cannot be made.
     using SequencerSource = std::function<Sequencer *()>;
@@ -122,6 +139,74 @@ public:
      */
     Q_INVOKABLE void generateReportExamplePreview(const QString &templateFileName);
 
+    // --- The results panel -------------------------------------------------
+
+    //! The deletion kinds of askDeletion(): a PDF report, a results database.
+    static const QString c_reportDeletion;
+    static const QString c_databaseDeletion;
+
+    //! The results database chosen (its file name), "" when none.
+    QString selectedResultFileName() const;
+    //! Its name without the extension, as the list shows it.
+    QString selectedResultBaseName() const;
+    //! The template the PDF report is made with: the one the run recorded, or one chosen since.
+    QString selectedTemplate() const;
+    //! The template the chosen results database recorded, "" when none or not read yet.
+    QString retrievedTemplate() const;
+    /*!
+     * Whether a template read is under way: the results manager holds that
+     * results file open until it answers, and meanwhile no results file
+     * can be deleted.
+     */
+    bool readingTemplate() const;
+    //! A results database and a template are chosen, and no generation is under way.
+    bool mayGenerate() const;
+    //! From the start of the generation this controller asked for until its answer.
+    bool generating() const;
+    //! The generation asked for has made its report; cleared by resetResultsChoice().
+    bool generationDone() const;
+    QString generatedPdfFileName() const;
+    //! c_reportDeletion or c_databaseDeletion while a deletion waits for its confirmation or answer, else "".
+    QString pendingDeletionKind() const;
+    QString pendingDeletionName() const;
+    /*!
+     * From the report models' notice that the list of PDF reports changes
+     * until the new list is read (or the listing failed); a listing that
+     * finds the same reports changes nothing.
+     */
+    bool updatingReportList() const;
+
+    /*!
+     * Chooses the results database \a fileName (\a baseName as the list
+     * shows it) and asks the sequencer for the template it recorded, which
+     * becomes the selected template when there is one. Choosing the one
+     * already chosen changes nothing.
+     */
+    Q_INVOKABLE void selectResultFile(const QString &fileName, const QString &baseName);
+    //! Chooses \a templateName of the templates directory for the generation.
+    Q_INVOKABLE void chooseTemplate(const QString &templateName);
+    //! Forgets the chosen results database and its templates.
+    Q_INVOKABLE void clearResultSelection();
+    //! Forgets the choice and the report made: the page starts again.
+    Q_INVOKABLE void resetResultsChoice();
+    /*!
+     * Renders the report of the chosen database with the selected template
+     * when mayGenerate(); generating() once the generation was handed on,
+     * then generationDone() or generationFailed().
+     */
+    Q_INVOKABLE void generateSelected();
+    /*!
+     * Remembers the deletion of \a name, of \a kind, for the confirmation;
+     * false, and nothing remembered, for an empty name or an unknown kind.
+     */
+    Q_INVOKABLE bool askDeletion(const QString &kind, const QString &name);
+    /*!
+     * The confirmation's answer: a confirmed deletion is asked of
+     * deletePdfReport() or deleteResultsDatabase() (with \a alsoAssociated),
+     * and deletionFinished() tells its end; a cancelled one is forgotten.
+     */
+    Q_INVOKABLE void confirmDeletion(bool confirmed, bool alsoAssociated);
+
 public Q_SLOTS:
     /*!
      * Makes the CSV files and PDF reports that closed runs lack: a station
@@ -155,6 +240,18 @@ Q_SIGNALS:
      * success, else the translated "the preview cannot be made".
      */
     void sigReportExamplePreviewDone(bool doneOk, const QString &message);
+
+    //! One of the results panel's properties changed.
+    void panelStateChanged();
+    void updatingReportListChanged();
+    //! The generation asked by generateSelected() was refused or failed.
+    void generationFailed(const QString &fileName, const QString &message);
+    /*!
+     * The deletion confirmed through confirmDeletion() ended; \a name is
+     * the file deleted or refused (the pending name when the answer names
+     * none). A deleted results database also resets the choice.
+     */
+    void deletionFinished(const QString &kind, bool doneOk, const QString &name, const QString &message);
 
 private:
     QScopedPointer<ResultsControllerPrivate> d;

@@ -25,19 +25,19 @@ RootTileBase {
     property string currentReference: ""
     // false: the PDF reports; true: the results databases.
     property bool showResults: false
-    readonly property string selectedResultFileName: d.resultFileName
-    readonly property string selectedResultBaseName: d.resultBaseName
-    readonly property string selectedTemplate: d.selectedTemplate
-    readonly property string retrievedTemplate: d.retrievedTemplate
-    // A template read asked of the results manager holds its results file
-    // open until it is answered; meanwhile no results file can be deleted.
-    readonly property bool readingTemplate: d.templateReads > 0
-    readonly property bool generating: d.generating
-    readonly property string generatedPdfFileName: d.generatedPdfFileName
+    // The choices of the results page and the deletion waiting for its
+    // confirmation are the results controller's.
+    readonly property string selectedResultFileName: ResultsController.selectedResultFileName
+    readonly property string selectedResultBaseName: ResultsController.selectedResultBaseName
+    readonly property string selectedTemplate: ResultsController.selectedTemplate
+    readonly property string retrievedTemplate: ResultsController.retrievedTemplate
+    readonly property bool readingTemplate: ResultsController.readingTemplate
+    readonly property bool generating: ResultsController.generating
+    readonly property string generatedPdfFileName: ResultsController.generatedPdfFileName
     // 0: the selection of a results database; 1: its generation is done.
-    readonly property int resultsView: d.resultsView
-    readonly property string pendingDeletionKind: d.pendingKind
-    readonly property string pendingDeletionName: d.pendingName
+    readonly property int resultsView: ResultsController.generationDone ? 1 : 0
+    readonly property string pendingDeletionKind: ResultsController.pendingDeletionKind
+    readonly property string pendingDeletionName: ResultsController.pendingDeletionName
 
     readonly property bool hasSelection: currentReference !== ""
     readonly property bool reportsReady: d.hasReportModels && reportModels.ready
@@ -56,6 +56,17 @@ RootTileBase {
             d.openReports()
     }
     Component.onCompleted: d.readRights()
+    // The generation holds the tile popup open and the frame waits for it.
+    onGeneratingChanged: {
+        sigGeneration(generating)
+        if (generating) {
+            //% "Generating file %1..."
+            startWaiting(TextArgs.withArgs(qsTrId("SelectReportPanel_Generating_file"),
+                                           [d.fileNameOf(selectedResultFileName)]), "generation")
+        } else if (waitingSource === "generation") {
+            stopWaiting()
+        }
+    }
     onSigClosed: {
         d.clearReports()
         d.resetResults()
@@ -222,7 +233,7 @@ RootTileBase {
                 UiButton {
                     objectName: "selectTemplateButton"
                     width: d.buttonWidth
-                    enabled: d.resultFileName !== "" && !d.generating
+                    enabled: root.selectedResultFileName !== "" && !root.generating
                     iconName: "icon-doc-text"
                     //% "Select template"
                     title: qsTrId("SelectReportPanel_Select_template")
@@ -231,7 +242,7 @@ RootTileBase {
                 UiButton {
                     objectName: "generateButton"
                     width: d.buttonWidth
-                    enabled: d.mayGenerate
+                    enabled: ResultsController.mayGenerate
                     iconName: "icon-file-pdf"
                     //% "Generate PDF"
                     title: qsTrId("SelectReportPanel_Generate_PDF")
@@ -241,12 +252,12 @@ RootTileBase {
                     objectName: "deleteResultButton"
                     width: d.buttonWidth
                     visible: root.mayDelete
-                    enabled: d.resultFileName !== "" && !d.generating && !root.readingTemplate
+                    enabled: root.selectedResultFileName !== "" && !root.generating && !root.readingTemplate
                     iconName: "icon-trash"
                     //% "Delete"
                     title: qsTrId("_Delete")
-                    onClicked: d.askDeletion("db", d.resultFileName,
-                                             ResultsController.getAssociatedResultFiles(d.resultFileName))
+                    onClicked: d.askDeletion("db", root.selectedResultFileName,
+                                             ResultsController.getAssociatedResultFiles(root.selectedResultFileName))
                 }
             }
 
@@ -254,9 +265,9 @@ RootTileBase {
                 id: templateLine
                 objectName: "selectedTemplateLine"
                 width: parent.width
-                visible: d.selectedTemplate !== ""
+                visible: root.selectedTemplate !== ""
                 //% "Selected template:"
-                text: qsTrId("SelectReportPanel_Selected_template") + " " + d.selectedTemplate
+                text: qsTrId("SelectReportPanel_Selected_template") + " " + root.selectedTemplate
             }
         }
 
@@ -277,7 +288,7 @@ RootTileBase {
             UiLabel {
                 objectName: "generatedFileName"
                 width: parent.width
-                text: d.generatedPdfFileName
+                text: root.generatedPdfFileName
                 wrapMode: Text.WrapAnywhere
             }
             Row {
@@ -291,7 +302,7 @@ RootTileBase {
                     iconName: "icon-eye"
                     //% "View"
                     title: qsTrId("SelectReportPanel_View")
-                    onClicked: d.viewReport(d.generatedPdfFileName)
+                    onClicked: d.viewReport(root.generatedPdfFileName)
                 }
                 UiButton {
                     objectName: "generationOkButton"
@@ -331,7 +342,7 @@ RootTileBase {
         height: Style.implicitHeight / 2
         x: (root.width - width) / 2
         y: (root.height - height) / 2
-        onSelectionDone: d.selectedTemplate = value
+        onSelectionDone: ResultsController.chooseTemplate(value)
     }
 
     DeleteFileConfirmationPopup {
@@ -353,21 +364,6 @@ RootTileBase {
         // report by its file name, which the reference lacks (its extension).
         property string reportFileName: ""
 
-        property string resultFileName: ""
-        property string resultBaseName: ""
-        property string selectedTemplate: ""
-        property string retrievedTemplate: ""
-        // The template reads asked and not yet answered.
-        property int templateReads: 0
-        property bool generating: false
-        // The results file of the generation this panel asked for, until its answer.
-        property string requestedGeneration: ""
-        property string generatedPdfFileName: ""
-        property int resultsView: 0
-        property string pendingKind: ""
-        property string pendingName: ""
-
-        readonly property bool mayGenerate: resultFileName !== "" && selectedTemplate !== "" && !generating
         readonly property real buttonWidth: Math.min(32 * Style.baseWidth, panel.width / 3 - root.contentSpacing)
 
         function listHeight(pageHeight) {
@@ -451,16 +447,12 @@ RootTileBase {
 
         function clearResultSelection() {
             resultList.currentIndex = -1
-            resultFileName = ""
-            resultBaseName = ""
-            selectedTemplate = ""
-            retrievedTemplate = ""
+            ResultsController.clearResultSelection()
         }
 
         function resetResults() {
-            clearResultSelection()
-            resultsView = 0
-            generatedPdfFileName = ""
+            resultList.currentIndex = -1
+            ResultsController.resetResultsChoice()
             resultFilter.clear()
             if (hasSequencer)
                 sequencer.setAllResultsFilter("")
@@ -471,17 +463,8 @@ RootTileBase {
                 return
             resultList.currentIndex = index
             var fileName = sequencer.getResultsFilesModelFullFileNameAt(index)
-            if (fileName === resultFileName)
-                return
-            resultFileName = fileName
-            resultBaseName = sequencer.getResultsFilesModelFileNameAt(index)
-            retrievedTemplate = ""
-            selectedTemplate = ""
-            if (fileName !== "") {
-                // Counted first: without a results manager the answer comes within the call.
-                ++templateReads
-                sequencer.getTemplateFromResultFile(fileName)
-            }
+            if (fileName !== root.selectedResultFileName)
+                ResultsController.selectResultFile(fileName, sequencer.getResultsFilesModelFileNameAt(index))
         }
 
         function askTemplate() {
@@ -491,38 +474,22 @@ RootTileBase {
 
         function generateAt(index) {
             selectResult(index)
-            if (mayGenerate)
-                generate()
+            generate()
         }
 
         function generate() {
-            if (!mayGenerate)
-                return
-            // A refusal is answered without a start.
-            requestedGeneration = fileNameOf(resultFileName)
-            ResultsController.generatePdfFromResultFile(resultFileName, selectedTemplate)
+            ResultsController.generateSelected()
         }
 
         // Deletion ----------------------------------------------------------
 
         function askDeletion(kind, name, associated) {
-            if (name === "" || !mayDelete)
-                return
-            pendingKind = kind
-            pendingName = name
-            deletePopup.show(name, associated)
+            if (mayDelete && ResultsController.askDeletion(kind, name))
+                deletePopup.show(name, associated)
         }
 
         function deletionConfirmed(confirmed, alsoAssociated) {
-            if (!confirmed || pendingName === "") {
-                pendingKind = ""
-                pendingName = ""
-                return
-            }
-            if (pendingKind === "pdf")
-                ResultsController.deletePdfReport(pendingName)
-            else
-                ResultsController.deleteResultsDatabase(pendingName, alsoAssociated)
+            ResultsController.confirmDeletion(confirmed, alsoAssociated)
         }
     }
 
@@ -536,15 +503,6 @@ RootTileBase {
             root.stopWaiting()
             if (root.isActive && !root.showResults)
                 ResultsController.refreshReportList()
-        }
-        // The listing hides only the reports it changes: the first page.
-        function onSigReportFilesChanging() {
-            if (root.isActive && !root.showResults)
-                root.startWaiting("Updating files list", "reportModels")
-        }
-        function onSigReportFilesChanged() {
-            if (root.waitingSource === "reportModels" && !d.waitingReady)
-                root.stopWaiting()
         }
         function onReportsListed(doneOk, message) {
             if (doneOk || !root.isActive)
@@ -573,68 +531,32 @@ RootTileBase {
 
     Connections {
         target: ResultsController
-        function onReportTemplateRetrieved(resultFileName, templateName) {
-            if (d.templateReads > 0)
-                --d.templateReads
-            if (resultFileName !== d.resultFileName)
-                return
-            d.retrievedTemplate = templateName
-            if (templateName !== "")
-                d.selectedTemplate = templateName
-        }
-        function onPdfGenerationStarted(fileName) {
-            if (!root.isActive || d.requestedGeneration === "")
-                return
-            d.generating = true
-            root.sigGeneration(true)
-            //% "Generating file %1..."
-            root.startWaiting(TextArgs.withArgs(qsTrId("SelectReportPanel_Generating_file"), [fileName]),
-                              "generation")
-        }
-        function onPdfGenerationCompleted(success, message, fileName) {
-            if (!d.generating && d.requestedGeneration === "")
-                return
-            d.requestedGeneration = ""
-            if (d.generating) {
-                d.generating = false
-                root.sigGeneration(false)
+        // The listing hides only the reports it changes: the first page.
+        function onUpdatingReportListChanged() {
+            if (ResultsController.updatingReportList) {
+                if (root.isActive && !root.showResults)
+                    root.startWaiting(qsTrId("SelectReportPanel_Updating_files_list"), "reportModels")
+            } else if (root.waitingSource === "reportModels" && !d.waitingReady) {
                 root.stopWaiting()
             }
-            if (success) {
-                d.generatedPdfFileName = fileName
-                d.resultsView = 1
-            } else {
-                //% "Error generating the PDF file %1: %2"
-                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_PDF_generated_error"), [fileName, message]))
-            }
         }
-        function onPdfReportDeleted(doneOk, message, fileName) {
-            if (d.pendingKind !== "pdf")
-                return
-            var pending = d.pendingName
-            d.pendingKind = ""
-            d.pendingName = ""
-            if (doneOk) {
-                if (d.reportFileName !== "" && d.reportFileName === d.fileNameOf(fileName))
+        function onGenerationFailed(fileName, message) {
+            //% "Error generating the PDF file %1: %2"
+            root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_PDF_generated_error"), [fileName, message]))
+        }
+        function onDeletionFinished(kind, doneOk, name, message) {
+            if (kind === "pdf") {
+                if (!doneOk) {
+                    //% "Failed to delete the PDF report %1: %2"
+                    root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_PDF_failed"), [name, message]))
+                } else if (d.reportFileName !== "" && d.reportFileName === d.fileNameOf(name)) {
                     d.clearReportSelection()
-            } else {
-                //% "Failed to delete the PDF report %1: %2"
-                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_PDF_failed"),
-                                                 [fileName !== "" ? fileName : pending, message]))
-            }
-        }
-        function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
-            if (d.pendingKind !== "db")
-                return
-            var pending = d.pendingName
-            d.pendingKind = ""
-            d.pendingName = ""
-            if (doneOk) {
+                }
+            } else if (doneOk) {
                 d.resetResults()
             } else {
                 //% "Failed to delete the results database %1: %2"
-                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_DB_failed"),
-                                                 [dbFileName !== "" ? dbFileName : pending, message]))
+                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_DB_failed"), [name, message]))
             }
         }
     }
