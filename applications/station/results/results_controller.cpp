@@ -173,6 +173,8 @@ public:
     bool latestPreviewHandedOn = false;
 
     // The results panel's choices, and the deletion it waits for.
+    QString reportReference;
+    QString reportFileName;
     QString resultFileName;
     QString resultBaseName;
     QString selectedTemplate;
@@ -262,6 +264,9 @@ ResultsController::ResultsController(ReportModels *reportModels, QObject *parent
         d->pendingName.clear();
         if (doneOk && kind == c_databaseDeletion)
             resetResultsChoice();
+        if (doneOk && kind == c_reportDeletion && !d->reportFileName.isEmpty()
+            && d->reportFileName == fileNamePart(name))
+            clearReportSelection();
         Q_EMIT panelStateChanged();
         Q_EMIT deletionFinished(kind, doneOk, name.isEmpty() ? pending : name, message);
     };
@@ -622,6 +627,21 @@ void ResultsController::generateReportExamplePreview(const QString &templateFile
     d->latestPreviewHandedOn = true;
     sequencer->generateReportExamplePreview(
         media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
+}
+
+QString ResultsController::selectedReport() const { return d->reportReference; }
+QString ResultsController::selectedReportFileName() const { return d->reportFileName; }
+
+void ResultsController::selectReport(const QString &reference, const QString &filePath)
+{
+    d->reportReference = reference;
+    d->reportFileName = fileNamePart(filePath);
+    Q_EMIT panelStateChanged();
+}
+
+void ResultsController::clearReportSelection()
+{
+    selectReport(QString(), QString());
 }
 
 QString ResultsController::selectedResultFileName() const { return d->resultFileName; }

@@ -38,9 +38,11 @@ class ResultsController : public QObject
 {
     Q_OBJECT
 
-    // The results panel's choices on its results databases page, and the
-    // deletion it asked to confirm. The panel shows them and forwards the
-    // operator's clicks; the requests and their answers are handled here.
+    // The results panel's choices on its two pages, and the deletion it
+    // asked to confirm. The panel shows them and forwards the operator's
+    // clicks; the requests and their answers are handled here.
+    Q_PROPERTY(QString selectedReport READ selectedReport NOTIFY panelStateChanged)
+    Q_PROPERTY(QString selectedReportFileName READ selectedReportFileName NOTIFY panelStateChanged)
     Q_PROPERTY(QString selectedResultFileName READ selectedResultFileName NOTIFY panelStateChanged)
     Q_PROPERTY(QString selectedResultBaseName READ selectedResultBaseName NOTIFY panelStateChanged)
     Q_PROPERTY(QString selectedTemplate READ selectedTemplate NOTIFY panelStateChanged)
@@ -144,6 +146,17 @@ public:
     //! The deletion kinds of askDeletion(): a PDF report, a results database.
     static const QString c_reportDeletion;
     static const QString c_databaseDeletion;
+
+    //! The reference of the PDF report chosen on the reports page, "" when none.
+    QString selectedReport() const;
+    /*!
+     * Its file name, which its deletion names: the reference lacks the
+     * extension. Empty when the list gave no file for it.
+     */
+    QString selectedReportFileName() const;
+    //! Chooses the report \a reference, whose file is \a filePath.
+    Q_INVOKABLE void selectReport(const QString &reference, const QString &filePath);
+    Q_INVOKABLE void clearReportSelection();
 
     //! The results database chosen (its file name), "" when none.
     QString selectedResultFileName() const;
@@ -249,7 +262,8 @@ Q_SIGNALS:
     /*!
      * The deletion confirmed through confirmDeletion() ended; \a name is
      * the file deleted or refused (the pending name when the answer names
-     * none). A deleted results database also resets the choice.
+     * none). A deleted report that was chosen is no longer; a deleted
+     * results database also resets the choice.
      */
     void deletionFinished(const QString &kind, bool doneOk, const QString &name, const QString &message);
 

@@ -156,7 +156,8 @@ void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated()
 }
 
 // A deletion is only remembered until the confirmation answers: cancelled,
-// nothing is removed; confirmed, the file goes and the end is told once.
+// nothing is removed and the choice stays; confirmed, the file goes, the
+// choice with it, and the end is told once.
 void TestResultsController::deletionWaitsForItsConfirmation()
 {
     QVERIFY(prepare(QStringLiteral("OE")));
@@ -170,12 +171,16 @@ void TestResultsController::deletionWaitsForItsConfirmation()
     QVERIFY(!results->askDeletion(ResultsController::c_reportDeletion, QString()));
     QCOMPARE(results->pendingDeletionKind(), QString());
 
-    QVERIFY(results->askDeletion(ResultsController::c_reportDeletion, report));
+    // The report chosen on its page is named by its file, which the reference lacks.
+    results->selectReport(QFileInfo(report).completeBaseName(), QDir(reports).filePath(report));
+    QCOMPARE(results->selectedReportFileName(), report);
+    QVERIFY(results->askDeletion(ResultsController::c_reportDeletion, results->selectedReportFileName()));
     QCOMPARE(results->pendingDeletionName(), report);
     results->confirmDeletion(false, false);
     QCOMPARE(results->pendingDeletionName(), QString());
     QVERIFY(QFile::exists(QDir(reports).filePath(report)));
     QVERIFY(finished.isEmpty());
+    QCOMPARE(results->selectedReport(), QFileInfo(report).completeBaseName());
 
     QVERIFY(results->askDeletion(ResultsController::c_reportDeletion, report));
     results->confirmDeletion(true, false);
@@ -183,6 +188,7 @@ void TestResultsController::deletionWaitsForItsConfirmation()
     QCOMPARE(finished.first(), (QVariantList { ResultsController::c_reportDeletion, true, report, QString() }));
     QVERIFY(!QFile::exists(QDir(reports).filePath(report)));
     QCOMPARE(results->pendingDeletionKind(), QString());
+    QCOMPARE(results->selectedReport(), QString());
 
     // A results database, chosen on its page: its deletion resets the choice.
     results->selectResultFile(c_database, QFileInfo(c_database).completeBaseName());

@@ -22,7 +22,7 @@ RootTileBase {
     objectName: "SelectReportPanel"
 
     // The selected PDF report of the first page, "" when none.
-    property string currentReference: ""
+    readonly property string currentReference: ResultsController.selectedReport
     // false: the PDF reports; true: the results databases.
     property bool showResults: false
     // The choices of the results page and the deletion waiting for its
@@ -174,11 +174,11 @@ RootTileBase {
                     objectName: "deleteReportButton"
                     width: d.buttonWidth
                     visible: root.mayDelete
-                    enabled: root.hasSelection && d.reportFileName !== ""
+                    enabled: root.hasSelection && ResultsController.selectedReportFileName !== ""
                     iconName: "icon-trash"
                     //% "Delete"
                     title: qsTrId("_Delete")
-                    onClicked: d.askDeletion("pdf", d.reportFileName, [])
+                    onClicked: d.askDeletion("pdf", ResultsController.selectedReportFileName, [])
                 }
             }
         }
@@ -360,9 +360,6 @@ RootTileBase {
         property bool waitingReady: false
         // The report being printed: the printer popup's closing clears the selection first.
         property string printedReference: ""
-        // The file name of the selected report: the controller deletes a
-        // report by its file name, which the reference lacks (its extension).
-        property string reportFileName: ""
 
         readonly property real buttonWidth: Math.min(32 * Style.baseWidth, panel.width / 3 - root.contentSpacing)
 
@@ -395,8 +392,7 @@ RootTileBase {
         }
 
         function clearReportSelection() {
-            root.currentReference = ""
-            reportFileName = ""
+            ResultsController.clearReportSelection()
             reportList.currentIndex = -1
         }
 
@@ -411,8 +407,7 @@ RootTileBase {
 
         function selectReport(index) {
             reportList.currentIndex = index
-            root.currentReference = reportList.selectedReference()
-            reportFileName = fileNameOf(reportList.selectedFilePath())
+            ResultsController.selectReport(reportList.selectedReference(), reportList.selectedFilePath())
         }
 
         function viewReportAt(index) {
@@ -549,8 +544,8 @@ RootTileBase {
                 if (!doneOk) {
                     //% "Failed to delete the PDF report %1: %2"
                     root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_PDF_failed"), [name, message]))
-                } else if (d.reportFileName !== "" && d.reportFileName === d.fileNameOf(name)) {
-                    d.clearReportSelection()
+                } else if (root.currentReference === "") {
+                    reportList.currentIndex = -1
                 }
             } else if (doneOk) {
                 d.resetResults()
