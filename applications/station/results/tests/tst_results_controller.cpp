@@ -22,13 +22,14 @@
 #include <memory>
 
 using ApplicationTest::copyInto;
+using ApplicationTest::recordTemplate;
 using PanelTest::PanelStation;
 
 namespace {
 
-// The example run of the results library, and the template its run records here.
-const QString c_database = QStringLiteral("example_database_1_O.sqlite");
-const QString c_databaseResource = QStringLiteral(":/libresultsmanagementdb/data/example_database_1_O.sqlite");
+using ApplicationTest::c_exampleDatabase;
+const QString &c_database = c_exampleDatabase;
+// The template the example run records here.
 const QString c_template = QStringLiteral("station_report.lrxml");
 
 DBeConfiguration *configuration()
@@ -39,29 +40,6 @@ DBeConfiguration *configuration()
 QString databasePath()
 {
     return QDir(configuration()->databasesDirectoryPath()).filePath(c_database);
-}
-
-// Records \a templateName in the results file \a path as a run records it, through python3's sqlite3.
-bool recordTemplate(const QString &path, const QString &templateName)
-{
-    const QString script = QStringLiteral(
-        "import json, sqlite3, sys\n"
-        "db = sqlite3.connect(sys.argv[1])\n"
-        "(value,) = db.execute(\"SELECT value FROM sequence_data WHERE name = 'sequence_json'\").fetchone()\n"
-        "text = value.decode() if isinstance(value, bytes) else value\n"
-        "nodes = json.loads(text)\n"
-        "nodes[0]['reportTemplate'] = sys.argv[2]\n"
-        "out = json.dumps(nodes)\n"
-        "db.execute(\"UPDATE sequence_data SET value = ? WHERE name = 'sequence_json'\",\n"
-        "           (out.encode() if isinstance(value, bytes) else out,))\n"
-        "db.commit()\n");
-    QProcess python;
-    python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, path, templateName });
-    if (!python.waitForFinished(10000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        qWarning("python3: %s", python.readAllStandardError().constData());
-        return false;
-    }
-    return true;
 }
 
 // The text pdftotext reads from \a path; empty when it reads none.
@@ -97,7 +75,7 @@ bool TestResultsController::prepare(const QString &rights)
 {
     m_station = std::make_unique<PanelStation>();
     return m_station->isValid() && m_station->login(rights)
-        && copyInto(c_databaseResource, configuration()->databasesDirectoryPath(), c_database);
+        && copyInto(ApplicationTest::c_exampleDatabaseResource, configuration()->databasesDirectoryPath(), c_database);
 }
 
 void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated_data()
