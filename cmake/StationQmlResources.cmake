@@ -1,3 +1,16 @@
+# station_write_if_changed(<file> <content>)
+# Writes a generated file only when its content changes, so that nothing
+# rebuilds for nothing.
+function(station_write_if_changed file content)
+    set(old "")
+    if(EXISTS "${file}")
+        file(READ "${file}" old)
+    endif()
+    if(NOT old STREQUAL content)
+        file(WRITE "${file}" "${content}")
+    endif()
+endfunction()
+
 # station_add_folder_resources(<target> FOLDER <dir> [PREFIX <prefix>])
 # Compiles every file under <dir> into <target>'s resources, at its path
 # below <dir> and under <prefix> ("/" by default), so that a new QML file,
@@ -42,14 +55,7 @@ function(station_add_folder_resources target)
         set(library "")
         set(qrc "${CMAKE_CURRENT_BINARY_DIR}/${name}.qrc")
     endif()
-    # Written only when the list changes, so that nothing rebuilds for nothing.
-    set(old "")
-    if(EXISTS "${qrc}")
-        file(READ "${qrc}" old)
-    endif()
-    if(NOT old STREQUAL content)
-        file(WRITE "${qrc}" "${content}")
-    endif()
+    station_write_if_changed("${qrc}" "${content}")
     if(NOT library)
         target_sources(${target} PRIVATE "${qrc}")
         return()
@@ -68,11 +74,44 @@ endfunction()
 # "../widgets" keep resolving while each feature keeps its QML beside its code.
 set(STATION_SCREEN_FOLDERS common/qml controls/qml production/qml results/qml profiles/qml maintenance/qml configuration/qml sequence_editor/qml workplace/qml shell/qml)
 
+# The widget library (controls/qml: widgets, items, QMLTreeView) is also the
+# QML module "Station.Controls" 1.0, which the screens import by name. Its
+# qmldir is written from the library's files, so that a new widget needs no
+# entry of its own, and compiled under "qrc:/qt-project.org/imports", a
+# folder every QML engine searches for modules: no engine needs an import
+# path of its own. The qmldir names each file where it lies in the shared
+# resource tree ("../../../../widgets/UiButton.qml" is "qrc:/widgets/UiButton.qml"),
+# so that a screen importing the module and a plug-in panel importing
+# "../widgets" reach the same types and the same Style singleton.
+set(STATION_CONTROLS_MODULE_FOLDERS widgets items QMLTreeView)
+
+function(station_write_controls_module output)
+    set(root "${PROJECT_SOURCE_DIR}/applications/station/controls/qml")
+    set(content "module Station.Controls\n")
+    foreach(subfolder IN LISTS STATION_CONTROLS_MODULE_FOLDERS)
+        file(GLOB files CONFIGURE_DEPENDS RELATIVE "${root}/${subfolder}" "${root}/${subfolder}/*.qml")
+        list(SORT files)
+        foreach(file IN LISTS files)
+            get_filename_component(type "${file}" NAME_WE)
+            file(STRINGS "${root}/${subfolder}/${file}" singleton REGEX "^pragma Singleton")
+            if(singleton)
+                string(APPEND content "singleton ")
+            endif()
+            string(APPEND content "${type} 1.0 ../../../../${subfolder}/${file}\n")
+        endforeach()
+    endforeach()
+    station_write_if_changed("${output}" "${content}")
+endfunction()
+
 # station_add_screen_resources(<target>)
 # Compiles the station's screens (every folder of STATION_SCREEN_FOLDERS)
-# into <target>'s resources, as the program has them.
+# and the module Station.Controls into <target>'s resources, as the program
+# has them.
 function(station_add_screen_resources target)
     foreach(folder IN LISTS STATION_SCREEN_FOLDERS)
         station_add_folder_resources(${target} FOLDER "${PROJECT_SOURCE_DIR}/applications/station/${folder}")
     endforeach()
+    set(modules "${CMAKE_BINARY_DIR}/qml_modules")
+    station_write_controls_module("${modules}/Station/Controls/qmldir")
+    station_add_folder_resources(${target} FOLDER "${modules}" PREFIX "/qt-project.org/imports")
 endfunction()

@@ -16,7 +16,9 @@
  * - "exceptions.json" beside it: named columns, each a list of texts;
  * - the details images (circuit-breaker pictures), the folder
  *   "disjoncteurs" of the media directory, replaced by an import or
- *   copied out by an export.
+ *   copied out by an export. An import from that folder itself is
+ *   refused ("BeConfigRavikParameters_Source_is_destination_@1") and
+ *   deletes nothing.
  *
  * The page makes one instance and calls loadConfig(true). Until then the
  * editor is inactive: every operation does nothing and emits nothing, and

@@ -40,9 +40,17 @@ class QThread;
  * every job. A run that restored the configuration then emits
  * configUpdated(); one that deleted it, configReseted().
  *
+ * No run begins before the last one has ended, even before the worker has
+ * reported itself busy, and a run keeps the filter date and the package it
+ * began with. A restored package, the chosen one or the start-up settings'
+ * "config.cfg", must be a plain file name of the removable storage's root.
+ * A configuration whose certificates folder is not below it fails its job
+ * with that folder's name, since a restore could never bring it back.
+ *
  * The page also shows how the internal storage is used per folder kind
  * (updateMemoryUsage(), formatMemoryLegend()). Symbolic links in the
- * measured folders count with their own size and are never followed.
+ * measured folders count with their own size and are never followed. The
+ * sizes are written in the translated units "BeMaintenanceStorage_B_kB_MB_GB_TB".
  *
  * GUI thread only; the worker's reports arrive through queued connections.
  */

@@ -28,7 +28,9 @@
  * The station's answers to the commands the profiles manager sends for the
  * profile come back through rcvCommandResults() and handleKeepAliveData();
  * they set the connection state and identity, and store the station's
- * element file and printer settings.
+ * element file and printer settings: of the station's "X-Config" header
+ * only "printers" is kept, every other key is dropped with a warning.
+ * Version texts shown as rich text are escaped.
  *
  * Every file this class writes is replaced only once its successor is
  * whole beside it: a failed write keeps the previous file.

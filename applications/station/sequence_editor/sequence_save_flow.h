@@ -44,6 +44,10 @@ struct SaveFlowContext
  * SequenceGraph::sigAskUserChoice(); while it is pending the flow is busy
  * and new requests are ignored. Everything runs on the main thread; the
  * save itself is synchronous.
+ *
+ * A save keeps the three newest versions of the sequence (and the one it
+ * has just written, even when it is a lower one); a save that fails leaves
+ * the previous version whole.
  */
 class SequenceSaveFlow
 {

@@ -85,7 +85,7 @@ public:
      */
     bool addGlyphFromMap(const QString &prefix, const QVariantMap &map);
 
-    //! The one-character text that shows the glyph \a name; empty for an unknown name.
+    //! The one-character text that shows the glyph \a name (two UTF-16 units beyond the basic plane); empty for an unknown name.
     Q_INVOKABLE QString code(const QString &name) const;
     //! The name of the glyph at \a code, hexadecimal with or without "0x"; empty when none or not hexadecimal.
     Q_INVOKABLE QString name(const QString &code) const;

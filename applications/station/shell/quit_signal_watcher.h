@@ -15,6 +15,8 @@ class QSocketNotifier;
  * notifier reads it back in the event loop. One watcher may exist at a
  * time; while it lives the two signals no longer end the process by
  * themselves, and its destruction gives them their default action back.
+ * The program then logs the security event "Quit application" and leaves
+ * through the application object's clean-up, with exit code 0.
  */
 class QuitSignalWatcher : public QObject
 {

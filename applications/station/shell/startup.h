@@ -27,6 +27,15 @@ class QQmlApplicationEngine;
  * | the shutdown watchdog fired: the clean-up hung         | 3    |
  * | normal end of the event loop                           | its exit code |
  *
+ * Any other "--" argument is reported as "Unknown argument: …" and the
+ * start goes on. Before the application object exists the start-up makes
+ * sure the station has a default administrator (DefaultAdminProvisioning):
+ * on a first start without a provisioned name it makes one and tells the
+ * console in which owner-only file it is kept (never the name); the
+ * security log records where the name came from. The diagnostics tell in
+ * one line the optional system commands the machine lacks
+ * (optional_commands.h); the code that runs them then stays quiet.
+ *
  * The functions run on the main thread; their log lines carry "static" as
  * their object.
  */

@@ -31,6 +31,12 @@ class SystemPlatform;
  * text a user typed is validated before it reaches a command or a system
  * file.
  *
+ * A printer detection ("lpinfo -v") keeps the IPv4 host of each network
+ * device and skips USB ones; it starts with the object, and the default
+ * printer is asked once at start ("lpstat -d"). A detection command that
+ * cannot start clears the running flag. Files go to a spooled printer with
+ * "lp -d <name> <file>", to a raw socket printer through a PrintJob.
+ *
  * The work is split by concern behind this face: the printers in
  * SystemPrinters, the network, host name, clock, power board and closing
  * actions in SystemPlatform.

@@ -20,8 +20,9 @@ class DSqliteDatabase;
  * therefore get a message twice, as QoS 1 allows; its "message_id" tells
  * the copies apart.
  *
- * The file is one SQLite table, "outbox" (id, topic, payload, qos,
- * retain), written through DSqliteDatabase, so a message is kept once
+ * The service keeps it in "mqtt_outbox.sqlite", beside the client's
+ * configuration file: one SQLite table, "outbox" (id, topic, payload,
+ * qos, retain), written through DSqliteDatabase, so a message is kept once
  * append() returned. The box holds at most capacity() messages: beyond
  * that the oldest go, with a warning, so that a broker gone for days
  * cannot fill the station's disk. Without a usable file the messages are

@@ -26,7 +26,20 @@ class Directories;
  * report that was not made is named by empty "report_filename" and
  * "report_path".
  * The service hands it every observed command while the client is ready;
- * what is published depends on the service's feedback level.
+ * what is published depends on the service's feedback level: the sequence
+ * from level 1, its steps from 2, their actions at 3. The messages go
+ * through the service's Sink, retained at QoS 1, as "STATUS/SEQUENCE",
+ * "STATUS/STEP", "STATUS/ACTION" and "DATA/SEQUENCE", "DATA/STEP",
+ * "DATA/ACTION". "UpdateSequenceStatus" and every name not listed above
+ * publish nothing; "StepResumed" counts as "BeginStep".
+ *
+ * Counters and indexes go as decimal texts, "step_tools" joined with
+ * ", ". The sequence data's "database_path" and "report_path" are the
+ * configured paths of the enabled folders that the role table names for
+ * the "results" and "pdfResults" roles (one folder may hold both; empty
+ * without one, or once the Directories object is gone); an unassigned
+ * folder that may take the role is not taken for it. SequenceEnded
+ * forgets everything and puts the level back to action.
  */
 class DMqttProductionEvents
 {

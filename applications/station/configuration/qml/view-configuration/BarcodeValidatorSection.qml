@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/model_rows.js" as ModelRows
 import "barcode_validator.js" as BarcodeValidator
 

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "service-items"
 
 // The API client settings the editor reaches a station with: whether the

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "barcode_validator.js" as BarcodeValidator
 
 // The Barcode tab of the configuration screen: the validators that scanned

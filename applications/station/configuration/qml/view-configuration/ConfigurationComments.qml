@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The Comments tab of the configuration screen: the comments an operator
 // picks from when skipping a step and when reworking, each list with its

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The editor's Communication tab: the API client settings of the current
 // profile, with their help. Leaving the tab puts what was edited to work

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The Directories tab of the configuration screen: the station's storage
 // locations with their roles, the folder editor, and the reset of the

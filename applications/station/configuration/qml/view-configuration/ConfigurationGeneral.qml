@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The General tab of the configuration screen: the station's names, the
 // automatic logout, what operators see and may choose, the sequence timer

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The user groups page: the groups on the left, the rights of the selected
 // group on the right. Adding, renaming and deleting go through popups;

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The Network tab of the configuration screen: the station's host name and
 // the IPv4 settings of its connected interfaces. Nothing changes on the

@@ -1,14 +1,23 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The configuration screen: the tabs of the application's configuration
 // page model on the left, the settings page of the chosen tab on the
 // right. The pages edit the configuration directly and mark it changed;
 // leaving through "home" with changes saves them and asks for the restart
 // that applies them (on an editor-only station, for a workspace reload).
-// Folder synchronisation is paused while the screen is open.
+// Folder synchronisation is paused while the screen is open, and resumed
+// on closing unless the configuration changed (an editor-only station,
+// which does not restart, always resumes it).
+//
+// A production station is not left while the workstation name is blank.
+// The barcode's main-screen command and lost rights save and leave without
+// asking. An edit still waiting for its pause is committed before any leave
+// and before another tab replaces its page (the page's commitPending()). A
+// tab whose page file is missing is logged with "ERROR:" and leaves the
+// area empty.
 UiBasePage {
     id: page
     objectName: "ObjectConfigurationPage"

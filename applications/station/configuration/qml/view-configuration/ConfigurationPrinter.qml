@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The Printers tab of the configuration screen: the printers a detection
 // found on the network, from which one is installed, and the installed

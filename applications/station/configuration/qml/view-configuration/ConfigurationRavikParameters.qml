@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../maintenance"
 
 // The Ravik customer parameters: the workstation type, the control torque

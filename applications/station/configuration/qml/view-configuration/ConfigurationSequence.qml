@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/model_rows.js" as ModelRows
 
 // The Sequence tab of the configuration screen: how sequences are launched

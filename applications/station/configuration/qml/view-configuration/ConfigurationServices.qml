@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The Services tab of the configuration screen: a menu of the network
 // services this build offers, the page of the one chosen, and its help.

@@ -1,8 +1,7 @@
 import QtQuick 2.15
 import App 1.0
+import Station.Controls 1.0
 import Station.Results 1.0
-import "../widgets"
-import "../items"
 
 // The Report templates tab of the configuration screen: the templates the
 // reports are printed with, their preview on an example report, and what

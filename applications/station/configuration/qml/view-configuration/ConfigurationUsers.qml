@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The users page: the station's users with their group and validity, and
 // their addition, edition (button or double click) and deletion. The user

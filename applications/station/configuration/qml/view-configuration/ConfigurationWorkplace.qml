@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "../workplace"
 
 // The workplace configuration page: the topology drawing at the left and,

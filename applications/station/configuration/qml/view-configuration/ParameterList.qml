@@ -1,6 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
-import "../QMLTreeView"
+import Station.Controls 1.0
 
 // One section of the selected element (channels, parameters or presets):
 // a title bar with an optional edit button, and the section's tree. Each

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // Imports an ART template file ("*.atti") from the USB key into the
 // station's template folder for the selected element; the list button

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The ART template files installed in the template folder; the selected
 // one is deleted after a confirmation.

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // Asks for the text of one comment: a new one after open(), a change of
 // an existing one after editComment(text). OK answers through

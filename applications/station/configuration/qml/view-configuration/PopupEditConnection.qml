@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // Wires each channel of a tool to a compatible channel of its device:
 // one row per tool channel with a choice of the device's channels of the

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // Edits one row of an element's section: a check box for a boolean, the
 // date selector for a date, a number field, or a text field for a text or

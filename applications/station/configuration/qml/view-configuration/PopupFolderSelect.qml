@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "folder_alias.js" as FolderRules
 
 // The folder editor of the directories page: a new folder (setNewFolder())

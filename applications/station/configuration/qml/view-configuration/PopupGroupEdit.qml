@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // Asks for the name of a new group, or the new name of the selected one.
 // Save answers with validated(trimmed name); the owner closes the popup.

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // Deletes the selected group after choosing the group its users move to.
 // What it shows is read once, as it opens; the first candidate is chosen.

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "io_relation.js" as IoRelation
 
 // Adds a row to the table that launches a sequence from the digital inputs,

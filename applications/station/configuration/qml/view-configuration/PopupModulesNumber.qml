@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The number of modules of the selected tool, whose channels repeat per
 // module: whole numbers from 1 up; OK resizes the tool's channels.

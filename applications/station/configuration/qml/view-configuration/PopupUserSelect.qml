@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // Edits one user through the user object's own interface: each field is
 // keyed by its model key, which gives its title, editability, mandatory

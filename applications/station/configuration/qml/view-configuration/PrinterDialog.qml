@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The dialog that installs a new printer, installs a detected one or
 // edits an installed one. It remembers the list row and the address it

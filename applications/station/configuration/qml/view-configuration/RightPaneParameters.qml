@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The right-hand pane of the workplace page while an element is selected:
 // its name, the device sections of a serial driver or a paired-tool

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The products that can be added: the devices that fit the station while
 // the station node is selected, the tools that fit the selected device

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The radio tool paired with the selected device (HYTORC, Haitor): the
 // serial number stored, and the popup that scans through the device for

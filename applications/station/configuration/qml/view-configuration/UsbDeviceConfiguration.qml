@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The USB adapter of the selected serial driver: whether one is set (its
 // serial number, the first field of a four-field path) or whether the

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The top of the browser popups: the title and the alias box, then the
 // way back up, the optional folder creation and the folder shown.

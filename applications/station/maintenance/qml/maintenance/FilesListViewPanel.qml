@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The entries of a folder, each with its icon and name (the list items
 // give "icon" and "name"). A tap selects one row; with multiSelection a

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // Asks the operator to confirm the deletion of the listed folder kinds.
 // Whatever closes the popup answers once through confirmeOperation():

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // One operation column of the storage page: the folder kinds the operation
 // works on (ticked ones are processed), an optional date filter, and the

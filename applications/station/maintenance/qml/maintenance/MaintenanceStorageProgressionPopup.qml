@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The popup of a storage run. It first asks for a restore's confirmation
 // (and, when the configuration is restored, for the package to restore),

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The system update page: the station's identity and versions, the
 // third-party libraries it is built on, its update logs, and the install

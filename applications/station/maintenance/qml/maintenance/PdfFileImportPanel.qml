@@ -2,8 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The browser popup for a PDF file with a preview of its pages: the result
 // is an image of the page shown when the user accepts, with the chosen

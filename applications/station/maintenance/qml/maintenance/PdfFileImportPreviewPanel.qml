@@ -3,8 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The PDF page import of the editor-only program: the file comes from the
 // system's file dialog, then the popup previews it and hands back an image

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // Asks for a destination folder and, unless only a folder is wanted, a
 // file name. A name without the expected extension gets it; a file that

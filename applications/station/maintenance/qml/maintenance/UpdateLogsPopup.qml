@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The update logs of the system update page: the list of the logs, filtered
 // by the text of the field, and once one is chosen its content in the large

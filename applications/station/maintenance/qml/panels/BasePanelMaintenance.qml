@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The frame of every device's and tool's maintenance panel: the element's
 // name, whether it is connected, and below them the panel's own content in

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // Asks the operator to confirm the deletion of one file, and offers to
 // delete its associated files (the reports of a results database) with

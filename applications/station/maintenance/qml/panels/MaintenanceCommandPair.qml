@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // One command row of a controller's maintenance panel: a glyph, the
 // command's name and two buttons side by side.

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The command rows of a tightening controller's maintenance panel: a
 // program number and Apply, Lock and Unlock, and, where the controller

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The live part of a line device's maintenance panel: the device's
 // identification, when it gives one, then under "Controller Status" the

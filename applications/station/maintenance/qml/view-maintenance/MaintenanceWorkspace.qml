@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "../workplace"
 
 // The maintenance page's view of the workspace: the topology graph on the

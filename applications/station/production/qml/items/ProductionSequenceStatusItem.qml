@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The badge of a run's status on the production page: a coloured block
 // with the status text, or in compact mode the status glyph alone, with

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The panel of a button-input step: one button per choice the step
 // offers; the chosen button's text goes to the step through setInput().

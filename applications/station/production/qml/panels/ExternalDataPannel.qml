@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The panel of the steps that exchange data with another system (external
 // data, external results, tool backup): the operator only watches. The

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // Tells the logged operator, one device at a time, that a connected device

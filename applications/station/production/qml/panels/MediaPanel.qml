@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // One panel of a step's media layout: the media's view placed from its
 // panel's frame, in percent of the media area (boundaryItem).
@@ -11,6 +10,11 @@ import "../items"
 // point while none runs. In the editor (the back-end editable) a click
 // focuses the panel, and the focused floating panel carries the handles
 // that move, resize and fade it through the back-end.
+//
+// The six handles hand their drags to BeMediaDataPanel::modifyMediaPanel in
+// whole percent; the opacity handle takes the whole drag since the press.
+// The panel's opacity is applied once, here; the editor dims the panels it
+// is not working on (0.7, or 0.5 for an invalid media).
 Item {
     id: root
     objectName: "MediaPanel"

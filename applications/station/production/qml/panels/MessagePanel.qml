@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The panel of a message step: the operator acknowledges the instruction
 // with one button, which sends "ok" to the step.

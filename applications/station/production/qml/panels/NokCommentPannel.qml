@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The comment asked for when a sequence ends not OK: it goes into the
 // run's report, and may be left empty. The page shows it in its popup and

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The panel of a photo-input step: the camera view of the sequence editor,
 // driven by the step's returns (which camera, title, message, capture,

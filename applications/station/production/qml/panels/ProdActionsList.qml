@@ -1,8 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The actions tile of the production page: how many of the running step's
 // actions are done, and the list of them. While the step lets the operator

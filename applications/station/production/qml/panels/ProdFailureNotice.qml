@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // What the operator reads while a failed action holds the running step:
 // the step goes on only once the action is reworked or skipped, and who may

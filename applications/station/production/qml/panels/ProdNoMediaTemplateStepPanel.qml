@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The frame of the production step panels in which the operator answers
 // or watches rather than works with a tool: the step's picture, its

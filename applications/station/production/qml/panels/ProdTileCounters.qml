@@ -1,8 +1,9 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The counters of the running step: how many actions are done out of how
-// many, and one row per kind of count.
+// many, and one row per kind of count, its point orange, green or red for
+// "ToDo", "Done" and "Fail".
 UiTile {
     id: root
     objectName: "ProdTileCounters"

@@ -1,8 +1,10 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/media_source.js" as MediaSource
 
-// The details of the running action: a text above a picture.
+// The details of the running action: a text above a picture, shown only
+// while both are set; "Unavailable image: <source>" when the picture cannot
+// be read.
 UiTile {
     id: root
     objectName: "ProdTileDetails"

@@ -1,11 +1,16 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../items"
 
 // The run information tile of the production page: the sequence, the
 // product's serial number, the chronometer, and the skip (or start) and
 // exit buttons.
+//
+// Skip and exit are for holders of the right S; skip also only for step
+// types that can be skipped and outside a rework or an amend (read again
+// at each login). Skip starts a run not yet started. A long press asks for
+// the skip-to-step popup, on test sequences in the normal mode only.
 UiTile {
     id: root
     objectName: "ProdTileInfos"

@@ -1,10 +1,10 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The step tile of the production page: the current step's name, the
 // previous, current and next steps, and the step amend or sequence rework
-// button.
+// button, both for holders of the right Z.
 UiTile {
     id: root
     objectName: "ProdTileStep"

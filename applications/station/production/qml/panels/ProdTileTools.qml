@@ -1,6 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The tools of the running step, each with its fields.
 UiTile {

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The panel of a step whose work is shown on its media (tightening,
 // picking, I/O, measurement…): the media in the middle and, on the right,

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The production screen's popup about the step's tools that cannot be
 // used: the disconnected ones (each with a button that reconnects its

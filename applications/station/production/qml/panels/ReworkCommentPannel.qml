@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The repair comment asked for when the operator turns the step amend on:
 // validating it starts the amend with the comment in the report, cancelling

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/model_rows.js" as ModelRows
 
 // The production screen's skip to a later step of a test sequence: the

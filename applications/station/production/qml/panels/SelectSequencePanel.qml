@@ -1,9 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
+import Station.Controls 1.0
 import Station.Results 1.0
-import "../widgets"
-import "../items"
 import "../widgets/text_args.js" as TextArgs
 
 // The operator's choice of a sequence and a serial number, to start a new

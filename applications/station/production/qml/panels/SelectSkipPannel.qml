@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The production screen's skip choice: what to skip (the current action,
 // the current step or the rest of the sequence) and the comment that goes

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQml.Models 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // A checkable list of sequences, for the panels that import, export or
 // clone sequences of the station profiles. The caller gives the model

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The files the synchronisation left in error, with what resolves them:

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The panel of a user-input step: the operator types or scans a value and
 // the step receives it through setInput(). The step's returns preset the

@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 import "../panels"
 import "transfer_rows.js" as TransferRows
 

@@ -1,8 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Dialogs 1.3
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 import "../panels"
 import "transfer_rows.js" as TransferRows
 

@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../view-configuration"
 
 // A station profile being created or edited: its kind (a station reached

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The station profiles to work on: filtered by name, one selected to
 // work on its station, created, edited or deleted (at once, without a

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The station profiles as a list: a status lamp, the name and address,
 // and the compatibility label of a station that does not match this

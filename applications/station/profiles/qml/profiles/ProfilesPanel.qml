@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The workstations tile: the list of station profiles, and the edition
 // page of a profile being created or edited. The list page says which

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The status of the sequences being moved: one line per file, with a
 // glyph and a word by status, then the closing button and an optional

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The editor's profile bar, under the main top bar: the current station's
 // lamp, a sign while the editor holds changes the station has not been

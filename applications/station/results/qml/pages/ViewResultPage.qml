@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The results viewer: the chosen report as a PDF, with an exit button.
 UiBasePage {

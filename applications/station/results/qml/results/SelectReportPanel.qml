@@ -2,9 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import App 1.0
+import Station.Controls 1.0
 import Station.Results 1.0
-import "../widgets"
-import "../items"
 import "../panels"
 import "../widgets/text_args.js" as TextArgs
 

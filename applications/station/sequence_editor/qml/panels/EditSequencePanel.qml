@@ -1,8 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The sequence editor's file panel, opened from the home page's editor

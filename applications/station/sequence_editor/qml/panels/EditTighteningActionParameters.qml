@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The parameter column of the tightening-actions editor: the current
 // action's general data, its target on the picture, and its position and

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The settings of one media of the step media editor: its type, and the
 // fields of that type. Every value goes straight into the media object.

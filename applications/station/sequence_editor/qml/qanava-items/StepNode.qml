@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import App 1.0
 import GraphKit 1.0 as Qan
-import "../widgets"
+import Station.Controls 1.0
 
 // A step of the sequence drawing: its icon (or its label) in a square, and
 // beside it, or under it in minimised mode, its label and description.

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The dialog in which one action of a step is created or edited, for the
 // step kinds whose actions are objects and that are not edited in the

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtMultimedia 5.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // A camera's live picture and the photograph taken with it. In edit mode
 // (the photo input step's settings) the user picks the camera; in

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The sequence's variables, with the buttons to add, edit and delete them.
 // Deleting takes the selected variable out of the sequence at once.

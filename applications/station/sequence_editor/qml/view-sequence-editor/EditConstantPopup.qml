@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // Adds a variable to the sequence (no identifier) or edits one (its
 // identifier given). A new name must be free in the sequence; an edited

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The toolbar inside the graph view: zoom and fit, and the operations on
 // the selected step (edit, duplicate, move, delete) and on the drawing (a

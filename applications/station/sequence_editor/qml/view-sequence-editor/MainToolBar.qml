@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The editor page's main toolbar: leave the editor (or, in mini mode, go
 // back to the graph), save, and the version and author of the open

@@ -2,7 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import GraphKit 1.0 as Qan
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The sequence editor's page. Left column: the main toolbar and the

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The right column of mini mode: the parameters of the step selected in the
 // graph. The generic part (identifier, name, media) sits above the form of

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The steps toolbar along the top of the editor page: every step the
 // station offers, as tiles to drag onto an edge of the graph, with an

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // One step tile of the steps toolbar: the step's glyph, in its category's
 // colour, with the step's name as tooltip. It is also the face of the

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The scrolling row of the steps toolbar: a separator or a step tile per
 // entry of the step tiles model. The row is not flicked by touch, so that a

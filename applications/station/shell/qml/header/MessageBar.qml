@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import LibTrace 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The recent log lines the traces pass to the screens, oldest first, the
 // newest always in view.

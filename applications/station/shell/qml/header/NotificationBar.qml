@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The station's state at a glance: storage, network, services, devices,

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // One entry of the notification bar: a glyph with its status light and,
 // when expanded, a side button and a text.

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // A bar hanging under the header that grows from its closed size to its
 // opened size and back. A click switches it; losing the focus closes it

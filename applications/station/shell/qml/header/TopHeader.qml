@@ -1,7 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The header across the top of every screen: the logged user, the product
 // logo, the clock, the configuration and power buttons, and under its left

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The login panel of the root page's login popup: the operator types or
 // scans a user identifier and logs in, logs the current user out, or
@@ -9,7 +9,12 @@ import "../widgets"
 //
 // The identifier is masked; a scanner's end of line finishes the entry as
 // Enter does. A refused login shows the access control's message over
-// the panel for errorMessageDuration.
+// the panel for errorMessageDuration (5 s), then resets it.
+//
+// The field is filled with application.autoLogin. The logout button shows
+// for a logged user holding the logout right while the field is empty, the
+// cancel button while the root page allows it; a scanned "CANCEL" command
+// cancels while the panel shows.
 Rectangle {
     id: root
     objectName: "SelectUser"

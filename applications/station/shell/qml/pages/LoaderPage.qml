@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // A page whose screen lives in a file of its own (the configuration
 // screen, the sequence editor): the file is loaded by URL, so that the root

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 
 // The maintenance screen: its tabs on the left (from the application's
 // maintenance page model), the panel of the current tab on the right.

@@ -2,9 +2,8 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Shapes 1.15
 import App 1.0
-import "../widgets"
+import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
-import "../items"
 import "../header"
 import "../panels"
 

@@ -1,8 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "../widgets"
-import "../items"
+import Station.Controls 1.0
 
 // The main menu: one tile per entry of the application's main-tile model,
 // shown and enabled as the model says. A tile opens its panel in the tile

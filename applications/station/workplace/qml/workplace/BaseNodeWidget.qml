@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../widgets"
+import Station.Controls 1.0
 
 // The card of a device or tool: its picture in a frame of the product
 // family's colour and three lines of text. The product rows of the

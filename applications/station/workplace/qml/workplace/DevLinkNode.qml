@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import GraphKit 1.0 as Qan
-import "../widgets"
+import Station.Controls 1.0
 
 // A driver or a channel link of the topology drawing: a small circle with
 // its picture and its title. A click on a driver shows its parameters; a

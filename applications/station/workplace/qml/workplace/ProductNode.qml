@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import GraphKit 1.0 as Qan
-import "../widgets"
+import Station.Controls 1.0
 
 // A device or a tool of the topology drawing: its card, and over the top
 // right corner, while it is selected and editable, the buttons to add a

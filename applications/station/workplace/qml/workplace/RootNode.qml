@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import GraphKit 1.0 as Qan
-import "../widgets"
+import Station.Controls 1.0
 
 // The station at the left of the topology drawing. A click offers the
 // device list in the right-hand pane.

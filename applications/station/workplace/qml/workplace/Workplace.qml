@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import App 1.0
 import GraphKit 1.0 as Qan
-import "../widgets"
+import Station.Controls 1.0
 
 // The topology graph view of the configuration page and of the
 // maintenance workspace: the editor finds its graph by workplaceName and

@@ -2,7 +2,7 @@ import QtQuick 2.15
 // After QtQuick, whose Binding has no restoreMode.
 import QtQml 2.15
 import App 1.0
-import "../../widgets"
+import Station.Controls 1.0
 
 // The API client's page: how the editor reaches the stations of its
 // profiles (port, TLS mode, client package, trusted station CAs). Bound to

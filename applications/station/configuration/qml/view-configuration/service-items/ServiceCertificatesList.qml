@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../../widgets"
+import Station.Controls 1.0
 
 // The trusted CA certificates of a service: one row per file with its
 // name, expiry date and fingerprint. The commands only report what the

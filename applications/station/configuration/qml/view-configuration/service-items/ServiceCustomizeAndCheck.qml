@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // The control row of a service that always runs: the "Customize service"
 // box (own settings instead of the built-in ones) and the connection test.

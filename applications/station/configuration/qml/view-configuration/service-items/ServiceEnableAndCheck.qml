@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // The control row of a service that may be switched off: the "Enable
 // service" box and the connection test, which only an enabled service

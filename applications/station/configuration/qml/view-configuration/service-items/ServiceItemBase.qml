@@ -3,7 +3,7 @@ import QtQuick.Controls 2.15
 // After QtQuick, whose Binding has no restoreMode.
 import QtQml 2.15
 import App 1.0
-import "../../widgets"
+import Station.Controls 1.0
 
 // The page every network service is edited on. A service page sets the
 // back-end (a BeServiceBase it creates), the texts and which rows apply;

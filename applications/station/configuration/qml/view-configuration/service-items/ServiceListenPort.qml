@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // The port a server service listens on. The spin box takes `port` once
 // the component is complete (earlier changes are not shown) and whenever

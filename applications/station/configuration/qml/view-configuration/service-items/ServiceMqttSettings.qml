@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // The MQTT client's own rows of its service page: client id, login,
 // keep-alive and clean session, the three topics and the senders whose

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // One topic row of the MQTT page: a label, a one-line input whose menu
 // inserts the station's system variables, and under it the topic as the

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../../widgets"
+import Station.Controls 1.0
 
 // The PKCS#12 package (certificate and private key) a service presents,
 // with its password. The selector shows the package's file name,

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // The transport of a service: two exclusive choices, 0 and 1. The buttons
 // take `protocol` once the component is complete and whenever it changes

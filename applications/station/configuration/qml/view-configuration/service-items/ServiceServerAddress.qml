@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "../../widgets"
+import Station.Controls 1.0
 
 // The peer a client service connects to: its address and its port. Both
 // are set by the operator here and by the owner from outside; the address

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../../widgets"
+import Station.Controls 1.0
 
 // This station's own TLS material, made in one step: a CA of its own and
 // the station's certificate signed by it take the place of the built-in

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "../../widgets"
+import Station.Controls 1.0
 
 // The TLS mode of a service: none, the server's certificate only, or both
 // sides' (mutual TLS). The buttons take `tlsMode` once the component is

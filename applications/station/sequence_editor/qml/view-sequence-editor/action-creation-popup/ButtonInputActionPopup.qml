@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // Adds a button to a button input step, or renames one. A new button's text
 // must differ from every existing one; an edited button keeps its

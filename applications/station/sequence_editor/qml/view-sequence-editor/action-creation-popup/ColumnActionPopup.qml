@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // Adds or edits one column of an external data step: the parameter the
 // column fills (one of the proposed names, or any typed name) and its

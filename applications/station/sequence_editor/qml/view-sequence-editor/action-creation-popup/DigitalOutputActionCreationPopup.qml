@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The action of a digital output step: an output of the step's tool and
 // what it does. A pulse keeps the output on for the duration; a blink

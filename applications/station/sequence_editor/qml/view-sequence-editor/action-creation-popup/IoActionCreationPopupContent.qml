@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "../step-edition-parameters/step_form_rules.js" as Rules
 
 // The page of the action-creation popup of the I/O steps: one channel of

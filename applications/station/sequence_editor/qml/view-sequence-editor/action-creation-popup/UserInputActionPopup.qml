@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "../step-edition-parameters/user_input_rules.js" as Rules
 
 // Adds or edits one alphanumeric condition of a user input step: its kind

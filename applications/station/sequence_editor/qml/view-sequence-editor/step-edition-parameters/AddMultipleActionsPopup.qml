@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The dialog that adds several actions at once (create mode: a name and a
 // number, the actions are named "<name>-1" … "<name>-<number>") or makes

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "analog_input_rules.js" as Numbers
 import "step_form_rules.js" as Rules
 

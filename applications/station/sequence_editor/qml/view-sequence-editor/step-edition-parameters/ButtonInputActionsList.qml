@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "../action-creation-popup"
 
 // The buttons of a button input step, one per choice the operator has.

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "../action-creation-popup"
 
 // The columns of an external data step, as the right panel of its form:

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of an external data step: the data file (folder and name), an
 // optional preprocessing script of the sequence, the lines skipped at the

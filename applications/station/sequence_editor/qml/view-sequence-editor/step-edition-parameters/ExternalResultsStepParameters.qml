@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of an external results step: which run's results are fetched
 // (sequence identifier, name and serial number), from where (another

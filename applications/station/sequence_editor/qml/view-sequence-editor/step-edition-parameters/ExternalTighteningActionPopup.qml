@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The dialog that names the field, in the source variable's data, that
 // carries one tightening parameter of an external tightening step. OK or

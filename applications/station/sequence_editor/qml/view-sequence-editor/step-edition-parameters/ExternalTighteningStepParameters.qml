@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "qrc:/widgets/model_rows.js" as ModelRows
 
 // The form of an external tightening step, whose tightening targets come

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The dialog that adds or edits one extraction: the variable that receives
 // the piece, the operator and, for "from-to", the first and last character

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The extractions of a variables extractor step: one row per extraction
 // (its target variable and operator), with the buttons that add, edit and

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a variables extractor step: the variable the pieces are cut
 // from, and the list of extractions, each of which stores one piece of it

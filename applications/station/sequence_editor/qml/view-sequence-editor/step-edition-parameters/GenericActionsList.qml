@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "step_form_rules.js" as Rules
 
 // The actions of a step as the right panel of its form: one row per

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The part of the step edition common to every step kind: the step's
 // identifier, its name and its media. Each edit is written at once into

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a digital input step: the GPIO tool whose inputs the step
 // reads, and either the logic that combines the inputs' conditions or, for

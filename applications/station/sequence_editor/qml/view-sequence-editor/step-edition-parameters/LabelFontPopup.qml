@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The font window of a text or date/time layer of a label: family, pixel
 // size, italic, strike-out and alignment. It reads and writes the layer's

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // One layer of a label, as a row of the label print form: its type, what
 // it shows (a text, a date/time format, a picture or the content of a

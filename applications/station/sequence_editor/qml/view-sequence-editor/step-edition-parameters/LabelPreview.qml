@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The right panel of a label print step: the picture of the label as the
 // label printer last built it. Each new build replaces it, read again

@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a label print step: the label's size and resolution, the
 // printer, and the layers drawn on it in list order. The form keeps the

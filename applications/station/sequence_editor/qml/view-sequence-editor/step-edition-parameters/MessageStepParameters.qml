@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a message step: how long the acknowledge button stays locked
 // and after how long the message closes by itself, both in seconds.

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a digital output step: the GPIO tool whose outputs the step
 // drives and the delay the step waits once they are set.

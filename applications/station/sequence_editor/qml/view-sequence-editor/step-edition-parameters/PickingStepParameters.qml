@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "step_form_rules.js" as Rules
 
 // The form of a picking step: the pick-to-light tool and its position, the

@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "step_form_rules.js" as Rules
 
 // The choice of a step's tool of one type. The list is the station's

@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a switch step: the variable whose value chooses the branch,
 // and whether its value is compared as text or as a number. The branches

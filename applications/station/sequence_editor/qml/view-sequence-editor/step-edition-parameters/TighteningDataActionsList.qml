@@ -1,5 +1,5 @@
 import QtQuick 2.15
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The tightening parameters of an external tightening step: for each
 // parameter, the field of the source variable's data that carries it.

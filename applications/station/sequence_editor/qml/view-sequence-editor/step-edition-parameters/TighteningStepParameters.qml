@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a tightening step: sequence type, tool direction, the
 // tightening, positioning and bit/socket tray tools, and whether the run

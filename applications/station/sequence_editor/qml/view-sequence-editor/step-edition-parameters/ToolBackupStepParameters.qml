@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a tool backup step: the backup-capable tool, the backup
 // file restored into it (taken into the sequence's tool backups, or

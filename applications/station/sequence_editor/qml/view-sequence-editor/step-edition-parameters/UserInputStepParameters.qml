@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 import "user_input_rules.js" as Rules
 
 // The form of a user input step: how the operator's entry is checked (no

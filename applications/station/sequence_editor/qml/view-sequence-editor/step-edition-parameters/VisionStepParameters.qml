@@ -1,6 +1,6 @@
 import QtQuick 2.15
 import App 1.0
-import "qrc:/widgets"
+import Station.Controls 1.0
 
 // The form of a vision step: the camera tool that runs the actions'
 // programs, and whether the run goes on after a NOK action. A vision
