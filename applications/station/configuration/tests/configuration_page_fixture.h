@@ -2,6 +2,7 @@
 
 #include "application_station.h"
 #include "configuration_test_application.h"
+#include "results_controller.h"
 #include "d_be_configuration.h"
 #include "directories.h"
 #include "ui/date_time.h"
@@ -101,6 +102,8 @@ protected:
         context->setContextProperty(QStringLiteral("application"), m_application.get());
         // The stand-in also answers what the pages ask of the workplace.
         WorkplaceController::registerQmlSingleton(m_application.get());
+        // The stand-in answers the template previews, as the results controller does.
+        ResultsController::registerQmlSingleton(m_application.get());
         context->setContextProperty(QStringLiteral("accessControlManager"), m_accessControl.get());
         context->setContextProperty(QStringLiteral("glyphFont"), m_glyph);
         context->setContextProperty(QStringLiteral("beConfig"), configuration());

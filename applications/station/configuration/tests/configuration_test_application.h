@@ -156,6 +156,7 @@ public:
         record(QStringLiteral("addScriptDataFile(%1)").arg(path));
         return m_scriptAnswer.isEmpty() ? path : m_scriptAnswer;
     }
+    //! The results controller's, which this stand-in also plays for the template previews.
     Q_INVOKABLE void generateReportExamplePreview(const QString &templateFileName)
     {
         record(QStringLiteral("generateReportExamplePreview(%1)").arg(templateFileName));

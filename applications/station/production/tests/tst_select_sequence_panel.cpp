@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
+#include "results_controller.h"
 
 using PanelTest::PanelStation;
 
@@ -544,9 +545,9 @@ void TestSelectSequencePanel::deleteNeedsTheRightToDeleteResults()
 
     // Asked all the same, the application refuses: the file stays.
     Application *app = m_station->application();
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
     const QString name = QFileInfo(results).fileName();
-    app->deleteResultsDatabase(name, true);
+    app->resultsController()->deleteResultsDatabase(name, true);
     QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(deleted.first().at(0).toBool(), false);
     QVERIFY(QFile::exists(results));
@@ -578,7 +579,7 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
     QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
     QVERIFY(popup);
     Application *app = m_station->application();
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
 
     const QString name = QFileInfo(removed).fileName();
 
@@ -600,7 +601,7 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
     QVERIFY(clickButton(QStringLiteral("deleteButton")));
     QTRY_VERIFY(popup->property("opened").toBool());
     // While this deletion is asked, an answer about another file is not this panel's.
-    Q_EMIT app->resultsDatabaseDeleted(false, QStringLiteral("Disk error"), QFileInfo(kept).fileName(), {});
+    Q_EMIT app->resultsController()->resultsDatabaseDeleted(false, QStringLiteral("Disk error"), QFileInfo(kept).fileName(), {});
     QCOMPARE(errorText(), QString());
     deleted.clear();
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
@@ -639,7 +640,7 @@ void TestSelectSequencePanel::failedDeletionShowsWhy()
 
     // The file goes away while the operator reads the question.
     QVERIFY(QFile::remove(results));
-    QSignalSpy deleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QSignalSpy deleted(m_station->application()->resultsController(), &ResultsController::resultsDatabaseDeleted);
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
     QVERIFY(QTest::qWaitFor([&] { return !deleted.isEmpty(); }, StationTest::c_eventuallyMs));
     QCOMPARE(deleted.first().at(0).toBool(), false);

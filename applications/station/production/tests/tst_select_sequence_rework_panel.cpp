@@ -19,6 +19,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include "results_controller.h"
 
 using PanelTest::PanelStation;
 
@@ -259,7 +260,7 @@ void TestSelectSequenceReworkPanel::deletingTheSelectedReportKeepsTheFilter()
     QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
 
     Application *app = m_station->application();
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
     QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
     QVERIFY(popup);
     QVERIFY(clickButton(QStringLiteral("deleteButton")));

@@ -19,6 +19,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include "results_controller.h"
 
 using PanelTest::PanelStation;
 using ResultsTest::ResultsThreadHold;
@@ -112,7 +113,7 @@ void TestReportPreviews::previewShowsTheTemplateLastAskedFor()
     QObject *popup = m_station->panel()->property("previewPopup").value<QObject *>();
     QVERIFY(popup);
 
-    QSignalSpy answered(m_station->application(), &Application::sigReportExamplePreviewDone);
+    QSignalSpy answered(m_station->application()->resultsController(), &ResultsController::sigReportExamplePreviewDone);
     {
         // Both requests are made before the results manager makes the first preview.
         ResultsThreadHold hold(m_station->sequencer());

@@ -35,8 +35,10 @@
 
 #include <functional>
 #include <memory>
+#include "results_controller.h"
 
 using ApplicationTest::copyInto;
+using ApplicationTest::recordTemplate;
 using PanelTest::PanelStation;
 using ResultsTest::ResultsThreadHold;
 
@@ -56,33 +58,6 @@ DBeConfiguration *configuration()
 bool writeFile(const QString &path, const QByteArray &content)
 {
     return ApplicationTest::writeFile(QFileInfo(path).absolutePath(), QFileInfo(path).fileName(), content);
-}
-
-/*
- * Records \a templateName in the results file \a path as a run records it:
- * in the first node of the sequence kept with the results, through
- * python3's sqlite3.
- */
-bool recordTemplate(const QString &path, const QString &templateName)
-{
-    const QString script = QStringLiteral(
-        "import json, sqlite3, sys\n"
-        "db = sqlite3.connect(sys.argv[1])\n"
-        "(value,) = db.execute(\"SELECT value FROM sequence_data WHERE name = 'sequence_json'\").fetchone()\n"
-        "text = value.decode() if isinstance(value, bytes) else value\n"
-        "nodes = json.loads(text)\n"
-        "nodes[0]['reportTemplate'] = sys.argv[2]\n"
-        "out = json.dumps(nodes)\n"
-        "db.execute(\"UPDATE sequence_data SET value = ? WHERE name = 'sequence_json'\",\n"
-        "           (out.encode() if isinstance(value, bytes) else out,))\n"
-        "db.commit()\n");
-    QProcess python;
-    python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, path, templateName });
-    if (!python.waitForFinished(10000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
-        qWarning("python3: %s", python.readAllStandardError().constData());
-        return false;
-    }
-    return true;
 }
 
 /*
@@ -497,7 +472,7 @@ void TestResultsPanel::deletionWaitsForTheTemplateRead()
     QVERIFY(showResultsPage());
 
     QSignalSpy templateRead(m_station->sequencer(), &Sequencer::sigReportTemplateRetrieved);
-    QSignalSpy deleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QSignalSpy deleted(m_station->application()->resultsController(), &ResultsController::resultsDatabaseDeleted);
     {
         ResultsThreadHold hold(m_station->sequencer());
         QVERIFY(hold.isHolding());
@@ -545,7 +520,7 @@ void TestResultsPanel::pdfReportDeletedThroughTheConfirmation()
     QVERIFY(QFile::exists(reportPath));
     QCOMPARE(m_panel->property("currentReference").toString(), reference);
 
-    QSignalSpy deleted(m_station->application(), &Application::pdfReportDeleted);
+    QSignalSpy deleted(m_station->application()->resultsController(), &ResultsController::pdfReportDeleted);
     QVERIFY(clickButton(QStringLiteral("deleteReportButton")));
     QTRY_VERIFY(shows(QStringLiteral("confirmDeleteButton")));
     // The report is named by its file, as the application deletes it.
@@ -727,8 +702,8 @@ void TestResultsPanel::failedDeletionShowsWhy()
         QVERIFY(QFile::remove(path));
     else
         QVERIFY(m_station->login(QStringLiteral("O")));
-    QSignalSpy reportDeleted(m_station->application(), &Application::pdfReportDeleted);
-    QSignalSpy databaseDeleted(m_station->application(), &Application::resultsDatabaseDeleted);
+    QSignalSpy reportDeleted(m_station->application()->resultsController(), &ResultsController::pdfReportDeleted);
+    QSignalSpy databaseDeleted(m_station->application()->resultsController(), &ResultsController::resultsDatabaseDeleted);
     QVERIFY(m_station->click(item(QStringLiteral("confirmDeleteButton"))));
 
     QSignalSpy &answered = database ? databaseDeleted : reportDeleted;

@@ -1,6 +1,6 @@
 #include "application_p.h"
 #include "profiles.h"
-#include "run_outputs_recovery.h"
+#include "results_controller.h"
 
 #include "be_hardware_mismatch.h"
 #include "be_serial_device_detector.h"
@@ -138,6 +138,9 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     d->hardwareMismatch = new BeHardwareMismatch(this);
     d->systemVariables.reset(new DSystemVariables(this));
     d->reportModels = new ReportModels(this);
+    d->resultsController = new ResultsController(d->reportModels, this);
+    d->resultsController->setSequencerSource([this] { return sequencerAvailable() ? d->sequencer.data() : nullptr; });
+    ResultsController::registerQmlSingleton(d->resultsController);
     d->system = new System(this);
 
     bool converted = false;
@@ -206,6 +209,8 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         D_LOG(critical) << "ERROR: Failure to get configuration object";
         return false;
     }
+    resultsController->setConfiguration(configuration);
+    resultsController->setAccessControl(accessControlManager);
     systemVariables->bindConfiguration(configuration);
 
     certificateManager = DCertificateManager::instance();
@@ -365,7 +370,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         application->sequencerAvailable();
     // Once the event loop runs, the results manager answers.
     if (sequencer && !editorOnly)
-        QTimer::singleShot(0, application, &Application::finishOutputsOfClosedRuns);
+        QTimer::singleShot(0, resultsController, &ResultsController::finishOutputsOfClosedRuns);
 
     // The screens' view of the station.
     GuiEngine *guiEngine = GuiEngine::s_instance;
@@ -421,6 +426,7 @@ QRect Application::windowRect() const { return d->windowRect; }
 QString Application::autoLogin() const { return d->autoLogin; }
 DSystemVariables *Application::systemVariables() const { return d->systemVariables.data(); }
 BeHardwareMismatch *Application::hardwareMismatch() const { return d->hardwareMismatch; }
+ResultsController *Application::resultsController() const { return d->resultsController; }
 
 void Application::sltRunRecurrentCheck()
 {

@@ -23,6 +23,7 @@ class DSystemVariables;
 class OLM_DFolderNotificationItem;
 class QQmlApplicationEngine;
 class QQuickItem;
+class ResultsController;
 class ApplicationPrivate;
 class WorkplaceController;
 
@@ -231,6 +232,8 @@ public:
     DSystemVariables *systemVariables() const;
     //! The hardware mismatch queue, made first with the application and fed by every workspace it builds.
     BeHardwareMismatch *hardwareMismatch() const;
+    //! The results screens' controller, made with the application (the QML singleton ResultsController).
+    ResultsController *resultsController() const;
     bool soundAvailable() const;
     bool storageLimitError() const;
     bool networkConnectionError() const;
@@ -301,47 +304,6 @@ public:
     Q_INVOKABLE int getIndexOfPage(const QString &pageName) const;
     //! The position of the configuration tab opened first.
     Q_INVOKABLE int getConfigurationPagesDefaultIndex() const;
-
-    // --- Results files of finished runs -------------------------------------
-
-    /*!
-     * The associated files of the results database \a dbFileName that
-     * exist: the PDF report's file name, then the CSV results file's.
-     * Empty without a configuration or for a name that is no results file.
-     */
-    Q_INVOKABLE QStringList getAssociatedResultFiles(const QString &dbFileName) const;
-    /*!
-     * Deletes the results database \a dbFileName of the results databases
-     * directory and, when \a alsoDeleteAssociated, its PDF report and CSV
-     * file; a deletion in a synchronised folder leaves a tombstone. Refused
-     * without the right E. The outcome comes as resultsDatabaseDeleted().
-     */
-    Q_INVOKABLE void deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated);
-    //! Lists the PDF reports directory again, unless a listing is under way.
-    Q_INVOKABLE void refreshReportList();
-    /*!
-     * Renders the PDF report of the results database \a resultFileName of
-     * the results databases directory with the report template
-     * \a templateName of the templates directory into the local PDF reports
-     * directory; both names are taken as file names, without any folder
-     * part. One generation at a time: pdfGenerationStarted() when it is
-     * handed on, then pdfGenerationCompleted(), also for a refusal.
-     */
-    Q_INVOKABLE void generatePdfFromResultFile(const QString &resultFileName, const QString &templateName);
-    /*!
-     * Deletes the report named by the file-name part of \a pdfFileName
-     * from the PDF reports directory; in a synchronised folder a tombstone
-     * is recorded first. Refused without the right E. The outcome comes as
-     * pdfReportDeleted(), which names the file-name part.
-     */
-    Q_INVOKABLE void deletePdfReport(const QString &pdfFileName);
-    /*!
-     * Renders the example report with the template named by the file-name
-     * part of \a templateFileName, with the station's branding; the outcome
-     * comes as sigReportExamplePreviewDone(). A request replaces the earlier
-     * ones still under way: only the latest one is answered.
-     */
-    Q_INVOKABLE void generateReportExamplePreview(const QString &templateFileName);
 
     // --- Launch scripts -------------------------------------------------------
 
@@ -470,13 +432,6 @@ Q_SIGNALS:
     void serviceErrorMessageChanged();
     void serviceStoppedUnexpectedly(const QString &serviceName);
     void notificationRequested(const QString &kind, const QString &message);
-    void sigReportExamplePreviewDone(bool doneOk, const QString &message);
-    void pdfGenerationStarted(const QString &fileName);
-    void pdfGenerationCompleted(bool success, const QString &message, const QString &fileName);
-    void reportTemplateRetrieved(const QString &resultFileName, const QString &templateName);
-    void pdfReportDeleted(bool doneOk, const QString &message, const QString &fileName);
-    void resultsDatabaseDeleted(bool doneOk, const QString &message, const QString &dbFileName,
-                                const QStringList &associatedDeletedFiles);
     void logMessagesChanged();
     void sigConfigChanged();
     void sigSoundAvailabilityChanged();
@@ -528,13 +483,6 @@ private Q_SLOTS:
     void sltSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
     void sltSequenceStopValid(const QString &source);
     void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
-    void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath);
-    void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
-    /*!
-     * Makes the CSV files and PDF reports that closed runs lack: a station
-     * stopped between a run's end and its outputs left them so.
-     */
-    void finishOutputsOfClosedRuns();
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
 

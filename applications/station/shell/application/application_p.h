@@ -41,13 +41,13 @@ class MonitorManager;
 class Profiles;
 class QMediaPlayer;
 class QThread;
+class ResultsController;
 class SequenceGraph;
 class Sequencer;
 class Workspace;
 class WorkplaceController;
 
 namespace StationApplication {
-class RunOutputsRecovery;
 class ShutdownSequence;
 class StorageCheck;
 }
@@ -75,6 +75,8 @@ public:
     //! Copied into a sequencer made later.
     bool mqttActive = false;
     ReportModels *reportModels = nullptr;
+    //! The results screens' controller, over the report models; a child of the Application.
+    ResultsController *resultsController = nullptr;
     System *system = nullptr;
     QString selectedSequenceName;
     QPointer<DInformationServer> informationServer;
@@ -169,18 +171,6 @@ public:
     QString mqttUserGroup;
     //! Tells the service of the logged user when it changed since it was last told.
     void sendLoggedUserToMqtt();
-    // Reports: set from the hand-off of a PDF generation to the sequencer until its answer.
-    bool pdfGenerationInProgress = false;
-    //! The outputs of the runs a stopped station closed without them, made at start.
-    std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
-    /*
-     * Template previews handed to the sequencer and not answered yet. The
-     * results thread answers them in the order asked: only the answer to
-     * the latest request, when it was handed on, reaches the screens, so
-     * that a preview never shows another template's example.
-     */
-    int previewsPending = 0;
-    bool latestPreviewHandedOn = false;
     // Remote commands: the barcode reader (a child of the Application) and
     // the maintenance capture flags.
     QPointer<DBarcodeReader> barcodeReader;

@@ -1,4 +1,5 @@
 #include "application_p.h"
+#include "results_controller.h"
 #include "json_tools.h"
 
 #include <access_control_manager.h>
@@ -244,11 +245,7 @@ bool Application::sequencerAvailable()
         connect(sequencer.data(), &Sequencer::functionModeChanged, d->mqttService.get(),
                 &DMqttService::onSequencerFunctionModeChanged);
 
-        connectSafe(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this,
-                    &Application::sltBuildReportExamplePreviewDone);
-        connectSafe(sequencer, &Sequencer::sigPdfGeneratedFromResultFile, this,
-                    &Application::sltPdfGeneratedFromResultFile);
-        connectSafe(sequencer, &Sequencer::sigReportTemplateRetrieved, this, &Application::reportTemplateRetrieved);
+        d->resultsController->followSequencer(sequencer.data());
         // Queued both ways: a request returns before it is validated, an answer before it is handled.
         connectSafe(this, &Application::sigRequestSequenceLaunch, sequencer, &Sequencer::sltRequestSequenceLaunch,
                     Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Results 1.0
 
 // The Report templates tab of the configuration screen: the templates the
 // reports are printed with, their preview on an example report, and what
@@ -243,7 +244,7 @@ Item {
             message = ""
             waiting = true
             open()
-            application.generateReportExamplePreview(name)
+            ResultsController.generateReportExamplePreview(name)
         }
 
         function clear() {
@@ -262,8 +263,7 @@ Item {
         height: 1000
 
         Connections {
-            target: application
-            ignoreUnknownSignals: true
+            target: ResultsController
             function onSigReportExamplePreviewDone(doneOk, message) {
                 if (!previewPopup.waiting)
                     return

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Results 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The operator's choice of a sequence and a serial number, to start a new
@@ -518,7 +519,7 @@ RootTileBase {
             if (name === "")
                 return
             pendingDeletion = name
-            deletePopup.show(name, application.getAssociatedResultFiles(name))
+            deletePopup.show(name, ResultsController.getAssociatedResultFiles(name))
         }
 
         function deletionConfirmed(confirmed, alsoAssociated) {
@@ -528,7 +529,7 @@ RootTileBase {
                 return
             }
             if (name !== "")
-                application.deleteResultsDatabase(name, alsoAssociated)
+                ResultsController.deleteResultsDatabase(name, alsoAssociated)
         }
 
         function deletionDone(doneOk, message, dbFileName) {
@@ -595,6 +596,11 @@ RootTileBase {
             if (sequenceField.activeFocus && d.scriptLaunch)
                 d.barcodeScanned(text)
         }
+    }
+
+    Connections {
+        target: ResultsController
+        enabled: root.isActive
         function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
             if (d.pendingDeletion !== "" && dbFileName === d.pendingDeletion)
                 d.deletionDone(doneOk, message, dbFileName)

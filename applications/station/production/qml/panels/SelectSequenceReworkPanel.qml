@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Results 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The choice of what to rework: a stored sequence, one of its results
@@ -407,18 +408,16 @@ RootTileBase {
             if (name === "")
                 return
             pendingDeletion = name
-            var associated = typeof application !== "undefined" && application
-                    ? application.getAssociatedResultFiles(name) : []
-            deletePopup.show(name, associated)
+            deletePopup.show(name, ResultsController.getAssociatedResultFiles(name))
         }
 
         function deletionConfirmed(confirmed, alsoAssociated) {
             var name = pendingDeletion
-            if (!confirmed || name === "" || typeof application === "undefined" || !application) {
+            if (!confirmed || name === "") {
                 pendingDeletion = ""
                 return
             }
-            application.deleteResultsDatabase(name, alsoAssociated)
+            ResultsController.deleteResultsDatabase(name, alsoAssociated)
         }
 
         function deletionDone(doneOk, message, dbFileName) {
@@ -436,8 +435,7 @@ RootTileBase {
     }
 
     Connections {
-        target: typeof application !== "undefined" ? application : null
-        ignoreUnknownSignals: true
+        target: ResultsController
         function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
             if (d.pendingDeletion !== "" && dbFileName === d.pendingDeletion)
                 d.deletionDone(doneOk, message, dbFileName)

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Results 1.0
 import "../panels"
 import "../widgets/text_args.js" as TextArgs
 
@@ -13,29 +14,29 @@ import "../widgets/text_args.js" as TextArgs
 // delete results: without it no delete button shows.
 //
 // The panel only forwards the operator's choices to the report models,
-// the sequencer's results list and the application, and shows their
+// the sequencer's results list and the results controller, and shows their
 // answers.
 RootTileBase {
     id: root
     objectName: "SelectReportPanel"
 
     // The selected PDF report of the first page, "" when none.
-    property string currentReference: ""
+    readonly property string currentReference: ResultsController.selectedReport
     // false: the PDF reports; true: the results databases.
     property bool showResults: false
-    readonly property string selectedResultFileName: d.resultFileName
-    readonly property string selectedResultBaseName: d.resultBaseName
-    readonly property string selectedTemplate: d.selectedTemplate
-    readonly property string retrievedTemplate: d.retrievedTemplate
-    // A template read asked of the results manager holds its results file
-    // open until it is answered; meanwhile no results file can be deleted.
-    readonly property bool readingTemplate: d.templateReads > 0
-    readonly property bool generating: d.generating
-    readonly property string generatedPdfFileName: d.generatedPdfFileName
+    // The choices of the results page and the deletion waiting for its
+    // confirmation are the results controller's.
+    readonly property string selectedResultFileName: ResultsController.selectedResultFileName
+    readonly property string selectedResultBaseName: ResultsController.selectedResultBaseName
+    readonly property string selectedTemplate: ResultsController.selectedTemplate
+    readonly property string retrievedTemplate: ResultsController.retrievedTemplate
+    readonly property bool readingTemplate: ResultsController.readingTemplate
+    readonly property bool generating: ResultsController.generating
+    readonly property string generatedPdfFileName: ResultsController.generatedPdfFileName
     // 0: the selection of a results database; 1: its generation is done.
-    readonly property int resultsView: d.resultsView
-    readonly property string pendingDeletionKind: d.pendingKind
-    readonly property string pendingDeletionName: d.pendingName
+    readonly property int resultsView: ResultsController.generationDone ? 1 : 0
+    readonly property string pendingDeletionKind: ResultsController.pendingDeletionKind
+    readonly property string pendingDeletionName: ResultsController.pendingDeletionName
 
     readonly property bool hasSelection: currentReference !== ""
     readonly property bool reportsReady: d.hasReportModels && reportModels.ready
@@ -54,6 +55,17 @@ RootTileBase {
             d.openReports()
     }
     Component.onCompleted: d.readRights()
+    // The generation holds the tile popup open and the frame waits for it.
+    onGeneratingChanged: {
+        sigGeneration(generating)
+        if (generating) {
+            //% "Generating file %1..."
+            startWaiting(TextArgs.withArgs(qsTrId("SelectReportPanel_Generating_file"),
+                                           [d.fileNameOf(selectedResultFileName)]), "generation")
+        } else if (waitingSource === "generation") {
+            stopWaiting()
+        }
+    }
     onSigClosed: {
         d.clearReports()
         d.resetResults()
@@ -161,11 +173,11 @@ RootTileBase {
                     objectName: "deleteReportButton"
                     width: d.buttonWidth
                     visible: root.mayDelete
-                    enabled: root.hasSelection && d.reportFileName !== ""
+                    enabled: root.hasSelection && ResultsController.selectedReportFileName !== ""
                     iconName: "icon-trash"
                     //% "Delete"
                     title: qsTrId("_Delete")
-                    onClicked: d.askDeletion("pdf", d.reportFileName, [])
+                    onClicked: d.askDeletion("pdf", ResultsController.selectedReportFileName, [])
                 }
             }
         }
@@ -220,7 +232,7 @@ RootTileBase {
                 UiButton {
                     objectName: "selectTemplateButton"
                     width: d.buttonWidth
-                    enabled: d.resultFileName !== "" && !d.generating
+                    enabled: root.selectedResultFileName !== "" && !root.generating
                     iconName: "icon-doc-text"
                     //% "Select template"
                     title: qsTrId("SelectReportPanel_Select_template")
@@ -229,7 +241,7 @@ RootTileBase {
                 UiButton {
                     objectName: "generateButton"
                     width: d.buttonWidth
-                    enabled: d.mayGenerate
+                    enabled: ResultsController.mayGenerate
                     iconName: "icon-file-pdf"
                     //% "Generate PDF"
                     title: qsTrId("SelectReportPanel_Generate_PDF")
@@ -239,12 +251,12 @@ RootTileBase {
                     objectName: "deleteResultButton"
                     width: d.buttonWidth
                     visible: root.mayDelete
-                    enabled: d.resultFileName !== "" && !d.generating && !root.readingTemplate
+                    enabled: root.selectedResultFileName !== "" && !root.generating && !root.readingTemplate
                     iconName: "icon-trash"
                     //% "Delete"
                     title: qsTrId("_Delete")
-                    onClicked: d.askDeletion("db", d.resultFileName,
-                                             application.getAssociatedResultFiles(d.resultFileName))
+                    onClicked: d.askDeletion("db", root.selectedResultFileName,
+                                             ResultsController.getAssociatedResultFiles(root.selectedResultFileName))
                 }
             }
 
@@ -252,9 +264,9 @@ RootTileBase {
                 id: templateLine
                 objectName: "selectedTemplateLine"
                 width: parent.width
-                visible: d.selectedTemplate !== ""
+                visible: root.selectedTemplate !== ""
                 //% "Selected template:"
-                text: qsTrId("SelectReportPanel_Selected_template") + " " + d.selectedTemplate
+                text: qsTrId("SelectReportPanel_Selected_template") + " " + root.selectedTemplate
             }
         }
 
@@ -275,7 +287,7 @@ RootTileBase {
             UiLabel {
                 objectName: "generatedFileName"
                 width: parent.width
-                text: d.generatedPdfFileName
+                text: root.generatedPdfFileName
                 wrapMode: Text.WrapAnywhere
             }
             Row {
@@ -289,7 +301,7 @@ RootTileBase {
                     iconName: "icon-eye"
                     //% "View"
                     title: qsTrId("SelectReportPanel_View")
-                    onClicked: d.viewReport(d.generatedPdfFileName)
+                    onClicked: d.viewReport(root.generatedPdfFileName)
                 }
                 UiButton {
                     objectName: "generationOkButton"
@@ -329,7 +341,7 @@ RootTileBase {
         height: Style.implicitHeight / 2
         x: (root.width - width) / 2
         y: (root.height - height) / 2
-        onSelectionDone: d.selectedTemplate = value
+        onSelectionDone: ResultsController.chooseTemplate(value)
     }
 
     DeleteFileConfirmationPopup {
@@ -347,25 +359,7 @@ RootTileBase {
         property bool waitingReady: false
         // The report being printed: the printer popup's closing clears the selection first.
         property string printedReference: ""
-        // The file name of the selected report: the application deletes a
-        // report by its file name, which the reference lacks (its extension).
-        property string reportFileName: ""
 
-        property string resultFileName: ""
-        property string resultBaseName: ""
-        property string selectedTemplate: ""
-        property string retrievedTemplate: ""
-        // The template reads asked and not yet answered.
-        property int templateReads: 0
-        property bool generating: false
-        // The results file of the generation this panel asked for, until its answer.
-        property string requestedGeneration: ""
-        property string generatedPdfFileName: ""
-        property int resultsView: 0
-        property string pendingKind: ""
-        property string pendingName: ""
-
-        readonly property bool mayGenerate: resultFileName !== "" && selectedTemplate !== "" && !generating
         readonly property real buttonWidth: Math.min(32 * Style.baseWidth, panel.width / 3 - root.contentSpacing)
 
         function listHeight(pageHeight) {
@@ -387,7 +381,7 @@ RootTileBase {
 
         function openReports() {
             if (root.reportsReady) {
-                application.refreshReportList()
+                ResultsController.refreshReportList()
             } else {
                 waitingReady = true
                 //% "Updating files list..."
@@ -397,8 +391,7 @@ RootTileBase {
         }
 
         function clearReportSelection() {
-            root.currentReference = ""
-            reportFileName = ""
+            ResultsController.clearReportSelection()
             reportList.currentIndex = -1
         }
 
@@ -413,8 +406,7 @@ RootTileBase {
 
         function selectReport(index) {
             reportList.currentIndex = index
-            root.currentReference = reportList.selectedReference()
-            reportFileName = fileNameOf(reportList.selectedFilePath())
+            ResultsController.selectReport(reportList.selectedReference(), reportList.selectedFilePath())
         }
 
         function viewReportAt(index) {
@@ -449,16 +441,12 @@ RootTileBase {
 
         function clearResultSelection() {
             resultList.currentIndex = -1
-            resultFileName = ""
-            resultBaseName = ""
-            selectedTemplate = ""
-            retrievedTemplate = ""
+            ResultsController.clearResultSelection()
         }
 
         function resetResults() {
-            clearResultSelection()
-            resultsView = 0
-            generatedPdfFileName = ""
+            resultList.currentIndex = -1
+            ResultsController.resetResultsChoice()
             resultFilter.clear()
             if (hasSequencer)
                 sequencer.setAllResultsFilter("")
@@ -469,17 +457,8 @@ RootTileBase {
                 return
             resultList.currentIndex = index
             var fileName = sequencer.getResultsFilesModelFullFileNameAt(index)
-            if (fileName === resultFileName)
-                return
-            resultFileName = fileName
-            resultBaseName = sequencer.getResultsFilesModelFileNameAt(index)
-            retrievedTemplate = ""
-            selectedTemplate = ""
-            if (fileName !== "") {
-                // Counted first: without a results manager the answer comes within the call.
-                ++templateReads
-                sequencer.getTemplateFromResultFile(fileName)
-            }
+            if (fileName !== root.selectedResultFileName)
+                ResultsController.selectResultFile(fileName, sequencer.getResultsFilesModelFileNameAt(index))
         }
 
         function askTemplate() {
@@ -489,38 +468,22 @@ RootTileBase {
 
         function generateAt(index) {
             selectResult(index)
-            if (mayGenerate)
-                generate()
+            generate()
         }
 
         function generate() {
-            if (!mayGenerate)
-                return
-            // A refusal is answered without a start.
-            requestedGeneration = fileNameOf(resultFileName)
-            application.generatePdfFromResultFile(resultFileName, selectedTemplate)
+            ResultsController.generateSelected()
         }
 
         // Deletion ----------------------------------------------------------
 
         function askDeletion(kind, name, associated) {
-            if (name === "" || !mayDelete)
-                return
-            pendingKind = kind
-            pendingName = name
-            deletePopup.show(name, associated)
+            if (mayDelete && ResultsController.askDeletion(kind, name))
+                deletePopup.show(name, associated)
         }
 
         function deletionConfirmed(confirmed, alsoAssociated) {
-            if (!confirmed || pendingName === "") {
-                pendingKind = ""
-                pendingName = ""
-                return
-            }
-            if (pendingKind === "pdf")
-                application.deletePdfReport(pendingName)
-            else
-                application.deleteResultsDatabase(pendingName, alsoAssociated)
+            ResultsController.confirmDeletion(confirmed, alsoAssociated)
         }
     }
 
@@ -533,16 +496,7 @@ RootTileBase {
             d.waitingReady = false
             root.stopWaiting()
             if (root.isActive && !root.showResults)
-                application.refreshReportList()
-        }
-        // The listing hides only the reports it changes: the first page.
-        function onSigReportFilesChanging() {
-            if (root.isActive && !root.showResults)
-                root.startWaiting("Updating files list", "reportModels")
-        }
-        function onSigReportFilesChanged() {
-            if (root.waitingSource === "reportModels" && !d.waitingReady)
-                root.stopWaiting()
+                ResultsController.refreshReportList()
         }
         function onReportsListed(doneOk, message) {
             if (doneOk || !root.isActive)
@@ -570,70 +524,33 @@ RootTileBase {
     }
 
     Connections {
-        target: typeof application !== "undefined" ? application : null
-        ignoreUnknownSignals: true
-        function onReportTemplateRetrieved(resultFileName, templateName) {
-            if (d.templateReads > 0)
-                --d.templateReads
-            if (resultFileName !== d.resultFileName)
-                return
-            d.retrievedTemplate = templateName
-            if (templateName !== "")
-                d.selectedTemplate = templateName
-        }
-        function onPdfGenerationStarted(fileName) {
-            if (!root.isActive || d.requestedGeneration === "")
-                return
-            d.generating = true
-            root.sigGeneration(true)
-            //% "Generating file %1..."
-            root.startWaiting(TextArgs.withArgs(qsTrId("SelectReportPanel_Generating_file"), [fileName]),
-                              "generation")
-        }
-        function onPdfGenerationCompleted(success, message, fileName) {
-            if (!d.generating && d.requestedGeneration === "")
-                return
-            d.requestedGeneration = ""
-            if (d.generating) {
-                d.generating = false
-                root.sigGeneration(false)
+        target: ResultsController
+        // The listing hides only the reports it changes: the first page.
+        function onUpdatingReportListChanged() {
+            if (ResultsController.updatingReportList) {
+                if (root.isActive && !root.showResults)
+                    root.startWaiting(qsTrId("SelectReportPanel_Updating_files_list"), "reportModels")
+            } else if (root.waitingSource === "reportModels" && !d.waitingReady) {
                 root.stopWaiting()
             }
-            if (success) {
-                d.generatedPdfFileName = fileName
-                d.resultsView = 1
-            } else {
-                //% "Error generating the PDF file %1: %2"
-                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_PDF_generated_error"), [fileName, message]))
-            }
         }
-        function onPdfReportDeleted(doneOk, message, fileName) {
-            if (d.pendingKind !== "pdf")
-                return
-            var pending = d.pendingName
-            d.pendingKind = ""
-            d.pendingName = ""
-            if (doneOk) {
-                if (d.reportFileName !== "" && d.reportFileName === d.fileNameOf(fileName))
-                    d.clearReportSelection()
-            } else {
-                //% "Failed to delete the PDF report %1: %2"
-                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_PDF_failed"),
-                                                 [fileName !== "" ? fileName : pending, message]))
-            }
+        function onGenerationFailed(fileName, message) {
+            //% "Error generating the PDF file %1: %2"
+            root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_PDF_generated_error"), [fileName, message]))
         }
-        function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
-            if (d.pendingKind !== "db")
-                return
-            var pending = d.pendingName
-            d.pendingKind = ""
-            d.pendingName = ""
-            if (doneOk) {
+        function onDeletionFinished(kind, doneOk, name, message) {
+            if (kind === "pdf") {
+                if (!doneOk) {
+                    //% "Failed to delete the PDF report %1: %2"
+                    root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_PDF_failed"), [name, message]))
+                } else if (root.currentReference === "") {
+                    reportList.currentIndex = -1
+                }
+            } else if (doneOk) {
                 d.resetResults()
             } else {
                 //% "Failed to delete the results database %1: %2"
-                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_DB_failed"),
-                                                 [dbFileName !== "" ? dbFileName : pending, message]))
+                root.showError(TextArgs.withArgs(qsTrId("SelectReportPanel_Delete_DB_failed"), [name, message]))
             }
         }
     }

@@ -82,4 +82,35 @@ inline QString trackedStatus(const QString &alias, const QString &fileName)
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
 }
 
+//! The example run of the results library, a resource of the tests that link it.
+inline const QString c_exampleDatabase = QStringLiteral("example_database_1_O.sqlite");
+inline const QString c_exampleDatabaseResource = QStringLiteral(":/libresultsmanagementdb/data/example_database_1_O.sqlite");
+
+/*
+ * Records \a templateName in the results file \a path as a run records it:
+ * in the first node of the sequence kept with the results, through
+ * python3's sqlite3.
+ */
+inline bool recordTemplate(const QString &path, const QString &templateName)
+{
+    const QString script = QStringLiteral(
+        "import json, sqlite3, sys\n"
+        "db = sqlite3.connect(sys.argv[1])\n"
+        "(value,) = db.execute(\"SELECT value FROM sequence_data WHERE name = 'sequence_json'\").fetchone()\n"
+        "text = value.decode() if isinstance(value, bytes) else value\n"
+        "nodes = json.loads(text)\n"
+        "nodes[0]['reportTemplate'] = sys.argv[2]\n"
+        "out = json.dumps(nodes)\n"
+        "db.execute(\"UPDATE sequence_data SET value = ? WHERE name = 'sequence_json'\",\n"
+        "           (out.encode() if isinstance(value, bytes) else out,))\n"
+        "db.commit()\n");
+    QProcess python;
+    python.start(QStringLiteral("python3"), { QStringLiteral("-c"), script, path, templateName });
+    if (!python.waitForFinished(10000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+        qWarning("python3: %s", python.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace ApplicationTest

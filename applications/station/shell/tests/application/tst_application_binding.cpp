@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
+#include "results_controller.h"
 
 using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_workspacePlugins;
@@ -302,9 +303,9 @@ void TestApplicationBinding::sequencerAnswersAreRelayed()
     QVERIFY(sequencer);
 
     // The report answers are relayed as they come.
-    QSignalSpy preview(application, &Application::sigReportExamplePreviewDone);
-    QSignalSpy generated(application, &Application::pdfGenerationCompleted);
-    QSignalSpy retrieved(application, &Application::reportTemplateRetrieved);
+    QSignalSpy preview(application->resultsController(), &ResultsController::sigReportExamplePreviewDone);
+    QSignalSpy generated(application->resultsController(), &ResultsController::pdfGenerationCompleted);
+    QSignalSpy retrieved(application->resultsController(), &ResultsController::reportTemplateRetrieved);
     Q_EMIT sequencer->sigBuildReportExamplePreviewDone(true, QStringLiteral("/reports/example.pdf"));
     Q_EMIT sequencer->sigPdfGeneratedFromResultFile(false, QStringLiteral("no_template"), QStringLiteral("SN1.db"));
     Q_EMIT sequencer->sigReportTemplateRetrieved(QStringLiteral("SN1.db"), QStringLiteral("standard"));

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include "results_controller.h"
 
 using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_deletedStatus;
@@ -169,8 +170,8 @@ void TestApplicationResults::refusals()
     }
 
     StationTest::LogCapture log;
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
-    app->deleteResultsDatabase(name, true);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
+    app->resultsController()->deleteResultsDatabase(name, true);
     if (sequencer)
         sequencer->setSequenceRework(false);
 
@@ -231,8 +232,8 @@ void TestApplicationResults::deletesTheRunsFiles()
     QSignalSpy listed(reportModels, &ReportModels::reportsListed);
 
     StationTest::LogCapture log;
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
-    app->deleteResultsDatabase(c_database, alsoAssociated);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
+    app->resultsController()->deleteResultsDatabase(c_database, alsoAssociated);
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(true, QString(), c_database, deletedCompanions));
@@ -252,7 +253,7 @@ void TestApplicationResults::deletesTheRunsFiles()
         QVERIFY(log.contains(QStringLiteral("[Application] Also deleted associated file: ") + companion));
 
     // A second deletion finds nothing.
-    app->deleteResultsDatabase(c_database, alsoAssociated);
+    app->resultsController()->deleteResultsDatabase(c_database, alsoAssociated);
     QCOMPARE(deleted.count(), 2);
     QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Database does not exist"), c_database));
     for (const QString &file : filesOf(resultsFolder()) + filesOf(reportsFolder()))
@@ -297,8 +298,8 @@ void TestApplicationResults::failedRemovals()
     QVERIFY(writeFile(reportsFolder(), c_pdf));
 
     StationTest::LogCapture log;
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
-    app->deleteResultsDatabase(c_database, true);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
+    app->resultsController()->deleteResultsDatabase(c_database, true);
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(doneOk, message, c_database, deletedCompanions));
@@ -342,7 +343,7 @@ void TestApplicationResults::associatedFilesOfARun()
 
     // Asked by the screen before any right is checked: it only lists.
     QVERIFY(logIn(QString()));
-    QCOMPARE(app->getAssociatedResultFiles(name), associated);
+    QCOMPARE(app->resultsController()->getAssociatedResultFiles(name), associated);
     for (const QString &file : { c_csv, c_database })
         QFile::remove(QDir(resultsFolder()).filePath(file));
     QFile::remove(QDir(reportsFolder()).filePath(c_pdf));
@@ -373,8 +374,8 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
 
     QVERIFY(writeRun());
     QVERIFY(logIn(QStringLiteral("E")));
-    QSignalSpy deleted(app, &Application::resultsDatabaseDeleted);
-    app->deleteResultsDatabase(c_database, true);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
+    app->resultsController()->deleteResultsDatabase(c_database, true);
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(true, QString(), c_database, { c_pdf, c_csv }));
@@ -389,7 +390,7 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
     const QString stuck = QStringLiteral("SN2_J1_1_door_O.sqlite");
     QVERIFY(QDir().mkpath(QDir(resultsFolder()).filePath(stuck)));
     QVERIFY(writeFile(QDir(resultsFolder()).filePath(stuck), QStringLiteral("inside")));
-    app->deleteResultsDatabase(stuck, true);
+    app->resultsController()->deleteResultsDatabase(stuck, true);
     QCOMPARE(deleted.count(), 2);
     QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Failed to remove database"), stuck));
     QCOMPARE(trackedStatus(stuck), c_deletedStatus);

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <memory>
+#include "results_controller.h"
 
 using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_deletedStatus;
@@ -168,9 +169,9 @@ void TestApplicationResultsReports::generationRefusals()
     }
 
     StationTest::LogCapture log;
-    QSignalSpy started(app, &Application::pdfGenerationStarted);
-    QSignalSpy completed(app, &Application::pdfGenerationCompleted);
-    app->generatePdfFromResultFile(resultFileName, templateName);
+    QSignalSpy started(app->resultsController(), &ResultsController::pdfGenerationStarted);
+    QSignalSpy completed(app->resultsController(), &ResultsController::pdfGenerationCompleted);
+    app->resultsController()->generatePdfFromResultFile(resultFileName, templateName);
 
     QCOMPARE(completed.count(), 1);
     QCOMPARE(completed.first(), outcome(false, message, resultFileName));
@@ -180,7 +181,7 @@ void TestApplicationResultsReports::generationRefusals()
 
     // A refusal leaves no generation open: the next request is handed on and answered.
     QVERIFY(installRunAndTemplate());
-    app->generatePdfFromResultFile(c_database, c_template);
+    app->resultsController()->generatePdfFromResultFile(c_database, c_template);
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.first().first().toString(), c_database);
     QVERIFY(completed.count() > 1 || completed.wait(StationTest::c_eventuallyMs));
@@ -198,17 +199,17 @@ void TestApplicationResultsReports::generationWritesTheReportOneAtATime()
     const QString localReports = configuration()->getLocalPdfReportsDirectoryPath();
     QVERIFY(pdfFilesOf(localReports).isEmpty());
 
-    QSignalSpy started(app, &Application::pdfGenerationStarted);
-    QSignalSpy completed(app, &Application::pdfGenerationCompleted);
+    QSignalSpy started(app->resultsController(), &ResultsController::pdfGenerationStarted);
+    QSignalSpy completed(app->resultsController(), &ResultsController::pdfGenerationCompleted);
     QSignalSpy listed(reports, &ReportModels::reportsListed);
     StationTest::LogCapture log;
     // Names as a screen may give them, with folder parts: the file names count.
-    app->generatePdfFromResultFile(QStringLiteral("some/dir/") + c_database, QStringLiteral("x/") + c_template);
+    app->resultsController()->generatePdfFromResultFile(QStringLiteral("some/dir/") + c_database, QStringLiteral("x/") + c_template);
     QCOMPARE(started.count(), 1);
     QCOMPARE(started.first().first().toString(), c_database);
 
     // A second request before the answer is refused; the first goes on.
-    app->generatePdfFromResultFile(c_database, c_template);
+    app->resultsController()->generatePdfFromResultFile(c_database, c_template);
     QCOMPARE(completed.count(), 1);
     QCOMPARE(completed.first(), outcome(false, QStringLiteral("PDF generation already in progress"), c_database));
     QVERIFY(log.contains(QStringLiteral("[Application] WARNING: PDF generation already in progress")));
@@ -227,7 +228,7 @@ void TestApplicationResultsReports::generationWritesTheReportOneAtATime()
     QCOMPARE(listed.last().first().toBool(), true);
 
     // The answer closed the generation: another one is handed on.
-    app->generatePdfFromResultFile(c_database, c_template);
+    app->resultsController()->generatePdfFromResultFile(c_database, c_template);
     QCOMPARE(started.count(), 2);
     QVERIFY(completed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(completed.last().first().toBool(), true);
@@ -281,8 +282,8 @@ void TestApplicationResultsReports::pdfDeletion()
     QSignalSpy listed(reports, &ReportModels::reportsListed);
 
     StationTest::LogCapture log;
-    QSignalSpy deleted(app, &Application::pdfReportDeleted);
-    app->deletePdfReport(argument);
+    QSignalSpy deleted(app->resultsController(), &ResultsController::pdfReportDeleted);
+    app->resultsController()->deletePdfReport(argument);
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), outcome(doneOk.toBool(), message, reportedName));
@@ -320,8 +321,8 @@ void TestApplicationResultsReports::synchronisedReportKeepsATombstone()
 
     QVERIFY(writeFile(local, QStringLiteral("x.pdf")));
     QVERIFY(StationTest::logInRoleUser(AccessControlManager::getInstance(QString()), QStringLiteral("E")));
-    QSignalSpy deleted(app, &Application::pdfReportDeleted);
-    app->deletePdfReport(QStringLiteral("some/dir/x.pdf"));
+    QSignalSpy deleted(app->resultsController(), &ResultsController::pdfReportDeleted);
+    app->resultsController()->deletePdfReport(QStringLiteral("some/dir/x.pdf"));
 
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), outcome(true, QString(), QStringLiteral("x.pdf")));
@@ -334,7 +335,7 @@ void TestApplicationResultsReports::synchronisedReportKeepsATombstone()
     const QString stuck = QStringLiteral("stuck.pdf");
     QVERIFY(QDir().mkpath(QDir(local).filePath(stuck)));
     QVERIFY(writeFile(QDir(local).filePath(stuck), QStringLiteral("inside")));
-    app->deletePdfReport(stuck);
+    app->resultsController()->deletePdfReport(stuck);
     QCOMPARE(deleted.count(), 2);
     QCOMPARE(deleted.last(), outcome(false, QStringLiteral("Failed to remove file"), stuck));
     QCOMPARE(trackedStatus(QStringLiteral("REPORTS"), stuck), c_deletedStatus);
@@ -362,8 +363,8 @@ void TestApplicationResultsReports::templatePreview()
     QVERIFY(installRunAndTemplate());
     const QString notPossible = qtTrId("ConfigurationTemplates_Error_preview_not_possible");
 
-    QSignalSpy done(app, &Application::sigReportExamplePreviewDone);
-    app->generateReportExamplePreview(templateName);
+    QSignalSpy done(app->resultsController(), &ResultsController::sigReportExamplePreviewDone);
+    app->resultsController()->generateReportExamplePreview(templateName);
     QVERIFY(done.count() > 0 || done.wait(StationTest::c_eventuallyMs));
     QCOMPARE(done.count(), 1);
     const QList<QVariant> answer = done.first();

@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include <memory>
+#include "results_controller.h"
 
 using ApplicationTest::ApplicationStation;
 using StationTest::SequencePluginRecords;
@@ -155,8 +156,8 @@ void TestApplicationSkip::skipNeedsTheRight()
 
     // An open run keeps its results files from being deleted, whoever asks.
     QVERIFY(logIn(QStringLiteral("F")));
-    QSignalSpy deleted(m_application, &Application::resultsDatabaseDeleted);
-    m_application->deleteResultsDatabase(QStringLiteral("SN0000000001_J1_1_door_P.sqlite"), true);
+    QSignalSpy deleted(m_application->resultsController(), &ResultsController::resultsDatabaseDeleted);
+    m_application->resultsController()->deleteResultsDatabase(QStringLiteral("SN0000000001_J1_1_door_P.sqlite"), true);
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first().at(1).toString(), QStringLiteral("Sequencer busy or database in use"));
 

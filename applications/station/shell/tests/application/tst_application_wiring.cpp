@@ -15,6 +15,7 @@
 #include "log_capture.h"
 #include "os_user.h"
 #include "report_models.h"
+#include "results_controller.h"
 #include "shutdown_sequence.h"
 #include "storage_check.h"
 #include "system/monitor_manager.h"
@@ -23,11 +24,15 @@
 
 #include <QJsonObject>
 #include <QProcess>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using ApplicationTest::ApplicationStation;
 using StationApplication::ShutdownSequence;
@@ -76,6 +81,7 @@ class TestApplicationWiring : public QObject
 private slots:
     void stationWiring();
     void editorOnlyStation();
+    void resultsControllerFollowsTheLatestApplication();
     void securityLogFallsBackToThePreConfiguration();
     void missingGuiEngineCostsOnlyTheProperties();
     void failedStepStillPreparesTheClose();
@@ -184,6 +190,39 @@ void TestApplicationWiring::editorOnlyStation()
     QVERIFY(profiles);
     QCOMPARE(profiles->parent(), application);
     QVERIFY(profiles->statusTimer());
+}
+
+// The screens reach the results controller of the application that exists
+// when their engine is made: a process that makes one application after
+// another (as the tests do) never hands a screen the controller of one
+// that is gone.
+void TestApplicationWiring::resultsControllerFollowsTheLatestApplication()
+{
+    ApplicationStation station;
+    QVERIFY(station.isValid());
+    const auto screenController = [] {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\nimport Station.Results 1.0\n"
+                          "QtObject { property QtObject controller: ResultsController }",
+            QUrl(QStringLiteral("qrc:/results_probe.qml")));
+        std::unique_ptr<QObject> probe(component.create());
+        if (!probe) {
+            qWarning() << component.errors();
+            return static_cast<QObject *>(nullptr);
+        }
+        return probe->property("controller").value<QObject *>();
+    };
+
+    Application *first = station.makeApplication();
+    QVERIFY(first->resultsController());
+    QCOMPARE(screenController(), first->resultsController());
+    station.destroyApplication();
+
+    Application *second = station.makeApplication();
+    QCOMPARE(screenController(), second->resultsController());
+    // Published, not given away: the engines that went left it to its application.
+    QCOMPARE(second->resultsController()->parent(), second);
 }
 
 void TestApplicationWiring::securityLogFallsBackToThePreConfiguration()

@@ -1,8 +1,5 @@
-// The results files of finished runs: the report list, the PDF reports made
-// from a results database, the template previews, and the deletion of reports,
-// results databases and their associated files.
-#include "application.h"
-#include "application_p.h"
+#include "results_controller.h"
+
 #include "logged_user_right.h"
 #include "run_outputs_recovery.h"
 
@@ -16,13 +13,18 @@
 #include <d_utilities_versions.h>
 #include <i_sync_manager.h>
 #include <lib_sequencer.h>
+#include <report_models.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QVariantMap>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -140,7 +142,208 @@ QString previewNotPossible()
 
 } // namespace
 
-QStringList Application::getAssociatedResultFiles(const QString &dbFileName) const
+class ResultsControllerPrivate
+{
+public:
+    explicit ResultsControllerPrivate(ReportModels *reportModels)
+        : reportModels(reportModels)
+    {
+    }
+
+    //! The sequencer, made when needed; null when there is no way to one.
+    Sequencer *sequencer() const { return sequencerSource ? sequencerSource() : followed.data(); }
+
+    ReportModels *const reportModels;
+    QPointer<DBeConfiguration> configuration;
+    QPointer<AccessControlManager> accessControl;
+    ResultsController::SequencerSource sequencerSource;
+    //! The sequencer whose answers come here; it exists once followed.
+    QPointer<Sequencer> followed;
+
+    // Set from the hand-off of a PDF generation to the sequencer until its answer.
+    bool pdfGenerationInProgress = false;
+    //! The outputs of the runs a stopped station closed without them, made at start.
+    std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
+    /*
+     * Template previews handed to the sequencer and not answered yet. The
+     * results thread answers them in the order asked: only the answer to
+     * the latest request, when it was handed on, reaches the screens.
+     */
+    int previewsPending = 0;
+    bool latestPreviewHandedOn = false;
+
+    // The results panel's choices, and the deletion it waits for.
+    QString reportReference;
+    QString reportFileName;
+    QString resultFileName;
+    QString resultBaseName;
+    QString selectedTemplate;
+    QString retrievedTemplate;
+    //! The template reads asked and not yet answered.
+    int templateReads = 0;
+    bool generating = false;
+    //! The results file of the generation the panel asked for, until its answer.
+    QString requestedGeneration;
+    bool generationDone = false;
+    QString generatedPdfFileName;
+    QString pendingKind;
+    QString pendingName;
+    bool updatingReportList = false;
+    void setUpdatingReportList(ResultsController *controller, bool updating)
+    {
+        if (updatingReportList == updating)
+            return;
+        updatingReportList = updating;
+        Q_EMIT controller->updatingReportListChanged();
+    }
+
+    //! The controller engines made from now on receive.
+    static QPointer<QObject> published;
+};
+
+QPointer<QObject> ResultsControllerPrivate::published;
+
+const QString ResultsController::c_reportDeletion = QStringLiteral("pdf");
+const QString ResultsController::c_databaseDeletion = QStringLiteral("db");
+
+ResultsController::ResultsController(ReportModels *reportModels, QObject *parent)
+    : QObject(parent)
+    , d(new ResultsControllerPrivate(reportModels))
+{
+    setObjectName(QStringLiteral("ResultsController"));
+
+    if (reportModels) {
+        connect(reportModels, &ReportModels::sigReportFilesChanging, this,
+            [this] { d->setUpdatingReportList(this, true); });
+        connect(reportModels, &ReportModels::sigReportFilesChanged, this,
+            [this] { d->setUpdatingReportList(this, false); });
+        connect(reportModels, &ReportModels::reportsListed, this, [this](bool doneOk) {
+            if (!doneOk)
+                d->setUpdatingReportList(this, false);
+        });
+    }
+
+    // The answers to what the results panel asked, whoever else asked too.
+    connect(this, &ResultsController::reportTemplateRetrieved, this,
+        [this](const QString &resultFileName, const QString &templateName) {
+            if (d->templateReads > 0)
+                --d->templateReads;
+            if (resultFileName == d->resultFileName && !resultFileName.isEmpty()) {
+                d->retrievedTemplate = templateName;
+                if (!templateName.isEmpty())
+                    d->selectedTemplate = templateName;
+            }
+            Q_EMIT panelStateChanged();
+        });
+    connect(this, &ResultsController::pdfGenerationStarted, this, [this] {
+        if (d->requestedGeneration.isEmpty() || d->generating)
+            return;
+        d->generating = true;
+        Q_EMIT panelStateChanged();
+    });
+    connect(this, &ResultsController::pdfGenerationCompleted, this,
+        [this](bool success, const QString &message, const QString &fileName) {
+            // A refusal is answered without a start.
+            if (!d->generating && d->requestedGeneration.isEmpty())
+                return;
+            d->requestedGeneration.clear();
+            d->generating = false;
+            if (success) {
+                d->generationDone = true;
+                d->generatedPdfFileName = fileName;
+            }
+            Q_EMIT panelStateChanged();
+            if (!success)
+                Q_EMIT generationFailed(fileName, message);
+        });
+    const auto deletionAnswered = [this](const QString &kind, bool doneOk, const QString &name, const QString &message) {
+        if (d->pendingKind != kind)
+            return;
+        const QString pending = d->pendingName;
+        d->pendingKind.clear();
+        d->pendingName.clear();
+        if (doneOk && kind == c_databaseDeletion)
+            resetResultsChoice();
+        if (doneOk && kind == c_reportDeletion && !d->reportFileName.isEmpty()
+            && d->reportFileName == fileNamePart(name))
+            clearReportSelection();
+        Q_EMIT panelStateChanged();
+        Q_EMIT deletionFinished(kind, doneOk, name.isEmpty() ? pending : name, message);
+    };
+    connect(this, &ResultsController::pdfReportDeleted, this,
+        [deletionAnswered](bool doneOk, const QString &message, const QString &fileName) {
+            deletionAnswered(c_reportDeletion, doneOk, fileName, message);
+        });
+    connect(this, &ResultsController::resultsDatabaseDeleted, this,
+        [deletionAnswered](bool doneOk, const QString &message, const QString &dbFileName) {
+            deletionAnswered(c_databaseDeletion, doneOk, dbFileName, message);
+        });
+}
+
+ResultsController::~ResultsController() = default;
+
+void ResultsController::setConfiguration(DBeConfiguration *configuration)
+{
+    d->configuration = configuration;
+}
+
+void ResultsController::setAccessControl(AccessControlManager *accessControl)
+{
+    d->accessControl = accessControl;
+}
+
+void ResultsController::setSequencerSource(SequencerSource source)
+{
+    d->sequencerSource = std::move(source);
+}
+
+void ResultsController::followSequencer(Sequencer *sequencer)
+{
+    if (!sequencer || d->followed == sequencer)
+        return;
+    if (d->followed)
+        disconnect(d->followed, nullptr, this, nullptr);
+    d->followed = sequencer;
+    connect(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this, [this](bool doneOk, const QString &filePath) {
+        // An answer that no request of this object waits for is passed on as it comes.
+        if (d->previewsPending > 0) {
+            --d->previewsPending;
+            // An answer to a request that a later one replaced.
+            if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
+                D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
+                return;
+            }
+            d->latestPreviewHandedOn = false;
+        }
+        Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
+    });
+    connect(sequencer, &Sequencer::sigPdfGeneratedFromResultFile, this,
+        [this](bool success, const QString &message, const QString &fileName) {
+            d->pdfGenerationInProgress = false;
+            Q_EMIT pdfGenerationCompleted(success, message, fileName);
+            if (success)
+                refreshReportList();
+        });
+    connect(sequencer, &Sequencer::sigReportTemplateRetrieved, this, &ResultsController::reportTemplateRetrieved);
+}
+
+void ResultsController::registerQmlSingleton(QObject *controller)
+{
+    ResultsControllerPrivate::published = controller;
+    static std::once_flag registered;
+    std::call_once(registered, [] {
+        qmlRegisterSingletonType<ResultsController>("Station.Results", 1, 0, "ResultsController",
+            [](QQmlEngine *, QJSEngine *) -> QObject * {
+                QObject *controller = ResultsControllerPrivate::published.data();
+                // The station owns it, not the engine that asked first.
+                if (controller)
+                    QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+                return controller;
+            });
+    });
+}
+
+QStringList ResultsController::getAssociatedResultFiles(const QString &dbFileName) const
 {
     const pDResultsFileInfo info = runFilesOf(d->configuration, dbFileName);
     if (!info)
@@ -153,14 +356,14 @@ QStringList Application::getAssociatedResultFiles(const QString &dbFileName) con
     return existing;
 }
 
-void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated)
+void ResultsController::deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated)
 {
     const auto refuse = [this](const QString &message, const QString &name) {
         Q_EMIT resultsDatabaseDeleted(false, message, name, QStringList());
     };
     // The screens offer the deletion only to holders of the right; any QML caller reaches it.
     if (!StationApplication::loggedUserHoldsRight(
-            d->accessControlManager, AppRights::C_usDeleteResults, QStringLiteral("deleteResultsDatabase"))) {
+            d->accessControl, AppRights::C_usDeleteResults, QStringLiteral("deleteResultsDatabase"))) {
         refuse(QStringLiteral("Access denied"), dbFileName);
         return;
     }
@@ -175,7 +378,7 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
         return;
     }
     // Not while a run, a rework or an open results database may hold the file.
-    if (d->sequencer && !d->sequencer->checkSequencerAvailable()) {
+    if (d->followed && !d->followed->checkSequencerAvailable()) {
         D_LOG(warning) << "[Application] deleteResultsDatabase refused: sequencer is busy or a database is open";
         refuse(QStringLiteral("Sequencer busy or database in use"), dbFileName);
         return;
@@ -221,7 +424,7 @@ void Application::deleteResultsDatabase(const QString &dbFileName, bool alsoDele
     refreshReports(d->reportModels, configuration);
 }
 
-void Application::refreshReportList()
+void ResultsController::refreshReportList()
 {
     if (!d->configuration) {
         D_LOG(critical) << "[Application] ERROR: Configuration is not available in refreshReportList";
@@ -230,7 +433,7 @@ void Application::refreshReportList()
     refreshReports(d->reportModels, d->configuration);
 }
 
-void Application::generatePdfFromResultFile(const QString &resultFileName, const QString &templateName)
+void ResultsController::generatePdfFromResultFile(const QString &resultFileName, const QString &templateName)
 {
     const auto refuse = [this, &resultFileName](const QString &message) {
         Q_EMIT pdfGenerationCompleted(false, message, resultFileName);
@@ -251,7 +454,8 @@ void Application::generatePdfFromResultFile(const QString &resultFileName, const
         refuse(QStringLiteral("PDF generation already in progress"));
         return;
     }
-    if (!sequencerAvailable()) {
+    Sequencer *sequencer = d->sequencer();
+    if (!sequencer) {
         D_LOG(critical) << "[Application] ERROR: Sequencer is not available";
         refuse(QStringLiteral("Sequencer is not available"));
         return;
@@ -278,33 +482,25 @@ void Application::generatePdfFromResultFile(const QString &resultFileName, const
     d->pdfGenerationInProgress = true;
     const QString databaseName = QFileInfo(database).fileName();
     Q_EMIT pdfGenerationStarted(databaseName);
-    d->sequencer->generatePdfFromResultFile(databaseName, templatePath,
+    sequencer->generatePdfFromResultFile(databaseName, templatePath,
         configuration->getLocalPdfReportsDirectoryPath(), configuration->databasesDirectoryPath(),
         configuration->getLocalDatabasesDirectoryPath());
 }
 
-void Application::sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName)
-{
-    d->pdfGenerationInProgress = false;
-    Q_EMIT pdfGenerationCompleted(success, message, fileName);
-    if (success)
-        refreshReportList();
-}
-
-void Application::finishOutputsOfClosedRuns()
+void ResultsController::finishOutputsOfClosedRuns()
 {
     // A run closed this long ago has its outputs, unless its station stopped
     // before them: one closing now, in a folder another station shares, is
     // left to that station.
     static constexpr int c_settleMs = 10000;
     const DBeConfiguration *configuration = d->configuration;
-    if (!configuration || !d->sequencer)
+    if (!configuration || !d->followed)
         return;
-    QPointer<Sequencer> sequencer = d->sequencer.data();
+    QPointer<Sequencer> sequencer = d->followed;
     const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
     const auto again = [this](qint64 afterMs) {
         QTimer::singleShot(
-            int(qBound<qint64>(1000, afterMs, c_settleMs)), this, &Application::finishOutputsOfClosedRuns);
+            int(qBound<qint64>(1000, afterMs, c_settleMs)), this, &ResultsController::finishOutputsOfClosedRuns);
     };
     if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
         again(c_settleMs);
@@ -347,9 +543,9 @@ void Application::finishOutputsOfClosedRuns()
         },
         mayGoOn);
     StationApplication::RunOutputsRecovery *recovery = d->outputsRecovery.get();
-    connect(this, &Application::reportTemplateRetrieved, recovery,
+    connect(this, &ResultsController::reportTemplateRetrieved, recovery,
         &StationApplication::RunOutputsRecovery::templateRetrieved);
-    connect(this, &Application::pdfGenerationCompleted, recovery, &StationApplication::RunOutputsRecovery::outputsMade);
+    connect(this, &ResultsController::pdfGenerationCompleted, recovery, &StationApplication::RunOutputsRecovery::outputsMade);
     // A production run that came first: the rest waits for it to end.
     connect(recovery, &StationApplication::RunOutputsRecovery::finished, this, [again](int, int, bool postponed) {
         if (postponed)
@@ -358,14 +554,14 @@ void Application::finishOutputsOfClosedRuns()
     recovery->start(settled, configuration->templatesDirectoryPath());
 }
 
-void Application::deletePdfReport(const QString &pdfFileName)
+void ResultsController::deletePdfReport(const QString &pdfFileName)
 {
     const auto answer = [this](bool doneOk, const QString &message, const QString &name) {
         Q_EMIT pdfReportDeleted(doneOk, message, name);
     };
     // Deleting reports takes the same right as deleting results.
     if (!StationApplication::loggedUserHoldsRight(
-            d->accessControlManager, AppRights::C_usDeleteResults, QStringLiteral("deletePdfReport"))) {
+            d->accessControl, AppRights::C_usDeleteResults, QStringLiteral("deletePdfReport"))) {
         answer(false, QStringLiteral("Access denied"), pdfFileName);
         return;
     }
@@ -398,7 +594,7 @@ void Application::deletePdfReport(const QString &pdfFileName)
     refreshReports(d->reportModels, configuration);
 }
 
-void Application::generateReportExamplePreview(const QString &templateFileName)
+void ResultsController::generateReportExamplePreview(const QString &templateFileName)
 {
     // Whatever comes of this request, it replaces the earlier ones.
     d->latestPreviewHandedOn = false;
@@ -408,7 +604,8 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
         return;
     }
-    if (!sequencerAvailable()) {
+    Sequencer *sequencer = d->sequencer();
+    if (!sequencer) {
         D_LOG(critical) << "ERROR: Sequencer is not available";
         Q_EMIT sigReportExamplePreviewDone(false, previewNotPossible());
         return;
@@ -428,21 +625,111 @@ void Application::generateReportExamplePreview(const QString &templateFileName)
     };
     ++d->previewsPending;
     d->latestPreviewHandedOn = true;
-    d->sequencer->generateReportExamplePreview(
+    sequencer->generateReportExamplePreview(
         media, pathInFolder(configuration->templatesDirectoryPath(), templateName), branding);
 }
 
-void Application::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
+QString ResultsController::selectedReport() const { return d->reportReference; }
+QString ResultsController::selectedReportFileName() const { return d->reportFileName; }
+
+void ResultsController::selectReport(const QString &reference, const QString &filePath)
 {
-    // An answer that no request of this object waits for is passed on as it comes.
-    if (d->previewsPending > 0) {
-        --d->previewsPending;
-        // An answer to a request that a later one replaced.
-        if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
-            D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
-            return;
-        }
-        d->latestPreviewHandedOn = false;
+    d->reportReference = reference;
+    d->reportFileName = fileNamePart(filePath);
+    Q_EMIT panelStateChanged();
+}
+
+void ResultsController::clearReportSelection()
+{
+    selectReport(QString(), QString());
+}
+
+QString ResultsController::selectedResultFileName() const { return d->resultFileName; }
+QString ResultsController::selectedResultBaseName() const { return d->resultBaseName; }
+QString ResultsController::selectedTemplate() const { return d->selectedTemplate; }
+QString ResultsController::retrievedTemplate() const { return d->retrievedTemplate; }
+bool ResultsController::readingTemplate() const { return d->templateReads > 0; }
+bool ResultsController::generating() const { return d->generating; }
+bool ResultsController::generationDone() const { return d->generationDone; }
+QString ResultsController::generatedPdfFileName() const { return d->generatedPdfFileName; }
+QString ResultsController::pendingDeletionKind() const { return d->pendingKind; }
+QString ResultsController::pendingDeletionName() const { return d->pendingName; }
+bool ResultsController::updatingReportList() const { return d->updatingReportList; }
+
+bool ResultsController::mayGenerate() const
+{
+    return !d->resultFileName.isEmpty() && !d->selectedTemplate.isEmpty() && !d->generating;
+}
+
+void ResultsController::selectResultFile(const QString &fileName, const QString &baseName)
+{
+    if (fileName == d->resultFileName)
+        return;
+    d->resultFileName = fileName;
+    d->resultBaseName = baseName;
+    d->retrievedTemplate.clear();
+    d->selectedTemplate.clear();
+    Sequencer *sequencer = fileName.isEmpty() ? nullptr : d->followed.data();
+    // Counted first: without a results manager the answer comes within the call.
+    if (sequencer)
+        ++d->templateReads;
+    Q_EMIT panelStateChanged();
+    if (sequencer)
+        sequencer->getTemplateFromResultFile(fileName);
+}
+
+void ResultsController::chooseTemplate(const QString &templateName)
+{
+    if (templateName == d->selectedTemplate)
+        return;
+    d->selectedTemplate = templateName;
+    Q_EMIT panelStateChanged();
+}
+
+void ResultsController::clearResultSelection()
+{
+    d->resultFileName.clear();
+    d->resultBaseName.clear();
+    d->selectedTemplate.clear();
+    d->retrievedTemplate.clear();
+    Q_EMIT panelStateChanged();
+}
+
+void ResultsController::resetResultsChoice()
+{
+    d->generationDone = false;
+    d->generatedPdfFileName.clear();
+    clearResultSelection();
+}
+
+void ResultsController::generateSelected()
+{
+    if (!mayGenerate())
+        return;
+    d->requestedGeneration = fileNamePart(d->resultFileName);
+    generatePdfFromResultFile(d->resultFileName, d->selectedTemplate);
+}
+
+bool ResultsController::askDeletion(const QString &kind, const QString &name)
+{
+    if (name.isEmpty() || (kind != c_reportDeletion && kind != c_databaseDeletion))
+        return false;
+    d->pendingKind = kind;
+    d->pendingName = name;
+    Q_EMIT panelStateChanged();
+    return true;
+}
+
+void ResultsController::confirmDeletion(bool confirmed, bool alsoAssociated)
+{
+    if (!confirmed || d->pendingName.isEmpty()) {
+        d->pendingKind.clear();
+        d->pendingName.clear();
+        Q_EMIT panelStateChanged();
+        return;
     }
-    Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
+    if (d->pendingKind == c_reportDeletion)
+        deletePdfReport(d->pendingName);
+    else
+        deleteResultsDatabase(d->pendingName, alsoAssociated);
 }
