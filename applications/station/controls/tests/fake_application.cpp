@@ -139,9 +139,6 @@ void FakeApplication::updateMainMenuStatus(bool isActive)
     record(QStringLiteral("updateMainMenuStatus(%1)").arg(isActive ? "true" : "false"));
 }
 
-void FakeApplication::pauseSequence() { record(QStringLiteral("pauseSequence()")); }
-void FakeApplication::resumeSequence() { record(QStringLiteral("resumeSequence()")); }
-void FakeApplication::abortSequence() { record(QStringLiteral("abortSequence()")); }
 void FakeApplication::doReboot() { record(QStringLiteral("doReboot()")); }
 void FakeApplication::doShutdown() { record(QStringLiteral("doShutdown()")); }
 void FakeApplication::sltCloseApplication() { record(QStringLiteral("sltCloseApplication()")); }

@@ -9,6 +9,7 @@ class QQmlEngine;
 namespace StationQmlTest {
 
 class FakeApplication;
+class FakeLaunchController;
 class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
@@ -42,6 +43,7 @@ public Q_SLOTS:
 
 private:
     FakeApplication *m_application = nullptr;
+    FakeLaunchController *m_launchController = nullptr;
     FakeAccessControlManager *m_accessControlManager = nullptr;
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;

@@ -159,6 +159,8 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
 
     registerMetaTypes();
     registerFirstQmlGroup();
+    // The production screens reach the launch controller as their module's singleton.
+    LaunchController::registerQmlSingleton(d->launchController.get());
 
     // The sequence editor, for the whole run; the screens get it with the station's other objects.
     d->sequenceEditor = std::make_unique<SequenceGraph>();
@@ -201,6 +203,10 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         return false;
     }
     systemVariables->bindConfiguration(configuration);
+    // The launch of runs reads the configuration, the serial numbers and the user's rights.
+    launchController->setConfiguration(configuration);
+    launchController->setSerialNumbers(serialNumberManager);
+    launchController->setAccessControl(accessControlManager);
 
     certificateManager = DCertificateManager::instance();
     if (!certificateManager) {

@@ -30,6 +30,7 @@ class OLM_Tool;
 class QQmlApplicationEngine;
 class QQuickItem;
 class ApplicationPrivate;
+class LaunchController;
 
 /*!
  * The station program's one application object: it builds, owns and wires
@@ -59,11 +60,9 @@ class ApplicationPrivate;
  * and profile editor, logged in as the operating-system user).
  *
  * Launches and stops of production runs, whatever asks for them (the
- * operator's page, a scanned code, MQTT), go through one handshake:
- * requestSequenceLaunch() refuses at once ("halvo_busy",
- * "sequencer_not_available") or asks the sequencer through a queued signal;
- * a valid answer prepares the run, pushes CeAfmProduction and reaches the
- * requester as sigSequenceLaunchValid() with its own "source" text.
+ * operator's page, a scanned code, MQTT), go through the launch controller
+ * (launchController()), which the Application makes over its function-mode
+ * stack and binds to the sequencer.
  *
  * The station's function mode is a stack whose bottom is always
  * CeAfmWelcome; the pages push their mode when they open and quit it when
@@ -77,7 +76,6 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_OBJECT
     Q_INTERFACES(IApplicationInformation IPanelApplication)
 
-    Q_PROPERTY(QString newDefaultSerialNumber READ getNewDefaultSerialNumber NOTIFY sigSequenceSelected)
     Q_PROPERTY(int windowVisibilityMode READ windowVisibilityMode NOTIFY sigScreenModeChanged)
     Q_PROPERTY(QRect windowRect READ windowRect CONSTANT)
     Q_PROPERTY(QString autoLogin READ autoLogin CONSTANT)
@@ -274,35 +272,11 @@ public:
 
     // --- Launch, stop and rework ------------------------------------------
 
-    /*!
-     * First step of a launch: refuses at once when no sequencer exists
-     * (code 2, "sequencer_not_available") or the station is not on its
-     * home mode or reworks (code 1, "halvo_busy"); otherwise asks the
-     * sequencer. A request that is not the operator's ("ui_operator…")
-     * first emits sigRequestPopupCancel().
-     */
-    Q_INVOKABLE void requestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
-                                           const QString &serialNo, int launchMode, const QString &source);
-    //! A launch by sequence file base name, with the operator's raw input and a chosen results file.
-    Q_INVOKABLE void requestSequenceLaunchByBaseName(const QString &baseName, const QString &serialNo,
-                                                     int launchMode, const QString &source,
-                                                     const QString &rawInput = QString(), int resultsIndex = -1);
-    //! Loads the sequence for a run; true when the run is ready.
-    Q_INVOKABLE bool prepareSequenceLaunch(const QString &sequenceName, const QString &serialNumber,
-                                           int resultsIndex, const QString &rawInput, bool resetSequence);
-    //! Loads a finished run for rework.
-    Q_INVOKABLE bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
-                                           const QString &rawInput) override;
-    //! First step of a stop: only in production mode, else "halvo_not_producing".
-    Q_INVOKABLE void requestSequenceStop(const QString &source);
-    Q_INVOKABLE void startSequence();
-    Q_INVOKABLE void pauseSequence();
-    Q_INVOKABLE void resumeSequence();
-    Q_INVOKABLE void abortSequence();
-    Q_INVOKABLE void reworkSequenceGoToNextStep();
-    //! Skips the current action (0), step (1) or the rest of the sequence (2); refused without the right S or F.
-    Q_INVOKABLE void skipSequence(const int &skipType, const QString &comment);
-    Q_INVOKABLE void clearSequenceRework();
+    //! The production screens' launch controller, made with the Application.
+    LaunchController *launchController() const;
+    //! Kept: the rework panel's back-end calls it through IPanelApplication; the launch controller's.
+    bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
+                               const QString &rawInput) override;
 
     //! Pushes \a mode (CeAfmWelcome first on an empty stack); true.
     Q_INVOKABLE bool setFunctionMode(DAppData::EnApplicationFunctionMode mode);
@@ -313,15 +287,6 @@ public:
     int getCurrentFunctionMode() const;
     //! The function-mode stack, bottom first.
     QList<DAppData::EnApplicationFunctionMode> functionModeStack() const;
-
-    //! Whether \a validator (".*" when empty) matches anywhere in \a serialNumber.
-    Q_INVOKABLE bool checkSerialNumberValidity(const QString &serialNumber, const QString &validator);
-    //! The configuration's serial-number pattern.
-    Q_INVOKABLE QString getSerialNumberValidator() const;
-    //! The next default serial number.
-    QString getNewDefaultSerialNumber();
-    //! Records the operator's choice and emits sigSequenceSelected().
-    Q_INVOKABLE void setSelectedSequence(const QString &seqName);
 
     // --- Page models ------------------------------------------------------
 
@@ -489,7 +454,6 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void sigLoadPlugins(const QStringList &pluginsPaths, QSharedPointer<QJsonObject> configuration);
-    void sigSequenceSelected();
     void sigClickButtonByBarcode(const QString &button);
     void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigCmdCbStart();
@@ -532,15 +496,6 @@ Q_SIGNALS:
     void applyFadeOut();
     void networkFoldersNotificationsChanged();
     void removableFoldersNotificationsChanged();
-    void sigRequestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
-                                  const QString &serialNo, const QString &serialValidator, int launchMode,
-                                  const QString &source);
-    void sigRequestSequenceStop(const QString &source);
-    void sigSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
-    void sigSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
-    void sigSequenceStopValid(const QString &source);
-    void sigSequenceStopInvalid(const QString &source, const QString &errorMessage);
-    void sigRequestPopupCancel();
 
 private Q_SLOTS:
     // --- MQTT command binding ----------------------------------------------
@@ -568,10 +523,6 @@ private Q_SLOTS:
     void sltWorkspaceInitialized(bool doneOk);
     void sltSequenceGraphInitialized();
     void sltInitializeSequencer();
-    void sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
-    void sltSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
-    void sltSequenceStopValid(const QString &source);
-    void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
     void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath);
     void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
     /*!

@@ -14,7 +14,7 @@
 #include "page_models.h"
 #include "sound_player.h"
 #include "function_mode_stack.h"
-#include "launch_handshake.h"
+#include "launch_controller.h"
 #include "system/system.h"
 
 #include <report_models.h>
@@ -75,7 +75,6 @@ public:
     bool mqttActive = false;
     ReportModels *reportModels = nullptr;
     System *system = nullptr;
-    QString selectedSequenceName;
     QPointer<DInformationServer> informationServer;
     //! The station profiles, on an editor only.
     QPointer<Profiles> profiles;
@@ -137,11 +136,13 @@ public:
     QPointer<Workspace> linkedWorkspace;
     QPointer<DInformationServer> linkedInformationServer;
 
-    // Launch, stop and rework.
+    // Launch, stop and rework: the stack of function modes, and the
+    // production screens' controller over it (the singleton
+    // "LaunchController" of Station.Production).
     StationApplication::FunctionModeStack functionModes;
-    QScopedPointer<StationApplication::LaunchHandshake> launch{ createLaunchHandshake() };
-    //! The handshake over this object's members, its outcomes relayed by the Application's signals.
-    StationApplication::LaunchHandshake *createLaunchHandshake();
+    std::unique_ptr<LaunchController> launchController{ createLaunchController() };
+    //! The controller over this object's members; its mode changes are the Application's.
+    LaunchController *createLaunchController();
 
     // Services for the screens: sounds, the configuration-changed flag, and
     // what the page lists and the function-mode rights are computed from.

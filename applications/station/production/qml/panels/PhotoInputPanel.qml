@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Station.Production 1.0
 import "../widgets"
 
 // The panel of a photo-input step: the camera view of the sequence editor,
@@ -80,7 +81,7 @@ UiTile {
         function onSigClosePopup() {
             root.panelOkClicked()
             if (typeof application !== "undefined" && application)
-                application.abortSequence()
+                LaunchController.abortSequence()
         }
     }
 

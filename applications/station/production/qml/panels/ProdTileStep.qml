@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import App 1.0
+import Station.Production 1.0
 import "../widgets"
 
 // The step tile of the production page: the current step's name, the
@@ -139,6 +140,6 @@ UiTile {
                  ? qsTrId("ProdTileStep_Go_to_next_step_to_rework")
                  //% "Finish rework"
                  : qsTrId("ProdTileStep_Finish_rework")
-        onClicked: application.reworkSequenceGoToNextStep()
+        onClicked: LaunchController.reworkSequenceGoToNextStep()
     }
 }

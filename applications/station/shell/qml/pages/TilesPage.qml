@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
+import Station.Production 1.0
 import "../widgets"
 import "../items"
 
@@ -182,7 +183,7 @@ UiBasePage {
         function onSigNewConfigLoaded() { page.sigNewConfigNeedRestart() }
     }
     Connections {
-        target: application
+        target: LaunchController
         ignoreUnknownSignals: true
         // A remote launch takes precedence over the operator's selection.
         function onSigRequestPopupCancel() { tilePopup.close() }
