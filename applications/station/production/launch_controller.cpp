@@ -1,8 +1,7 @@
 #include "launch_controller.h"
+#include "launch_controller_p.h"
 
 #include "d_internal_serial_number_manager.h"
-#include "function_mode_stack.h"
-#include "launch_handshake.h"
 #include "logged_user_right.h"
 
 #include <access_control_manager.h>
@@ -43,25 +42,6 @@ bool takeCorrelationId(const QString &source, QString *correlationId)
 QPointer<LaunchController> s_qmlInstance;
 
 } // namespace
-
-class LaunchControllerPrivate
-{
-public:
-    explicit LaunchControllerPrivate(StationApplication::FunctionModeStack &modes)
-        : handshake(modes)
-    {
-    }
-
-    //! The sequencer, made first when it is missing.
-    Sequencer *sequencer() { return sequencerSource ? sequencerSource(true) : nullptr; }
-
-    LaunchHandshake handshake;
-    LaunchController::SequencerSource sequencerSource;
-    QPointer<DBeConfiguration> configuration;
-    QPointer<DInternalSerialNumberManager> serialNumbers;
-    QPointer<AccessControlManager> accessControl;
-    QString selectedSequenceName;
-};
 
 LaunchController::LaunchController(StationApplication::FunctionModeStack &modes, QObject *parent)
     : QObject(parent)

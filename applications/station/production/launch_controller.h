@@ -153,6 +153,48 @@ public:
     //! The last name given to setSelectedSequence().
     QString selectedSequence() const;
 
+    // --- Launch scripts ------------------------------------------------------
+    //
+    // A launch script turns a scanned code into the sequence to run (and
+    // optionally a serial number, variables and an automatic start). It is
+    // a script archive ("script.py" at the root of a zip file with the
+    // suffix "script") installed in the general scripts folder, run by
+    // python3 through the process runner (see LaunchScript).
+
+    /*!
+     * Whether \a path is a script archive whose "script.py" unpacks. The
+     * check unpacks into a throw-away private folder: nothing of it stays.
+     */
+    bool openScriptFile(const QString &path);
+    /*!
+     * Installs the script archive \a path into the general scripts
+     * folder, written whole (a failed copy keeps the older file); returns
+     * its stored file name (blanks replaced by "_"), empty text when the
+     * archive is unsound or the copy fails.
+     */
+    Q_INVOKABLE QString addScriptFile(const QString &path);
+    /*!
+     * Installs the launch script's data file \a path the same way;
+     * anything the station could run as Python (by its suffix or its
+     * interpreter line) is refused.
+     */
+    Q_INVOKABLE QString addScriptDataFile(const QString &path);
+    //! Whether \a path is a Python script, by its suffix or its first line.
+    bool isPythonScript(const QString &path);
+    /*!
+     * Runs the installed launch script on the scanned \a text: {"sequenceId"
+     * and, when the script gave them, "serialNumber", "variables",
+     * "autoStart"} or {"errorMessage"}; empty when the configuration's
+     * option is off. Only files of the scripts folder are run or read,
+     * whatever folder the configured names hold. Blocks until the script
+     * ends, at most the two time limits of LaunchScript.
+     */
+    Q_INVOKABLE QVariantMap getDataFromLaunchScript(const QString &text);
+    //! Where installed script archives and data files lie.
+    QString generalScriptsDirectoryPath() const;
+    //! At start: an installed archive that no longer opens switches the launch script option off.
+    void checkInstalledLaunchScript();
+
 public Q_SLOTS:
     // The sequencer's answers, bound queued by the composition root.
     void sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);

@@ -167,7 +167,7 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
 
     if (d->buildStation(editorOnly)) {
         registerSecondQmlGroup();
-        d->checkInstalledLaunchScript();
+        d->launchController->checkInstalledLaunchScript();
         if (!editorOnly) {
             connect(d->recurrentCheckTimer, &QTimer::timeout, this, &Application::sltRunRecurrentCheck);
             d->recurrentCheckTimer->start(StorageCheck::c_periodMs);

@@ -344,33 +344,10 @@ public:
 
     // --- Launch scripts -------------------------------------------------------
 
-    /*!
-     * Whether \a path is a script archive whose "script.py" unpacks. The
-     * check unpacks into a throw-away private folder: nothing of it stays.
-     */
-    bool openScriptFile(const QString &path);
-    /*!
-     * Installs the script archive \a path into the general scripts
-     * directory; returns its stored file name (blanks replaced by "_"),
-     * empty text when the archive is unsound or the copy fails.
-     */
+    //! Kept: the widget library's file selector calls it; the launch controller's.
     Q_INVOKABLE QString addScriptFile(const QString &path);
-    /*!
-     * Installs the launch script's data file \a path the same way;
-     * anything the station could run as Python is refused.
-     */
+    //! Kept: the widget library's file selector calls it; the launch controller's.
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
-    //! Whether \a path is a Python script, by its suffix or its first line.
-    bool isPythonScript(const QString &path);
-    /*!
-     * Runs the installed launch script on the scanned \a text: {"sequenceId"
-     * and, when the script gave them, "serialNumber", "variables",
-     * "autoStart"} or {"errorMessage"}; empty when the option is off. Blocks
-     * until the script ends, at most the two time limits.
-     */
-    Q_INVOKABLE QVariantMap getDataFromLaunchScript(const QString &text);
-    //! Where installed script archives and data files lie.
-    QString generalScriptsDirectoryPath() const;
 
     // --- Remote commands and login ------------------------------------------
 

@@ -24,6 +24,16 @@ bool Application::prepareSequenceRework(const QString &sequenceName, const QStri
     return d->launchController->prepareSequenceRework(sequenceName, reportFilename, rawInput);
 }
 
+QString Application::addScriptFile(const QString &path)
+{
+    return d->launchController->addScriptFile(path);
+}
+
+QString Application::addScriptDataFile(const QString &path)
+{
+    return d->launchController->addScriptDataFile(path);
+}
+
 bool Application::setFunctionMode(DAppData::EnApplicationFunctionMode mode)
 {
     if (!d->functionModes.push(mode))

@@ -151,10 +151,6 @@ public:
     void markConfigurationChanged();
     StationApplication::PageModelInputs pageModelInputs() const;
 
-    // Launch scripts: at start, an installed archive that no longer opens
-    // switches the option off.
-    void checkInstalledLaunchScript();
-
     // Page models: the main tiles' positions by name.
     StationApplication::PageModels pageModels;
 

@@ -488,8 +488,8 @@ RootTileBase {
         function barcodeScanned(text) {
             clearPanel()
             rawInput = ""
-            var result = typeof application.getDataFromLaunchScript === "function"
-                    ? application.getDataFromLaunchScript(text) : null
+            var result = typeof LaunchController.getDataFromLaunchScript === "function"
+                    ? LaunchController.getDataFromLaunchScript(text) : null
             if (result === null)
                 log("ERROR: no launch script service to read the scanned code")
             if (result && result.errorMessage !== undefined) {
