@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QScopedPointer>
 #include <QString>
+#include <QUrl>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <functional>
@@ -12,6 +14,7 @@
 class AccessControlManager;
 class DBeConfiguration;
 class DInternalSerialNumberManager;
+class DMessenger;
 class DMqttService;
 class QQmlEngine;
 class Sequencer;
@@ -195,6 +198,36 @@ public:
     //! At start: an installed archive that no longer opens switches the launch script option off.
     void checkInstalledLaunchScript();
 
+    // --- Scanned commands ------------------------------------------------------
+    //
+    // An operator often holds a barcode scanner rather than touching the
+    // screen: scanned command codes (the prefix "%" and a word) do what
+    // the screens offer. Each becomes a bus command of the station's
+    // endpoint, and its outcome a signal the screens follow.
+
+    //! Whether a step sound can be played now, and how it is played (the station's sound player).
+    void setSoundPlayer(std::function<bool()> available, std::function<void(const QUrl &)> play);
+    /*!
+     * Declares on \a messenger (the station's bus endpoint, whose id
+     * \a destination the barcode reader sends to) the commands of the
+     * scanned command codes and of the step sounds, makes the barcode
+     * reader (command prefix "%") and records the code patterns with it:
+     * "LNG-<xx>", "BTN-<button>", "START", "VALIDATE", "RETURN", "STOP",
+     * a badge (two capitals and 4 to 8 digits), any other text, and the
+     * page words "OPERATION", "REWORK", "JOB_MANAGER", "RESULTS",
+     * "MAINTENANCE", "MAIN_SCREEN". Later calls do nothing. Every command
+     * but "playSound" is taken from the barcode reader's endpoint only; one
+     * from another sender is logged as a warning, recorded as the security
+     * event "REMOTE_COMMAND_REFUSED" and ignored. "playSound", from the
+     * running steps' endpoints, plays the OK, NOK or POS sound at the
+     * configured volume (none at 0).
+     */
+    void loadBarcodeCommands(DMessenger *messenger, const QUuid &destination);
+    //! While set, a scanned command is shown to the maintenance page (sigMaintenanceCbReceived) instead of acting.
+    void catchCbForMaintenance(bool enable);
+    //! The same flag for badges; nothing reads it yet.
+    void catchNfcForMaintenance(bool enable);
+
 public Q_SLOTS:
     // The sequencer's answers, bound queued by the composition root.
     void sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
@@ -221,6 +254,24 @@ Q_SIGNALS:
     void sigSequenceSelected();
     //! A launch changed the function-mode stack (it pushed the production mode).
     void functionModeChanged();
+
+    // What the scanned commands do: the screens follow these.
+    void sigClickButtonByBarcode(const QString &button);
+    /*!
+     * A scanned text for the focused field, trimmed; \a carriageReturn when
+     * the scan ended with a line end. A badge-shaped code of nobody comes
+     * here too, confirmed.
+     */
+    void sigTextSetByBarcode(const QString &text, bool carriageReturn);
+    void sigCmdCbStart();
+    void sigCmdCbStop();
+    void sigCmdCbValidate();
+    void sigCmdCbReturn();
+    //! "production", "editor", "viewReport", "maintenance" or "sequenceRework".
+    void sigCmdCbOpenPage(const QString &pageName);
+    void sigCmdCbOpenMainScreen();
+    //! The raw scan, while the maintenance page captures scans.
+    void sigMaintenanceCbReceived(const QString &value);
 
 private:
     QScopedPointer<LaunchControllerPrivate> d;

@@ -9,8 +9,12 @@
 #include "launch_handshake.h"
 
 #include <QPointer>
+#include <QUrl>
+
+#include <functional>
 
 class AccessControlManager;
+class DBarcodeReader;
 class DBeConfiguration;
 class DInternalSerialNumberManager;
 
@@ -31,4 +35,12 @@ public:
     QPointer<DInternalSerialNumberManager> serialNumbers;
     QPointer<AccessControlManager> accessControl;
     QString selectedSequenceName;
+
+    // Scanned commands: the barcode reader (a child of the controller),
+    // the maintenance capture flags and the station's sound player.
+    QPointer<DBarcodeReader> barcodeReader;
+    bool catchBarcodeForMaintenance = false;
+    bool catchNfcForMaintenance = false;
+    std::function<bool()> soundAvailable;
+    std::function<void(const QUrl &)> playSound;
 };

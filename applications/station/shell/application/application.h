@@ -352,12 +352,14 @@ public:
     // --- Remote commands and login ------------------------------------------
 
     /*!
-     * Declares the bus commands of the scanned command codes and of the
-     * step sounds on the Application's endpoint, makes the barcode reader
-     * (command prefix "%") and records the code patterns with it. Called
-     * once by the constructor; later calls do nothing. Every command but
-     * "playSound" is taken from the barcode reader's endpoint only; one
-     * from another sender is logged as a warning and ignored.
+     * Has the launch controller declare the scanned commands and the step
+     * sounds on the Application's endpoint (see
+     * LaunchController::loadBarcodeCommands()). Called once by the
+     * constructor; later calls do nothing. Their outcomes come as this
+     * object's signals sigCmdCb…, sigClickButtonByBarcode(),
+     * sigTextSetByBarcode() and sigMaintenanceCbReceived(), relayed from
+     * the controller: the widget library, the maintenance page and the
+     * pages of every feature follow them here.
      */
     void loadBarcodeCommands();
     /*!
@@ -424,9 +426,9 @@ public Q_SLOTS:
     void printNetworkConfig();
     void initNFC();
 
-    //! While set, a scanned command is shown to the maintenance page (sigMaintenanceCbReceived) instead of acting.
+    //! Kept: the maintenance page calls it; the launch controller's capture of scans.
     void catchCbForMaintenance(bool enable);
-    //! The same flag for badges; nothing reads it yet.
+    //! Kept: the maintenance page calls it; the launch controller's.
     void catchNfcForMaintenance(bool enable);
 
 Q_SIGNALS:
@@ -509,23 +511,6 @@ private Q_SLOTS:
     void finishOutputsOfClosedRuns();
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
-
-private:
-    // Remote commands: the handlers of the bus commands (sender, command, parameters).
-    bool isAcceptedSender(const QUuid &source, const QString &command) const;
-    //! False, after sigMaintenanceCbReceived() with the scan, while the maintenance page captures scans.
-    bool notCatchedCbByMaintenance(const QVariantMap &parameters);
-    void cmdSetLanguage(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdClickButton(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdStartCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdStopCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdValidateCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdReturnCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdOpenPageCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdSetLogin(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdSetText(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdSetMainScreen(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdPlaySound(const QUuid &source, const QString &command, const QVariantMap &parameters);
 
 private:
     friend class ApplicationPrivate;

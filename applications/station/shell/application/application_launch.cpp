@@ -1,5 +1,7 @@
 #include "application_p.h"
 
+#include <QMediaPlayer>
+
 LaunchController *ApplicationPrivate::createLaunchController()
 {
     auto *controller = new LaunchController(functionModes);
@@ -10,6 +12,22 @@ LaunchController *ApplicationPrivate::createLaunchController()
     });
     controller->setVersionsSource([this] { return qMakePair(q->version(), q->osVersion()); });
     QObject::connect(controller, &LaunchController::functionModeChanged, q, &Application::functionModeChanged);
+
+    // Scanned commands: the step sounds through the station's player, and
+    // the outcomes relayed, since the screens of every feature follow them
+    // on the Application.
+    controller->setSoundPlayer([this] { return !soundPlayer.isNull(); },
+        [this](const QUrl &sound) { sounds.play(sound); });
+    QObject::connect(controller, &LaunchController::sigClickButtonByBarcode, q, &Application::sigClickButtonByBarcode);
+    QObject::connect(controller, &LaunchController::sigTextSetByBarcode, q, &Application::sigTextSetByBarcode);
+    QObject::connect(controller, &LaunchController::sigCmdCbStart, q, &Application::sigCmdCbStart);
+    QObject::connect(controller, &LaunchController::sigCmdCbStop, q, &Application::sigCmdCbStop);
+    QObject::connect(controller, &LaunchController::sigCmdCbValidate, q, &Application::sigCmdCbValidate);
+    QObject::connect(controller, &LaunchController::sigCmdCbReturn, q, &Application::sigCmdCbReturn);
+    QObject::connect(controller, &LaunchController::sigCmdCbOpenPage, q, &Application::sigCmdCbOpenPage);
+    QObject::connect(controller, &LaunchController::sigCmdCbOpenMainScreen, q, &Application::sigCmdCbOpenMainScreen);
+    QObject::connect(controller, &LaunchController::sigMaintenanceCbReceived, q,
+        &Application::sigMaintenanceCbReceived);
     return controller;
 }
 

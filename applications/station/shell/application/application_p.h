@@ -177,11 +177,6 @@ public:
      */
     int previewsPending = 0;
     bool latestPreviewHandedOn = false;
-    // Remote commands: the barcode reader (a child of the Application) and
-    // the maintenance capture flags.
-    QPointer<DBarcodeReader> barcodeReader;
-    bool catchBarcodeForMaintenance = false;
-    bool catchNfcForMaintenance = false;
 
     // The sequence editor: one for the application's whole life, published
     // as "editor" (it publishes its sequence as "sequence"), and given the
