@@ -88,9 +88,6 @@ void FakeApplication::quitApplication(int closingMode)
     record(QStringLiteral("quitApplication(%1)").arg(closingMode));
 }
 
-void FakeApplication::pauseSequence() { record(QStringLiteral("pauseSequence()")); }
-void FakeApplication::resumeSequence() { record(QStringLiteral("resumeSequence()")); }
-void FakeApplication::abortSequence() { record(QStringLiteral("abortSequence()")); }
 void FakeApplication::doReboot() { record(QStringLiteral("doReboot()")); }
 void FakeApplication::doShutdown() { record(QStringLiteral("doShutdown()")); }
 void FakeApplication::sltCloseApplication() { record(QStringLiteral("sltCloseApplication()")); }

@@ -80,13 +80,12 @@ public:
     //! Empties the mode stack and the calls.
     Q_INVOKABLE void resetScreens();
 
-    // The screens' requests, each recorded in calls as "name(arguments)".
+    // The screens' requests, each recorded in calls as "name(arguments)",
+    // the launch controller's run controls among them (recordCall()).
     QStringList calls() const { return m_calls; }
     Q_INVOKABLE void clearCalls();
+    void recordCall(const QString &call) { record(call); }
     Q_INVOKABLE void quitApplication(int closingMode);
-    Q_INVOKABLE void pauseSequence();
-    Q_INVOKABLE void resumeSequence();
-    Q_INVOKABLE void abortSequence();
     Q_INVOKABLE void doReboot();
     Q_INVOKABLE void doShutdown();
     Q_INVOKABLE void sltCloseApplication();
@@ -114,10 +113,8 @@ Q_SIGNALS:
     void logMessagesChanged();
     void networkFoldersNotificationsChanged();
     void removableFoldersNotificationsChanged();
-    void sigSequenceLaunchValid(const QString &source, const QVariant &validation);
     void sigCmdCbOpenPage(const QString &pageName);
     void sigCmdCbOpenMainScreen();
-    void sigRequestPopupCancel();
     void applyFadeOut();
     void isEditorOnlyChanged();
     void logLinesChanged();

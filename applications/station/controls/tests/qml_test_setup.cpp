@@ -2,6 +2,7 @@
 
 #include "fake_access_control_manager.h"
 #include "fake_application.h"
+#include "fake_launch_controller.h"
 #include "fake_date_time.h"
 #include "fake_file_targets.h"
 #include "fake_item_models.h"
@@ -42,6 +43,9 @@ void Setup::applicationAvailable()
     m_application = new FakeApplication(this);
     m_workplace = new FakeWorkplaceController(this);
     WorkplaceController::registerQmlSingleton(m_workplace);
+    m_launchController = new FakeLaunchController(m_application, this);
+    // The production screens' singleton, as the program registers its own.
+    qmlRegisterSingletonInstance("Station.Production", 1, 0, "LaunchController", m_launchController);
     m_accessControlManager = new FakeAccessControlManager(this);
     m_sequencer = new FakeSequencer(this);
     m_dateTime = new FakeDateTime(this);

@@ -10,6 +10,7 @@ namespace StationQmlTest {
 
 class FakeApplication;
 class FakeWorkplaceController;
+class FakeLaunchController;
 class FakeAccessControlManager;
 class FakeSequencer;
 class FakeDateTime;
@@ -52,6 +53,7 @@ private:
     FakeApplication *m_application = nullptr;
     // The singleton WorkplaceController of Station.Workplace.
     FakeWorkplaceController *m_workplace = nullptr;
+    FakeLaunchController *m_launchController = nullptr;
     FakeAccessControlManager *m_accessControlManager = nullptr;
     FakeSequencer *m_sequencer = nullptr;
     FakeDateTime *m_dateTime = nullptr;

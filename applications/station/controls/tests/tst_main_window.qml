@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.15
 import App 1.0
+import Station.Production 1.0
 import "qrc:/pages"
 import "qrc:/widgets"
 import Station.Workplace 1.0
@@ -214,7 +215,7 @@ TestCase {
         tryCompare(page.loginPopup, "opened", true)
         clearCalls()
         application.setFunctionMode(AppData.CeAfmProduction)
-        application.sigSequenceLaunchValid("mqtt:c-1", {})
+        LaunchController.sigSequenceLaunchValid("mqtt:c-1", {})
         tryCompare(page, "currentPageName", "ProductionPage")
         verify(page.loginPopup.opened)
         compare(application.calls.indexOf("pauseSequence()"), -1)
@@ -237,7 +238,7 @@ TestCase {
         page.openLoginPopup(true)
         verify(!page.loginPopup.opened)
         application.setFunctionMode(AppData.CeAfmProduction)
-        application.sigSequenceLaunchValid("mqtt:c-2", {})
+        LaunchController.sigSequenceLaunchValid("mqtt:c-2", {})
         tryCompare(page.loginPopup, "opened", true)
         compare(application.calls.indexOf("pauseSequence()"), -1)
         page.loginPopup.close()
@@ -253,10 +254,10 @@ TestCase {
         // The application pushes the production mode before it tells.
         application.setFunctionMode(AppData.CeAfmProduction)
         clearCalls()
-        application.sigSequenceLaunchValid("barcode", {})
+        LaunchController.sigSequenceLaunchValid("barcode", {})
         tryCompare(page, "currentPageName", "ProductionPage")
         tryCompare(page.pageStack, "busy", false)
-        application.sigSequenceLaunchValid("remote", {})
+        LaunchController.sigSequenceLaunchValid("remote", {})
         tryCompare(page.pageStack, "busy", false)
         compare(page.pageStack.depth, 2)
         compare(countCalls("setFunctionMode(" + AppData.CeAfmProduction + ")"), 0)

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.15
 import App 1.0
+import Station.Production 1.0
 import "qrc:/pages"
 import Station.Workplace 1.0
 
@@ -241,7 +242,7 @@ TestCase {
         var page = makePage()
         page.openPage("production")
         tryCompare(page.tilePopup, "opened", true)
-        application.sigRequestPopupCancel()
+        LaunchController.sigRequestPopupCancel()
         tryCompare(page.tilePopup, "visible", false)
     }
 

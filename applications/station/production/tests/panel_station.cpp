@@ -104,9 +104,9 @@ PanelStation::~PanelStation()
         // An open run is closed the way the operator's stop closes it, so
         // that its step instances are released before the application goes.
         if (sequencer() && sequencer()->currentSequence()) {
-            QSignalSpy stopped(m_station->application(), &Application::sigSequenceStopValid);
-            QSignalSpy refused(m_station->application(), &Application::sigSequenceStopInvalid);
-            m_station->application()->requestSequenceStop(QStringLiteral("ui_operator:end"));
+            QSignalSpy stopped(m_station->application()->launchController(), &LaunchController::sigSequenceStopValid);
+            QSignalSpy refused(m_station->application()->launchController(), &LaunchController::sigSequenceStopInvalid);
+            m_station->application()->launchController()->requestSequenceStop(QStringLiteral("ui_operator:end"));
             StationTest::waitUntil([&] { return !stopped.isEmpty() || !refused.isEmpty(); });
         }
     }
@@ -337,10 +337,10 @@ bool PanelStation::launch(const QString &baseName, const QString &serial)
     // A launch is taken from the home screen, as the tiles page asks it.
     if (app->functionModeStack().isEmpty() && !app->setFunctionMode(DAppData::CeAfmWelcome))
         return false;
-    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy valid(app->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     m_lastLaunchSource = QStringLiteral("ui_operator:%1").arg(QDateTime::currentMSecsSinceEpoch());
-    app->requestSequenceLaunchByBaseName(baseName, serial, SequenceLaunchValidation::CeStart, m_lastLaunchSource,
+    app->launchController()->requestSequenceLaunchByBaseName(baseName, serial, SequenceLaunchValidation::CeStart, m_lastLaunchSource,
         serial, -1);
     if (!StationTest::waitUntil([&] { return !valid.isEmpty() || !invalid.isEmpty(); })) {
         qWarning("PanelStation: no answer to the launch of %s", qPrintable(baseName));

@@ -9,6 +9,7 @@
 #include "wait_helpers.h"
 
 #include <application.h>
+#include <launch_controller.h>
 #include <d_be_configuration.h>
 #include <d_gui_sequence.h>
 #include <d_gui_step.h>
@@ -782,7 +783,7 @@ void TestProductionPopups::pageAsksTheNokCommentThenLeaves()
     QSignalSpy quit(page, SIGNAL(sigQuitPage()));
 
     // The step skipped, the run ends not OK: the page asks for a comment before it leaves.
-    station.application()->skipSequence(1, QString());
+    station.application()->launchController()->skipSequence(1, QString());
     QQuickItem *panel = popupPanel(station, QStringLiteral("NokCommentPannel"));
     QVERIFY(panel);
     QCOMPARE(quit.count(), 0);

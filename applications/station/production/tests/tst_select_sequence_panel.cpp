@@ -8,6 +8,7 @@
 
 #include <access_control_manager.h>
 #include <application.h>
+#include <launch_controller.h>
 #include <d_be_configuration.h>
 #include <d_app_data.h>
 #include <d_error_info.h>
@@ -168,7 +169,7 @@ QString TestSelectSequencePanel::openWithOnePendingRun(const QString &rights)
 
 void TestSelectSequencePanel::silenceSequencer()
 {
-    QObject::disconnect(m_station->application(), &Application::sigRequestSequenceLaunch, m_station->sequencer(),
+    QObject::disconnect(m_station->application()->launchController(), &LaunchController::sigRequestSequenceLaunch, m_station->sequencer(),
         nullptr);
 }
 
@@ -180,8 +181,8 @@ void TestSelectSequencePanel::startLaunchesTheRun()
     QVERIFY(prepare());
     QVERIFY(openPanel());
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
-    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QSignalSpy valid(app->launchController(), &LaunchController::sigSequenceLaunchValid);
     QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
 
     QVERIFY(chooseSequence(QStringLiteral("j1"), c_door));
@@ -235,9 +236,9 @@ void TestSelectSequencePanel::twoQuickClicksSendOneRequest()
     QVERIFY(prepare());
     QVERIFY(openPanel());
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
-    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QSignalSpy valid(app->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
 
     // A click on the second row chooses it and moves on to the serial number.
     QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 1)));
@@ -269,9 +270,9 @@ void TestSelectSequencePanel::resetSendsModeTwo()
                  .isEmpty());
     QVERIFY(openPanel());
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
-    QSignalSpy valid(app, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QSignalSpy valid(app->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
 
     QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
@@ -315,8 +316,8 @@ void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
 
     // Answers to other requests: an older tag of this panel, another requester.
     const QString older = QStringLiteral("ui_operator:%1").arg(source.mid(12).toLongLong() - 1);
-    Q_EMIT app->sigSequenceLaunchInvalid(older, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
-    Q_EMIT app->sigSequenceLaunchValid(QStringLiteral("mqtt"), SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
+    Q_EMIT app->launchController()->sigSequenceLaunchInvalid(older, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
+    Q_EMIT app->launchController()->sigSequenceLaunchValid(QStringLiteral("mqtt"), SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
     QCoreApplication::processEvents();
     QCOMPARE(pendingSource(), source);
     QCOMPARE(errorText(), QString());
@@ -324,10 +325,10 @@ void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
     QVERIFY(!item(QStringLiteral("startButton"))->isEnabled());
 
     // Its own answer is taken; a second one of the same tag comes too late.
-    Q_EMIT app->sigSequenceLaunchInvalid(source, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeToolExpired));
+    Q_EMIT app->launchController()->sigSequenceLaunchInvalid(source, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeToolExpired));
     QCOMPARE(pendingSource(), QString());
     QCOMPARE(errorText(), QStringLiteral("The validity of a tool of the sequence has expired"));
-    Q_EMIT app->sigSequenceLaunchValid(source, SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
+    Q_EMIT app->launchController()->sigSequenceLaunchValid(source, SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
     QCoreApplication::processEvents();
     QCOMPARE(ok.count(), 0);
     QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
@@ -381,7 +382,7 @@ void TestSelectSequencePanel::refusalCodesShowTheirTexts()
     const QString source = pendingSource();
     QVERIFY(!source.isEmpty());
 
-    Q_EMIT m_station->application()->sigSequenceLaunchInvalid(source, refusal);
+    Q_EMIT m_station->application()->launchController()->sigSequenceLaunchInvalid(source, refusal);
     QCOMPARE(errorText(), text);
     QCOMPARE(pendingSource(), QString());
     QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());
@@ -398,7 +399,7 @@ void TestSelectSequencePanel::realRefusalsShowTheirTexts()
                  .isEmpty());
     QVERIFY(openPanel());
     Application *app = m_station->application();
-    QSignalSpy invalid(app, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     QSignalSpy results(m_station->sequencer(), &Sequencer::sigResultsChanged);
     QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
     QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), StationTest::c_eventuallyMs);
@@ -467,7 +468,7 @@ void TestSelectSequencePanel::unansweredRequestTimesOut()
     QCOMPARE(pendingSource(), QString());
     QTRY_VERIFY(start->isEnabled());
     // An answer that comes after the time-out changes nothing.
-    Q_EMIT m_station->application()->sigSequenceLaunchValid(source,
+    Q_EMIT m_station->application()->launchController()->sigSequenceLaunchValid(source,
         SequenceLaunchValidation::acceptance(c_door, m_placeholder));
     QCoreApplication::processEvents();
     QCOMPARE(ok.count(), 0);
@@ -664,7 +665,7 @@ void TestSelectSequencePanel::lastSequenceIsOfferedAgain()
     m_panel = m_station->loadPanel(c_panelUrl);
     QVERIFY(m_panel);
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
     m_panel->setProperty("isActive", true);
     QQuickItem *serialField = item(QStringLiteral("serialField"));
     QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
@@ -696,7 +697,7 @@ void TestSelectSequencePanel::stationCommandsWhileActive()
     silenceSequencer();
     QVERIFY(openPanel());
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
 
     // Start is taken only once the serial number is being chosen.
     Q_EMIT app->sigCmdCbStart();
@@ -707,7 +708,7 @@ void TestSelectSequencePanel::stationCommandsWhileActive()
     Q_EMIT app->sigCmdCbStart();
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.last().at(0).toString(), QStringLiteral("K2"));
-    Q_EMIT app->sigSequenceLaunchInvalid(pendingSource(),
+    Q_EMIT app->launchController()->sigSequenceLaunchInvalid(pendingSource(),
         SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
     QCOMPARE(pendingSource(), QString());
 
@@ -743,7 +744,7 @@ void TestSelectSequencePanel::scannedReferenceAndSerialStartTheRun()
     QVERIFY(openPanel());
     QCOMPARE(m_station->object(QStringLiteral("startTimer"))->property("interval").toInt(), 150);
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
 
     m_station->scanBarcode(QStringLiteral("K2"));
     QQuickItem *serialField = item(QStringLiteral("serialField"));
@@ -777,7 +778,7 @@ void TestSelectSequencePanel::serialFieldStartsAfterThePause()
     silenceSequencer();
     QVERIFY(openPanel());
     Application *app = m_station->application();
-    QSignalSpy requests(app, &Application::sigRequestSequenceLaunch);
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
     m_panel->setProperty("sequenceSnToLoad", toLoad);
 
     QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 0)));
@@ -804,7 +805,7 @@ void TestSelectSequencePanel::launchScriptWithoutAServiceFailsSoft()
     QVERIFY(prepare());
     DBeConfiguration::getInstance()->setSequenceScriptLaunch(true);
     QVERIFY(openPanel());
-    QSignalSpy requests(m_station->application(), &Application::sigRequestSequenceLaunch);
+    QSignalSpy requests(m_station->application()->launchController(), &LaunchController::sigRequestSequenceLaunch);
     m_station->scanBarcode(QStringLiteral("K2"));
     QCOMPARE(errorText(), QStringLiteral("ERROR: Barecode reader returned incorrect data"));
     // The field did not take the code as typed text.

@@ -7,6 +7,7 @@
 #include "selection_texts.h"
 
 #include <application.h>
+#include <launch_controller.h>
 #include <d_app_data.h>
 #include <d_gui_sequence.h>
 #include <d_gui_step.h>
@@ -480,8 +481,8 @@ void TestSelectSequenceReworkPanel::theStepARunStoppedOnCanBeReworked()
     QVERIFY(app->isCurrentFunctionMode(DAppData::CeAfmWelcome) || app->setFunctionMode(DAppData::CeAfmWelcome));
     QVERIFY(m_station->launch(c_door, QStringLiteral("SN4")));
     QVERIFY(m_station->waitForStepRunning(m_station->lastStepIds().at(2)));
-    QSignalSpy stopped(app, &Application::sigSequenceStopValid);
-    app->requestSequenceStop(QStringLiteral("ui_operator:stop"));
+    QSignalSpy stopped(app->launchController(), &LaunchController::sigSequenceStopValid);
+    app->launchController()->requestSequenceStop(QStringLiteral("ui_operator:stop"));
     QVERIFY(stopped.wait(StationTest::c_eventuallyMs) || !stopped.isEmpty());
     Sequencer *sequencer = m_station->sequencer();
     QVERIFY(StationTest::waitUntil([&] { return sequencer->checkSequencerAvailable(); }));

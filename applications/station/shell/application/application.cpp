@@ -168,13 +168,15 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
 
     registerMetaTypes();
     registerFirstQmlGroup();
+    // The production screens reach the launch controller as their module's singleton.
+    LaunchController::registerQmlSingleton(d->launchController.get());
 
     // The sequence editor, for the whole run; the screens get it with the station's other objects.
     d->sequenceEditor = std::make_unique<SequenceGraph>();
 
     if (d->buildStation(editorOnly)) {
         registerSecondQmlGroup();
-        d->checkInstalledLaunchScript();
+        d->launchController->checkInstalledLaunchScript();
         if (!editorOnly) {
             connect(d->recurrentCheckTimer, &QTimer::timeout, this, &Application::sltRunRecurrentCheck);
             d->recurrentCheckTimer->start(StorageCheck::c_periodMs);
@@ -212,6 +214,10 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     resultsController->setConfiguration(configuration);
     resultsController->setAccessControl(accessControlManager);
     systemVariables->bindConfiguration(configuration);
+    // The launch of runs reads the configuration, the serial numbers and the user's rights.
+    launchController->setConfiguration(configuration);
+    launchController->setSerialNumbers(serialNumberManager);
+    launchController->setAccessControl(accessControlManager);
 
     certificateManager = DCertificateManager::instance();
     if (!certificateManager) {

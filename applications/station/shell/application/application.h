@@ -26,6 +26,7 @@ class QQuickItem;
 class ResultsController;
 class ApplicationPrivate;
 class WorkplaceController;
+class LaunchController;
 
 /*!
  * The station program's one application object: it builds, owns and wires
@@ -55,11 +56,9 @@ class WorkplaceController;
  * and profile editor, logged in as the operating-system user).
  *
  * Launches and stops of production runs, whatever asks for them (the
- * operator's page, a scanned code, MQTT), go through one handshake:
- * requestSequenceLaunch() refuses at once ("halvo_busy",
- * "sequencer_not_available") or asks the sequencer through a queued signal;
- * a valid answer prepares the run, pushes CeAfmProduction and reaches the
- * requester as sigSequenceLaunchValid() with its own "source" text.
+ * operator's page, a scanned code, MQTT), go through the launch controller
+ * (launchController()), which the Application makes over its function-mode
+ * stack and binds to the sequencer.
  *
  * The station's function mode is a stack whose bottom is always
  * CeAfmWelcome; the pages push their mode when they open and quit it when
@@ -73,7 +72,6 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_OBJECT
     Q_INTERFACES(IApplicationInformation IPanelApplication)
 
-    Q_PROPERTY(QString newDefaultSerialNumber READ getNewDefaultSerialNumber NOTIFY sigSequenceSelected)
     Q_PROPERTY(int windowVisibilityMode READ windowVisibilityMode NOTIFY sigScreenModeChanged)
     Q_PROPERTY(QRect windowRect READ windowRect CONSTANT)
     Q_PROPERTY(QString autoLogin READ autoLogin CONSTANT)
@@ -243,35 +241,11 @@ public:
 
     // --- Launch, stop and rework ------------------------------------------
 
-    /*!
-     * First step of a launch: refuses at once when no sequencer exists
-     * (code 2, "sequencer_not_available") or the station is not on its
-     * home mode or reworks (code 1, "halvo_busy"); otherwise asks the
-     * sequencer. A request that is not the operator's ("ui_operator…")
-     * first emits sigRequestPopupCancel().
-     */
-    Q_INVOKABLE void requestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
-                                           const QString &serialNo, int launchMode, const QString &source);
-    //! A launch by sequence file base name, with the operator's raw input and a chosen results file.
-    Q_INVOKABLE void requestSequenceLaunchByBaseName(const QString &baseName, const QString &serialNo,
-                                                     int launchMode, const QString &source,
-                                                     const QString &rawInput = QString(), int resultsIndex = -1);
-    //! Loads the sequence for a run; true when the run is ready.
-    Q_INVOKABLE bool prepareSequenceLaunch(const QString &sequenceName, const QString &serialNumber,
-                                           int resultsIndex, const QString &rawInput, bool resetSequence);
-    //! Loads a finished run for rework.
-    Q_INVOKABLE bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
-                                           const QString &rawInput) override;
-    //! First step of a stop: only in production mode, else "halvo_not_producing".
-    Q_INVOKABLE void requestSequenceStop(const QString &source);
-    Q_INVOKABLE void startSequence();
-    Q_INVOKABLE void pauseSequence();
-    Q_INVOKABLE void resumeSequence();
-    Q_INVOKABLE void abortSequence();
-    Q_INVOKABLE void reworkSequenceGoToNextStep();
-    //! Skips the current action (0), step (1) or the rest of the sequence (2); refused without the right S or F.
-    Q_INVOKABLE void skipSequence(const int &skipType, const QString &comment);
-    Q_INVOKABLE void clearSequenceRework();
+    //! The production screens' launch controller, made with the Application.
+    LaunchController *launchController() const;
+    //! Kept: the rework panel's back-end calls it through IPanelApplication; the launch controller's.
+    bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
+                               const QString &rawInput) override;
 
     //! Pushes \a mode (CeAfmWelcome first on an empty stack); true.
     Q_INVOKABLE bool setFunctionMode(DAppData::EnApplicationFunctionMode mode);
@@ -282,15 +256,6 @@ public:
     int getCurrentFunctionMode() const;
     //! The function-mode stack, bottom first.
     QList<DAppData::EnApplicationFunctionMode> functionModeStack() const;
-
-    //! Whether \a validator (".*" when empty) matches anywhere in \a serialNumber.
-    Q_INVOKABLE bool checkSerialNumberValidity(const QString &serialNumber, const QString &validator);
-    //! The configuration's serial-number pattern.
-    Q_INVOKABLE QString getSerialNumberValidator() const;
-    //! The next default serial number.
-    QString getNewDefaultSerialNumber();
-    //! Records the operator's choice and emits sigSequenceSelected().
-    Q_INVOKABLE void setSelectedSequence(const QString &seqName);
 
     // --- Page models ------------------------------------------------------
 
@@ -307,43 +272,22 @@ public:
 
     // --- Launch scripts -------------------------------------------------------
 
-    /*!
-     * Whether \a path is a script archive whose "script.py" unpacks. The
-     * check unpacks into a throw-away private folder: nothing of it stays.
-     */
-    bool openScriptFile(const QString &path);
-    /*!
-     * Installs the script archive \a path into the general scripts
-     * directory; returns its stored file name (blanks replaced by "_"),
-     * empty text when the archive is unsound or the copy fails.
-     */
+    //! Kept: the widget library's file selector calls it; the launch controller's.
     Q_INVOKABLE QString addScriptFile(const QString &path);
-    /*!
-     * Installs the launch script's data file \a path the same way;
-     * anything the station could run as Python is refused.
-     */
+    //! Kept: the widget library's file selector calls it; the launch controller's.
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
-    //! Whether \a path is a Python script, by its suffix or its first line.
-    bool isPythonScript(const QString &path);
-    /*!
-     * Runs the installed launch script on the scanned \a text: {"sequenceId"
-     * and, when the script gave them, "serialNumber", "variables",
-     * "autoStart"} or {"errorMessage"}; empty when the option is off. Blocks
-     * until the script ends, at most the two time limits.
-     */
-    Q_INVOKABLE QVariantMap getDataFromLaunchScript(const QString &text);
-    //! Where installed script archives and data files lie.
-    QString generalScriptsDirectoryPath() const;
 
     // --- Remote commands and login ------------------------------------------
 
     /*!
-     * Declares the bus commands of the scanned command codes and of the
-     * step sounds on the Application's endpoint, makes the barcode reader
-     * (command prefix "%") and records the code patterns with it. Called
-     * once by the constructor; later calls do nothing. Every command but
-     * "playSound" is taken from the barcode reader's endpoint only; one
-     * from another sender is logged as a warning and ignored.
+     * Has the launch controller declare the scanned commands and the step
+     * sounds on the Application's endpoint (see
+     * LaunchController::loadBarcodeCommands()). Called once by the
+     * constructor; later calls do nothing. Their outcomes come as this
+     * object's signals sigCmdCb…, sigClickButtonByBarcode(),
+     * sigTextSetByBarcode() and sigMaintenanceCbReceived(), relayed from
+     * the controller: the widget library, the maintenance page and the
+     * pages of every feature follow them here.
      */
     void loadBarcodeCommands();
     /*!
@@ -404,14 +348,13 @@ public Q_SLOTS:
     void printNetworkConfig();
     void initNFC();
 
-    //! While set, a scanned command is shown to the maintenance page (sigMaintenanceCbReceived) instead of acting.
+    //! Kept: the maintenance page calls it; the launch controller's capture of scans.
     void catchCbForMaintenance(bool enable);
-    //! The same flag for badges; nothing reads it yet.
+    //! Kept: the maintenance page calls it; the launch controller's.
     void catchNfcForMaintenance(bool enable);
 
 Q_SIGNALS:
     void sigLoadPlugins(const QStringList &pluginsPaths, QSharedPointer<QJsonObject> configuration);
-    void sigSequenceSelected();
     void sigClickButtonByBarcode(const QString &button);
     void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigCmdCbStart();
@@ -443,15 +386,6 @@ Q_SIGNALS:
     void applyFadeOut();
     void networkFoldersNotificationsChanged();
     void removableFoldersNotificationsChanged();
-    void sigRequestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
-                                  const QString &serialNo, const QString &serialValidator, int launchMode,
-                                  const QString &source);
-    void sigRequestSequenceStop(const QString &source);
-    void sigSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
-    void sigSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
-    void sigSequenceStopValid(const QString &source);
-    void sigSequenceStopInvalid(const QString &source, const QString &errorMessage);
-    void sigRequestPopupCancel();
 
 private Q_SLOTS:
     // --- MQTT command binding ----------------------------------------------
@@ -479,29 +413,8 @@ private Q_SLOTS:
     void sltWorkspaceInitialized(bool doneOk);
     void sltSequenceGraphInitialized();
     void sltInitializeSequencer();
-    void sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
-    void sltSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
-    void sltSequenceStopValid(const QString &source);
-    void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
-
-private:
-    // Remote commands: the handlers of the bus commands (sender, command, parameters).
-    bool isAcceptedSender(const QUuid &source, const QString &command) const;
-    //! False, after sigMaintenanceCbReceived() with the scan, while the maintenance page captures scans.
-    bool notCatchedCbByMaintenance(const QVariantMap &parameters);
-    void cmdSetLanguage(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdClickButton(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdStartCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdStopCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdValidateCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdReturnCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdOpenPageCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdSetLogin(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdSetText(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdSetMainScreen(const QUuid &source, const QString &command, const QVariantMap &parameters);
-    void cmdPlaySound(const QUuid &source, const QString &command, const QVariantMap &parameters);
 
 private:
     friend class ApplicationPrivate;

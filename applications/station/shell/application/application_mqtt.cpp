@@ -9,23 +9,6 @@
 namespace {
 
 const QString c_mqttClientFileName = QStringLiteral("config_mqtt_client.json");
-const QString c_mqttRequesterPrefix = QStringLiteral("mqtt:");
-const QString c_stopCommandId = QStringLiteral("stop_sequence");
-
-//! The requester text of a remote request: the prefix and the command's correlation id.
-QString mqttRequester(const QString &correlationId)
-{
-    return c_mqttRequesterPrefix + correlationId;
-}
-
-//! Whether \a source is a remote request's requester; its correlation id goes to \a correlationId.
-bool takeCorrelationId(const QString &source, QString *correlationId)
-{
-    if (!source.startsWith(c_mqttRequesterPrefix, Qt::CaseSensitive))
-        return false;
-    *correlationId = source.mid(c_mqttRequesterPrefix.size());
-    return true;
-}
 
 } // namespace
 
@@ -68,52 +51,7 @@ void Application::initializeMqttService()
     }
 
     // Remote commands enter the launch and stop handshake as any other requester.
-    connect(service, &DMqttService::commandStartSequence, this,
-        [this](const QString &jobId, const QString &jobVersion, const QString &jobName, const QString &serialNo,
-            const QString &correlationId) {
-            requestSequenceLaunch(jobId, jobVersion, jobName, serialNo, SequenceLaunchValidation::CeStart,
-                mqttRequester(correlationId));
-        });
-    connect(service, &DMqttService::commandContinueSequence, this,
-        [this](const QString &jobId, const QString &jobVersion, const QString &jobName, const QString &serialNo,
-            const QString &correlationId) {
-            requestSequenceLaunch(jobId, jobVersion, jobName, serialNo, SequenceLaunchValidation::CeContinue,
-                mqttRequester(correlationId));
-        });
-    connect(service, &DMqttService::commandStopSequence, this,
-        [this](const QString &correlationId) { requestSequenceStop(mqttRequester(correlationId)); });
-    connect(service, &DMqttService::commandResetSequence, this,
-        [this](const QString &jobId, const QString &jobVersion, const QString &jobName, const QString &serialNo,
-            const QString &correlationId) {
-            requestSequenceLaunch(jobId, jobVersion, jobName, serialNo, SequenceLaunchValidation::CeReset,
-                mqttRequester(correlationId));
-        });
-
-    // Every answer of the handshake passes here, those meant for the
-    // operator's page too; only the answers to a remote requester are published.
-    connect(this, &Application::sigSequenceLaunchValid, service,
-        [service](const QString &source, const SequenceLaunchValidation &) {
-            QString correlationId;
-            if (takeCorrelationId(source, &correlationId))
-                service->sendCommandResponse(correlationId, QString(), true, QString());
-        });
-    connect(this, &Application::sigSequenceLaunchInvalid, service,
-        [service](const QString &source, const SequenceLaunchValidation &validation) {
-            QString correlationId;
-            if (takeCorrelationId(source, &correlationId))
-                service->sendCommandResponse(correlationId, QString(), false, validation.errorMessage());
-        });
-    connect(this, &Application::sigSequenceStopValid, service, [service](const QString &source) {
-        QString correlationId;
-        if (takeCorrelationId(source, &correlationId))
-            service->sendCommandResponse(correlationId, c_stopCommandId, true, QString());
-    });
-    connect(this, &Application::sigSequenceStopInvalid, service,
-        [service](const QString &source, const QString &errorMessage) {
-            QString correlationId;
-            if (takeCorrelationId(source, &correlationId))
-                service->sendCommandResponse(correlationId, c_stopCommandId, false, errorMessage);
-        });
+    d->launchController->bindMqttService(service);
 }
 
 void ApplicationPrivate::sendLoggedUserToMqtt()

@@ -14,7 +14,7 @@
 #include "page_models.h"
 #include "sound_player.h"
 #include "function_mode_stack.h"
-#include "launch_handshake.h"
+#include "launch_controller.h"
 #include "system/system.h"
 #include "i_workplace_host.h"
 
@@ -78,7 +78,6 @@ public:
     //! The results screens' controller, over the report models; a child of the Application.
     ResultsController *resultsController = nullptr;
     System *system = nullptr;
-    QString selectedSequenceName;
     QPointer<DInformationServer> informationServer;
     //! The station profiles, on an editor only.
     QPointer<Profiles> profiles;
@@ -140,11 +139,13 @@ public:
     QPointer<Workspace> linkedWorkspace;
     QPointer<DInformationServer> linkedInformationServer;
 
-    // Launch, stop and rework.
+    // Launch, stop and rework: the stack of function modes, and the
+    // production screens' controller over it (the singleton
+    // "LaunchController" of Station.Production).
     StationApplication::FunctionModeStack functionModes;
-    QScopedPointer<StationApplication::LaunchHandshake> launch{ createLaunchHandshake() };
-    //! The handshake over this object's members, its outcomes relayed by the Application's signals.
-    StationApplication::LaunchHandshake *createLaunchHandshake();
+    std::unique_ptr<LaunchController> launchController{ createLaunchController() };
+    //! The controller over this object's members; its mode changes are the Application's.
+    LaunchController *createLaunchController();
 
     // Services for the screens: sounds, the configuration-changed flag, and
     // what the page lists and the function-mode rights are computed from.
@@ -152,10 +153,6 @@ public:
     //! Sets the configuration-changed flag, with sigConfigChanged() when it was clear.
     void markConfigurationChanged();
     StationApplication::PageModelInputs pageModelInputs() const;
-
-    // Launch scripts: at start, an installed archive that no longer opens
-    // switches the option off.
-    void checkInstalledLaunchScript();
 
     // Page models: the main tiles' positions by name.
     StationApplication::PageModels pageModels;
@@ -171,11 +168,6 @@ public:
     QString mqttUserGroup;
     //! Tells the service of the logged user when it changed since it was last told.
     void sendLoggedUserToMqtt();
-    // Remote commands: the barcode reader (a child of the Application) and
-    // the maintenance capture flags.
-    QPointer<DBarcodeReader> barcodeReader;
-    bool catchBarcodeForMaintenance = false;
-    bool catchNfcForMaintenance = false;
 
     // The sequence editor: one for the application's whole life, published
     // as "editor" (it publishes its sequence as "sequence"), and given the

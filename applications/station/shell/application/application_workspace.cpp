@@ -247,17 +247,18 @@ bool Application::sequencerAvailable()
 
         d->resultsController->followSequencer(sequencer.data());
         // Queued both ways: a request returns before it is validated, an answer before it is handled.
-        connectSafe(this, &Application::sigRequestSequenceLaunch, sequencer, &Sequencer::sltRequestSequenceLaunch,
+        LaunchController *launch = d->launchController.get();
+        connectSafe(launch, &LaunchController::sigRequestSequenceLaunch, sequencer,
+                    &Sequencer::sltRequestSequenceLaunch, Qt::QueuedConnection);
+        connectSafe(launch, &LaunchController::sigRequestSequenceStop, sequencer, &Sequencer::sltRequestSequenceStop,
                     Qt::QueuedConnection);
-        connectSafe(this, &Application::sigRequestSequenceStop, sequencer, &Sequencer::sltRequestSequenceStop,
+        connectSafe(sequencer, &Sequencer::sigSequenceLaunchValid, launch, &LaunchController::sltSequenceLaunchValid,
                     Qt::QueuedConnection);
-        connectSafe(sequencer, &Sequencer::sigSequenceLaunchValid, this, &Application::sltSequenceLaunchValid,
+        connectSafe(sequencer, &Sequencer::sigSequenceLaunchInvalid, launch,
+                    &LaunchController::sltSequenceLaunchInvalid, Qt::QueuedConnection);
+        connectSafe(sequencer, &Sequencer::sigSequenceStopValid, launch, &LaunchController::sltSequenceStopValid,
                     Qt::QueuedConnection);
-        connectSafe(sequencer, &Sequencer::sigSequenceLaunchInvalid, this, &Application::sltSequenceLaunchInvalid,
-                    Qt::QueuedConnection);
-        connectSafe(sequencer, &Sequencer::sigSequenceStopValid, this, &Application::sltSequenceStopValid,
-                    Qt::QueuedConnection);
-        connectSafe(sequencer, &Sequencer::sigSequenceStopInvalid, this, &Application::sltSequenceStopInvalid,
+        connectSafe(sequencer, &Sequencer::sigSequenceStopInvalid, launch, &LaunchController::sltSequenceStopInvalid,
                     Qt::QueuedConnection);
 
         if (!GuiEngine::s_instance)

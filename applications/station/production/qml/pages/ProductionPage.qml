@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Production 1.0
 import "../panels"
 
 // The production screen: on the left the run's information, its step and
@@ -56,7 +57,7 @@ UiBasePage {
     function exitSequence() {
         closePopups()
         sigQuitPage()
-        application.abortSequence()
+        LaunchController.abortSequence()
     }
 
     // The page leaves as soon as the run ends: the verdict stays on the
@@ -98,7 +99,7 @@ UiBasePage {
     }
     function onStopClicked() {
         application.log("[-- GUI --] : Click on STOP button")
-        application.abortSequence()
+        LaunchController.abortSequence()
         sigQuitPage()
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import Station.Controls 1.0
+import Station.Production 1.0
 
 // The panel of a photo-input step: the camera view of the sequence editor,
 // driven by the step's returns (which camera, title, message, capture,
@@ -80,7 +81,7 @@ UiTile {
         function onSigClosePopup() {
             root.panelOkClicked()
             if (typeof application !== "undefined" && application)
-                application.abortSequence()
+                LaunchController.abortSequence()
         }
     }
 

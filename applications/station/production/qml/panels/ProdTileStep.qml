@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Production 1.0
 
 // The step tile of the production page: the current step's name, the
 // previous, current and next steps, and the step amend or sequence rework
@@ -139,6 +140,6 @@ UiTile {
                  ? qsTrId("ProdTileStep_Go_to_next_step_to_rework")
                  //% "Finish rework"
                  : qsTrId("ProdTileStep_Finish_rework")
-        onClicked: application.reworkSequenceGoToNextStep()
+        onClicked: LaunchController.reworkSequenceGoToNextStep()
     }
 }

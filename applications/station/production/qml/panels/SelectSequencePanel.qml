@@ -3,16 +3,17 @@ import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
 import Station.Results 1.0
+import Station.Production 1.0
 import "../widgets/text_args.js" as TextArgs
 
 // The operator's choice of a sequence and a serial number, to start a new
 // run, continue a pending one or reset it.
 //
-// The panel launches nothing itself: it asks the application to validate
-// and launch, and waits for the answer that carries its own request tag.
-// One request is pending at a time; an answer that does not come within
+// The panel launches nothing itself: it asks the launch controller to
+// validate and launch, and waits for the answer that carries its own request
+// tag. One request is pending at a time; an answer that does not come within
 // validationTimeout is given up, so the buttons never stay locked. Moving
-// to the production page on a valid launch is the application's business;
+// to the production page on a valid launch is the main window's business;
 // the panel only tells its page that it is done (panelOkClicked).
 RootTileBase {
     id: root
@@ -140,8 +141,7 @@ RootTileBase {
                 visible: panel.showSerialSelection
                 //% "Product ID"
                 title: qsTrId("SelectSequencePanel_Product_ID")
-                placeholderText: typeof application !== "undefined" && application
-                                 ? application.newDefaultSerialNumber : ""
+                placeholderText: LaunchController.newDefaultSerialNumber
                 // The number a new run takes when none is typed: shown faded
                 // in the empty field, so that nobody starts a run under a
                 // number they did not see.
@@ -253,9 +253,8 @@ RootTileBase {
                                                 && typeof accessControlManager !== "undefined"
                                                 && accessControlManager !== null
                                                 && accessControlManager.isCurrentUserInDefaultGroup
-        readonly property bool serialNumberValid: typeof application !== "undefined" && application !== null
-                                                  && application.checkSerialNumberValidity(
-                                                         panel.serialNumber, panel.serialNumberValidator)
+        readonly property bool serialNumberValid: LaunchController.checkSerialNumberValidity(
+                                                      panel.serialNumber, panel.serialNumberValidator)
         property bool mayDeleteResults: false
 
         // What the operator typed or scanned into the sequence field.
@@ -405,8 +404,8 @@ RootTileBase {
             validationTimer.restart()
             log("[-- GUI --] : Launch request " + root.pendingSource + " of " + baseName + " for " + serial
                 + " (mode " + mode + ")")
-            application.requestSequenceLaunchByBaseName(baseName, serial, mode, root.pendingSource, rawInput,
-                                                        serialList.currentIndex)
+            LaunchController.requestSequenceLaunchByBaseName(baseName, serial, mode, root.pendingSource, rawInput,
+                                                             serialList.currentIndex)
         }
 
         function dropPendingRequest() {
@@ -490,8 +489,8 @@ RootTileBase {
         function barcodeScanned(text) {
             clearPanel()
             rawInput = ""
-            var result = typeof application.getDataFromLaunchScript === "function"
-                    ? application.getDataFromLaunchScript(text) : null
+            var result = typeof LaunchController.getDataFromLaunchScript === "function"
+                    ? LaunchController.getDataFromLaunchScript(text) : null
             if (result === null)
                 log("ERROR: no launch script service to read the scanned code")
             if (result && result.errorMessage !== undefined) {
@@ -569,7 +568,7 @@ RootTileBase {
     }
 
     Connections {
-        target: typeof application !== "undefined" ? application : null
+        target: LaunchController
         enabled: root.isActive && root.waitingValidation
         ignoreUnknownSignals: true
         function onSigSequenceLaunchValid(source, validation) {

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Production 1.0
 
 // The production screen's skip choice: what to skip (the current action,
 // the current step or the rest of the sequence) and the comment that goes
@@ -76,7 +77,7 @@ Rectangle {
         }
 
         function skip() {
-            application.skipSequence(root.selectedType, root.comment)
+            LaunchController.skipSequence(root.selectedType, root.comment)
             root.panelOkClicked()
         }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Shapes 1.15
 import App 1.0
 import Station.Controls 1.0
+import Station.Production 1.0
 import "../widgets/text_args.js" as TextArgs
 import "../header"
 import "../panels"
@@ -178,15 +179,19 @@ Item {
     }
 
     Connections {
-        target: application
-        ignoreUnknownSignals: true
-        // The application has already pushed the production mode.
+        target: LaunchController
+        // The launch has already pushed the production mode.
         function onSigSequenceLaunchValid(source, validation) {
             if (root.currentPageName === "ProductionPage")
                 return
             root.onProd = false
             stackView.push(productionPage)
         }
+    }
+
+    Connections {
+        target: application
+        ignoreUnknownSignals: true
         function onStorageLimitErrorChanged() {
             if (application.storageLimitError)
                 //% "Warning: the local storage is almost full"
@@ -409,13 +414,13 @@ Item {
         onAboutToShow: {
             d.runPausedForLogin = application.isCurrentFunctionMode(AppData.CeAfmProduction)
             if (d.runPausedForLogin)
-                application.pauseSequence()
+                LaunchController.pauseSequence()
         }
         onOpened: WorkplaceController.updateMainMenuStatus(false)
         onClosed: {
             WorkplaceController.updateMainMenuStatus(true)
             if (d.runPausedForLogin && application.isCurrentFunctionMode(AppData.CeAfmProduction))
-                application.resumeSequence()
+                LaunchController.resumeSequence()
             d.runPausedForLogin = false
         }
     }
@@ -449,7 +454,7 @@ Item {
         onOpened: WorkplaceController.updateMainMenuStatus(false)
         onClosed: WorkplaceController.updateMainMenuStatus(true)
         onSigStopClicked: {
-            application.abortSequence()
+            LaunchController.abortSequence()
             if (root.runner)
                 root.runner.setLastSequenceId("")
             close()

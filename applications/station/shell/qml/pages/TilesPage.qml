@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
 import Station.Workplace 1.0
+import Station.Production 1.0
 
 // The main menu: one tile per entry of the application's main-tile model,
 // shown and enabled as the model says. A tile opens its panel in the tile
@@ -182,7 +183,7 @@ UiBasePage {
         function onSigNewConfigLoaded() { page.sigNewConfigNeedRestart() }
     }
     Connections {
-        target: application
+        target: LaunchController
         ignoreUnknownSignals: true
         // A remote launch takes precedence over the operator's selection.
         function onSigRequestPopupCancel() { tilePopup.close() }

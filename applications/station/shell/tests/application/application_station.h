@@ -1,6 +1,7 @@
 #pragma once
 
 #include "application.h"
+#include "launch_controller.h"
 
 #include "d_traces_manager.h"
 #include "gui_engine.h"

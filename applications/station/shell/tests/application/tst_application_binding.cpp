@@ -165,8 +165,8 @@ void TestApplicationBinding::applicationLaunchHandshake()
         (QList<DAppData::EnApplicationFunctionMode> { DAppData::CeAfmWelcome, DAppData::CeAfmConfiguration }));
     QVERIFY(!application->quitFunctionMode(DAppData::CeAfmProduction));
 
-    QSignalSpy invalid(application, &Application::sigSequenceLaunchInvalid);
-    application->requestSequenceLaunch(QStringLiteral("J1"), QStringLiteral("1"), QStringLiteral("door"),
+    QSignalSpy invalid(application->launchController(), &LaunchController::sigSequenceLaunchInvalid);
+    application->launchController()->requestSequenceLaunch(QStringLiteral("J1"), QStringLiteral("1"), QStringLiteral("door"),
         QStringLiteral("SN1"), SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:1"));
     QCOMPARE(invalid.count(), 1);
     QCOMPARE(invalid.first().at(1).value<SequenceLaunchValidation>().errorMessage(), QStringLiteral("halvo_busy"));
@@ -177,12 +177,12 @@ void TestApplicationBinding::applicationLaunchHandshake()
     invalid.clear();
     QStringList events;
     QObject observer;
-    connect(application, &Application::sigRequestPopupCancel, &observer,
+    connect(application->launchController(), &LaunchController::sigRequestPopupCancel, &observer,
         [&events] { events << QStringLiteral("popupCancel"); });
-    connect(application, &Application::sigRequestSequenceLaunch, &observer,
+    connect(application->launchController(), &LaunchController::sigRequestSequenceLaunch, &observer,
         [&events](const QString &, const QString &, const QString &, const QString &, const QString &, int,
             const QString &source) { events << QStringLiteral("request ") + source; });
-    application->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
+    application->launchController()->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
         QStringLiteral("SN1"), SequenceLaunchValidation::CeStart, QStringLiteral("mqtt:42"));
     QCOMPARE(events, (QStringList { QStringLiteral("popupCancel"), QStringLiteral("request mqtt:42") }));
     QCOMPARE(invalid.count(), 0);
@@ -194,14 +194,14 @@ void TestApplicationBinding::applicationLaunchHandshake()
 
     events.clear();
     invalid.clear();
-    application->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
+    application->launchController()->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
         QStringLiteral("SN1"), SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:2"));
     QCOMPARE(events, QStringList { QStringLiteral("request ui_operator:2") });
     QVERIFY(invalid.wait(StationTest::c_eventuallyMs));
     QCOMPARE(invalid.first().at(0).toString(), QStringLiteral("ui_operator:2"));
 
-    QSignalSpy stopRefused(application, &Application::sigSequenceStopInvalid);
-    application->requestSequenceStop(QStringLiteral("mqtt:43"));
+    QSignalSpy stopRefused(application->launchController(), &LaunchController::sigSequenceStopInvalid);
+    application->launchController()->requestSequenceStop(QStringLiteral("mqtt:43"));
     QCOMPARE(stopRefused.count(), 1);
     QCOMPARE(stopRefused.first().at(1).toString(), QStringLiteral("halvo_not_producing"));
 }
@@ -244,10 +244,10 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     // Nothing is open yet: the station may be shut down at once.
     QVERIFY(!application->busyBeforeShutdown());
     QSignalSpy busyChanges(application, &Application::busyBeforeShutdownChanged);
-    QSignalSpy valid(application, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(application, &Application::sigSequenceLaunchInvalid);
-    QSignalSpy selected(application, &Application::sigSequenceSelected);
-    application->requestSequenceLaunchByBaseName(QStringLiteral("J1_1_door_V"), QStringLiteral("SN0000000001"),
+    QSignalSpy valid(application->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(application->launchController(), &LaunchController::sigSequenceLaunchInvalid);
+    QSignalSpy selected(application->launchController(), &LaunchController::sigSequenceSelected);
+    application->launchController()->requestSequenceLaunchByBaseName(QStringLiteral("J1_1_door_V"), QStringLiteral("SN0000000001"),
         SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:08:00"), QStringLiteral("scan"), -1);
     QVERIFY(StationTest::waitUntil([&] { return valid.count() + invalid.count() > 0; }, StationTest::c_eventuallyMs));
     QCOMPARE(invalid.count(), 0);
@@ -286,8 +286,8 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
         QStringLiteral("SN0000000001"));
 
     // In production a stop reaches the sequencer, and its answer comes back to the requester.
-    QSignalSpy stopped(application, &Application::sigSequenceStopValid);
-    application->requestSequenceStop(QStringLiteral("mqtt:9"));
+    QSignalSpy stopped(application->launchController(), &LaunchController::sigSequenceStopValid);
+    application->launchController()->requestSequenceStop(QStringLiteral("mqtt:9"));
     QVERIFY(stopped.wait(StationTest::c_eventuallyMs));
     QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:9"));
     // Once the sequence is closed nothing holds the shutdown back.
@@ -317,8 +317,8 @@ void TestApplicationBinding::sequencerAnswersAreRelayed()
     QCOMPARE(retrieved.first(), (QVariantList { QStringLiteral("SN1.db"), QStringLiteral("standard") }));
 
     // The answers of a stop come back in a later pass of the event loop, with their requester's source.
-    QSignalSpy stopValid(application, &Application::sigSequenceStopValid);
-    QSignalSpy stopInvalid(application, &Application::sigSequenceStopInvalid);
+    QSignalSpy stopValid(application->launchController(), &LaunchController::sigSequenceStopValid);
+    QSignalSpy stopInvalid(application->launchController(), &LaunchController::sigSequenceStopInvalid);
     Q_EMIT sequencer->sigSequenceStopValid(QStringLiteral("mqtt:1"));
     Q_EMIT sequencer->sigSequenceStopInvalid(QStringLiteral("mqtt:2"), QStringLiteral("not_running"));
     QCOMPARE(stopValid.count() + stopInvalid.count(), 0);

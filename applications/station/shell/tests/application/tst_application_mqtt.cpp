@@ -223,8 +223,8 @@ void TestApplicationMqtt::cleanup()
 bool TestApplicationMqtt::backHome()
 {
     if (m_application->isCurrentFunctionMode(DAppData::CeAfmProduction)) {
-        QSignalSpy stopped(m_application, &Application::sigSequenceStopValid);
-        m_application->requestSequenceStop(QStringLiteral("ui_operator:cleanup"));
+        QSignalSpy stopped(m_application->launchController(), &LaunchController::sigSequenceStopValid);
+        m_application->launchController()->requestSequenceStop(QStringLiteral("ui_operator:cleanup"));
         if (!StationTest::waitUntil([&] { return !stopped.isEmpty(); }))
             return false;
     }
@@ -290,7 +290,7 @@ void TestApplicationMqtt::acceptedStartAndStop()
     MosquittoSubscriber sequenceStatus(m_broker.port(), c_root + QStringLiteral("/STATUS/SEQUENCE"));
     QVERIFY(sequenceStatus.waitUntilSubscribed());
 
-    QSignalSpy valid(m_application, &Application::sigSequenceLaunchValid);
+    QSignalSpy valid(m_application->launchController(), &LaunchController::sigSequenceLaunchValid);
     QVERIFY(send(commandDocument(QStringLiteral("start_sequence"), QStringLiteral("c-start"), QStringLiteral("J1"),
         QStringLiteral("door"))));
     const Envelope accepted = responseTo(QStringLiteral("c-start"));
@@ -312,7 +312,7 @@ void TestApplicationMqtt::acceptedStartAndStop()
     QCOMPARE(responseTo(QStringLiteral("c-again")).text(QStringLiteral("error_message")), QStringLiteral("halvo_busy"));
 
     // In production a stop is answered once the sequencer confirmed it.
-    QSignalSpy stopped(m_application, &Application::sigSequenceStopValid);
+    QSignalSpy stopped(m_application->launchController(), &LaunchController::sigSequenceStopValid);
     QVERIFY(send(commandDocument(QStringLiteral("stop_sequence"), QStringLiteral("c-stop"))));
     const Envelope stopAnswer = responseTo(QStringLiteral("c-stop"));
     QCOMPARE(stopAnswer.type(), QStringLiteral("iot/command_accepted"));
@@ -337,9 +337,9 @@ void TestApplicationMqtt::launchModesReachTheSequencer()
     QFETCH(int, launchMode);
 
     // The request to the sequencer is queued: it carries the launch mode and the remote requester.
-    QSignalSpy requests(m_application, &Application::sigRequestSequenceLaunch);
-    QSignalSpy valid(m_application, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(m_application, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy requests(m_application->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QSignalSpy valid(m_application->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(m_application->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     const QString correlationId = QStringLiteral("mode-%1").arg(++m_command);
     QVERIFY(send(commandDocument(commandId, correlationId, QStringLiteral("J1"), QStringLiteral("door"))));
     const Envelope answer = responseTo(correlationId);
@@ -378,10 +378,10 @@ void TestApplicationMqtt::operatorLaunchIsNotPublished()
     QFETCH(QString, baseName);
     QFETCH(bool, accepted);
 
-    QSignalSpy valid(m_application, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(m_application, &Application::sigSequenceLaunchInvalid);
+    QSignalSpy valid(m_application->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(m_application->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     const int before = m_responses->messages().size();
-    m_application->requestSequenceLaunchByBaseName(baseName, QStringLiteral("SN0000000002"),
+    m_application->launchController()->requestSequenceLaunchByBaseName(baseName, QStringLiteral("SN0000000002"),
         SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:08:00"), QStringLiteral("scan"), -1);
     QVERIFY(StationTest::waitUntil([&] { return valid.count() + invalid.count() > 0; }));
     QCOMPARE(valid.count(), accepted ? 1 : 0);
@@ -430,8 +430,8 @@ void TestApplicationMqtt::disabledFileLeavesTheServiceIdle()
     // Nothing was started, so the sequencer's messages carry no extra data.
     QVERIFY(!m_sequencer->m_mqttEnabled);
     // A launch through the handshake still works, for the operator alone.
-    QSignalSpy invalid(m_application, &Application::sigSequenceLaunchInvalid);
-    m_application->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
+    QSignalSpy invalid(m_application->launchController(), &LaunchController::sigSequenceLaunchInvalid);
+    m_application->launchController()->requestSequenceLaunch(QStringLiteral("J9"), QStringLiteral("1"), QStringLiteral("nope"),
         QStringLiteral("SN1"), SequenceLaunchValidation::CeStart, QStringLiteral("mqtt:idle"));
     QVERIFY(invalid.wait(StationTest::c_eventuallyMs));
     // The station never came to the broker: no status of it, retained or not, is there.

@@ -171,9 +171,9 @@ Application *TestApplicationRemote::application()
     if (!m_peer->connectToRelay() || !settleBus())
         return nullptr;
 
-    // The scanner: the application's reader opens the slave side, as on a notification of the USB device service.
+    // The scanner: the launch controller's reader opens the slave side, as on a notification of the USB device service.
     m_line = std::make_unique<PseudoTerminal>();
-    auto *reader = application->findChild<DBarcodeReader *>();
+    auto *reader = application->launchController()->findChild<DBarcodeReader *>();
     if (!m_line->isValid() || !reader)
         return nullptr;
     DUsbDevice scanner;

@@ -107,7 +107,7 @@ private:
     Application *application(const QJsonObject &sequencer = QJsonObject());
     //! Installs an archive of \a script under \a name and makes it the launch script; true on success.
     bool useScript(const QString &name, const QByteArray &script);
-    QString scriptsFolder() const { return m_application->generalScriptsDirectoryPath(); }
+    QString scriptsFolder() const { return m_application->launchController()->generalScriptsDirectoryPath(); }
     QString tempFolder() const { return m_tmp; }
     QString sourceFolder() const { return m_station->folder().filePath(QStringLiteral("sources")); }
 
@@ -220,7 +220,7 @@ void TestApplicationScripts::answers()
     QVERIFY(useScript(QStringLiteral("answer%1.script").arg(++m_archiveCount), script));
 
     StationTest::LogCapture log;
-    QCOMPARE(m_application->getDataFromLaunchScript(QStringLiteral("CODE-1")), expected);
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(QStringLiteral("CODE-1")), expected);
     if (!logged.isEmpty())
         QVERIFY2(log.contains(logged), qPrintable(logged));
 }
@@ -234,7 +234,7 @@ void TestApplicationScripts::argumentsReachTheScriptVerbatim()
         " 'autoStart': str(len(sys.argv))}))\n"));
     // What a shell would make something else of.
     const QString scanned = QStringLiteral("AB 12;$(touch pwned) `id` 'x\" *");
-    const QVariantMap answer = m_application->getDataFromLaunchScript(scanned);
+    const QVariantMap answer = m_application->launchController()->getDataFromLaunchScript(scanned);
     QCOMPARE(answer.value(QStringLiteral("serialNumber")).toString(), scanned);
     QCOMPARE(answer.value(QStringLiteral("variables")).toString(), QString());
     QCOMPARE(answer.value(QStringLiteral("autoStart")).toString(), QStringLiteral("3"));
@@ -304,7 +304,7 @@ void TestApplicationScripts::optionAndDataFile()
     configuration->setSequenceScriptLaunch(option);
     configuration->setSequenceScriptPath(scriptName);
     configuration->setSequenceScriptData(dataName);
-    QCOMPARE(m_application->getDataFromLaunchScript(QStringLiteral("K-3")), expected);
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(QStringLiteral("K-3")), expected);
 }
 
 void TestApplicationScripts::archiveInstallation_data()
@@ -365,7 +365,7 @@ void TestApplicationScripts::archiveInstallation()
     configuration->setSequenceScriptLaunch(true);
     configuration->setSequenceScriptPath(stored);
     configuration->setSequenceScriptData(QString());
-    QCOMPARE(m_application->getDataFromLaunchScript(QStringLiteral("x")),
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x")),
         (QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("I-1") } }));
 }
 
@@ -442,14 +442,14 @@ void TestApplicationScripts::reinstallFromTheInstalledPlace()
         QStringLiteral("codes_table.csv"));
     for (const QString &name : { QStringLiteral("again.script"), QStringLiteral("codes_table.csv") })
         QCOMPARE(QFileInfo(QDir(scriptsFolder()).filePath(name)).lastModified(), old);
-    QCOMPARE(m_application->getDataFromLaunchScript(QStringLiteral("x")),
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x")),
         (QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("A-1") } }));
 
     // A newer archive of the same name replaces the installed one.
     const QString newer = QDir(sourceFolder()).filePath(QStringLiteral("again.script"));
     QVERIFY(makeArchive(newer, "print('A-2')\n"));
     QCOMPARE(m_application->addScriptFile(newer), QStringLiteral("again.script"));
-    QCOMPARE(m_application->getDataFromLaunchScript(QStringLiteral("x")),
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x")),
         (QVariantMap { { QStringLiteral("sequenceId"), QStringLiteral("A-2") } }));
 }
 
@@ -466,8 +466,8 @@ void TestApplicationScripts::scriptRunsInAPrivateFolder()
         " 'variables': os.getcwd()}))\n"));
 
     const QStringList tempBefore = entriesOf(tempFolder());
-    const QVariantMap first = m_application->getDataFromLaunchScript(QStringLiteral("x"));
-    const QVariantMap second = m_application->getDataFromLaunchScript(QStringLiteral("x"));
+    const QVariantMap first = m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x"));
+    const QVariantMap second = m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x"));
     const QString folder = first.value(QStringLiteral("sequenceId")).toString();
     QVERIFY2(!folder.isEmpty() && folder != QLatin1String("PLANTED"), qPrintable(folder));
     QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(tempFolder()).canonicalFilePath());
@@ -496,7 +496,7 @@ void TestApplicationScripts::hungScriptIsKilled()
     StationTest::LogCapture log;
     QElapsedTimer elapsed;
     elapsed.start();
-    QCOMPARE(m_application->getDataFromLaunchScript(pidFile), failure("System_ERROR_Python_script_execution_failed"));
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(pidFile), failure("System_ERROR_Python_script_execution_failed"));
     QVERIFY(elapsed.elapsed() < LaunchScript::c_defaultFinishTimeoutMs);
     QVERIFY(log.contains(QStringLiteral("Erreur : Le script Python n'a pas terminé.")));
 
@@ -518,7 +518,7 @@ void TestApplicationScripts::scriptThatCannotStart()
     QVERIFY(QDir().mkpath(emptyFolder));
     qputenv("PATH", QFile::encodeName(emptyFolder));
     StationTest::LogCapture log;
-    const QVariantMap answer = m_application->getDataFromLaunchScript(QStringLiteral("x"));
+    const QVariantMap answer = m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x"));
     qputenv("PATH", path);
     QCOMPARE(answer, failure("System_ERROR_Python_script_execution_failed"));
     QVERIFY(log.contains(QStringLiteral("Erreur : Impossible de démarrer le script Python.")));
@@ -552,7 +552,7 @@ void TestApplicationScripts::brokenArchiveSwitchesTheOptionOffAtStart()
     QVERIFY(DBeConfiguration::getInstance());
     QVERIFY(!DBeConfiguration::getInstance()->sequenceScriptLaunch());
     QVERIFY(log.contains(QStringLiteral("ERROR: Cannot open script file archive")));
-    QCOMPARE(m_application->getDataFromLaunchScript(QStringLiteral("x")), QVariantMap());
+    QCOMPARE(m_application->launchController()->getDataFromLaunchScript(QStringLiteral("x")), QVariantMap());
 }
 
 QTEST_MAIN(TestApplicationScripts)

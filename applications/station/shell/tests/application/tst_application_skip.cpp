@@ -111,9 +111,9 @@ bool TestApplicationSkip::launchRun()
 {
     if (!m_application->setFunctionMode(DAppData::CeAfmWelcome))
         return false;
-    QSignalSpy valid(m_application, &Application::sigSequenceLaunchValid);
-    QSignalSpy invalid(m_application, &Application::sigSequenceLaunchInvalid);
-    m_application->requestSequenceLaunchByBaseName(c_baseName, QStringLiteral("SN0000000001"),
+    QSignalSpy valid(m_application->launchController(), &LaunchController::sigSequenceLaunchValid);
+    QSignalSpy invalid(m_application->launchController(), &LaunchController::sigSequenceLaunchInvalid);
+    m_application->launchController()->requestSequenceLaunchByBaseName(c_baseName, QStringLiteral("SN0000000001"),
         SequenceLaunchValidation::CeStart, QStringLiteral("ui_operator:1"), QStringLiteral("scan"), -1);
     if (!StationTest::waitUntil([&] { return valid.count() + invalid.count() > 0; }, StationTest::c_eventuallyMs)
         || invalid.count() > 0)
@@ -128,7 +128,7 @@ void TestApplicationSkip::skipNeedsTheRight()
     {
         QVERIFY(logIn(QString()));
         StationTest::LogCapture log;
-        m_application->skipSequence(1, QStringLiteral("refused"));
+        m_application->launchController()->skipSequence(1, QStringLiteral("refused"));
         QCOMPARE(log.linesContaining(QStringLiteral("[Application] skipSequence refused")).size(), 1);
     }
 
@@ -143,7 +143,7 @@ void TestApplicationSkip::skipNeedsTheRight()
         QVERIFY(logIn(roles));
         StationTest::LogCapture log;
         for (int type : { 0, 1, 2 })
-            m_application->skipSequence(type, QStringLiteral("refused"));
+            m_application->launchController()->skipSequence(type, QStringLiteral("refused"));
         QCOMPARE(log.linesContaining(QStringLiteral("[Application] skipSequence refused")).size(), 3);
         const auto events = log.linesContaining(QStringLiteral("[SECURITY]"));
         QCOMPARE(events.size(), 3);
@@ -163,9 +163,9 @@ void TestApplicationSkip::skipNeedsTheRight()
 
     // The holder of S skips the action, then the step; the refused requests never reached the run.
     QVERIFY(logIn(QStringLiteral("OS")));
-    m_application->skipSequence(0, QStringLiteral("a"));
+    m_application->launchController()->skipSequence(0, QStringLiteral("a"));
     QVERIFY(m_records->waitFor(QUuid(c_stepId), QStringLiteral("Command"), QStringLiteral("skipAction")));
-    m_application->skipSequence(1, QStringLiteral("c"));
+    m_application->launchController()->skipSequence(1, QStringLiteral("c"));
     QVERIFY(m_records->waitFor(QUuid(c_stepId), QStringLiteral("Command"), QStringLiteral("skipStep")));
     QVERIFY(m_results->waitFor(QStringLiteral("AddStepComment")));
     QCOMPARE(m_records->records(QUuid(c_stepId), QStringLiteral("Command"), QStringLiteral("skipAction")).size(), 1);
@@ -184,7 +184,7 @@ void TestApplicationSkip::fullAccessSkipsTheSequence()
     QVERIFY(logIn(QStringLiteral("F")));
     QSignalSpy finished(m_sequencer, &Sequencer::sigSequenceFinished);
     StationTest::LogCapture log;
-    m_application->skipSequence(2, QStringLiteral("c"));
+    m_application->launchController()->skipSequence(2, QStringLiteral("c"));
     QVERIFY(finished.count() > 0 || finished.wait(StationTest::c_eventuallyMs));
     QVERIFY(!log.contains(QStringLiteral("skipSequence refused")));
     QVERIFY(sequence);

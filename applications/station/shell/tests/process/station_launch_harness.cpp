@@ -20,6 +20,7 @@
 //   harness: sequence started
 #include "access_control_manager.h"
 #include "application.h"
+#include <launch_controller.h>
 #include "d_gui_sequence.h"
 #include "lib_sequencer.h"
 #include "startup.h"
@@ -91,12 +92,12 @@ public:
             m_toolReady = m_toolUp;
             announceOnce();
         });
-        connect(application, &Application::sigSequenceLaunchValid, this,
+        connect(application->launchController(), &LaunchController::sigSequenceLaunchValid, this,
             [](const QString &source, const SequenceLaunchValidation &validation) {
                 if (source == c_source)
                     printLine(QStringLiteral("launch valid %1").arg(validation.resolvedBaseName()));
             });
-        connect(application, &Application::sigSequenceLaunchInvalid, this,
+        connect(application->launchController(), &LaunchController::sigSequenceLaunchInvalid, this,
             [](const QString &source, const SequenceLaunchValidation &validation) {
                 if (source == c_source)
                     printLine(QStringLiteral("launch invalid %1 %2").arg(validation.errorCode()).arg(validation.errorMessage()));
@@ -153,7 +154,7 @@ private:
         // The run's sequence is made during the launch's preparation.
         connect(m_sequencer, &Sequencer::sigSequenceChanged, this, &RemoteLaunch::watchSequence);
         printLine(QStringLiteral("launch requested %1 %2").arg(m_baseName, m_serial));
-        m_application->requestSequenceLaunchByBaseName(m_baseName, m_serial, 0, c_source);
+        m_application->launchController()->requestSequenceLaunchByBaseName(m_baseName, m_serial, 0, c_source);
     }
 
     void watchSequence()

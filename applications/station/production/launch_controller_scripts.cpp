@@ -1,7 +1,7 @@
-// Launch scripts: installing script archives and their data files, and
+// The launch scripts: installing script archives and their data files, and
 // running the installed script on a scanned text.
-#include "application.h"
-#include "application_p.h"
+#include "launch_controller.h"
+#include "launch_controller_p.h"
 #include "launch_script.h"
 
 #include <d_be_configuration.h>
@@ -13,32 +13,33 @@
 
 using StationApplication::LaunchScript;
 
-void ApplicationPrivate::checkInstalledLaunchScript()
+void LaunchController::checkInstalledLaunchScript()
 {
+    DBeConfiguration *configuration = d->configuration;
     if (!configuration || !configuration->sequenceScriptLaunch())
         return;
-    const QString archive = QDir(q->generalScriptsDirectoryPath())
+    const QString archive = QDir(generalScriptsDirectoryPath())
                                 .filePath(QFileInfo(configuration->sequenceScriptFileName()).fileName());
-    if (!q->openScriptFile(archive)) {
+    if (!openScriptFile(archive)) {
         D_STATIC_LOG(critical) << "ERROR: the installed launch script cannot be opened, the launch script option"
                                << "is switched off:" << qUtf8Printable(archive);
         configuration->setSequenceScriptLaunch(false);
     }
 }
 
-bool Application::openScriptFile(const QString &path)
+bool LaunchController::openScriptFile(const QString &path)
 {
     return LaunchScript::check(path);
 }
 
-QString Application::addScriptFile(const QString &path)
+QString LaunchController::addScriptFile(const QString &path)
 {
     if (!openScriptFile(path))
         return QString();
     return StationApplication::installScriptFile(path, generalScriptsDirectoryPath());
 }
 
-QString Application::addScriptDataFile(const QString &path)
+QString LaunchController::addScriptDataFile(const QString &path)
 {
     const QFileInfo source(path);
     if (!source.exists()) {
@@ -57,12 +58,12 @@ QString Application::addScriptDataFile(const QString &path)
     return StationApplication::installScriptFile(path, generalScriptsDirectoryPath());
 }
 
-bool Application::isPythonScript(const QString &path)
+bool LaunchController::isPythonScript(const QString &path)
 {
     return StationApplication::isPythonScriptFile(path);
 }
 
-QVariantMap Application::getDataFromLaunchScript(const QString &text)
+QVariantMap LaunchController::getDataFromLaunchScript(const QString &text)
 {
     const DBeConfiguration *configuration = d->configuration;
     if (!configuration || !configuration->sequenceScriptLaunch() || configuration->sequenceScriptFileName().isEmpty())
@@ -84,7 +85,7 @@ QVariantMap Application::getDataFromLaunchScript(const QString &text)
     return LaunchScript::run(scripts.filePath(archiveName), text, dataFilePath);
 }
 
-QString Application::generalScriptsDirectoryPath() const
+QString LaunchController::generalScriptsDirectoryPath() const
 {
     return PreConfiguration::getGeneralScriptsDirectoryPath();
 }
