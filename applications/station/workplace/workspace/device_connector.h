@@ -76,6 +76,10 @@ private:
     QUuid deviceOfConnectInstruction(qulonglong instructionId) const;
     //! Forgets the device's recorded "connect" (its entry becomes 0): its later replies are ignored.
     void forgetConnectInstruction(const QUuid &deviceId);
+    //! Forgets the instance's open "init": its later answer or failure changes nothing.
+    void forgetInitOf(const QUuid &objectId);
+    //! Reports the readiness once the pending "init" set is empty and one of it was answered.
+    void reportReadinessIfDone();
     //! Keeps the device view's connection flag in step with its instance.
     void updateDeviceView(const QUuid &objectId, bool connected);
     //! The device \a deviceId lost its link, or an attempt to bring it back failed: it is tried again later.
@@ -89,6 +93,8 @@ private:
     QHash<QUuid, QTimer *> m_reconnections;
     //! The instances whose own latest report says their link is up.
     QSet<QUuid> m_linksReportedUp;
+    //! An "init" of the pending set has been answered since the readiness was last reported.
+    bool m_initAnswered = false;
     bool m_reconnecting = true;
 };
 
