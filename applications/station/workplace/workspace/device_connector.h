@@ -25,7 +25,10 @@ namespace StationWorkspace {
  * last pending "init" has been answered, sigInitToolsDone(true) says the
  * station is ready; that happens again after every reconnection. An "init"
  * that fails on the bus is forgotten (its instance is marked disconnected),
- * so that the next successful one can still complete the set.
+ * so that the next successful one can still complete the set; when it was
+ * the last one open, the instances answered before it are reported ready.
+ * An instance that comes up again drops the "init" its earlier link left
+ * open.
  *
  * A "connect" reply saying "connected" marks its attempt as the one that
  * made the link, and the device connected, once the device's instance
