@@ -194,7 +194,7 @@ bool HeadlessStation::reconnect()
     // up already is left alone, as the button then only refreshes its list.
     if (!m_ready)
         m_workspace->connectDevice(m_toolId);
-    return waitUntilReady();
+    return waitUntilReady(Readiness::Chain);
 }
 
 bool HeadlessStation::waitUntilToolDown()
@@ -233,18 +233,24 @@ void HeadlessStation::followReadiness()
         }, Qt::QueuedConnection);
 }
 
-bool HeadlessStation::waitUntilReady()
+bool HeadlessStation::waitUntilReady(Readiness readiness)
 {
     DPluginsManager *manager = m_bench.manager().manager();
-    const auto chainConnected = [&] {
+    // The chain is ready once each of its instances is connected and has
+    // answered the "init" of that connection. The workspace's own readiness
+    // report waits as well for every other instance that came up meanwhile
+    // (the step of a run that is over, whose "init" may never be answered),
+    // which says nothing of the tool.
+    const auto chainReady = [&] {
         for (const QUuid &objectId : { m_driverId, m_deviceId, m_toolId }) {
             const pDElement element = manager->getElement(objectId);
-            if (!element || !element->isConnected())
+            if (!element || !element->isConnected() || !element->isInitDone())
                 return false;
         }
         return true;
     };
-    if (!waitUntil([&] { return m_initFailed || (m_ready && chainConnected()); }, c_eventuallyMs) || m_initFailed) {
+    const auto ready = [&] { return chainReady() && (readiness == Readiness::Chain || m_ready); };
+    if (!waitUntil([&] { return m_initFailed || ready(); }, c_eventuallyMs) || m_initFailed) {
         qWarning() << "HeadlessStation: the workspace did not bring the chain up;"
                    << (m_initFailed ? "the initialisation of the instances failed" : "the station is not ready");
         return false;

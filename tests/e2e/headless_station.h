@@ -217,8 +217,12 @@ private:
     bool start();
     //! Follows the workspace's reports into m_ready and m_initFailed.
     void followReadiness();
-    //! Waits until the station is ready with the chain's instances connected; false when it failed.
-    bool waitUntilReady();
+    enum class Readiness {
+        Station, //!< the workspace reported the whole station ready
+        Chain, //!< the chain's own instances answered the "init" of their connection
+    };
+    //! Waits until the chain's instances are connected and initialised, and \a readiness; false when it failed.
+    bool waitUntilReady(Readiness readiness = Readiness::Station);
 
     SequencerBench m_bench;
     InstructionSender m_driverSender;

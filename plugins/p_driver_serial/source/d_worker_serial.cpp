@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <utility>
 
+#include <cerrno>
+
+#include <poll.h>
+
 namespace SerialDriver {
 
 namespace {
@@ -39,6 +43,17 @@ const QString c_cmdSuccess = QStringLiteral("cmd_success");
 bool given(const QVariantMap &map, const QString &key)
 {
     return map.value(key).isValid();
+}
+
+//! Whether the line behind \a descriptor is gone: its far end closed, or the adapter unplugged.
+bool lineHungUp(int descriptor)
+{
+    pollfd line { descriptor, POLLIN, 0 };
+    int polled = 0;
+    do
+        polled = ::poll(&line, 1, 0);
+    while (polled < 0 && errno == EINTR);
+    return polled < 0 || (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 } // namespace
@@ -364,6 +379,14 @@ void DWorkerSerial::onPortError(int error)
     if ((error != QSerialPort::ResourceError && error != QSerialPort::ReadError) || !m_serialPort
         || !m_serialPort->isOpen())
         return;
+    // The port reads without waiting, so a read that finds the bytes already taken comes back empty, which
+    // the port reports as a read error as well; only a line that is hung up is lost.
+    if (error == QSerialPort::ReadError && !lineHungUp(int(m_serialPort->handle()))) {
+        D_LOG(debug) << "[-- Serial Worker --] A read found nothing on a line still there:"
+                     << m_serialPort->errorString();
+        m_serialPort->clearError();
+        return;
+    }
     D_LOG(critical) << "[-- Serial Worker --] Serial port lost:" << m_serialPort->errorString();
     closePort(true);
     reportLinkLost();

@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using SerialDriver::DWorkerSerial;
 using SerialDriverTest::Answer;
 using SerialDriverTest::WorkerBench;
@@ -56,6 +59,7 @@ private slots:
     void dataWhileTheAnswerIsAwaitedReachesItsListener();
     void changeDevicePathReopensWithTheStoredSettings();
     void aFarEndThatGoesIsALostLinkAndAnotherConnectOpensAgain();
+    void aReadThatFindsNothingLeavesTheLinkUp();
 };
 
 void TestDWorkerSerial::framesEndAtEachTerminator_data()
@@ -482,6 +486,57 @@ void TestDWorkerSerial::aFarEndThatGoesIsALostLinkAndAnotherConnectOpensAgain()
     QVERIFY(back.write("back\r"));
     QVERIFY(bench.waitForFrames(listener, 1));
     QCOMPARE(framesOf(bench.frames(listener)), QByteArrayList { "back\r" });
+}
+
+// Bytes another reader of the line took between the wake-up and the read
+// leave the port an empty read, which it reports as a read error: the line
+// is still there, and the link stays up.
+void TestDWorkerSerial::aReadThatFindsNothingLeavesTheLinkUp()
+{
+    WorkerBench bench;
+    const int thief = ::open(QFile::encodeName(bench.device().slaveName()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(thief >= 0);
+    // Made before the port opens, the thief's notifier is served first of
+    // the two on each wake-up of the loop.
+    int stolen = 0;
+    bool stealing = false;
+    QSocketNotifier notifier(thief, QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, this, [&] {
+        if (!stealing)
+            return;
+        char byte[64];
+        const ssize_t got = ::read(thief, byte, sizeof byte);
+        if (got > 0)
+            stolen += int(got);
+    });
+    const quint64 connection = bench.connectPort({ { QStringLiteral("rawMode"), true } });
+    QVERIFY(connection);
+    const quint64 listener = bench.listen("");
+    QVERIFY(listener);
+
+    stealing = true;
+    for (int round = 0; round < 20; ++round) {
+        const int before = stolen;
+        const int framesBefore = bench.frames(listener).size();
+        QVERIFY(bench.device().write("x"));
+        QVERIFY(StationTest::waitUntil(
+            [&] { return stolen > before || bench.frames(listener).size() > framesBefore || !bench.worker()->isConnected(); }));
+    }
+    stealing = false;
+    QVERIFY(stolen > 0);
+    QVERIFY(bench.worker()->isConnected());
+    ::close(thief);
+
+    QVERIFY(bench.device().write("after"));
+    QVERIFY(StationTest::waitUntil([&] {
+        for (const Answer &frame : bench.frames(listener))
+            if (frame.data.value(QStringLiteral("frame")).toByteArray().contains("after"))
+                return true;
+        return false;
+    }));
+    QVERIFY(bench.worker()->isConnected());
+    for (const Answer &answer : bench.answers(connection))
+        QCOMPARE(answer.data.value(QStringLiteral("connected")), QVariant(true));
 }
 
 QTEST_GUILESS_MAIN(TestDWorkerSerial)

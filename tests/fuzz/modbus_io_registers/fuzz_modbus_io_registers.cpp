@@ -26,18 +26,9 @@
 
 #include <QRegularExpression>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
-void check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using StationFuzz::check;
 
 QVariantList registers(StationFuzz::InputReader &input)
 {

@@ -15,18 +15,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using StationFuzz::check;
 
 QByteArray contents(const QString &path)
 {

@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +34,17 @@ void ensureApplication();
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size));
+}
+
+// A property every input must keep. When it does not hold, \a what goes to
+// standard error and the process aborts, which libFuzzer takes for a crash
+// and keeps the input (and the replay in the suite fails on it).
+inline void check(bool holds, const char *what)
+{
+    if (!holds) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
 }
 
 // Drops Qt's log lines, which parsers write for every malformed frame or

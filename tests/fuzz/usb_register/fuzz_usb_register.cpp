@@ -12,18 +12,9 @@
 #include <QBuffer>
 #include <QMap>
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
-void check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
+using StationFuzz::check;
 
 bool hasNullField(const DUsbDevice &device)
 {

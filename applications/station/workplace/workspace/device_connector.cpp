@@ -278,6 +278,10 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
         forgetReconnection(objectId);
         if (connectId != 0)
             d.linkedConnectInstructions.insert(connectId);
+        // An "init" still open from the instance's earlier link is that link's:
+        // its answer, if one ever comes, says nothing of this one, and left in
+        // the set it would hold the readiness back until its time-out.
+        forgetInitOf(objectId);
         // A tool's initialisation may connect it over Bluetooth first: its
         // steps get the time that takes, within the time-out given here.
         const qulonglong instructionId = d.commands.sendAnInstruction(
@@ -403,12 +407,10 @@ bool DeviceConnector::rplToolInit(qulonglong instructionId, const QVariantMap &r
         const QUuid objectId = entry.value();
         d.initInstructions.erase(entry);
         setInitFinished(objectId);
+        m_initAnswered = true;
         // Only the answer that empties the set reports: a stray reply must
         // not announce a readiness nothing changed.
-        if (d.initInstructions.isEmpty()) {
-            emit d.q->sigInitToolsDone(true);
-            d.gpio.setGpioListener(true);
-        }
+        reportReadinessIfDone();
     }
     return reply.value(QStringLiteral("doneOk")).toBool();
 }
@@ -419,12 +421,36 @@ bool DeviceConnector::eCbToolInit(qulonglong instructionId, IMessenger::EnErrorC
     // The failed entry goes: the instance is marked disconnected, and its
     // next connection sends a new "init" that can complete the set.
     const QUuid objectId = d.initInstructions.take(instructionId);
-    if (!objectId.isNull())
+    if (!objectId.isNull()) {
         setConnected(objectId, false);
+        // The instances answered before it are ready all the same (an
+        // instance that went again at once, a step whose run was over): the
+        // failed one, now marked disconnected, no longer holds them back.
+        reportReadinessIfDone();
+    }
     D_LOG(critical) << "ERROR: [-- << WORKSPACE >> --] : Tool initialization failure : objectId =" << objectId
                     << ", instructionId =" << instructionId << ", errorCode =" << errorCode
                     << ", errorData =" << convVariantMapToString(errorData);
     return true;
+}
+
+void DeviceConnector::forgetInitOf(const QUuid &objectId)
+{
+    for (auto entry = d.initInstructions.begin(); entry != d.initInstructions.end();) {
+        if (entry.value() == objectId)
+            entry = d.initInstructions.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+void DeviceConnector::reportReadinessIfDone()
+{
+    if (!d.initInstructions.isEmpty() || !m_initAnswered)
+        return;
+    m_initAnswered = false;
+    emit d.q->sigInitToolsDone(true);
+    d.gpio.setGpioListener(true);
 }
 
 void DeviceConnector::forgetConnectInstruction(const QUuid &deviceId)

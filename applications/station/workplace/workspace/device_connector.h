@@ -25,7 +25,10 @@ namespace StationWorkspace {
  * last pending "init" has been answered, sigInitToolsDone(true) says the
  * station is ready; that happens again after every reconnection. An "init"
  * that fails on the bus is forgotten (its instance is marked disconnected),
- * so that the next successful one can still complete the set.
+ * so that the next successful one can still complete the set; when it was
+ * the last one open, the instances answered before it are reported ready.
+ * An instance that comes up again drops the "init" its earlier link left
+ * open.
  *
  * A "connect" reply saying "connected" marks its attempt as the one that
  * made the link, and the device connected, once the device's instance
@@ -76,6 +79,10 @@ private:
     QUuid deviceOfConnectInstruction(qulonglong instructionId) const;
     //! Forgets the device's recorded "connect" (its entry becomes 0): its later replies are ignored.
     void forgetConnectInstruction(const QUuid &deviceId);
+    //! Forgets the instance's open "init": its later answer or failure changes nothing.
+    void forgetInitOf(const QUuid &objectId);
+    //! Reports the readiness once the pending "init" set is empty and one of it was answered.
+    void reportReadinessIfDone();
     //! Keeps the device view's connection flag in step with its instance.
     void updateDeviceView(const QUuid &objectId, bool connected);
     //! The device \a deviceId lost its link, or an attempt to bring it back failed: it is tried again later.
@@ -89,6 +96,8 @@ private:
     QHash<QUuid, QTimer *> m_reconnections;
     //! The instances whose own latest report says their link is up.
     QSet<QUuid> m_linksReportedUp;
+    //! An "init" of the pending set has been answered since the readiness was last reported.
+    bool m_initAnswered = false;
     bool m_reconnecting = true;
 };
 

@@ -261,16 +261,20 @@ bool TestActionEditorScreens::reveal(QQuickItem *target)
         ancestor = ancestor->parentItem();
     if (!ancestor)
         return true;
-    const QRectF place = target->mapRectToItem(content, QRectF(0, 0, target->width(), target->height()));
-    const qreal shown = flickable->height();
-    const qreal top = flickable->property("contentY").toReal();
-    if (place.top() >= top && place.bottom() <= top + shown)
-        return true;
-    const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - shown);
-    flickable->setProperty("contentY", qBound<qreal>(0, place.top() - shown / 4, room));
+    // The column places its items anew only on the window's next frame, after
+    // a drawer changed its height: where the target stands is looked up again
+    // until it is in view, since a scroll worked out from the place it had
+    // would leave it out of view for good.
     return StationTest::waitUntil([&] {
-        const QRectF now = target->mapRectToItem(flickable, QRectF(0, 0, target->width(), target->height()));
-        return now.top() >= 0 && now.bottom() <= shown;
+        const QRectF box(0, 0, target->width(), target->height());
+        const qreal shown = flickable->height();
+        const QRectF now = target->mapRectToItem(flickable, box);
+        if (now.top() >= 0 && now.bottom() <= shown)
+            return true;
+        const QRectF place = target->mapRectToItem(content, box);
+        const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - shown);
+        flickable->setProperty("contentY", qBound<qreal>(0, place.top() - shown / 4, room));
+        return false;
     });
 }
 
@@ -293,8 +297,8 @@ void TestActionEditorScreens::openingAStepWithoutActionsShowsANewAction()
     QCOMPARE(item(QStringLiteral("currentActionLabel"))->property("text").toString(), currentAction()->label());
     QQuickItem *name = item(QStringLiteral("tighteningActionNameField"));
     QVERIFY(name);
-    QTRY_VERIFY(name->hasActiveFocus());
-    QTRY_COMPARE(name->property("text").toString(), currentAction()->label());
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(name->property("text").toString(), currentAction()->label(), StationTest::c_eventuallyMs);
     // Its own line, and the drawer's title, are texts of the operator's language.
     QCOMPARE(item(QStringLiteral("pointNumberLine"))->property("text").toString(),
              QStringLiteral("EditTighteningActionParameters_Point_number: 1 / 1"));
@@ -331,7 +335,7 @@ void TestActionEditorScreens::navigationFollowsTheNumberOfTargets()
     QTest::mouseMove(m_window.get(), centreOf(label));
     QObject *hover = m_panel->findChild<QObject *>(QStringLiteral("currentActionLabelHover"));
     QVERIFY(hover);
-    QTRY_VERIFY(hover->property("hovered").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(hover->property("hovered").toBool(), StationTest::c_eventuallyMs);
     QCOMPARE(item(QStringLiteral("actionsNavigationSlider"))->isVisible(), sliderShown);
     if (targets == 1)
         return;
@@ -343,20 +347,21 @@ void TestActionEditorScreens::navigationFollowsTheNumberOfTargets()
     const QPoint end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2)).toPoint();
     QTest::mouseMove(m_window.get(), end);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, end);
-    QTRY_COMPARE(currentIndex(), targets - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), targets - 1, StationTest::c_eventuallyMs);
     QVERIFY(clickNamed(QStringLiteral("firstActionButton")));
-    QTRY_COMPARE(currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), 0, StationTest::c_eventuallyMs);
 
     QVERIFY(clickNamed(QStringLiteral("lastActionButton")));
-    QTRY_COMPARE(currentIndex(), targets - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), targets - 1, StationTest::c_eventuallyMs);
     QCOMPARE(label->property("text").toString(), QStringLiteral("P%1").arg(targets));
     QVERIFY(!item(QStringLiteral("nextActionButton"))->isEnabled());
     QVERIFY(clickNamed(QStringLiteral("previousActionButton")));
-    QTRY_COMPARE(currentIndex(), targets - 2);
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), targets - 2, StationTest::c_eventuallyMs);
     QVERIFY(clickNamed(QStringLiteral("firstActionButton")));
-    QTRY_COMPARE(currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), 0, StationTest::c_eventuallyMs);
     // The slider follows the editor.
-    QTRY_COMPARE(item(QStringLiteral("actionsNavigationSlider"))->property("value").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        item(QStringLiteral("actionsNavigationSlider"))->property("value").toInt(), 0, StationTest::c_eventuallyMs);
 }
 
 // Delete removes the current action from the step; Duplicate appends a copy
@@ -367,19 +372,19 @@ void TestActionEditorScreens::deleteAndDuplicateChangeTheStep()
                                                 { { QStringLiteral("label"), QStringLiteral("B") } } });
     QVERIFY(open(node.get(), 0));
     QVERIFY(clickNamed(QStringLiteral("duplicateActionButton")));
-    QTRY_COMPARE(node->actionList().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().size(), 3, StationTest::c_eventuallyMs);
     QVERIFY(node->actionList().at(2)->label().startsWith(QStringLiteral("A")));
     QCOMPARE(currentIndex(), 0);
-    QTRY_COMPARE(item(QStringLiteral("pointNumberLine"))->property("text").toString(),
-                 QStringLiteral("EditTighteningActionParameters_Point_number: 1 / 3"));
+    QTRY_COMPARE_WITH_TIMEOUT(item(QStringLiteral("pointNumberLine"))->property("text").toString(),
+        QStringLiteral("EditTighteningActionParameters_Point_number: 1 / 3"), StationTest::c_eventuallyMs);
 
     QVERIFY(clickNamed(QStringLiteral("deleteActionButton")));
-    QTRY_COMPARE(node->actionList().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(node->actionList().at(0)->label(), QStringLiteral("B"));
     QCOMPARE(currentAction()->label(), QStringLiteral("B"));
     QVERIFY(clickNamed(QStringLiteral("deleteActionButton")));
-    QTRY_COMPARE(node->actionList().size(), 1);
-    QTRY_VERIFY(!item(QStringLiteral("deleteActionButton"))->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().size(), 1, StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!item(QStringLiteral("deleteActionButton"))->isEnabled(), StationTest::c_eventuallyMs);
 }
 
 // A name typed and not yet committed when the next action is shown is the
@@ -390,14 +395,14 @@ void TestActionEditorScreens::typedNameGoesToTheActionItWasTypedFor()
                                                 { { QStringLiteral("label"), QStringLiteral("B") } } });
     QVERIFY(open(node.get(), 0));
     QQuickItem *name = item(QStringLiteral("tighteningActionNameField"));
-    QTRY_VERIFY(name->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), StationTest::c_eventuallyMs);
     QTest::keyClick(m_window.get(), Qt::Key_End);
     QTest::keyClick(m_window.get(), 'x');
     QVERIFY(clickNamed(QStringLiteral("nextActionButton")));
-    QTRY_COMPARE(currentIndex(), 1);
-    QTRY_COMPARE(node->actionList().at(0)->label(), QStringLiteral("Ax"));
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), 1, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().at(0)->label(), QStringLiteral("Ax"), StationTest::c_eventuallyMs);
     QCOMPARE(node->actionList().at(1)->label(), QStringLiteral("B"));
-    QTRY_COMPARE(name->property("text").toString(), QStringLiteral("B"));
+    QTRY_COMPARE_WITH_TIMEOUT(name->property("text").toString(), QStringLiteral("B"), StationTest::c_eventuallyMs);
     QCOMPARE(item(QStringLiteral("currentActionLabel"))->property("text").toString(), QStringLiteral("B"));
 }
 
@@ -410,7 +415,7 @@ void TestActionEditorScreens::okWritesTheStepsActions()
     QVERIFY(open(node.get(), 1));
     QVERIFY(!item(QStringLiteral("cancelButton"))->isVisible());
     QVERIFY(clickNamed(QStringLiteral("okButton")));
-    QTRY_VERIFY(!m_panel->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_panel->property("opened").toBool(), StationTest::c_eventuallyMs);
     QCOMPARE(m_editor.modificationChecks, 1);
     const QJsonArray stored = QJsonDocument::fromJson(
         node->getNodeValue(NodeInfo::C_ActionsFieldName(), QVariant()).toString().toUtf8()).array();
@@ -437,13 +442,13 @@ void TestActionEditorScreens::clickOnThePicturePlacesTheTarget()
     QVERIFY(open(node.get(), 0));
     QVERIFY(waitForPicture());
     QVERIFY(!currentAction()->isTargetSet());
-    QTRY_VERIFY(editor()->property("addTargetsAllowed").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(editor()->property("addTargetsAllowed").toBool(), StationTest::c_eventuallyMs);
     QQuickItem *area = item(QStringLiteral("targetsMouseArea"));
     const QPointF at(area->width() / 4, area->height() / 2);
     QTest::mouseMove(m_window.get(), area->mapToScene(at).toPoint());
-    QTRY_VERIFY(item(QStringLiteral("placementIndicator"))->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(item(QStringLiteral("placementIndicator"))->isVisible(), StationTest::c_eventuallyMs);
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, area->mapToScene(at).toPoint());
-    QTRY_VERIFY(currentAction()->isTargetSet());
+    QTRY_VERIFY_WITH_TIMEOUT(currentAction()->isTargetSet(), StationTest::c_eventuallyMs);
     QCOMPARE(qRound(currentAction()->getTargetPosition().x()), 25);
     QCOMPARE(qRound(currentAction()->getTargetPosition().y()), 50);
     QVERIFY(!editor()->property("addTargetsAllowed").toBool());
@@ -451,7 +456,8 @@ void TestActionEditorScreens::clickOnThePicturePlacesTheTarget()
     // The marker stands where the click was.
     QQuickItem *marker = item(QStringLiteral("targetPoint_0"));
     QVERIFY(marker);
-    QTRY_COMPARE(qRound(marker->property("targetX").toReal()), qRound(at.x()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        qRound(marker->property("targetX").toReal()), qRound(at.x()), StationTest::c_eventuallyMs);
     QCOMPARE(marker->property("opacity").toReal(), 1.0);
 }
 
@@ -470,7 +476,7 @@ void TestActionEditorScreens::longPressWithATargetCreatesANewAction()
     const QPoint at = area->mapToScene(QPointF(area->width() * 0.75, area->height() * 0.5)).toPoint();
     QTest::mouseMove(m_window.get(), at);
     QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, at);
-    QTRY_COMPARE(node->actionList().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().size(), 2, StationTest::c_eventuallyMs);
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, at);
     QCOMPARE(currentIndex(), 1);
     QCOMPARE(qRound(currentAction()->getTargetPosition().x()), 75);
@@ -478,8 +484,10 @@ void TestActionEditorScreens::longPressWithATargetCreatesANewAction()
     // The first action keeps its target.
     auto *first = qobject_cast<TighteningActionData *>(node->actionList().at(0).data());
     QCOMPARE(qRound(first->getTargetPosition().x()), 10);
-    QTRY_VERIFY(item(QStringLiteral("tighteningActionNameField"))->hasActiveFocus());
-    QTRY_COMPARE(item(QStringLiteral("targetPoint_0"))->property("opacity").toReal(), 0.4);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        item(QStringLiteral("tighteningActionNameField"))->hasActiveFocus(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        item(QStringLiteral("targetPoint_0"))->property("opacity").toReal(), 0.4, StationTest::c_eventuallyMs);
 }
 
 void TestActionEditorScreens::externalParametersHideTheirFields_data()
@@ -525,7 +533,7 @@ void TestActionEditorScreens::programChangeShowsThePresetOfTheTool()
     // The answer to the query of the opening comes first.
     QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), 1, 10000);
     QVERIFY(click(StationTest::findVisualItem(program, QStringLiteral("spinBoxIncrease"))));
-    QTRY_COMPARE(currentAction()->getProgram(), QStringLiteral("4"));
+    QTRY_COMPARE_WITH_TIMEOUT(currentAction()->getProgram(), QStringLiteral("4"), StationTest::c_eventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(
         [this] {
             for (const QVariantMap &record : m_station->instructions(c_nutrunner)) {
@@ -537,7 +545,7 @@ void TestActionEditorScreens::programChangeShowsThePresetOfTheTool()
             return false;
         }(),
         10000);
-    QTRY_COMPARE(table->property("rowCount").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), 1, StationTest::c_eventuallyMs);
     QQuickItem *row = item(QStringLiteral("presetRow_0"));
     QVERIFY(row);
     QStringList texts;
@@ -550,7 +558,7 @@ void TestActionEditorScreens::programChangeShowsThePresetOfTheTool()
     const auto sceneRect = [](QQuickItem *shown) { return shown->mapRectToScene(shown->boundingRect()); };
     QQuickItem *pointLine = item(QStringLiteral("pointNumberLine"));
     QVERIFY(pointLine);
-    QTRY_VERIFY(table->height() >= row->height());
+    QTRY_VERIFY_WITH_TIMEOUT(table->height() >= row->height(), StationTest::c_eventuallyMs);
     QVERIFY(sceneRect(table).top() >= sceneRect(program).bottom());
     QVERIFY(sceneRect(row).top() >= sceneRect(program).bottom());
     QVERIFY(sceneRect(pointLine).top() >= sceneRect(row).bottom());
@@ -586,16 +594,16 @@ void TestActionEditorScreens::toleranceKindShowsItsFieldsAndPicture()
     QVERIFY(!item(QStringLiteral("armPositionDrawer"))->isVisible());
     QVERIFY(expand(QStringLiteral("cameraTolerancesDrawer")));
     QVERIFY(clickNamed(QStringLiteral("toleranceKind_") + kind));
-    QTRY_COMPARE(currentAction()->getToleranceKind(), kind);
+    QTRY_COMPARE_WITH_TIMEOUT(currentAction()->getToleranceKind(), kind, StationTest::c_eventuallyMs);
     for (const QString &name : QStringList { "R", "R1", "R2", "H", "B" }) {
         QQuickItem *field = item(QStringLiteral("toleranceField_") + name);
         QVERIFY(field);
-        QTRY_COMPARE(field->isVisible(), fields.contains(name));
+        QTRY_COMPARE_WITH_TIMEOUT(field->isVisible(), fields.contains(name), StationTest::c_eventuallyMs);
     }
     QQuickItem *image = item(QStringLiteral("toleranceVolumePicture"));
     QVERIFY(image->property("source").toUrl().toString().endsWith(QStringLiteral("pictures/") + picture));
     // 1: Image.Ready: the picture is in the program.
-    QTRY_COMPARE(image->property("status").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), 1, StationTest::c_eventuallyMs);
 }
 
 // Unchecking the angle control writes 0; checking it again writes the
@@ -609,15 +617,15 @@ void TestActionEditorScreens::angleControlWritesZeroWhenUnchecked()
     QQuickItem *check = item(QStringLiteral("angleControlCheckBox"));
     QQuickItem *angle = item(QStringLiteral("angleSpinBox"));
     QVERIFY(check && angle);
-    QTRY_VERIFY(check->property("checked").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(check->property("checked").toBool(), StationTest::c_eventuallyMs);
     QCOMPARE(angle->property("value").toInt(), 30);
 
     QVERIFY(click(check));
-    QTRY_COMPARE(currentAction()->getAngleControl(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(currentAction()->getAngleControl(), 0, StationTest::c_eventuallyMs);
     QVERIFY(!check->property("checked").toBool());
     QVERIFY(!angle->isEnabled());
     QVERIFY(click(check));
-    QTRY_COMPARE(currentAction()->getAngleControl(), 30);
+    QTRY_COMPARE_WITH_TIMEOUT(currentAction()->getAngleControl(), 30, StationTest::c_eventuallyMs);
 }
 
 // The arm's drawer listens to the trigger; the position button records the
@@ -630,30 +638,36 @@ void TestActionEditorScreens::armPositionButtonRecordsThePoint()
     QVERIFY(!item(QStringLiteral("cameraPositionDrawer"))->isVisible());
     QVERIFY(expand(QStringLiteral("armPositionDrawer")));
     QQuickItem *button = item(QStringLiteral("armPositionButton"));
-    QTRY_VERIFY(button->isVisible());
-    QTRY_VERIFY(m_station->instructionNames(c_nutrunner).contains(QStringLiteral("listenTrigger")));
+    QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_station->instructionNames(c_nutrunner).contains(QStringLiteral("listenTrigger")),
+        StationTest::c_eventuallyMs);
     QCOMPARE(button->property("title").toString(), QStringLiteral("TighteningActionPopupPositionPage_Set_position"));
 
     QVERIFY(click(button));
-    QTRY_VERIFY(m_station->instructionNames(c_arm).contains(QStringLiteral("addPoint")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_station->instructionNames(c_arm).contains(QStringLiteral("addPoint")), StationTest::c_eventuallyMs);
     const QVariantMap sent = m_station->instructions(c_arm).constFirst().value(QStringLiteral("parameters")).toMap();
     QCOMPARE(sent.value(QStringLiteral("pointId")).toInt(), 1);
     QVERIFY(sent.contains(QStringLiteral("tolerance1")));
-    QTRY_VERIFY(currentAction()->isPositionSet());
+    QTRY_VERIFY_WITH_TIMEOUT(currentAction()->isPositionSet(), StationTest::c_eventuallyMs);
     QCOMPARE(currentAction()->getDispCoordinates(), QStringList({ "11", "22", "33", "44" }));
     // A tolerance the arm did not give stands at 800.
     QCOMPARE(currentAction()->getDispTolerances(), QStringList({ "5", "6", "800", "8" }));
-    QTRY_COMPARE(item(QStringLiteral("armCoordinateField_3"))->property("text").toString(), QStringLiteral("44"));
-    QTRY_COMPARE(button->property("title").toString(), QStringLiteral("TighteningActionPopupPositionPage_Delete_position"));
+    QTRY_COMPARE_WITH_TIMEOUT(item(QStringLiteral("armCoordinateField_3"))->property("text").toString(),
+        QStringLiteral("44"), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("title").toString(),
+        QStringLiteral("TighteningActionPopupPositionPage_Delete_position"), StationTest::c_eventuallyMs);
 
     // The position is deleted through the arm as well.
     QVERIFY(click(button));
-    QTRY_VERIFY(m_station->instructionNames(c_arm).contains(QStringLiteral("deletePoint")));
-    QTRY_VERIFY(!currentAction()->isPositionSet());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_station->instructionNames(c_arm).contains(QStringLiteral("deletePoint")), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!currentAction()->isPositionSet(), StationTest::c_eventuallyMs);
 
     // Closing the drawer stops listening to the trigger.
     QVERIFY(expand(QStringLiteral("targetDrawer")));
-    QTRY_VERIFY(m_station->stoppedInstructions(c_nutrunner).contains(QStringLiteral("listenTrigger")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_station->stoppedInstructions(c_nutrunner).contains(QStringLiteral("listenTrigger")),
+        StationTest::c_eventuallyMs);
 }
 
 // The arm's refusal is shown on the error line, and using the button again clears it.
@@ -670,7 +684,8 @@ void TestActionEditorScreens::armFailureIsShownOnTheErrorLine()
     QVERIFY(!currentAction()->isPositionSet());
     m_station->clearRecords();
     QVERIFY(clickNamed(QStringLiteral("armPositionButton")));
-    QTRY_VERIFY(m_station->instructionNames(c_brokenArm).contains(QStringLiteral("addPoint")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_station->instructionNames(c_brokenArm).contains(QStringLiteral("addPoint")), StationTest::c_eventuallyMs);
     QTRY_COMPARE_WITH_TIMEOUT(errorLine->property("text").toString(), c_brokenArmMessage, 10000);
 }
 
@@ -683,24 +698,29 @@ void TestActionEditorScreens::cameraPositionButtonShowsTheStatusAndRecords()
     currentAction()->setToleranceR(QStringLiteral("7"));
     QVERIFY(expand(QStringLiteral("cameraPositionDrawer")));
     QQuickItem *button = item(QStringLiteral("cameraPositionButton"));
-    QTRY_VERIFY(button->isVisible());
-    QTRY_VERIFY(m_station->instructionNames(c_camera).contains(QStringLiteral("checkStatus")));
-    QTRY_COMPARE(button->property("title").toString(), QStringLiteral("Camera ready"));
+    QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_station->instructionNames(c_camera).contains(QStringLiteral("checkStatus")), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        button->property("title").toString(), QStringLiteral("Camera ready"), StationTest::c_eventuallyMs);
     QVERIFY(button->isEnabled());
     QCOMPARE(button->property("backgroundColor").value<QColor>(), QColor(QStringLiteral("#2ecc71")));
 
     QVERIFY(click(button));
-    QTRY_VERIFY(m_station->instructionNames(c_camera).contains(QStringLiteral("addPoint")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_station->instructionNames(c_camera).contains(QStringLiteral("addPoint")), StationTest::c_eventuallyMs);
     for (const QVariantMap &record : m_station->instructions(c_camera)) {
         if (record.value(QStringLiteral("name")).toString() == QLatin1String("addPoint"))
             QVERIFY(record.value(QStringLiteral("parameters")).toMap().isEmpty());
     }
-    QTRY_VERIFY(currentAction()->isPositionSet());
-    QTRY_COMPARE(item(QStringLiteral("cameraCoordinateField_0"))->property("text").toString(), QStringLiteral("1.5"));
+    QTRY_VERIFY_WITH_TIMEOUT(currentAction()->isPositionSet(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(item(QStringLiteral("cameraCoordinateField_0"))->property("text").toString(),
+        QStringLiteral("1.5"), StationTest::c_eventuallyMs);
     QCOMPARE(item(QStringLiteral("cameraCoordinateField_5"))->property("text").toString(), QStringLiteral("1"));
     // The tolerance volume is not the camera's to change.
     QCOMPARE(currentAction()->getToleranceR(), QStringLiteral("7"));
-    QTRY_COMPARE(button->property("title").toString(), QStringLiteral("TighteningActionPopupPositionPage_Delete_position"));
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("title").toString(),
+        QStringLiteral("TighteningActionPopupPositionPage_Delete_position"), StationTest::c_eventuallyMs);
 }
 
 // A click on the current marker selects it; the target drawer's delete
@@ -716,20 +736,20 @@ void TestActionEditorScreens::selectedTargetIsRemovedAfterItsConfirmation()
     QVERIFY(!item(QStringLiteral("removeTargetButton"))->isVisible());
     QQuickItem *marker = item(QStringLiteral("targetPoint_0"));
     QVERIFY(marker);
-    QTRY_VERIFY(marker->width() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(marker->width() > 0, StationTest::c_eventuallyMs);
     QVERIFY(click(marker));
-    QTRY_COMPARE(editor()->property("selectedTargetIndex").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(editor()->property("selectedTargetIndex").toInt(), 0, StationTest::c_eventuallyMs);
     QQuickItem *indicator = item(QStringLiteral("placementIndicator"));
-    QTRY_VERIFY(indicator->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->isVisible(), StationTest::c_eventuallyMs);
     QCOMPARE(indicator->property("isSelected").toBool(), true);
     QCOMPARE(qRound(indicator->property("centerX").toReal()), qRound(marker->property("targetX").toReal()));
 
     QQuickItem *remove = item(QStringLiteral("removeTargetButton"));
-    QTRY_VERIFY(remove->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(remove->isVisible(), StationTest::c_eventuallyMs);
     QVERIFY(settle() && reveal(remove));
     QTest::mouseMove(m_window.get(), centreOf(remove));
     QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(remove));
-    QTRY_VERIFY(!currentAction()->isTargetSet());
+    QTRY_VERIFY_WITH_TIMEOUT(!currentAction()->isTargetSet(), StationTest::c_eventuallyMs);
     QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, centreOf(remove));
     QCOMPARE(editor()->property("selectedTargetIndex").toInt(), -1);
     QVERIFY(editor()->property("addTargetsAllowed").toBool());
@@ -746,20 +766,20 @@ void TestActionEditorScreens::duplicatePopupMakesSeveralCopies()
     QTest::mouseClick(m_window.get(), Qt::RightButton, Qt::NoModifier, centreOf(duplicate));
     QObject *popup = m_panel->findChild<QObject *>(QStringLiteral("duplicateActionsPopup"));
     QVERIFY(popup);
-    QTRY_VERIFY(popup->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), StationTest::c_eventuallyMs);
     QVERIFY(popup->property("isDuplicateMode").toBool());
     QCOMPARE(popup->property("actionIndex").toInt(), 1);
     QQuickItem *number = item(QStringLiteral("duplicationNumberField"));
-    QTRY_VERIFY(number->hasActiveFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(number->hasActiveFocus(), StationTest::c_eventuallyMs);
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(m_window.get(), '3');
-    QTRY_COMPARE(popup->property("number").toInt(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(popup->property("number").toInt(), 3, StationTest::c_eventuallyMs);
     QVERIFY(clickNamed(QStringLiteral("addMultipleActionsOkButton")));
-    QTRY_COMPARE(node->actionList().size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().size(), 5, StationTest::c_eventuallyMs);
     for (int i = 2; i < 5; ++i)
         QVERIFY(node->actionList().at(i)->label().startsWith(QStringLiteral("B")));
     QCOMPARE(currentIndex(), 1);
-    QTRY_VERIFY(!popup->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("opened").toBool(), StationTest::c_eventuallyMs);
 }
 
 // Export writes the step's actions where the destination popup says;
@@ -774,7 +794,7 @@ void TestActionEditorScreens::exportAndImportGoThroughTheirPopups()
     QVERIFY(clickNamed(QStringLiteral("exportActionsButton")));
     QObject *destination = m_panel->findChild<QObject *>(QStringLiteral("exportActionsPopup"));
     QVERIFY(destination);
-    QTRY_VERIFY(destination->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(destination->property("opened").toBool(), StationTest::c_eventuallyMs);
     QCOMPARE(destination->property("extention").toString(), QStringLiteral("csv"));
     QCOMPARE(destination->property("targetUsage").toString(), QStringLiteral("actionsFile"));
     // The folder comes from the file browser; the name is typed.
@@ -784,7 +804,7 @@ void TestActionEditorScreens::exportAndImportGoThroughTheirPopups()
     destination->setProperty("fileName", QStringLiteral("points"));
     QVERIFY(clickNamed(QStringLiteral("destinationOkButton")));
     const QString file = folder.filePath(QStringLiteral("points.csv"));
-    QTRY_VERIFY(QFile::exists(file));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file), StationTest::c_eventuallyMs);
     QFile written(file);
     QVERIFY(written.open(QIODevice::ReadOnly | QIODevice::Text));
     const QStringList lines = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -802,7 +822,7 @@ void TestActionEditorScreens::exportAndImportGoThroughTheirPopups()
     QVariantMap chosen { { QStringLiteral("fFPth"), file }, { QStringLiteral("fPath"), folder.path() },
                          { QStringLiteral("name"), QStringLiteral("points.csv") } };
     QVERIFY(QMetaObject::invokeMethod(selector, "processBrowserSelection", Q_ARG(QVariant, chosen)));
-    QTRY_COMPARE(node->actionList().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(node->actionList().size(), 3, StationTest::c_eventuallyMs);
     QCOMPARE(node->actionList().at(2)->label(), QStringLiteral("C"));
     QCOMPARE(currentIndex(), 0);
     QCOMPARE(currentAction()->getProgram(), QStringLiteral("2"));
@@ -825,17 +845,18 @@ void TestActionEditorScreens::stepViewOpensTheEditorOnTheChosenAction()
     viewItem->setSize(QSizeF(600, 800));
     component.completeCreate();
     viewItem->setProperty("currentNode", QVariant::fromValue<QObject *>(node.get()));
-    QTRY_VERIFY(viewItem->property("useNewTighteningEditor").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(viewItem->property("useNewTighteningEditor").toBool(), StationTest::c_eventuallyMs);
     QObject *panel = nullptr;
-    QTRY_VERIFY((panel = viewItem->property("tighteningEditor").value<QObject *>()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (panel = viewItem->property("tighteningEditor").value<QObject *>()) != nullptr, StationTest::c_eventuallyMs);
     QCOMPARE(panel->objectName(), QStringLiteral("EditAllTighteningActionsPanel"));
     QVERIFY(QMetaObject::invokeMethod(viewItem, "openTighteningEditor", Q_ARG(QVariant, 2)));
-    QTRY_VERIFY(panel->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(panel->property("opened").toBool(), StationTest::c_eventuallyMs);
     QObject *backEnd = panel->property("be").value<QObject *>();
     QCOMPARE(backEnd->property("currentNode").value<QObject *>(), node.get());
     QCOMPARE(backEnd->property("currentActionIndex").toInt(), 2);
     QMetaObject::invokeMethod(panel, "closeBrowser");
-    QTRY_VERIFY(!panel->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->property("opened").toBool(), StationTest::c_eventuallyMs);
 }
 
 QTEST_MAIN(TestActionEditorScreens)

@@ -484,6 +484,53 @@ private Q_SLOTS:
         QCOMPARE(station.toolsDone->first().first().toBool(), true);
     }
 
+    void anInitLeftOpenByALinkThatWentHoldsNoReadiness()
+    {
+        // The device's first "init" gets no answer before its link goes; the
+        // link comes back, and the new "init" is answered.
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"busInit", "silent"}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+        m_bench->setConnected(plant.device, false);
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        QVERIFY(StationTest::waitUntil([&] { return connectStops(plant.device) == 1; }));
+        m_bench->setConnected(plant.device, true);
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init"), 2));
+        QVERIFY(station.toolsDone->isEmpty());
+
+        m_bench->reply(plant.device, QStringLiteral("init"), {{"doneOk", true}});
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->first().first().toBool(), true);
+        QVERIFY(recordConnected(plant.device));
+    }
+
+    void aFailedLastInitLetsTheAnsweredOnesBeReady()
+    {
+        // The device answers its "init"; the tool's ends on the bus, as an
+        // instance that went again at once makes it end. The device is ready
+        // all the same, and the tool is marked disconnected.
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {}, {{"busInit", "silent"}});
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("init")));
+        QVERIFY(waitForInstruction(plant.tool, QStringLiteral("init")));
+        QVERIFY(roundTrip(station, plant.device));
+        QVERIFY(station.toolsDone->isEmpty());
+
+        m_bench->endWithError(plant.tool, QStringLiteral("init"));
+        QVERIFY(StationTest::waitUntil([&] { return !station.toolsDone->isEmpty(); }));
+        QCOMPARE(station.toolsDone->first().first().toBool(), true);
+        QVERIFY(waitForConnection(*station.connectedChanged, plant.tool, false));
+        QVERIFY(recordConnected(plant.device));
+    }
+
     void aReconnectionAfterAFailedInitKeepsItsLink()
     {
         // The failed "init" marks the device disconnected while its link is
