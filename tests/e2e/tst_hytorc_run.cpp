@@ -163,12 +163,10 @@ void TestHytorcRun::aToolTighteningMakesAnOkRun()
     QCOMPARE(m_station->bench().resultsManagerCommands().last(QStringLiteral("SequenceEnded")).value("doneOk"),
         QVariant(true));
 
-    QJsonObject contents;
-    QVERIFY(StationTest::waitUntil([&] {
-        const QString database = runDatabase(m_sequence);
-        contents = database.isEmpty() ? QJsonObject() : StationTest::inspectRunDatabase(database);
-        return !contents.value(QStringLiteral("steps")).toArray().isEmpty();
-    }));
+    // Read once the run is closed: until then its last results may still be on their way to the file.
+    const QString database = m_station->closedRunDatabase(c_partSerial, m_sequence);
+    QVERIFY(!database.isEmpty());
+    const QJsonObject contents = StationTest::inspectRunDatabase(database);
     QCOMPARE(contents.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
     QCOMPARE(events.size(), 1);
