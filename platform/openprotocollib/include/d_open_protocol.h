@@ -56,6 +56,13 @@ public:
     qint64 receivedBytes() const { return m_receivedBytes; }
     //! The bytes held of a frame not yet whole, at most 9999 (its length field); for diagnostics.
     int pendingBytes() const;
+    /*!
+     * Forgets the bytes held of a frame not yet whole and every queued and
+     * outstanding request, without onResponse(); the link stays as it is.
+     * For a caller that starts over on a link it keeps, such as a test bench
+     * that serves many conversations on one connection.
+     */
+    void dropPending();
 
     //! Default time-outs, read by each link when it is made; for tests.
     static void setConnectTimeout(int milliseconds);

@@ -106,6 +106,14 @@ int DOpenProtocol::pendingBytes() const
     return m_reader->size();
 }
 
+void DOpenProtocol::dropPending()
+{
+    m_answerTimer.stop();
+    m_queue.clear();
+    m_outstanding.reset();
+    m_reader->clear();
+}
+
 bool DOpenProtocol::sendMid(mid_ptr mid)
 {
     if (!mid || m_state != State::Connected)

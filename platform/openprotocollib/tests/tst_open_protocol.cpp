@@ -65,6 +65,7 @@ private slots:
 
     void anIdleLinkKeepsAliveAndADeadControllerDropsIt();
     void aRemoteCloseDropsPendingRequestsSilently();
+    void droppingWhatIsPendingKeepsTheLinkUp();
     void deletingTheLinkEmitsNothing();
 };
 
@@ -545,6 +546,43 @@ void TestOpenProtocol::aRemoteCloseDropsPendingRequestsSilently()
     QString host = QStringLiteral("127.0.0.1");
     QVERIFY(link->doConnect(host, 1, m_controller->port()));
     QVERIFY(connected.wait(StationTest::c_eventuallyMs));
+}
+
+void TestOpenProtocol::droppingWhatIsPendingKeepsTheLinkUp()
+{
+    m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
+    const auto link = connectedLink();
+    QVERIFY(link);
+    QSignalSpy disconnected(link.get(), &DOpenProtocol::disconnected);
+    QSignalSpy pushed(link.get(), &DOpenProtocol::onSubscription);
+    const mid_ptr waiting = make(30);
+    const mid_ptr queued = make(40);
+    QSignalSpy waitingAnswered(waiting.data(), &DOpenProtocolMid::onResponse);
+    QSignalSpy queuedAnswered(queued.data(), &DOpenProtocolMid::onResponse);
+    QVERIFY(link->sendMid(waiting));
+    QVERIFY(link->sendMid(queued));
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(30).size(), 1, StationTest::c_eventuallyMs);
+    const QByteArray result = c_mid0061 + '\0';
+    m_controller->writeRaw(result.left(50));
+    QTRY_COMPARE_WITH_TIMEOUT(link->pendingBytes(), 50, StationTest::c_eventuallyMs);
+
+    link->dropPending();
+    QCOMPARE(link->pendingBytes(), 0);
+    QVERIFY(link->isConnected());
+
+    // The next request goes at once, the queued one never does, and the
+    // rest of the half frame is no frame of its own.
+    const mid_ptr next = make(18);
+    QSignalSpy nextAnswered(next.data(), &DOpenProtocolMid::onResponse);
+    QVERIFY(link->sendMid(next));
+    QVERIFY(nextAnswered.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(next->getResponse()->midNumber(), 5);
+    m_controller->writeRaw(result.mid(50) + OpenProtocolController::frame(52, "a") + '\0');
+    QTRY_COMPARE_WITH_TIMEOUT(pushed.size(), 1, StationTest::c_eventuallyMs);
+    QCOMPARE(pushed.first().first().value<mid_ptr>()->midNumber(), 52);
+    QCOMPARE(waitingAnswered.size() + queuedAnswered.size(), 0);
+    QVERIFY(m_controller->framesOf(40).isEmpty());
+    QCOMPARE(disconnected.size(), 0);
 }
 
 void TestOpenProtocol::deletingTheLinkEmitsNothing()

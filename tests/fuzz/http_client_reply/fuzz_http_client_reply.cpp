@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QVector>
 
 #include <memory>
 
@@ -264,12 +265,19 @@ void forwardedCommand(quint8 scene)
 void loadPoints(quint8 scene)
 {
     auto &bench = StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker>::reused(QStringLiteral("httpLoadPoints"));
-    QStringList points;
-    const int count = 1 + (scene >> 2) * 7;
-    for (int i = 0; i < count; ++i)
-        points.append(QStringLiteral("P%1;%2;%3").arg(i).arg(i * 10).arg(i * 20));
+    // The 64 point lists the scene picks from, written once rather than for each input.
+    static const QVector<QStringList> lists = [] {
+        QVector<QStringList> all(64);
+        for (int list = 0; list < all.size(); ++list) {
+            const int count = 1 + list * 7;
+            for (int i = 0; i < count; ++i)
+                all[list].append(QStringLiteral("P%1;%2;%3").arg(i).arg(i * 10).arg(i * 20));
+        }
+        return all;
+    }();
     bench.start(7, QStringLiteral("httpLoadPoints"),
-                { { "url", "http://127.0.0.1:80/loadPoints" }, { "pointsList", points }, { "subscription", true } });
+                { { "url", "http://127.0.0.1:80/loadPoints" }, { "pointsList", lists.at(scene >> 2) },
+                  { "subscription", true } });
     // Each page answered leads to the next post; the replies run out with a failure.
     for (int page = 0; page < 8 && !answers().isEmpty(); ++page)
         StationFuzz::deliverPostedEvents();

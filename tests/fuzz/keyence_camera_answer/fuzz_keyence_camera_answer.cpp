@@ -6,7 +6,6 @@
 // included, which the driver would cut or trim).
 
 #include "d_cmd_eventListen.h"
-#include "keyence_camera_utilities.h"
 
 #include <fuzz_stream.h>
 #include <fuzz_target.h>
@@ -39,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StationFuzz::quietApplication();
     static const Listening *const listening = new Listening;
     StationFuzz::forEachLine(StationFuzz::bytes(data, size), '\r', [](const QString &text) {
+        // The command's reader parses the line itself; parsing it here again would halve the rate.
         QVariantMap event;
         listening->readAnswer(text, event);
-        Keyence_camera_utilities::parseResponse(text);
     });
     return 0;
 }

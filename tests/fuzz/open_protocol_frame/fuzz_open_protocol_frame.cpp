@@ -20,6 +20,14 @@
 // chunk is taken in by the link before the next is written, so that frames
 // meet the link cut anywhere and joined; answers, pushed results,
 // keep-alives and garbage come in whatever order the input has them.
+//
+// Making a worker and its link costs more than most inputs, so the inputs
+// that set flag 0x01 share one worker whose link is up (Bench): between two
+// of them the orders the last one started are stopped and the link forgets
+// the bytes and requests it held (DOpenProtocol::dropPending()). A bench
+// that lost its link, or served Bench::c_inputsPerBench inputs, is made
+// anew. Inputs without flag 0x01 meet a new worker, since they speak the
+// handshake.
 
 #include "d_worker_open_protocol.h"
 
@@ -58,8 +66,8 @@ QVariantMap subscription(int request, int result, int ack, int spindle)
              { "spindle_Id", spindle }, { "subscription", true } };
 }
 
-//! Starts the orders that \a flags name.
-void startOrders(DWorkerOpenProtocol &worker, quint8 flags)
+//! Starts the orders that \a flags name, their ids from \a firstId on; the ids started.
+QList<quint64> startOrders(DWorkerOpenProtocol &worker, quint8 flags, quint64 firstId = 100)
 {
     struct Order
     {
@@ -76,18 +84,128 @@ void startOrders(DWorkerOpenProtocol &worker, quint8 flags)
         { 0x40, "sendMid", { { "mid_id", 12 }, { "mid_param", QVariantMap { { "-1", "004" } } } } },
         { 0x80, "sendMid", { { "mid_id", 40 } } },
     };
-    quint64 orderId = 100;
+    QList<quint64> started;
+    quint64 orderId = firstId;
     for (const Order &order : orders) {
         ++orderId;
-        if (flags & order.flag)
+        if (flags & order.flag) {
             worker.sltStartOrder(orderId, QLatin1String(order.command), order.parameters, 2000);
+            started.append(orderId);
+        }
     }
+    return started;
+}
+
+/*!
+ * A worker connected to its controller, past the handshake, kept for the
+ * next input: the link stays up, and each input starts on a link with
+ * nothing held and nothing asked.
+ */
+class Bench
+{
+public:
+    //! Inputs one bench serves before it is made anew.
+    static constexpr int c_inputsPerBench = 500;
+
+    //! The bench of the process, made anew when needed; null when the link does not come up.
+    static Bench *next()
+    {
+        // Never destroyed at exit: the application, which the worker's timers need, is not either.
+        static std::unique_ptr<Bench> &bench = *new std::unique_ptr<Bench>;
+        if (bench && (!bench->isUp() || ++bench->m_served >= c_inputsPerBench))
+            bench.reset();
+        if (!bench) {
+            bench = std::make_unique<Bench>();
+            if (!bench->isUp()) {
+                bench.reset();
+                return nullptr;
+            }
+        }
+        return bench.get();
+    }
+
+    Bench()
+        : m_worker(std::make_unique<DWorkerOpenProtocol>(QStringLiteral("openprotocol")))
+    {
+        StationFuzz::traceAnswers(m_worker.get());
+        m_worker->sltStartOrder(1, QStringLiteral("connect"),
+                                { { "host", "127.0.0.1" }, { "port", 4545 }, { "opRev", 1 } }, 2000);
+        StationFuzz::deliverPostedEvents();
+        m_link = m_worker->link();
+        m_controller = controllerSocket();
+        if (!m_link || !m_controller || m_controller->parent() != m_link || !m_controller->isOpen())
+            return;
+        m_controller->feed(communicationStartAck());
+        StationFuzz::deliverPostedEvents();
+        m_controller->clearWritten();
+    }
+    ~Bench()
+    {
+        m_worker.reset();
+        StationFuzz::deliverPostedEvents();
+    }
+
+    bool isUp() const
+    {
+        return m_controller && m_link && m_worker->link() == m_link && m_worker->isConnected();
+    }
+
+    DWorkerOpenProtocol &worker() { return *m_worker; }
+    StationFuzz::InProcessSocket &controller() { return *m_controller; }
+
+    //! Starts the orders of \a flags, their ids apart from every earlier input's.
+    void startOrders(quint8 flags)
+    {
+        m_idBase += 1 << 8;
+        m_started = ::startOrders(*m_worker, flags, m_idBase);
+        StationFuzz::deliverPostedEvents();
+        if (m_controller)
+            m_controller->clearWritten();
+    }
+
+    //! Stops the orders of the last input and makes the link forget what it held.
+    void reset()
+    {
+        for (const quint64 id : qAsConst(m_started))
+            m_worker->sltStopOrder(id);
+        m_started.clear();
+        StationFuzz::deliverPostedEvents();
+        if (!isUp())
+            return;
+        m_link->dropPending();
+        m_controller->clearWritten();
+    }
+
+private:
+    std::unique_ptr<DWorkerOpenProtocol> m_worker;
+    QPointer<DOpenProtocol> m_link;
+    QPointer<StationFuzz::InProcessSocket> m_controller;
+    QList<quint64> m_started;
+    quint64 m_idBase = 100;
+    int m_served = 0;
+};
+
+//! An input that lets the well-formed handshake answer: on the bench, the link already up.
+void onBench(StationFuzz::InputReader &input, quint8 flags)
+{
+    Bench *const bench = Bench::next();
+    if (!bench)
+        return;
+    bench->startOrders(flags);
+    while (bench->isUp() && !input.atEnd()) {
+        bench->controller().feed(input.chunk());
+        StationFuzz::deliverPostedEvents();
+        if (bench->isUp())
+            bench->controller().clearWritten();
+    }
+    bench->reset();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
     DOpenProtocol::setConnectTimeout(c_neverDue);
     DOpenProtocol::setAnswerTimeout(c_neverDue);
@@ -104,6 +222,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     StationFuzz::InputReader input(data, size);
     const quint8 flags = input.byte();
+    if (flags & 0x01) {
+        onBench(input, flags);
+        return 0;
+    }
 
     auto worker = std::make_unique<DWorkerOpenProtocol>(QStringLiteral("openprotocol"));
     StationFuzz::traceAnswers(worker.get());
@@ -138,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return !lost && worker->link() == link;
     };
 
-    bool fed = !(flags & 0x01) || feed(communicationStartAck());
+    bool fed = true;
     while (fed && !input.atEnd())
         fed = feed(input.chunk());
 

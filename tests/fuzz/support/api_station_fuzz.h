@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -255,26 +256,35 @@ private:
      * What a created, removed or rewritten entry changes: the modification
      * time, size and link count of each folder (an entry made anywhere
      * changes its folder's, and a new folder its parent's) and of each
-     * stock sequence file.
+     * stock sequence file. Taken after every input, so it only calls
+     * stat() on paths encoded once.
      */
     QByteArray treeSignature() const
     {
-        QByteArray signature;
-        const auto add = [&signature](const QString &path) {
-            struct stat status {};
-            if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-                signature += "-;";
-                return;
-            }
-            signature += QByteArray::number(qlonglong(status.st_mtim.tv_sec)) + '.'
-                + QByteArray::number(qlonglong(status.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(status.st_size))
-                + ':' + QByteArray::number(qlonglong(status.st_nlink)) + ';';
+        if (m_watched.empty()) {
+            m_watched.push_back(QFile::encodeName(m_root));
+            for (const char *folder : {"services", "sequences", "sequences/exportsElements", "results", "reports"})
+                m_watched.push_back(QFile::encodeName(path(QLatin1String(folder))));
+            for (const QString &baseName : stockSequences())
+                m_watched.push_back(QFile::encodeName(sequencesPath() + QLatin1Char('/') + baseName + QStringLiteral(".seq")));
+        }
+        struct Entry
+        {
+            qint64 seconds;
+            qint64 nanoseconds;
+            qint64 size;
+            qint64 links;
         };
-        add(m_root);
-        for (const char *folder : {"services", "sequences", "sequences/exportsElements", "results", "reports"})
-            add(path(QLatin1String(folder)));
-        for (const QString &baseName : stockSequences())
-            add(sequencesPath() + QLatin1Char('/') + baseName + QStringLiteral(".seq"));
+        QByteArray signature(int(m_watched.size() * sizeof(Entry)), '\0');
+        Entry *entry = reinterpret_cast<Entry *>(signature.data());
+        for (const QByteArray &watched : m_watched) {
+            struct stat status {};
+            // A missing entry reads as all zero.
+            if (::stat(watched.constData(), &status) == 0)
+                *entry = {qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec), qint64(status.st_size),
+                          qint64(status.st_nlink)};
+            ++entry;
+        }
         return signature;
     }
 
@@ -288,6 +298,8 @@ private:
     }
 
     QString m_root;
+    //! The paths treeSignature() looks at, encoded for stat().
+    mutable std::vector<QByteArray> m_watched;
     QByteArray m_signature;
     int m_unwalked = 0;
     std::unique_ptr<DInformationServer> m_information;
