@@ -205,6 +205,7 @@ bool DCmdStart::finishTheCommand(bool &done)
         connect(unlock, &DInstruction::sigInstructionFinished, this, [this] { releaseTool(); });
         return true;
     }
+    m_unlockId = 0;
     return releaseTool();
 }
 
@@ -246,8 +247,17 @@ quint64 DCmdStart::addInstruction(const QString &destination, const QString &nam
         return 0;
     }
     const quint64 id = DAbstractCommand::addInstruction(destination, name, parameters, timeoutMs, replyCallback);
-    if (name == QLatin1String("startTightening"))
+    const auto *unlock = name == QLatin1String("startTightening") && id != 0
+        ? dynamic_cast<DInstruction *>(getInstruction(id).data())
+        : nullptr;
+    if (unlock) {
+        // Outstanding until it has reported its end, answered, refused or timed out.
         m_unlockId = id;
+        connect(unlock, &DInstruction::sigInstructionFinished, this, [this, id] {
+            if (m_unlockId == id)
+                m_unlockId = 0;
+        });
+    }
     return id;
 }
 

@@ -254,7 +254,7 @@ private:
     QSharedPointer<Action> m_failedAction;
     OLM_Action m_doneActions;
     quint64 m_toolListenId = 0;
-    //! The last "startTightening" sent; it may still be outstanding.
+    //! The last "startTightening" sent while it is outstanding; 0 once it has ended.
     quint64 m_unlockId = 0;
     quint64 m_positioningPollId = 0;
     quint64 m_bitSocketListenId = 0;
