@@ -1,6 +1,7 @@
 #include "d_abstract_command.h"
 #include "d_messenger.h"
 #include "d_order.h"
+#include "d_plugin_config.h"
 #include "d_type_code.h"
 #include "log_capture.h"
 #include "test_commands.h"
@@ -70,6 +71,8 @@ private slots:
     void looksUpPluginParametersById();
     void isValidOnlyLinkedAndComplete();
     void readsLowersChannelsAndLinks();
+    void readsEveryChannelFormOfTheElementFile_data();
+    void readsEveryChannelFormOfTheElementFile();
     void writesThePluginParametersOfEveryClone();
     void keepsAClonePastItsPlugin();
 };
@@ -262,6 +265,52 @@ void TestDAbstractCommand::readsLowersChannelsAndLinks()
     QCOMPARE(fromList.getChannelsList(), QStringList({ "a" }));
     QCOMPARE(log.count(QStringLiteral("ERROR: The channel doesn't have an ID :")), 1);
     QCOMPARE(PlainCommand().getPluginLowersRoles(), QStringList());
+}
+
+void TestDAbstractCommand::readsEveryChannelFormOfTheElementFile_data()
+{
+    // A channel with its fields at its top level, or as id/value sub-entries.
+    const char *flatA = R"({"id": "lockChange", "register": 10, "writeRegisterType": "singleRegister"})";
+    const char *flatB = R"({"id": "motorRun", "register": 11, "writeRegisterType": "inputRegisters"})";
+    const char *nodeA = R"({"id": "lockChange", "value": [{"id": "register", "value": 10},
+                                                        {"id": "writeRegisterType", "value": "singleRegister"}]})";
+    const char *nodeB = R"({"id": "motorRun", "value": [{"id": "register", "value": 11},
+                                                      {"id": "writeRegisterType", "value": "inputRegisters"}]})";
+    QTest::addColumn<QByteArray>("channels");
+    const auto list = [](const char *first, const char *second) -> QByteArray {
+        return QByteArray("[") + first + ", " + second + "]";
+    };
+    QTest::newRow("flat") << list(flatA, flatB);
+    QTest::newRow("sub-entries") << list(nodeA, nodeB);
+    QTest::newRow("flat, then sub-entries") << list(flatA, nodeB);
+    QTest::newRow("sub-entries, then flat") << list(nodeA, flatB);
+}
+
+void TestDAbstractCommand::readsEveryChannelFormOfTheElementFile()
+{
+    QFETCH(QByteArray, channels);
+    // The channels as a plug-in instance gets them: the element's section
+    // merged into its configuration, given to its commands as plain values.
+    DPluginConfig config;
+    const QJsonDocument section = QJsonDocument::fromJson("{\"channels\": " + channels + "}");
+    QVERIFY(section.isObject());
+    QVERIFY(config.initWithJson(section.object()));
+    QVariantMap plugin = config.getPlgnPrms();
+
+    StationTest::LogCapture log;
+    PlainCommand command(withPlugin({}, &plugin));
+    QCOMPARE(command.getChannelsList(), QStringList({ "lockChange", "motorRun" }));
+    QCOMPARE(command.getInfoFromChannel(QStringLiteral("lockChange"), QStringLiteral("register"), QMetaType::UInt),
+             QVariant(10u));
+    QCOMPARE(command.getInfoFromChannel(QStringLiteral("motorRun"), QStringLiteral("register"), QMetaType::UInt),
+             QVariant(11u));
+    QCOMPARE(command.getInfoFromChannel(QStringLiteral("lockChange"), QStringLiteral("writeRegisterType"),
+                                        QMetaType::QString),
+             QVariant(QStringLiteral("singleRegister")));
+    QCOMPARE(command.getInfoFromChannel(QStringLiteral("motorRun"), QStringLiteral("writeRegisterType"),
+                                        QMetaType::QString),
+             QVariant(QStringLiteral("inputRegisters")));
+    QCOMPARE(log.count(QStringLiteral("ERROR")), 0);
 }
 
 void TestDAbstractCommand::writesThePluginParametersOfEveryClone()

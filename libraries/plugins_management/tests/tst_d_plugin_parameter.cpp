@@ -409,6 +409,9 @@ void TestDPluginParameter::toVariantGivesPlainValues_data()
         << R"([{"id": "x", "value": 1}, {"id": "x", "value": 2}])" << QVariant(QVariantMap { { "x", 2.0 } });
     QTest::newRow("nodes win over plain values")
         << R"([1, {"id": "x", "value": 2}])" << QVariant(QVariantMap { { "x", 2.0 } });
+    QTest::newRow("flat entries with an id join the nodes")
+        << R"([{"id": "a", "pin": 1}, {"id": "b", "value": 2}, {"pin": 3}])"
+        << QVariant(QVariantMap { { "a", QVariantMap { { "id", "a" }, { "pin", 1.0 } } }, { "b", 2.0 } });
     QTest::newRow("channels")
         << R"([{"id": "digitalOutput1", "value": [{"id": "direction", "value": "out"}, {"id": "type", "value": "digitalInput"}]}])"
         << QVariant(QVariantMap {

@@ -180,6 +180,16 @@ bool DCmdStart::finishTheCommand(bool &done)
         return true;
     m_finishing = true;
 
+    // Called for a tool order that ended undone (a listening its device
+    // refused, say), not for a stop: no result can come any more, and the
+    // runner hears of it as a failed step rather than wait for a
+    // "stepFinished" that would never come.
+    if (hasEndedUndone() && !m_stepCompleted) {
+        D_LOG(critical) << "ERROR: A tool order of the step" << m_stepId << "ended undone: the step ends not OK";
+        m_stepValid = false;
+        completeStep();
+    }
+
     // A late answer (the lock that closes an action, a point or tray report)
     // must not move the run on, nor free the tool, once it is being released.
     m_stateMachine->stop();
@@ -190,6 +200,19 @@ bool DCmdStart::finishTheCommand(bool &done)
         addInstruction(c_positioning, QStringLiteral("setTarget"), QVariantMap { { QStringLiteral("targetId"), 0 } },
                        c_toolTimeoutMs, DReplyCallback(this, &DCmdStart::onTargetReply));
 
+    const auto *unlock = m_unlockId ? dynamic_cast<DInstruction *>(getInstruction(m_unlockId).data()) : nullptr;
+    if (unlock) {
+        connect(unlock, &DInstruction::sigInstructionFinished, this, [this] { releaseTool(); });
+        return true;
+    }
+    m_unlockId = 0;
+    return releaseTool();
+}
+
+bool DCmdStart::releaseTool()
+{
+    if (m_finishTimer)
+        return true;
     m_finishTimer = new DTimer(this);
     m_finishTimer->setSingleShot(true);
     m_finishTimer->setTimerType(Qt::PreciseTimer);
@@ -223,7 +246,19 @@ quint64 DCmdStart::addInstruction(const QString &destination, const QString &nam
         D_LOG(warning) << "WARNING: the step's work is over, the tool stays locked: startTightening not sent";
         return 0;
     }
-    return DAbstractCommand::addInstruction(destination, name, parameters, timeoutMs, replyCallback);
+    const quint64 id = DAbstractCommand::addInstruction(destination, name, parameters, timeoutMs, replyCallback);
+    const auto *unlock = name == QLatin1String("startTightening") && id != 0
+        ? dynamic_cast<DInstruction *>(getInstruction(id).data())
+        : nullptr;
+    if (unlock) {
+        // Outstanding until it has reported its end, answered, refused or timed out.
+        m_unlockId = id;
+        connect(unlock, &DInstruction::sigInstructionFinished, this, [this, id] {
+            if (m_unlockId == id)
+                m_unlockId = 0;
+        });
+    }
+    return id;
 }
 
 QVariantMap DCmdStart::keepAliveReply() const

@@ -71,6 +71,12 @@ private:
 
     //! The keep-alive reply: {"eventType": "running", "returns": {"stepId"}}.
     QVariantMap keepAliveReply() const;
+    /*!
+     * Sends the last "stopTightening", which ends the command: once the
+     * tool has answered its last "startTightening", so that a tool still
+     * being freed is locked after, not before.
+     */
+    bool releaseTool();
     //! Reply of the last "stopTightening" sent by finishTheCommand(): ends the command.
     bool onFinishReply(qulonglong instructionId, const QVariantMap &reply);
     //! Time-out of m_finishTimer: ends the command unless the tool is reported locked.
@@ -140,6 +146,13 @@ private:
     //! Frees (\a unlock) or locks the tool, skipping requests that change nothing.
     void setToolLock(bool unlock);
     bool onToolUnlockedReply(qulonglong instructionId, const QVariantMap &reply);
+    /*!
+     * Ends the current action as a final failure because its tool could
+     * not be freed (\a details: why, as the tool said), and locks the tool:
+     * no request frees it later by itself, so the operator must be able to
+     * skip, rework or stop instead of waiting for a tightening.
+     */
+    void failActionOnLockedTool(const QString &details);
     bool onToolLockedReply(qulonglong instructionId, const QVariantMap &reply);
     //! Computes m_lockLabel and m_lockProximity.
     void refreshLockDisplay();
@@ -241,6 +254,8 @@ private:
     QSharedPointer<Action> m_failedAction;
     OLM_Action m_doneActions;
     quint64 m_toolListenId = 0;
+    //! The last "startTightening" sent while it is outstanding; 0 once it has ended.
+    quint64 m_unlockId = 0;
     quint64 m_positioningPollId = 0;
     quint64 m_bitSocketListenId = 0;
     //! Created when the command is asked to finish.

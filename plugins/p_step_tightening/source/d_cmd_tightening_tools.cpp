@@ -193,12 +193,15 @@ bool DCmdStart::onToolUnlockedReply(qulonglong instructionId, const QVariantMap 
 {
     Q_UNUSED(instructionId)
     // A tool that could not be freed is no ready tool: the operator sees it
-    // locked, and the action waits for the next request that frees it.
+    // locked, and the action fails rather than wait for a tightening the
+    // tool cannot make.
     if (!reply.value(QStringLiteral("doneOk"), true).toBool()) {
-        D_LOG(critical).noquote() << QStringLiteral("ERROR: The tool was not freed for the action %1: %2")
-                                           .arg(currentActionId(), reply.value(QStringLiteral("errDetails")).toString());
+        const QString details = reply.value(QStringLiteral("errDetails")).toString();
+        D_LOG(critical).noquote()
+            << QStringLiteral("ERROR: The tool was not freed for the action %1: %2").arg(currentActionId(), details);
         m_lockStatus = c_locked;
         announceLockDisplay();
+        failActionOnLockedTool(details);
         return true;
     }
     QVariantMap toolsData;
@@ -215,6 +218,23 @@ bool DCmdStart::onToolUnlockedReply(qulonglong instructionId, const QVariantMap 
                                                           { c_actionIdKey, currentActionId() },
                                                           { c_toolsDataKey, toolsData } });
     return true;
+}
+
+void DCmdStart::failActionOnLockedTool(const QString &details)
+{
+    // A late answer for an action already closed, or after the step's end, changes nothing.
+    if (!m_currentAction || m_stoppingAction || isWorkOver() || m_currentAction->getStatus() != Action::IN_PROGRESS)
+        return;
+    m_currentAction->setStatus(Action::FAILED);
+    m_retryMode = false;
+    m_currentAction->setRetryMode(false);
+    m_stoppingAction = true;
+    QString abstract = QStringLiteral("Tool not ready");
+    if (!details.isEmpty())
+        abstract += QStringLiteral(": ") + details;
+    reportActionResult(QVariantMap { { c_eventDataKey, QVariantMap { { QStringLiteral("abstract"), abstract } } } });
+    addInstruction(c_tool, QStringLiteral("stopTightening"), QVariantMap(), c_toolTimeoutMs,
+                   DReplyCallback(this, &DCmdStart::onStopReply));
 }
 
 bool DCmdStart::onToolLockedReply(qulonglong instructionId, const QVariantMap &reply)

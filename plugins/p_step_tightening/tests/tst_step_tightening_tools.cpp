@@ -593,7 +593,9 @@ void TstStepTighteningTools::resultWhileTheActionClosesChangesNothing()
 
 void TstStepTighteningTools::aToolThatWasNotFreedIsNotReady()
 {
-    // The tool answers that it could not take the program: it stays locked.
+    // The tool answers that it could not take the program: it stays locked,
+    // and the action fails with the tool's reason instead of waiting for a
+    // tightening that nothing can make.
     const QVariantMap refused { { QStringLiteral("doneOk"), false },
                                 { QStringLiteral("errDetails"), QStringLiteral("program 4 unknown") },
                                 { QStringLiteral("lockingData"),
@@ -601,17 +603,25 @@ void TstStepTighteningTools::aToolThatWasNotFreedIsNotReady()
     StationTest::LogCapture log;
     QVERIFY(startStep({ action(QStringLiteral("a1"), 4) }, {},
                       { { QStringLiteral("startTightening"), TestTighteningTool::reply(refused) } }));
-    QVERIFY(waitUntilFreed(1));
+    QVERIFY(tool().waitForRecords(QStringLiteral("startTightening"), 1));
     QVERIFY(StationTest::waitUntil([&] {
         return log.contains(QStringLiteral("ERROR: The tool was not freed for the action a1: program 4 unknown"));
     }));
     QVERIFY(m_runner->waitForEvent(QStringLiteral("actionChanged")));
-    const StepRunner::Event changed = m_runner->last(QStringLiteral("actionChanged"));
+    const StepRunner::Event changed = m_runner->events(QStringLiteral("actionChanged")).constFirst();
     QCOMPARE(changed.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
     QCOMPARE(toolsData(changed), (QVariantMap { { QStringLiteral("tool.lockStatus.target"), QStringLiteral("Locked") },
                                                 { QStringLiteral("tool.lockStatus.proximity"), QStringLiteral("out") } }));
-    // Nothing says that the action is ready to be tightened.
+    QVERIFY(m_runner->waitForEvent(QStringLiteral("actionFinished")));
+    const StepRunner::Event finished = m_runner->last(QStringLiteral("actionFinished"));
+    QCOMPARE(finished.returns.value(QStringLiteral("actionId")), QVariant(QStringLiteral("a1")));
+    QCOMPARE(finished.returns.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(QString::fromUtf8(finished.returns.value(QStringLiteral("abstract")).toByteArray()),
+             QStringLiteral("Tool not ready: program 4 unknown"));
+    QVERIFY(tool().waitForRecords(QStringLiteral("stopTightening"), 1));
+    // Nothing said that the action was ready to be tightened, nor freed the tool again.
     QVERIFY(m_runner->events(QStringLiteral("actionReady")).isEmpty());
+    QCOMPARE(tool().records(QStringLiteral("startTightening")).size(), 1);
 }
 
 void TstStepTighteningTools::programTargetsFromThePresetData_data()

@@ -504,24 +504,37 @@ QVariant DPluginParameter::listToVariant() const
         D_LOG(critical) << "DPluginParameter::toVariant: Parameter list is null";
         return QVariant();
     }
+    // A list of id/value nodes reads as a map by id. An element file may mix
+    // nodes with flat entries ({"id": …, "register": …}) in one list, as
+    // commissioning tools write them: a flat entry with an id then joins the
+    // map under that id, in list order, instead of being lost with the
+    // plain values.
     QVariantList plainValues;
-    QVariantMap nodeValues;
+    QVariantMap byId;
+    bool nodesGiven = false;
     for (const pDPluginParameter &child : qAsConst(m_list->m_items)) {
         if (!child)
             continue;
-        if (child->m_kind == CePkMap) {
-            plainValues.append(child->toVariant());
-        } else if (child->m_kind == CePkNode) {
-            const QVariantMap entries = child->toVariant().toMap();
+        const QVariant value = child->toVariant();
+        if (child->m_kind == CePkNode) {
+            const QVariantMap entries = value.toMap();
+            nodesGiven = nodesGiven || !entries.isEmpty();
             for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-                nodeValues.insert(it.key(), it.value());
-        } else {
-            plainValues.append(child->toVariant());
+                byId.insert(it.key(), it.value());
+            continue;
         }
+        plainValues.append(value);
+        const QString id = child->m_kind == CePkMap ? value.toMap().value(QStringLiteral("id")).toString() : QString();
+        if (!id.isEmpty())
+            byId.insert(id, value);
     }
-    if (!nodeValues.isEmpty())
-        return nodeValues;
-    return plainValues;
+    if (!nodesGiven)
+        return plainValues;
+    for (const QVariant &value : qAsConst(plainValues)) {
+        if (value.toMap().value(QStringLiteral("id")).toString().isEmpty())
+            D_LOG(warning) << "DPluginParameter::toVariant: entry without id left out of a list of nodes:" << value;
+    }
+    return byId;
 }
 
 QJsonValue DPluginParameter::getValue(const QStringList &path, bool &found) const

@@ -1,0 +1,98 @@
+#include "headless_station.h"
+#include "quendo_controller.h"
+
+#include <d_gui_sequence.h>
+#include <lib_sequencer.h>
+#include <log_capture.h>
+#include <wait_helpers.h>
+
+#include <QtTest>
+
+using StationTest::HeadlessStation;
+using ControllerSimulation::QuendoController;
+
+namespace {
+
+const QString c_serial = QStringLiteral("SN0002");
+
+} // namespace
+
+/*
+ * A production run on a Quendo screwdriver whose device element lacks one
+ * of the register channels the run needs: the station cannot reach that
+ * register, so the action fails instead of waiting for a controller that
+ * was never asked, and the operator can end the run.
+ */
+class TestUnconfiguredChannelRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runEndsWithoutTheChannel_data();
+    void runEndsWithoutTheChannel();
+};
+
+void TestUnconfiguredChannelRun::runEndsWithoutTheChannel_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("program selection") << QStringLiteral("presetChangeV2");
+    QTest::newRow("lock") << QStringLiteral("lockChangeV2");
+    QTest::newRow("tightening events") << QStringLiteral("eventDataV2");
+}
+
+void TestUnconfiguredChannelRun::runEndsWithoutTheChannel()
+{
+    QFETCH(QString, channel);
+    QuendoController controller;
+    controller.setPreset(1, 10.0, 0);
+    QVERIFY(controller.start());
+
+    QVariantMap device = QuendoController::deviceConfiguration();
+    QVariantMap channels = device.value(QStringLiteral("channels")).toMap();
+    QVERIFY(channels.remove(channel) == 1);
+    device.insert(QStringLiteral("channels"), channels);
+
+    StationTest::LogCapture log;
+    HeadlessStation station;
+    QVERIFY(station.loadPlugins());
+    QVERIFY(station.addQuendoScrewdriver(controller.port(), device));
+    const QString sequence = station.saveTighteningSequence(
+        QStringLiteral("MISS"), QStringLiteral("missing-channel"), { HeadlessStation::Action { 1, 0, 0 } });
+    QVERIFY(!sequence.isEmpty());
+    QSharedPointer<Sequencer> sequencer = station.createSequencer();
+    QVERIFY(sequencer);
+    auto release = qScopeGuard([&] {
+        if (sequencer && sequencer->currentSequence())
+            sequencer->abort();
+        station.destroySequencer(sequencer);
+    });
+
+    auto &commands = station.bench().resultsManagerCommands();
+    QVERIFY(station.launch(*sequencer, QStringLiteral("MISS"), 1, QStringLiteral("missing-channel"), c_serial));
+
+    // The action ends undone on its own, with the reason in the log.
+    QVERIFY2(StationTest::waitUntil(
+                 [&] {
+                     return commands.count(QStringLiteral("SequenceEnded")) > 0
+                         || commands.count(QStringLiteral("EndAction")) > 0
+                         || (sequencer->currentSequence()
+                             && sequencer->currentSequence()->getSequenceStatus() == QStringLiteral("paused"));
+                 },
+                 StationTest::c_eventuallyMs),
+        "the run waits for a register the station cannot reach");
+    QVERIFY(log.contains(QStringLiteral("\"%1\" is not configured").arg(channel)));
+
+    // The operator ends the run, which is not OK.
+    if (commands.count(QStringLiteral("SequenceEnded")) == 0) {
+        sequencer->sltRequestSequenceStop(QStringLiteral("e2e"));
+        sequencer->setNokComment(QStringLiteral("stopped by the test"));
+    }
+    QVERIFY(commands.waitFor(QStringLiteral("SequenceEnded"), 1, StationTest::c_eventuallyMs));
+    QCOMPARE(commands.last(QStringLiteral("SequenceEnded")).value(QStringLiteral("doneOk")), QVariant(false));
+    // The screwdriver is left locked, unless its lock is the register the station cannot reach.
+    if (channel != QLatin1String("lockChangeV2"))
+        QTRY_COMPARE_WITH_TIMEOUT(controller.lockState(), 1, StationTest::c_eventuallyMs);
+}
+
+QTEST_MAIN(TestUnconfiguredChannelRun)
+#include "tst_unconfigured_channel_run.moc"
