@@ -1,8 +1,8 @@
 // The station program killed in the middle of a run, as a power cut would
 // stop it, at the moments where something is being written: the run's
-// database made, a tightening under way, a result before and after its
-// commit, the run's final status, its close, its CSV file, its PDF report,
-// a copy to the share, and the outputs made again at start. After each kill
+// database made, a step begun, a tightening under way, a result before and
+// after its commit, the run's final status, its close, its CSV file, its PDF
+// report, a copy to the share, and the outputs made again at start. After each kill
 // every SQLite file the station left passes PRAGMA integrity_check and
 // holds every result committed before it; started again, the station
 // continues the run where it stopped, or finishes the outputs of the run
@@ -358,6 +358,8 @@ void TestStationKills::killedDuringTheRun_data()
     QTest::newRow("the run's database being made") << "runDatabaseBeingMade" << 0 << 0 << false;
     // Its database made and the sequence recorded in it, before any step.
     QTest::newRow("the run's database made") << "runInitialized" << 0 << 0 << true;
+    // Its first step's execution written, the actions planned in it not yet: neither is kept.
+    QTest::newRow("the first step being begun") << "stepExecWritten" << 0 << 0 << true;
     // The test kills it once the screwdriver is free on the first screw.
     QTest::newRow("a tightening under way") << QString() << 0 << 0 << true;
     // The first screw's result written in its transaction, the commit not made: it is not kept.

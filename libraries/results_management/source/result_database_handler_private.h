@@ -159,8 +159,11 @@ public:
     bool insertSteps(const QByteArray &sequenceJson);
     bool insertStep(const QJsonObject &step);
     bool insertAction(const QJsonObject &action, const QString &stepId);
-    //! Finds or adds the "step_exec" row of \a stepId; \a stepExecOrder receives its order.
-    bool insertStepExec(const QString &stepId, int &stepExecOrder);
+    //! Finds or adds the "step_exec" row of \a stepId; \a stepExecOrder receives its order,
+    //! \a existed whether the row was there already.
+    bool insertStepExec(const QString &stepId, int &stepExecOrder, bool *existed = nullptr);
+    //! The actions of \a stepId planned in its execution \a stepExecOrder.
+    bool insertStepPlan(const QString &stepId, int stepExecOrder);
     bool insertStepAction(int stepExecOrder, const QString &actionId, int execOrder, int retriesLeft);
     bool insertEvent(int stepExecOrder, const QString &actionId, ResultsDatabaseStatus::EventStatus status,
                      const EventRecord &event);

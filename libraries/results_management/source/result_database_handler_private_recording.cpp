@@ -267,13 +267,34 @@ bool ResultDatabaseHandlerPrivate::insertAction(const QJsonObject &action, const
 bool ResultDatabaseHandlerPrivate::beginStep(const QString &stepId, int *stepExecOrder)
 {
     setActionExecutionCounter(0);
-    int order = -1;
-    if (!insertStepExec(stepId, order))
+    if (!openDatabase())
         return false;
-    setCurrentStepExecOrder(order);
-    if (stepExecOrder)
-        *stepExecOrder = order;
 
+    // The step's execution and the actions planned in it are one record: a
+    // run continued after a power cut resumes the execution it finds, and
+    // an execution without its plan would keep the results of its actions
+    // away from their statuses and from the report.
+    int order = -1;
+    bool existed = false;
+    const bool begun = database()->inOneTransaction([&] {
+        if (!insertStepExec(stepId, order, &existed))
+            return false;
+        StationStopPoint::reached("stepExecWritten");
+        const int previous = currentStepExecOrder();
+        setCurrentStepExecOrder(order);
+        const bool planned = insertStepPlan(stepId, order);
+        if (!planned && !existed)
+            setCurrentStepExecOrder(previous);
+        return planned;
+    });
+    closeDatabase();
+    if (stepExecOrder && (begun || existed))
+        *stepExecOrder = order;
+    return begun || setLastError(false, database()->lastError());
+}
+
+bool ResultDatabaseHandlerPrivate::insertStepPlan(const QString &stepId, int stepExecOrder)
+{
     const RDD::Action::Rows actions
         = getActions({ RDD::Action::Column::ActionId, RDD::Action::Column::JsonData }, stepId);
     const RDD::Step::Row step = getStep(stepId, { RDD::Step::Column::ExecutionMode });
@@ -286,13 +307,14 @@ bool ResultDatabaseHandlerPrivate::beginStep(const QString &stepId, int *stepExe
             = JsonTools::parseDocument(action.value(RDD::Action::Column::JsonData).toString().toUtf8()).object();
         const int retries = definition.value(QLatin1String("retries")).toInt(0);
         const int execOrder = sequential ? ++rank : 0;
-        if (!insertStepAction(order, action.value(RDD::Action::Column::ActionId).toString(), execOrder, retries))
+        if (!insertStepAction(
+                stepExecOrder, action.value(RDD::Action::Column::ActionId).toString(), execOrder, retries))
             return false;
     }
     return true;
 }
 
-bool ResultDatabaseHandlerPrivate::insertStepExec(const QString &stepId, int &stepExecOrder)
+bool ResultDatabaseHandlerPrivate::insertStepExec(const QString &stepId, int &stepExecOrder, bool *existed)
 {
     bool failed = false;
     const QList<QVariantMap> rows = selectRows(
@@ -301,6 +323,8 @@ bool ResultDatabaseHandlerPrivate::insertStepExec(const QString &stepId, int &st
         return false;
     if (!rows.isEmpty()) {
         stepExecOrder = rows.first().value(RDD::StepExec::stepExecOrder).toInt();
+        if (existed)
+            *existed = true;
         return true;
     }
 

@@ -85,6 +85,7 @@ private slots:
     void beginStepPlansSequentialActionsAndLinksExecutions();
     void beginStepOfNonSequentialStepPlansRankZero();
     void beginStepAgainReusesTheExecution();
+    void beginStepKeepsTheExecutionOnlyWithItsPlan();
     void endActionMapsResultCodes_data();
     void endActionMapsResultCodes();
     void endActionKeepsRetriesOnlyWhenSomeAreLeft();
@@ -349,6 +350,31 @@ void TestResultRecording::beginStepAgainReusesTheExecution()
     // A step the sequence does not hold cannot begin: the execution refers to it.
     QVERIFY(!m_handler->beginStep(QStringLiteral("nowhere")));
     QCOMPARE(m_handler->currentStepExecOrder(), again);
+}
+
+void TestResultRecording::beginStepKeepsTheExecutionOnlyWithItsPlan()
+{
+    startRun({ step(QStringLiteral("S1"), actionsNamed({ QStringLiteral("P"), QStringLiteral("Q") })) });
+    // The second action's planned row cannot be written, as when the station stops in the middle.
+    QVERIFY(SqliteProbe(m_path).exec(QStringLiteral("CREATE TRIGGER refuse_q BEFORE INSERT ON steps_actions "
+                                                    "WHEN NEW.action_id = 'Q' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+    // A continued run would resume an execution left without its plan and
+    // record its results against no action: the execution is not kept.
+    int order = -1;
+    QVERIFY(!m_handler->beginStep(QStringLiteral("S1"), &order));
+    QCOMPARE(order, -1);
+    QCOMPARE(m_handler->currentStepExecOrder(), -1);
+    QVERIFY(!m_handler->lastError().isEmpty());
+    settle();
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM step_exec")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM steps_actions")).toInt(), 0);
+
+    QVERIFY(SqliteProbe(m_path).exec(QStringLiteral("DROP TRIGGER refuse_q")));
+    QVERIFY2(m_handler->beginStep(QStringLiteral("S1"), &order), qPrintable(m_handler->lastError().text()));
+    QCOMPARE(m_handler->currentStepExecOrder(), order);
+    QCOMPARE(rows(QStringLiteral("SELECT step_exec_order, action_id FROM steps_actions ORDER BY rowid")),
+        (QList<QVariantList> { { order, QStringLiteral("P") }, { order, QStringLiteral("Q") } }));
 }
 
 void TestResultRecording::endActionMapsResultCodes_data()

@@ -19,6 +19,7 @@ namespace StationStopPoint {
  * |----------------------|-------------------------------------------------------------------|
  * | "runDatabaseBeingMade" | its database's tables made, the sequence not recorded in it       |
  * | "runInitialized"     | its database created and filled with the sequence, no step begun  |
+ * | "stepExecWritten"    | a step's execution written, its planned actions not, no commit    |
  * | "resultWritten"      | an action's new state and its event written, their commit not made |
  * | "resultCommitted"    | that commit made                                                   |
  * | "runStatusWritten"   | the run's final status written, its database not yet renamed       |
