@@ -875,7 +875,10 @@ void TestStationAttacks::builtInCertificatesAreNamedAndReplaced()
     QVERIFY(station.program().start());
     QVERIFY(station.program().window().waitForProperty(
         QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * StationTest::c_eventuallyMs));
-    QVERIFY(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }));
+    // The fixed port may be held by a program outside this test run: the station then says it could not listen.
+    QVERIFY2(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }),
+        station.output().contains(QStringLiteral("Failed to start server")) ? "port 8080 is held by another program"
+                                                                            : "the API never answered 200");
     // The station says so while it lasts.
     QVERIFY(station.output().contains(QStringLiteral("The API server runs on the built-in certificates")));
     StationTest::WindowDriver &window = station.program().window();

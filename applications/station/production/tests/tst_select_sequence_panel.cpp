@@ -37,6 +37,9 @@ namespace {
 const QUrl c_panelUrl(QStringLiteral("qrc:/panels/SelectSequencePanel.qml"));
 const QString c_door = QStringLiteral("J1_1_door_V");
 const QString c_lid = QStringLiteral("K2_1_lid_V");
+// The sequences as the operator reads them, in the list and once chosen.
+const QString c_doorShown = QStringLiteral("J1 – door");
+const QString c_lidShown = QStringLiteral("K2 – lid");
 
 // A step that holds the run until the operator answers: the launched run stays on it.
 QList<QVariantMap> holdingStep()
@@ -82,7 +85,7 @@ private:
     //! The panel loaded and made active, as the tiles page opens it.
     QQuickItem *openPanel();
     //! Types \a reference into the sequence field and validates it; true once the serial field has the focus.
-    bool chooseSequence(const QString &reference, const QString &expectedBaseName);
+    bool chooseSequence(const QString &reference, const QString &shownAs);
     //! The panel opened by a user of \a rights on the sequence "J1", whose pending run of "SN5" is listed; its results file.
     QString openWithOnePendingRun(const QString &rights);
     //! Stops the sequencer from answering launch requests: the request stays pending.
@@ -143,14 +146,14 @@ QQuickItem *TestSelectSequencePanel::openPanel()
     return m_panel;
 }
 
-bool TestSelectSequencePanel::chooseSequence(const QString &reference, const QString &expectedBaseName)
+bool TestSelectSequencePanel::chooseSequence(const QString &reference, const QString &shownAs)
 {
     if (!m_station->typeText(item(QStringLiteral("sequenceField")), reference))
         return false;
     m_station->key(Qt::Key_Return);
     QQuickItem *serialField = item(QStringLiteral("serialField"));
     return StationTest::waitUntil([&] {
-        return item(QStringLiteral("sequenceField"))->property("text").toString() == expectedBaseName
+        return item(QStringLiteral("sequenceField"))->property("text").toString() == shownAs
             && serialField->isVisible() && serialField->hasActiveFocus();
     });
 }
@@ -161,7 +164,7 @@ QString TestSelectSequencePanel::openWithOnePendingRun(const QString &rights)
         return QString();
     const QString results = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
         QStringLiteral("door"), QStringLiteral("P"));
-    if (results.isEmpty() || !openPanel() || !chooseSequence(QStringLiteral("J1"), c_door))
+    if (results.isEmpty() || !openPanel() || !chooseSequence(QStringLiteral("J1"), c_doorShown))
         return QString();
     QQuickItem *serialList = item(QStringLiteral("serialList"));
     return StationTest::waitUntil([&] { return serialList->property("count").toInt() == 1; }) ? results : QString();
@@ -185,7 +188,7 @@ void TestSelectSequencePanel::startLaunchesTheRun()
     QSignalSpy valid(app->launchController(), &LaunchController::sigSequenceLaunchValid);
     QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
 
-    QVERIFY(chooseSequence(QStringLiteral("j1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("j1"), c_doorShown));
     QCOMPARE(item(QStringLiteral("sequenceList"))->isVisible(), false);
     QCOMPARE(item(QStringLiteral("startButton"))->property("title").toString(), QStringLiteral("New"));
 
@@ -241,8 +244,12 @@ void TestSelectSequencePanel::twoQuickClicksSendOneRequest()
     QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
 
     // A click on the second row chooses it and moves on to the serial number.
-    QVERIFY(m_station->click(listRow(QStringLiteral("sequenceList"), 1)));
-    QTRY_COMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    // The field then names the sequence as the row did, not by its file.
+    QQuickItem *row = listRow(QStringLiteral("sequenceList"), 1);
+    QVERIFY(row);
+    QCOMPARE(row->property("rowText").toString(), c_lidShown);
+    QVERIFY(m_station->click(row));
+    QTRY_COMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lidShown);
     QTRY_VERIFY(item(QStringLiteral("serialField"))->hasActiveFocus());
     QQuickItem *start = item(QStringLiteral("startButton"));
     QTRY_VERIFY(start->isEnabled());
@@ -275,7 +282,7 @@ void TestSelectSequencePanel::resetSendsModeTwo()
     QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
 
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     // The pending run of the sequence is offered.
     QTRY_COMPARE(item(QStringLiteral("serialList"))->property("count").toInt(), 1);
     QQuickItem *reset = item(QStringLiteral("resetButton"));
@@ -309,7 +316,7 @@ void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
     QVERIFY(openPanel());
     Application *app = m_station->application();
     QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QVERIFY(clickButton(QStringLiteral("startButton")));
     const QString source = pendingSource();
     QVERIFY(source.startsWith(QStringLiteral("ui_operator:")));
@@ -377,7 +384,7 @@ void TestSelectSequencePanel::refusalCodesShowTheirTexts()
     QVERIFY(prepare());
     silenceSequencer();
     QVERIFY(openPanel());
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QVERIFY(clickButton(QStringLiteral("startButton")));
     const QString source = pendingSource();
     QVERIFY(!source.isEmpty());
@@ -401,7 +408,7 @@ void TestSelectSequencePanel::realRefusalsShowTheirTexts()
     Application *app = m_station->application();
     QSignalSpy invalid(app->launchController(), &LaunchController::sigSequenceLaunchInvalid);
     QSignalSpy results(m_station->sequencer(), &Sequencer::sigResultsChanged);
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QTRY_VERIFY_WITH_TIMEOUT(!results.isEmpty(), StationTest::c_eventuallyMs);
 
     // Busy: another screen holds the station.
@@ -456,7 +463,7 @@ void TestSelectSequencePanel::unansweredRequestTimesOut()
     QVERIFY(openPanel());
     QSignalSpy ok(m_panel, SIGNAL(panelOkClicked()));
     QCOMPARE(m_station->object(QStringLiteral("validationTimer"))->property("interval").toInt(), 3000);
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QQuickItem *start = item(QStringLiteral("startButton"));
     QTRY_VERIFY(start->isEnabled());
     QVERIFY(clickButton(QStringLiteral("startButton")));
@@ -483,7 +490,7 @@ void TestSelectSequencePanel::sequencerMessagesWhileActive()
     silenceSequencer();
     QVERIFY(openPanel());
     Sequencer *sequencer = m_station->sequencer();
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QVERIFY(clickButton(QStringLiteral("startButton")));
     QVERIFY(!pendingSource().isEmpty());
 
@@ -530,7 +537,7 @@ void TestSelectSequencePanel::serialFieldRefusesLongAndBlankInput()
     QFETCH(QString, kept);
     QVERIFY(prepare());
     QVERIFY(openPanel());
-    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lidShown));
     QQuickItem *serial = item(QStringLiteral("serialField"));
     QVERIFY(m_station->typeText(serial, typed));
     QCOMPARE(serial->property("text").toString(), kept);
@@ -574,7 +581,7 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
         QStringLiteral("door"), QStringLiteral("P"));
     QVERIFY(!kept.isEmpty() && !removed.isEmpty());
     QVERIFY(openPanel());
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QQuickItem *serialList = item(QStringLiteral("serialList"));
     QTRY_COMPARE(serialList->property("count").toInt(), 2);
     QObject *popup = m_station->object(QStringLiteral("DeleteFileConfirmationPopup"));
@@ -669,7 +676,7 @@ void TestSelectSequencePanel::lastSequenceIsOfferedAgain()
     m_panel->setProperty("isActive", true);
     QQuickItem *serialField = item(QStringLiteral("serialField"));
     QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
-    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lidShown);
     QCOMPARE(sequencer->lastSequenceIndex(), -1);
     QCoreApplication::processEvents();
     QCOMPARE(requests.count(), 0);
@@ -677,7 +684,7 @@ void TestSelectSequencePanel::lastSequenceIsOfferedAgain()
 
     sequencer->sltStartSequence(c_door);
     QTRY_COMPARE(requests.count(), 1);
-    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_door);
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_doorShown);
     QCOMPARE(requests.first().at(0).toString(), QStringLiteral("J1"));
     QCOMPARE(requests.first().at(3).toString(),
         item(QStringLiteral("serialField"))->property("placeholderText").toString());
@@ -704,7 +711,7 @@ void TestSelectSequencePanel::stationCommandsWhileActive()
     QVERIFY(QMetaObject::invokeMethod(m_panel, "sigEnterPressed"));
     QCoreApplication::processEvents();
     QCOMPARE(requests.count(), 0);
-    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lidShown));
     Q_EMIT app->sigCmdCbStart();
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.last().at(0).toString(), QStringLiteral("K2"));
@@ -719,7 +726,7 @@ void TestSelectSequencePanel::stationCommandsWhileActive()
     QVERIFY(item(QStringLiteral("sequenceList"))->isVisible());
     QVERIFY(!item(QStringLiteral("serialField"))->isVisible());
 
-    QVERIFY(chooseSequence(QStringLiteral("J1"), c_door));
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
     QVERIFY(QMetaObject::invokeMethod(m_panel, "sigEnterPressed"));
     QTRY_COMPARE(requests.count(), 2);
     QCOMPARE(requests.last().at(0).toString(), QStringLiteral("J1"));
@@ -749,7 +756,7 @@ void TestSelectSequencePanel::scannedReferenceAndSerialStartTheRun()
     m_station->scanBarcode(QStringLiteral("K2"));
     QQuickItem *serialField = item(QStringLiteral("serialField"));
     QTRY_VERIFY(serialField->isVisible() && serialField->hasActiveFocus());
-    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lid);
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_lidShown);
     QCOMPARE(requests.count(), 0);
 
     m_station->scanBarcode(QStringLiteral("SN-9"));
@@ -833,7 +840,7 @@ void TestSelectSequencePanel::operatorsOfTheDefaultGroupMayBeKeptFromChoosing()
     QVERIFY(!item(QStringLiteral("serialField"))->isVisible());
 
     // Typing the reference stays open to them.
-    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lid));
+    QVERIFY(chooseSequence(QStringLiteral("K2"), c_lidShown));
 
     QVERIFY(m_station->login(QStringLiteral("OE")));
     QVERIFY(!access->isCurrentUserInDefaultGroup());

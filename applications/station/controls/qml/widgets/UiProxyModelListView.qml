@@ -25,6 +25,10 @@ UiListViewObjectsModel {
     function selectedFilePath() {
         return currentItem ? currentItem.rowFilePath : ""
     }
+    // The selected row as the list shows it.
+    function selectedText() {
+        return currentItem ? currentItem.rowText : ""
+    }
 
     selectFirstOnFocus: true
     onSingleClickedOnIndex: sigItemClicked(index)

@@ -269,6 +269,8 @@ RootTileBase {
         property string pendingDeletion: ""
         // The base name of the sequence of the pending request.
         property string pendingBaseName: ""
+        // The base name of the row last chosen in the list.
+        property string chosenBaseName: ""
 
         function log(line) {
             if (typeof application !== "undefined" && application)
@@ -299,9 +301,14 @@ RootTileBase {
                     && sequencer.checkContinueMode(panel.serialNumber, panel.seqModelIndex)
         }
 
+        // The field shows the chosen sequence as the list names it; the
+        // launch needs its base name, or what was typed or scanned when no
+        // row is chosen.
         function selectedBaseName() {
             var name = sequenceList.selectedBaseName()
-            return name !== "" ? name : sequenceField.text
+            if (name !== "")
+                return name
+            return chosenBaseName !== "" ? chosenBaseName : sequenceField.text
         }
 
         // --- choosing the sequence ---------------------------------------
@@ -309,6 +316,7 @@ RootTileBase {
         function sequenceTyped(text) {
             waitingForCount = false
             rawInput = text
+            chosenBaseName = ""
             if (text === "") {
                 reset()
                 return
@@ -335,7 +343,9 @@ RootTileBase {
             if (row < 0 || row >= sequenceList.count)
                 return
             sequenceList.currentIndex = row
-            setText(sequenceField, selectedBaseName())
+            chosenBaseName = sequenceList.selectedBaseName()
+            var shown = sequenceList.selectedText()
+            setText(sequenceField, shown !== "" ? shown : selectedBaseName())
             startSerialSelection()
             if (panel.launchSequenceAuto) {
                 panel.launchSequenceAuto = false
@@ -436,6 +446,7 @@ RootTileBase {
 
         function clearPanel() {
             setText(sequenceField, "")
+            chosenBaseName = ""
             root.sequenceSnToLoad = ""
             root.clearError()
             root.sequenceDone = false
