@@ -234,17 +234,17 @@ void TestWorkplaceController::savingWritesTheElementFileOnlyWhenMarked()
     Workspace *workspace = loadStation();
     QVERIFY(workspace);
     const QString elementsFile = workspace->getCurrentElementsFilePath();
-    QVERIFY(fileContents(elementsFile).contains("T1"));
+    QVERIFY(fileContents(elementsFile).contains("\"T1\""));
 
     // Unmarked: the deletion stays in memory.
     QVERIFY(workspace->deleteTool(m_t1.toString(), false));
     m_controller->saveMaintenanceToFile();
-    QVERIFY(fileContents(elementsFile).contains("T1"));
+    QVERIFY(fileContents(elementsFile).contains("\"T1\""));
 
     m_host.markConfigurationChanged();
     m_controller->saveMaintenanceToFile();
-    QVERIFY(!fileContents(elementsFile).contains("T1"));
-    QVERIFY(fileContents(elementsFile).contains("D1"));
+    QVERIFY(!fileContents(elementsFile).contains("\"T1\""));
+    QVERIFY(fileContents(elementsFile).contains("\"D1\""));
     QVERIFY(!m_host.changed);
 }
 
