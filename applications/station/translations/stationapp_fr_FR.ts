@@ -1535,6 +1535,10 @@
         <source>The rework is stopped: the order of the steps of the run is incomplete, and action results could be lost</source>
         <translation>La retouche est arrêtée : l&apos;ordre des étapes du cycle est incomplet et des résultats d&apos;actions pourraient être perdus</translation>
     </message>
+    <message id="DGuiStep_step_could_not_be_started">
+        <source>The run cannot go on: the step &quot;%1&quot; could not be started</source>
+        <translation>Le cycle ne peut pas continuer : l&apos;étape « %1 » n&apos;a pas pu être lancée</translation>
+    </message>
     <message id="DGuiStep_Error__Step_already_done">
         <source>Error: step already done</source>
         <translation>Erreur : étape déjà faite</translation>

@@ -76,6 +76,7 @@ private slots:
     void backgroundStepIsAskedToEnd();
     void stopPollingStepStopsTheBackgroundStep();
     void skipToStepSkipsThePluginStep();
+    void stepWhoseElementCannotBeMadeAbortsTheRun();
     void secondStartBeginsNoStepAgain_data();
     void secondStartBeginsNoStepAgain();
     void reworkWalksTheMarkedSteps();
@@ -329,6 +330,33 @@ void TestDGuiSequenceRun::skipToStepSkipsThePluginStep()
     QCOMPARE(sequence->steps()->m_items.at(0)->getProperty(QStringLiteral("comment"), QString()),
         QString(QStringLiteral("Skipping to ") + c_stepW));
     sequence->stopSequence();
+}
+
+void TestDGuiSequenceRun::stepWhoseElementCannotBeMadeAbortsTheRun()
+{
+    // A step's element carries the step's id: while a run still holds it (here a step that waits), a second
+    // run of the same sequence cannot make it. That run must be told, not wait on its step for ever.
+    const QVariantMap waits { { "script",
+        QVariantList { reply("stepStarted", { { "actionsNumber", 0 } }), QVariantMap { { "waitFor", "skipStep" } },
+            reply("stepFinished", { { "doneOk", false } }) } } };
+    const QList<QJsonObject> nodes { general(), SequencerBench::linkInNode("in", c_stepA),
+        node(c_stepA, "testStep", { "out" }, waits), SequencerBench::linkOutNode("out") };
+    auto holding = makeReadySequence(nodes);
+    QVERIFY(holding);
+    holding->start();
+    QVERIFY(m_records->waitFor(QUuid(c_stepA), "Instruction", "startStep"));
+
+    auto second = makeReadySequence(nodes);
+    QVERIFY(second);
+    QSignalSpy errors(second.get(), &DGuiSequence::sigMessageError);
+    second->start();
+    QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().at(0).toMap().value("message").toString().startsWith(
+                 QStringLiteral("DGuiStep_step_could_not_be_started")),
+        qPrintable(errors.first().at(0).toMap().value("message").toString()));
+    second->stopSequence();
+    holding->stopSequence();
 }
 
 void TestDGuiSequenceRun::secondStartBeginsNoStepAgain_data()

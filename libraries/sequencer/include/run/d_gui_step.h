@@ -328,6 +328,7 @@ private:
     //! Drops the connections of connectToPluginsManager(), the destruction handler aside.
     void disconnectFromPluginsManager();
     //! Has the manager delete the bound instance and forgets it.
+    void abortStartWithoutInstance();
     void releaseInstance();
     /*!
      * A stop, pause or skip that comes while the first start still waits

@@ -583,6 +583,8 @@ void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &el
         D_LOG(critical) << "ERROR: Failure to create instance of the element" << getId() << "(" << getLabel()
                         << ")";
         m_objectId = QUuid();
+        if (std::exchange(m_startAwaitsInstance, false))
+            abortStartWithoutInstance();
         return;
     }
 
@@ -607,6 +609,18 @@ void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &el
 
     if (m_initMessageId == 0)
         m_objectId = QUuid();
+}
+
+void DGuiStep::abortStartWithoutInstance()
+{
+    // Nothing will ever answer a step whose element was not made or refused
+    // its initialisation: the run is told and held, so that someone ends it,
+    // instead of waiting on the step for ever.
+    const int status = getStatus();
+    if (status == CeGsStopped || status >= _CeGsFirstDone)
+        return;
+    //% "The run cannot go on: the step \"%1\" could not be started"
+    emit sigAbortSequence({ { QStringLiteral("message"), qtTrId("DGuiStep_step_could_not_be_started").arg(getLabel()) } });
 }
 
 void DGuiStep::sltPluginInstanceDeleted(const QUuid &objectId)
@@ -635,6 +649,7 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         D_LOG(critical) << "ERROR: Failure to initialize element" << m_objectId;
         // No start follows: what was held goes to the instance as it stands.
         endPendingStart(true);
+        abortStartWithoutInstance();
         return;
     }
     setStatus(_CeGsUseNext);
