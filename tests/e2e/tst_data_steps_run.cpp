@@ -1,10 +1,10 @@
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
-#include <barcode_decoding.h>
-#include <d_process_runner.h>
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <test_support/barcode_decoding.h>
+#include <utilities/processes/d_process_runner.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "headless_station.h"
 
-#include <d_gui_sequence.h>
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDirIterator>
 #include <QJsonArray>

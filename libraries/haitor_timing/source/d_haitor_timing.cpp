@@ -1,4 +1,4 @@
-#include "d_haitor_timing.h"
+#include <haitor_timing/d_haitor_timing.h>
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "d_bluetooth_timing.h"
+#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "d_hcp_timing.h"
+#include <hytorc_link_timing/d_hcp_timing.h>
 
 #include <atomic>
 

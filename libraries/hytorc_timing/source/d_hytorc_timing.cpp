@@ -1,6 +1,6 @@
-#include "d_hytorc_timing.h"
+#include <hytorc_timing/d_hytorc_timing.h>
 
-#include "d_locking_timing.h"
+#include <wrench_tool/d_locking_timing.h>
 
 namespace HytorcTool {
 

@@ -1,12 +1,12 @@
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "sequence_plugin_records.h"
 #include "sequencer_bench.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_gui_sequence.h>
-#include <d_gui_tool.h>
-#include <lib_sequencer.h>
-#include <run_endpoints.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_tool.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/run/run_endpoints.h>
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "d_stahlwille_timing.h"
+#include <stahlwille_timing/d_stahlwille_timing.h>
 
 #include <atomic>
 

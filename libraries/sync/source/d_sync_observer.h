@@ -4,7 +4,7 @@
 // the public ones. The class is exported only so that the library's own tests
 // can reach it.
 
-#include "synclib_global.h"
+#include <sync/synclib_global.h>
 
 #include <QFileSystemWatcher>
 #include <QHash>

@@ -1,10 +1,10 @@
-#include "custom_graph.h"
+#include <graph_kit/custom_graph.h>
 
-#include "step_edge.h"
+#include <graph_kit/step_edge.h>
 
-#include "logging/d_utilities_log.h"
-#include "qan_quick_types.h"
-#include "ui/gui_engine.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <graph_kit/qan_quick_types.h>
+#include <utilities/ui/gui_engine.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,9 +1,9 @@
-#include "d_pdf_document.h"
+#include <pdfdoclib/d_pdf_document.h>
 
-#include "d_folder_probe.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "ui/user_text.h"
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 
 #include <QDir>
 #include <QFileInfo>

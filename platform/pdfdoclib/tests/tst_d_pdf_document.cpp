@@ -1,7 +1,7 @@
-#include "d_pdf_document.h"
-#include "d_pdf_image.h"
-#include "held_folder.h"
-#include "station_texts.h"
+#include <pdfdoclib/d_pdf_document.h>
+#include <pdfdoclib/d_pdf_image.h>
+#include <test_support/held_folder.h>
+#include <test_support/station_texts.h>
 
 #include <QFileInfo>
 #include <QPainter>

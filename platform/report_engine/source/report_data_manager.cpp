@@ -1,6 +1,6 @@
-#include "report_data_manager.h"
+#include <report_engine/report_data_manager.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QAbstractItemModel>
 #include <QSqlError>

@@ -1,14 +1,14 @@
-#include "report_engine.h"
+#include <report_engine/report_engine.h>
 
-#include "report_data_manager.h"
+#include <report_engine/report_data_manager.h>
 #include "report_layout.h"
 #include "report_page_painter.h"
 #include "report_template.h"
 #include "report_template_reader.h"
 #include "report_text_expander.h"
 
-#include <d_utilities_files.h>
-#include <d_utilities_log.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "report_text_expander.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "d_barcode_renderer.h"
+#include <zint_renderer/d_barcode_renderer.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QPainter>
 

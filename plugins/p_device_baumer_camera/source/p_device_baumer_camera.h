@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_identity_only_device.h"
+#include <identity_device/d_identity_only_device.h>
 
 namespace BaumerCameraDevice {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_connectToDevice.h"
 
-#include "d_haitor_timing.h"
-#include "d_utilities_log.h"
+#include <haitor_timing/d_haitor_timing.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

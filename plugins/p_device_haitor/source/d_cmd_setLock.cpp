@@ -1,6 +1,6 @@
 #include "d_cmd_setLock.h"
 
-#include "d_haitor_timing.h"
+#include <haitor_timing/d_haitor_timing.h>
 #include "p_device_haitor.h"
 
 #include <QTimer>

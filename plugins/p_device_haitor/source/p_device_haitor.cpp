@@ -13,7 +13,7 @@
 #include "d_cmd_setProgram.h"
 #include "d_cmd_startDetection.h"
 #include "d_haitor_channel.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

@@ -1,7 +1,7 @@
 #include "haitor_scripted_bench.h"
 
-#include <d_haitor_timing.h>
-#include <log_capture.h>
+#include <haitor_timing/d_haitor_timing.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

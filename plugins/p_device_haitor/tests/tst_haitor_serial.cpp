@@ -1,9 +1,9 @@
 #include "haitor_emulator.h"
 
-#include <d_haitor_timing.h>
+#include <haitor_timing/d_haitor_timing.h>
 #include <device_bench.h>
-#include <plugin_files.h>
-#include <serial_device_link.h>
+#include <test_support/plugin_files.h>
+#include <test_support/serial_link/serial_device_link.h>
 
 #include <QtTest>
 

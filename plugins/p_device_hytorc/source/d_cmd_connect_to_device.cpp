@@ -1,8 +1,8 @@
 #include "d_cmd_connect_to_device.h"
 
 #include "bluetooth/d_bluetooth_address.h"
-#include "d_bluetooth_timing.h"
-#include "d_utilities_log.h"
+#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_hytorc.h"
 
 namespace HytorcDevice {

@@ -14,8 +14,8 @@
 #include "d_cmd_set_ping_interval.h"
 #include "d_cmd_set_program.h"
 #include "d_cmd_start_detection.h"
-#include "d_utilities_versions.h"
-#include "device_panel_registration.h"
+#include <utilities/tools/d_utilities_versions.h>
+#include <device_panel/device_panel_registration.h>
 
 namespace HytorcDevice {
 

@@ -3,11 +3,11 @@
 
 #include "hytorc_serial_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_hcp_timing.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <hytorc_link_timing/d_hcp_timing.h>
 #include <device_identity.h>
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The HCP link driven in-process: the frames it builds, how it cuts and
 // reads the tool's chunks, its exchanges and its retry timing.
 
-#include "d_hcp_timing.h"
+#include <hytorc_link_timing/d_hcp_timing.h>
 #include "hytorc_hcp_comm.h"
 
-#include <hytorc_tool_emulator.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

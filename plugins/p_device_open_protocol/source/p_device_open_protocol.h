@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_op_device_plugin.h"
+#include <op_device/d_op_device_plugin.h>
 
 namespace OpenProtocolDevice {
 

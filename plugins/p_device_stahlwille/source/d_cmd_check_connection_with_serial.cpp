@@ -1,6 +1,6 @@
 #include "d_cmd_check_connection_with_serial.h"
 
-#include "d_stahlwille_timing.h"
+#include <stahlwille_timing/d_stahlwille_timing.h>
 
 #include <QTimer>
 

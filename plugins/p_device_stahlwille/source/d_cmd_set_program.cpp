@@ -1,6 +1,6 @@
 #include "d_cmd_set_program.h"
 
-#include "d_stahlwille_timing.h"
+#include <stahlwille_timing/d_stahlwille_timing.h>
 #include "d_wrench_frame.h"
 #include "p_device_stahlwille.h"
 

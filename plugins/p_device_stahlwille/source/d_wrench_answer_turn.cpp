@@ -1,7 +1,7 @@
 #include "d_wrench_answer_turn.h"
 
-#include "d_stahlwille_timing.h"
-#include "d_utilities_log.h"
+#include <stahlwille_timing/d_stahlwille_timing.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

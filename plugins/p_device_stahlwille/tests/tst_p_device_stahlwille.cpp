@@ -1,8 +1,8 @@
 #include "device_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_stahlwille_timing.h>
-#include <plugin_files.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <stahlwille_timing/d_stahlwille_timing.h>
+#include <test_support/plugin_files.h>
 
 #include <QJsonObject>
 #include <QPluginLoader>

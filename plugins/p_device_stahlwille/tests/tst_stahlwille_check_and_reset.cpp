@@ -1,6 +1,6 @@
 #include "scripted_wrench_bench.h"
 
-#include <d_stahlwille_timing.h>
+#include <stahlwille_timing/d_stahlwille_timing.h>
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "scripted_wrench_bench.h"
 #include "serial_wrench_bench.h"
 
-#include <d_stahlwille_timing.h>
-#include <wait_helpers.h>
+#include <stahlwille_timing/d_stahlwille_timing.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

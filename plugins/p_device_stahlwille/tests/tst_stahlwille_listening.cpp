@@ -1,9 +1,9 @@
 #include "device_bench.h"
 #include "scripted_driver.h"
 
-#include <d_stahlwille_timing.h>
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <stahlwille_timing/d_stahlwille_timing.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_receiver_device_plugin.h"
+#include <receiver_device/d_receiver_device_plugin.h>
 
 namespace TohnichiMfdDevice {
 

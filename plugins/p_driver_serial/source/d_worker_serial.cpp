@@ -2,7 +2,7 @@
 
 #include "d_bluetooth_preparation.h"
 
-#include <d_utilities.h>
+#include <utilities/d_utilities.h>
 
 #include <QSerialPort>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "d_serial_frame_cutter.h"
 
-#include <d_abstract_worker.h>
+#include <plugins_management/workers/d_abstract_worker.h>
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_abstract_driver_plugin.h>
-#include <i_usb_listener.h>
+#include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <utilities/usb/i_usb_listener.h>
 
 namespace SerialDriver {
 

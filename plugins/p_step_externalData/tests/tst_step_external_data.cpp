@@ -1,6 +1,6 @@
 #include <step_plugin_fixture.h>
-#include <temporary_station.h>
-#include <zip_archive.h>
+#include <test_support/temporary_station.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "d_cmd_pollPointState.h"
 #include "d_cmd_resetPoints.h"
 #include "d_cmd_setTarget.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

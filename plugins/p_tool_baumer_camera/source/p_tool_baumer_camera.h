@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_camera_tool_plugin.h>
+#include <camera_tool/d_camera_tool_plugin.h>
 
 namespace BaumerCameraTool {
 

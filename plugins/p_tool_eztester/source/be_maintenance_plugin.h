@@ -2,7 +2,7 @@
 
 #include "be_tool_channels_backend.h"
 #include "d_tool_panel_channel.h"
-#include "q_object_list_model.h"
+#include <utilities/models/q_object_list_model.h>
 
 #include <QMap>
 #include <QSharedPointer>

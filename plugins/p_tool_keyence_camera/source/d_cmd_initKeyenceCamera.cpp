@@ -2,7 +2,7 @@
 
 #include "p_tool_keyence_camera.h"
 
-#include <d_camera_lock.h>
+#include <camera_tool/d_camera_lock.h>
 
 namespace KeyenceCameraTool {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_abstract_tightening_tool.h"
+#include <plugins_management/tightening/d_abstract_tightening_tool.h>
 
 namespace NorbarTool {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_stanley_tool_plugin.h"
+#include <stanley_tool/d_stanley_tool_plugin.h>
 
 namespace StanleyRiveterTool {
 

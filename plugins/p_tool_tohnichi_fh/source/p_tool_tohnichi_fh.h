@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_tohnichi_tool_plugin.h"
+#include <tohnichi_tool/d_tohnichi_tool_plugin.h>
 
 namespace TohnichiFhTool {
 

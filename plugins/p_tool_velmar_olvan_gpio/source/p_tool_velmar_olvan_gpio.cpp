@@ -6,7 +6,7 @@
 #include "d_cmd_listenEvents.h"
 #include "d_cmd_maintenance_status.h"
 #include "d_cmd_setBit.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace OlvanGpioTool {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_initTessaro.h"
 
 #include "d_arm_configuration.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

@@ -16,8 +16,8 @@
 #include "d_cmd_setTarget.h"
 #include "d_cmd_stopPointAuto.h"
 #include "d_http_load_points_worker.h"
-#include "d_local_destination.h"
-#include "d_utilities_versions.h"
+#include <plugins_management/workers/d_local_destination.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QThread>
 

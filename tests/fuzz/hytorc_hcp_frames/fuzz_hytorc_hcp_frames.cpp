@@ -17,7 +17,7 @@
 //             the tools they name (DBluetoothScanParser).
 
 #include "bluetooth/d_bluetooth_scan_parser.h"
-#include "d_hcp_timing.h"
+#include <hytorc_link_timing/d_hcp_timing.h>
 #include "hytorc_hcp_comm.h"
 #include "hytorc_hcp_text.h"
 #include "hytorc_program.h"

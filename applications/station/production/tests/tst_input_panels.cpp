@@ -3,14 +3,14 @@
 // page shows it, the operator types, scans, clicks or waits, and the verdict
 // is what the step's plug-in received through setInput(). Each case (and
 // each row of a table) runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <application.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <station/shell/application/application.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QBuffer>
 #include <QColor>

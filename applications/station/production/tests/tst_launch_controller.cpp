@@ -3,12 +3,12 @@
 // sequence files, the real plug-in manager with the sequence test
 // plug-ins), the station's own serial-number history and its function-mode
 // stack, linked queued as the station links them.
-#include "d_internal_serial_number_manager.h"
-#include "function_mode_stack.h"
-#include "launch_controller.h"
+#include <station/common/d_internal_serial_number_manager.h>
+#include <station/common/function_mode_stack.h>
+#include <station/production/launch_controller.h>
 
-#include <lib_sequencer.h>
-#include <sequence_launch_validation.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 

@@ -2,16 +2,16 @@
 // real plug-in manager with the sequence test plug-ins, and the station's
 // own serial-number history. The request and the answers travel queued, as
 // the Application links them.
-#include "d_internal_serial_number_manager.h"
-#include "launch_handshake.h"
+#include <station/common/d_internal_serial_number_manager.h>
+#include <station/production/launch_handshake.h>
 
-#include <d_gui_sequence.h>
-#include <d_results_files_model.h>
-#include <lib_sequencer.h>
-#include <sequence_launch_validation.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <results_management/d_results_files_model.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
-#include "application_station.h"
-#include "d_be_configuration.h"
-#include "glyph.h"
-#include "profiles.h"
-#include "profiles_test_files.h"
-#include "station_qml_types.h"
+#include <station/shell/tests/application/application_station.h>
+#include <configuration/d_be_configuration.h>
+#include <station/shell/glyph.h>
+#include <station/profiles/profiles.h>
+#include <station/profiles/tests/profiles_test_files.h>
+#include <station/shell/station_qml_types.h>
 
-#include <configuration/pre_configuration_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
 #include <manager_bench.h>
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "d_bluetooth_link_steps.h"
 
-#include "d_bluetooth_timing.h"
-#include "d_process_runner.h"
+#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
+#include <utilities/processes/d_process_runner.h>
 
 #include <QFileInfo>
 

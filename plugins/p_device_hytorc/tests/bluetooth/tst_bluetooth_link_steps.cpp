@@ -1,5 +1,5 @@
 #include "bluetooth/d_bluetooth_link_steps.h"
-#include "d_bluetooth_timing.h"
+#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
 #include "fake_bluetooth_programs.h"
 
 #include <QTemporaryDir>

@@ -2,12 +2,12 @@
 #include "fake_bluetooth_programs.h"
 
 #include <bus_relay.h>
-#include <d_bluetooth_timing.h>
+#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

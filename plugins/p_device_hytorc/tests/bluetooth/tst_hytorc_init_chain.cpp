@@ -1,13 +1,13 @@
 #include "fake_bluetooth_programs.h"
 
 #include <bus_relay.h>
-#include <d_bluetooth_timing.h>
-#include <d_hcp_timing.h>
+#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
+#include <hytorc_link_timing/d_hcp_timing.h>
 #include <device_bench.h>
-#include <hytorc_tool_emulator.h>
-#include <plugin_files.h>
-#include <pseudo_terminal.h>
-#include <wait_helpers.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
+#include <test_support/plugin_files.h>
+#include <test_support/pseudo_terminal.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QTemporaryDir>

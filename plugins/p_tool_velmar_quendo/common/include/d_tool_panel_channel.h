@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_object.h"
+#include <utilities/kernel/d_object.h>
 
 #include <QMap>
 #include <QSharedPointer>

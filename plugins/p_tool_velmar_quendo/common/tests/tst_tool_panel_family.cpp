@@ -2,9 +2,9 @@
 #include <d_tool_panel_channel.h>
 
 #include <bus_relay.h>
-#include <log_capture.h>
-#include <tool_bench.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/tool_bench/tool_bench.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QtTest>

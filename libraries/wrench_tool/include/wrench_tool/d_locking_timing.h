@@ -1,0 +1,40 @@
+#pragma once
+
+#include <wrench_tool/wrenchtoolcore_global.h>
+
+#include <functional>
+
+class DAbstractPlugin;
+
+namespace WrenchTool {
+
+/*!
+ * The wait of a wrench tool's start and stop runs (DLockingExchange) while
+ * another run of the same tool still exchanges a program or a lock with
+ * the wrench: the tool's busy flag is checked every 500 ms, ten times.
+ *
+ * The station runs on the defaults. Tests shorten the interval and may
+ * watch each check from any thread before they send the instruction that
+ * reads them, and put them back with restoreDefaults(). This library is
+ * loaded once per process, so the plug-in file the manager loads and the
+ * test program share these values.
+ */
+class WRENCHTOOLCORE_EXPORT DLockingTiming
+{
+public:
+    //! Called on the tool's thread at each check, before the flag is read, with the number of the check.
+    using CheckObserver = std::function<void(DAbstractPlugin *tool, int attempt)>;
+
+    //! The time between two checks of the busy flag: 500 ms.
+    static int busyCheckIntervalMs();
+    //! How many timed checks a run makes before it gives up: 10.
+    static int busyCheckAttempts();
+
+    static void setBusyCheckIntervalMs(int ms);
+    static void setCheckObserver(const CheckObserver &observer);
+    //! Runs the observer, when one is set, for the check \a attempt of \a tool.
+    static void observeCheck(DAbstractPlugin *tool, int attempt);
+    static void restoreDefaults();
+};
+
+} // namespace WrenchTool
