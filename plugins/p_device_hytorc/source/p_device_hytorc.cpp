@@ -8,7 +8,7 @@
 #include "d_cmd_get_tool_info.h"
 #include "d_cmd_list_programs.h"
 #include "d_cmd_listen.h"
-#include "d_cmd_set_keep_alive_fonction.h"
+#include "d_cmd_set_keep_alive_function.h"
 #include "d_cmd_set_level_access.h"
 #include "d_cmd_set_lock.h"
 #include "d_cmd_set_ping_interval.h"

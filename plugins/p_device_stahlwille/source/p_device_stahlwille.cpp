@@ -6,7 +6,7 @@
 #include "d_cmd_listen.h"
 #include "d_cmd_listen_maintenance.h"
 #include "d_cmd_set_init_config.h"
-#include "d_cmd_set_keep_alive_fonction.h"
+#include "d_cmd_set_keep_alive_function.h"
 #include "d_cmd_set_lock.h"
 #include "d_cmd_set_parallel_listening.h"
 #include "d_cmd_set_program.h"

@@ -1,6 +1,6 @@
 #include "d_cmd_drv_setBlink.h"
 
-#include "d_cmd_drv_setValues.h"
+#include "d_cmd_drv_set_values.h"
 #include "d_gpio_channel.h"
 #include "d_gpio_files.h"
 

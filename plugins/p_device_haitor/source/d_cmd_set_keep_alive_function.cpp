@@ -1,4 +1,4 @@
-#include "d_cmd_setKeepAliveFonction.h"
+#include "d_cmd_set_keep_alive_function.h"
 
 namespace HaitorDevice {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_savePoints.h"
+#include "d_cmd_save_points.h"
 
 #include "d_controller_channels.h"
 

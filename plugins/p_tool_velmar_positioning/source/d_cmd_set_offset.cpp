@@ -1,4 +1,4 @@
-#include "d_cmd_setOffset.h"
+#include "d_cmd_set_offset.h"
 
 #include "d_controller_channels.h"
 #include <utilities/logging/d_utilities_log.h>

@@ -1,4 +1,4 @@
-#include "d_cmd_keepAlive.h"
+#include "d_cmd_keep_alive.h"
 
 namespace HaitorDevice {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_sendInitConfig.h"
+#include "d_cmd_send_init_config.h"
 
 #include "p_device_haitor.h"
 

@@ -1,4 +1,4 @@
-#include "d_cmd_set_keep_alive_fonction.h"
+#include "d_cmd_set_keep_alive_function.h"
 
 #include "hytorc_hcp_comm.h"
 

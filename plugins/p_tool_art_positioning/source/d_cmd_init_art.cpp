@@ -1,4 +1,4 @@
-#include "d_cmd_initArt.h"
+#include "d_cmd_init_art.h"
 
 #include "art_command_common.h"
 #include <utilities/logging/d_utilities_log.h>

@@ -1,4 +1,4 @@
-#include "d_cmd_resetPoints.h"
+#include "d_cmd_reset_points.h"
 
 #include "d_arm_configuration.h"
 #include "d_controller_channels.h"

@@ -1,4 +1,4 @@
-#include "d_cmd_initTessaro.h"
+#include "d_cmd_init_tessaro.h"
 
 #include "d_arm_configuration.h"
 #include <utilities/logging/d_utilities_log.h>

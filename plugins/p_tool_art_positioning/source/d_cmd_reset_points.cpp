@@ -1,4 +1,4 @@
-#include "d_cmd_resetPoints.h"
+#include "d_cmd_reset_points.h"
 
 #include "art_command_common.h"
 

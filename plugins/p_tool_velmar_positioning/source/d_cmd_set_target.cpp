@@ -1,4 +1,4 @@
-#include "d_cmd_setTarget.h"
+#include "d_cmd_set_target.h"
 
 #include "d_controller_channels.h"
 

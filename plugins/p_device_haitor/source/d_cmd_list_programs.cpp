@@ -1,4 +1,4 @@
-#include "d_cmd_listPrograms.h"
+#include "d_cmd_list_programs.h"
 
 #include "d_haitor_program.h"
 #include "p_device_haitor.h"

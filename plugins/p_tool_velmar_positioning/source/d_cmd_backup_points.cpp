@@ -1,4 +1,4 @@
-#include "d_cmd_backupPoints.h"
+#include "d_cmd_backup_points.h"
 
 #include <utilities/logging/d_utilities_log.h>
 

@@ -1,4 +1,4 @@
-#include "d_cmd_startDetection.h"
+#include "d_cmd_start_detection.h"
 
 namespace HaitorDevice {
 

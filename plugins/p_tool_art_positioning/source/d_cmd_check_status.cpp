@@ -1,4 +1,4 @@
-#include "d_cmd_checkStatus.h"
+#include "d_cmd_check_status.h"
 
 #include "art_command_common.h"
 

@@ -1,4 +1,4 @@
-#include "d_cmd_setBit.h"
+#include "d_cmd_set_bit.h"
 
 #include <QList>
 #include <QPair>

@@ -1,4 +1,4 @@
-#include "d_cmd_checkSerialId.h"
+#include "d_cmd_check_serial_id.h"
 
 namespace HaitorDevice {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_initKeyenceCamera.h"
+#include "d_cmd_init_keyence_camera.h"
 
 #include "p_tool_keyence_camera.h"
 

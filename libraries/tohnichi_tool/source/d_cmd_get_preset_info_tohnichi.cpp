@@ -1,4 +1,4 @@
-#include "d_cmd_getPresetInfo_tohnichi.h"
+#include "d_cmd_get_preset_info_tohnichi.h"
 
 namespace TohnichiTool {
 
