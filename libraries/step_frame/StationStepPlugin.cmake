@@ -2,7 +2,7 @@
 #                         [CHARTS <scxml…>] [INPUT_CHART <ChartClass>]
 #                         [LIBS <targets…>] [DEFINITIONS <definitions…>]
 #                         [OUTPUT_DIRECTORY <dir>] [FILE_NAME <file>])
-# A step plug-in on the step frame (stepframecore is linked): a plug-in of
+# A step plug-in on the step frame (step_frame is linked): a plug-in of
 # station_add_plugin() whose SCXML charts are compiled by qscxmlc at build
 # time, in the plug-in's namespace.
 # - CHARTS: the step's own charts; each gives the class its document names
@@ -56,6 +56,6 @@ function(station_add_step_plugin target)
         SOURCES ${ARG_SOURCES} ${charts} ${generated} ${headers}
         INCLUDE_DIRECTORIES "${CMAKE_CURRENT_BINARY_DIR}"
         DEFINITIONS ${ARG_DEFINITIONS}
-        LIBS stepframecore ${ARG_LIBS} Qt5::Core Qt5::Scxml
+        LIBS step_frame ${ARG_LIBS} Qt5::Core Qt5::Scxml
         ${extra})
 endfunction()

@@ -57,7 +57,7 @@ void TestExternalResultsRun::initTestCase()
     QVERIFY(writeFile(m_other.filePath(QStringLiteral("reports/SN9_DOOR1_2_door.pdf")), c_report));
 
     m_station.reset(new HeadlessStation);
-    QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_step_externalResults") }));
+    QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_step_external_results") }));
     const QVariantMap keys { { "tools", QVariantMap() },
                              { "saveIn", "doorStatus" },
                              { "resultLocationType", "folder" },

@@ -123,7 +123,7 @@ private slots:
 
 void TestStepExternalData::initTestCase()
 {
-    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_externalData")));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_external_data")));
 }
 
 void TestStepExternalData::cleanupTestCase()

@@ -120,9 +120,9 @@ void TestStepExternalResults::initTestCase()
 {
     QString error;
     QVERIFY2(m_services.initialise(&error), qPrintable(error));
-    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_externalResults")));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_external_results")));
     // The same file the plug-in manager loaded: its pauses, not a copy's.
-    QLibrary plugin(StationTest::pluginFile(QStringLiteral("plgn_step_externalResults")));
+    QLibrary plugin(StationTest::pluginFile(QStringLiteral("plgn_step_external_results")));
     setRetryPauseMs = reinterpret_cast<void (*)(int)>(plugin.resolve("externalResultsSetRetryPauseMs"));
     const auto retryPauseMs = reinterpret_cast<int (*)()>(plugin.resolve("externalResultsRetryPauseMs"));
     const auto requestTimeoutMs = reinterpret_cast<int (*)()>(plugin.resolve("externalResultsRequestTimeoutMs"));

@@ -68,7 +68,7 @@ private slots:
 void TestStepVariablesExtractor::initTestCase()
 {
     m_bench = new StationTest::TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_variablesExtractor")) }));
+    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_variables_extractor")) }));
 }
 
 void TestStepVariablesExtractor::cleanupTestCase()

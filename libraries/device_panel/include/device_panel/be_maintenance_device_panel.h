@@ -2,7 +2,7 @@
 
 #include <plugins_management/plugin/d_abstract_plugin_backend.h>
 #include <device_panel/d_device_panel_channel.h>
-#include <device_panel/devicepanelcore_global.h>
+#include <device_panel/device_panel_global.h>
 
 #include <QMap>
 #include <QSet>
@@ -26,7 +26,7 @@ namespace DevicePanel {
  * Devices differ in a few keys only, given as a Dialect by the derived
  * class.
  */
-class DEVICEPANELCORE_EXPORT BeMaintenanceDevicePanel : public DAbstractPluginBackend
+class DEVICE_PANEL_EXPORT BeMaintenanceDevicePanel : public DAbstractPluginBackend
 {
     Q_OBJECT
     Q_PROPERTY(QString connectionPath READ connectionPath NOTIFY connectionPathChanged FINAL)

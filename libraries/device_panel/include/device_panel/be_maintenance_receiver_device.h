@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin_backend.h>
-#include <device_panel/devicepanelcore_global.h>
+#include <device_panel/device_panel_global.h>
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +24,7 @@ namespace DevicePanel {
  * A derived class names its device's line decoder (convertValue()), and
  * may name another listen command or reply key.
  */
-class DEVICEPANELCORE_EXPORT BeMaintenanceReceiverDevice : public DAbstractPluginBackend
+class DEVICE_PANEL_EXPORT BeMaintenanceReceiverDevice : public DAbstractPluginBackend
 {
     Q_OBJECT
     Q_PROPERTY(QString connectionPath READ connectionPath NOTIFY connectionPathChanged FINAL)
@@ -83,11 +83,11 @@ private:
 namespace ReceiverLines {
 
 //! A tester or wrench line "nnnn torque unit sign [time] hh:mm ddMmmyy"; empty when it does not match.
-DEVICEPANELCORE_EXPORT QVariantMap testerLineToMap(const QByteArray &frame);
+DEVICE_PANEL_EXPORT QVariantMap testerLineToMap(const QByteArray &frame);
 //! A number written back in the general format with at most 6 significant digits (+012.50 gives 12.5).
-DEVICEPANELCORE_EXPORT QString shortNumber(double value);
+DEVICE_PANEL_EXPORT QString shortNumber(double value);
 //! A field as text, up to its first zero byte.
-DEVICEPANELCORE_EXPORT QString textUpToNul(const QByteArray &field);
+DEVICE_PANEL_EXPORT QString textUpToNul(const QByteArray &field);
 
 } // namespace ReceiverLines
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <utilities/kernel/d_object.h>
-#include <device_panel/devicepanelcore_global.h>
+#include <device_panel/device_panel_global.h>
 #include <utilities/models/q_object_list_model.h>
 
 #include <QMap>
@@ -20,7 +20,7 @@ namespace DevicePanel {
  * Each device plug-in derives a class of its own name from it, so that
  * its QML module carries its own channel type.
  */
-class DEVICEPANELCORE_EXPORT DDevicePanelChannel : public DObject
+class DEVICE_PANEL_EXPORT DDevicePanelChannel : public DObject
 {
     Q_OBJECT
     Q_PROPERTY(QString id READ id NOTIFY idChanged FINAL)
@@ -105,7 +105,7 @@ private:
     QVariantMap m_subValues;
 };
 
-class DEVICEPANELCORE_EXPORT OLM_DDevicePanelChannel
+class DEVICE_PANEL_EXPORT OLM_DDevicePanelChannel
     : public __qobjectsqmllist::QObjectListModelBase<DDevicePanelChannel>
 {
     Q_OBJECT

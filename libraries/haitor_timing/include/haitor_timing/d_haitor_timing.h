@@ -1,6 +1,6 @@
 #pragma once
 
-#include <haitor_timing/haitortiming_global.h>
+#include <haitor_timing/haitor_timing_global.h>
 
 namespace HaitorDevice {
 
@@ -10,7 +10,7 @@ namespace HaitorDevice {
  * they send the instruction that reads them (each command reads them when
  * it starts), and put them back with restoreDefaults().
  */
-class HAITORTIMING_EXPORT DHaitorTiming
+class HAITOR_TIMING_EXPORT DHaitorTiming
 {
 public:
     //! How long "searchAndConnect" scans for the wanted module: 10000 ms.

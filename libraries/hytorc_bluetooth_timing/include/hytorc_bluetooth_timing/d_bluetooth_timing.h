@@ -1,6 +1,6 @@
 #pragma once
 
-#include <hytorc_bluetooth_timing/hytorcbluetoothtiming_global.h>
+#include <hytorc_bluetooth_timing/hytorc_bluetooth_timing_global.h>
 
 namespace HytorcDevice {
 
@@ -16,7 +16,7 @@ namespace HytorcDevice {
  * (from any thread, before the run they bound starts) and put them back
  * with restoreDefaults().
  */
-class HYTORCBLUETOOTHTIMING_EXPORT DBluetoothTiming
+class HYTORC_BLUETOOTH_TIMING_EXPORT DBluetoothTiming
 {
 public:
     //! The longest one connection step may run: 20000 ms (the steps' own limits are 10 s and 15 s).

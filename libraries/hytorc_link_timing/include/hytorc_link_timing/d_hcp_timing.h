@@ -1,6 +1,6 @@
 #pragma once
 
-#include <hytorc_link_timing/hytorclinktiming_global.h>
+#include <hytorc_link_timing/hytorc_link_timing_global.h>
 
 namespace HytorcDevice {
 
@@ -20,7 +20,7 @@ namespace HytorcDevice {
  * wait is read when its timer starts) and put them back with
  * restoreDefaults().
  */
-class HYTORCLINKTIMING_EXPORT DHcpTiming
+class HYTORC_LINK_TIMING_EXPORT DHcpTiming
 {
 public:
     //! From the command text to the opening frame: 200 ms.

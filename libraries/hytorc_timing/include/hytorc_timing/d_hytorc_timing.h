@@ -1,6 +1,6 @@
 #pragma once
 
-#include <hytorc_timing/hytorctiming_global.h>
+#include <hytorc_timing/hytorc_timing_global.h>
 
 namespace HytorcTool {
 
@@ -13,7 +13,7 @@ namespace HytorcTool {
  * The values are those of the wrench tools' shared wait
  * (WrenchTool::DLockingTiming), which the tool's start and stop run on.
  */
-class HYTORCTIMING_EXPORT DHytorcTiming
+class HYTORC_TIMING_EXPORT DHytorcTiming
 {
 public:
     //! The time between two checks of the tool's busy flag: 500 ms.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
-#include <identity_device/identitydevicecore_global.h>
+#include <identity_device/identity_device_global.h>
 
 namespace IdentityDevice {
 
@@ -22,7 +22,7 @@ namespace IdentityDevice {
  * Each plug-in adds only its identity (UUID, display name, metadata) and
  * createInstance().
  */
-class IDENTITYDEVICECORE_EXPORT DIdentityOnlyDevice : public DAbstractPlugin
+class IDENTITY_DEVICE_EXPORT DIdentityOnlyDevice : public DAbstractPlugin
 {
     Q_OBJECT
 

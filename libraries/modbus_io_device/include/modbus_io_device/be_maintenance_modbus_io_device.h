@@ -2,7 +2,7 @@
 
 #include <plugins_management/plugin/d_abstract_plugin_backend.h>
 #include <modbus_io_device/d_modbus_io_channel.h>
-#include <modbus_io_device/modbusiodevicecore_global.h>
+#include <modbus_io_device/modbus_io_device_global.h>
 
 #include <QSet>
 #include <QSharedPointer>
@@ -28,7 +28,7 @@ namespace ModbusIoDevice {
  * The derived class owns the typed channel list (its own QML item type)
  * and reads the device information it shows.
  */
-class MODBUSIODEVICECORE_EXPORT BeMaintenanceModbusIoDevice : public DAbstractPluginBackend
+class MODBUS_IO_DEVICE_EXPORT BeMaintenanceModbusIoDevice : public DAbstractPluginBackend
 {
     Q_OBJECT
     Q_PROPERTY(QString connectionPath READ connectionPath NOTIFY connectionPathChanged FINAL)

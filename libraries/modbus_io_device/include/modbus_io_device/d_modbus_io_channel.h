@@ -1,6 +1,6 @@
 #pragma once
 
-#include <modbus_io_device/modbusiodevicecore_global.h>
+#include <modbus_io_device/modbus_io_device_global.h>
 
 #include <utilities/kernel/d_object.h>
 
@@ -22,7 +22,7 @@ namespace ModbusIoDevice {
  * name in the object name and in QML) with its own word-to-kind table; the
  * derived class's create() calls createFrom().
  */
-class MODBUSIODEVICECORE_EXPORT DModbusIoChannel : public DObject
+class MODBUS_IO_DEVICE_EXPORT DModbusIoChannel : public DObject
 {
     Q_OBJECT
     Q_PROPERTY(QString id READ id NOTIFY idChanged FINAL)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <modbus_io_device/modbusiodevicecore_global.h>
+#include <modbus_io_device/modbus_io_device_global.h>
 
 #include <QString>
 #include <QVariant>
@@ -23,31 +23,31 @@ class DAbstractCommand;
 namespace ModbusIoDevice {
 
 //! Whether the channel table of \a command's plug-in instance holds an entry whose "id" is \a channel.
-MODBUSIODEVICECORE_EXPORT bool hasChannel(DAbstractCommand &command, const QString &channel);
+MODBUS_IO_DEVICE_EXPORT bool hasChannel(DAbstractCommand &command, const QString &channel);
 
 //! The field \a field of \a channel read as an unsigned number (0 when missing), reduced to its low 16 bits.
-MODBUSIODEVICECORE_EXPORT quint16 channelRegister(
+MODBUS_IO_DEVICE_EXPORT quint16 channelRegister(
     DAbstractCommand &command, const QString &channel, const QString &field = QStringLiteral("register"));
 
 //! The field \a field of \a channel as text (empty when missing), such as "readRegisterType".
-MODBUSIODEVICECORE_EXPORT QString channelText(DAbstractCommand &command, const QString &channel, const QString &field);
+MODBUS_IO_DEVICE_EXPORT QString channelText(DAbstractCommand &command, const QString &channel, const QString &field);
 
 /*!
  * The parameters of the driver's "read" (or "listen") of one item of
  * \a channel: {"register": its "register" reduced to 16 bits, "registerType":
  * its "readRegisterType"}.
  */
-MODBUSIODEVICECORE_EXPORT QVariantMap readParameters(DAbstractCommand &command, const QString &channel);
+MODBUS_IO_DEVICE_EXPORT QVariantMap readParameters(DAbstractCommand &command, const QString &channel);
 
 //! The same for the run of "size" items of \a channel: "dataSize" is its "size" reduced to 16 bits, 0 when absent.
-MODBUSIODEVICECORE_EXPORT QVariantMap runReadParameters(DAbstractCommand &command, const QString &channel);
+MODBUS_IO_DEVICE_EXPORT QVariantMap runReadParameters(DAbstractCommand &command, const QString &channel);
 
 /*!
  * The parameters of the driver's "write" of \a data at \a channel:
  * {"register": its "register" reduced to 16 bits, "registerType": its
  * "writeRegisterType", "data": \a data}.
  */
-MODBUSIODEVICECORE_EXPORT QVariantMap writeParameters(
+MODBUS_IO_DEVICE_EXPORT QVariantMap writeParameters(
     DAbstractCommand &command, const QString &channel, const QVariant &data);
 
 /*!
@@ -55,7 +55,7 @@ MODBUSIODEVICECORE_EXPORT QVariantMap writeParameters(
  * wrapped: a sum above 65535 would address another output of the module, so
  * \a ok becomes false for it and the answer is 0.
  */
-MODBUSIODEVICECORE_EXPORT quint16 addressSum(quint16 base, quint16 offset, bool *ok);
+MODBUS_IO_DEVICE_EXPORT quint16 addressSum(quint16 base, quint16 offset, bool *ok);
 
 /*!
  * Whether \a value, read with DAbstractCommand::getParameterValue(), is a
@@ -63,6 +63,6 @@ MODBUSIODEVICECORE_EXPORT quint16 addressSum(quint16 base, quint16 offset, bool 
  * commands declare as the default of their values. Written as data, it
  * would reach the module as an empty text.
  */
-MODBUSIODEVICECORE_EXPORT bool isMissingValue(const QVariant &value);
+MODBUS_IO_DEVICE_EXPORT bool isMissingValue(const QVariant &value);
 
 } // namespace ModbusIoDevice

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <modbus_io_device/modbusiodevicecore_global.h>
+#include <modbus_io_device/modbus_io_device_global.h>
 
 #include <QString>
 #include <QVariantList>
@@ -42,7 +42,7 @@ enum class ReplyFault {
  * Checks the entry "values" of \a reply. When it is a usable list, \a values
  * (when given) receives it; otherwise \a values is left as it was.
  */
-MODBUSIODEVICECORE_EXPORT ReplyFault checkReplyValues(const QVariantMap &reply, QVariantList *values = nullptr);
+MODBUS_IO_DEVICE_EXPORT ReplyFault checkReplyValues(const QVariantMap &reply, QVariantList *values = nullptr);
 
 /*!
  * The station's log text for \a fault:
@@ -51,7 +51,7 @@ MODBUSIODEVICECORE_EXPORT ReplyFault checkReplyValues(const QVariantMap &reply, 
  * - EmptyList: "ERROR: Reply Values list is empty";
  * - None: the empty text.
  */
-MODBUSIODEVICECORE_EXPORT QString replyFaultText(ReplyFault fault);
+MODBUS_IO_DEVICE_EXPORT QString replyFaultText(ReplyFault fault);
 
 /*!
  * Whether the driver's reply to a "write" tells a done write, the way a
@@ -62,7 +62,7 @@ MODBUSIODEVICECORE_EXPORT QString replyFaultText(ReplyFault fault);
  * (when given) receives the fault for the command to log; it receives
  * ReplyFault::None for every reply that is no fault.
  */
-MODBUSIODEVICECORE_EXPORT bool writeDone(const QVariantMap &reply, ReplyFault *fault = nullptr);
+MODBUS_IO_DEVICE_EXPORT bool writeDone(const QVariantMap &reply, ReplyFault *fault = nullptr);
 
 /*!
  * Why the driver's reply to a "read" holds no list of values, as the
@@ -71,6 +71,6 @@ MODBUSIODEVICECORE_EXPORT bool writeDone(const QVariantMap &reply, ReplyFault *f
  * list MAP(...)"; the empty text when "values" is a list, an empty one
  * included.
  */
-MODBUSIODEVICECORE_EXPORT QString readReplyFaultText(const QVariantMap &reply);
+MODBUS_IO_DEVICE_EXPORT QString readReplyFaultText(const QVariantMap &reply);
 
 } // namespace ModbusIoDevice

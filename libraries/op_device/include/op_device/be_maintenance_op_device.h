@@ -2,12 +2,12 @@
 
 #include <device_panel/be_maintenance_device_panel.h>
 #include <device_panel/d_device_panel_channel.h>
-#include <op_device/opdevicecore_global.h>
+#include <op_device/op_device_global.h>
 
 namespace OpDevice {
 
 //! A status channel of an Open Protocol device's maintenance panel; these devices fill no status list.
-class OPDEVICECORE_EXPORT DOpDeviceChannel : public DevicePanel::DDevicePanelChannel
+class OP_DEVICE_EXPORT DOpDeviceChannel : public DevicePanel::DDevicePanelChannel
 {
     Q_OBJECT
 
@@ -21,7 +21,7 @@ protected:
  * device's own instance through the treatment queue, one of each kind at
  * a time, and judges each reply by its "cmd_success".
  */
-class OPDEVICECORE_EXPORT BeMaintenanceOpDevice : public DevicePanel::BeMaintenanceDevicePanel
+class OP_DEVICE_EXPORT BeMaintenanceOpDevice : public DevicePanel::BeMaintenanceDevicePanel
 {
     Q_OBJECT
 

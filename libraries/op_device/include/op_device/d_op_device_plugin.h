@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
-#include <op_device/opdevicecore_global.h>
+#include <op_device/op_device_global.h>
 
 class QObject;
 
@@ -22,7 +22,7 @@ namespace OpDevice {
  * skip the program selection, and addresses no spindle in the direction
  * query.
  */
-class OPDEVICECORE_EXPORT DOpDevicePlugin : public DAbstractPlugin
+class OP_DEVICE_EXPORT DOpDevicePlugin : public DAbstractPlugin
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <op_device/opdevicecore_global.h>
+#include <op_device/op_device_global.h>
 
 #include <QByteArray>
 #include <QString>
@@ -19,9 +19,9 @@ namespace OpDevice {
 namespace OpMidExchange {
 
 //! The role of the lower element that speaks Open Protocol.
-OPDEVICECORE_EXPORT QString driverRole();
+OP_DEVICE_EXPORT QString driverRole();
 //! The driver's instruction that sends one MID and returns its answer.
-OPDEVICECORE_EXPORT QString sendMidInstruction();
+OP_DEVICE_EXPORT QString sendMidInstruction();
 //! How long a device waits for the answer to one MID.
 constexpr int c_midTimeoutMs = 3000;
 
@@ -30,23 +30,23 @@ constexpr int c_midAccepted = 5;
 constexpr int c_midError = 4;
 
 //! A "sendMid" request for \a midId on \a spindleId, without data fields.
-OPDEVICECORE_EXPORT QVariantMap midRequest(int midId, uint spindleId);
+OP_DEVICE_EXPORT QVariantMap midRequest(int midId, uint spindleId);
 //! The same with the data fields \a fields (field number as text → bytes).
-OPDEVICECORE_EXPORT QVariantMap midRequest(int midId, uint spindleId, const QVariantMap &fields);
+OP_DEVICE_EXPORT QVariantMap midRequest(int midId, uint spindleId, const QVariantMap &fields);
 //! A "sendMid" request that names no spindle, so that the driver's own default applies.
-OPDEVICECORE_EXPORT QVariantMap midRequestWithoutSpindle(int midId, const QVariantMap &fields = QVariantMap());
+OP_DEVICE_EXPORT QVariantMap midRequestWithoutSpindle(int midId, const QVariantMap &fields = QVariantMap());
 
 //! The MID number of an answer; 0 when it names none.
-OPDEVICECORE_EXPORT int responseId(const QVariantMap &reply);
+OP_DEVICE_EXPORT int responseId(const QVariantMap &reply);
 //! The data fields of an answer; empty when it carries none.
-OPDEVICECORE_EXPORT QVariantMap fields(const QVariantMap &reply);
+OP_DEVICE_EXPORT QVariantMap fields(const QVariantMap &reply);
 
 //! A text field: its bytes up to the first NUL byte, decoded as UTF-8.
-OPDEVICECORE_EXPORT QString textField(const QVariant &field);
+OP_DEVICE_EXPORT QString textField(const QVariant &field);
 //! A number field read as a decimal unsigned number; 0 when missing or not a number.
-OPDEVICECORE_EXPORT quint32 numberField(const QVariant &field);
+OP_DEVICE_EXPORT quint32 numberField(const QVariant &field);
 //! \a value in decimal, padded on the left with "0" to \a width digits, never cut.
-OPDEVICECORE_EXPORT QByteArray paddedNumber(qint64 value, int width);
+OP_DEVICE_EXPORT QByteArray paddedNumber(qint64 value, int width);
 
 } // namespace OpMidExchange
 

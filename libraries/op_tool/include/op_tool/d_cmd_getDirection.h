@@ -2,7 +2,7 @@
 
 #include <plugins_management/commands/d_abstract_command.h>
 #include <op_tool/d_spindle_answers.h>
-#include <op_tool/optoolcore_global.h>
+#include <op_tool/op_tool_global.h>
 
 namespace OpTool {
 
@@ -16,7 +16,7 @@ namespace OpTool {
  * An answer without "cmd_success" true is logged and, like one without
  * "values", leaves its spindle unanswered, so that no direction is given.
  */
-class OPTOOLCORE_EXPORT DCmdGetDirection : public DAbstractCommand
+class OP_TOOL_EXPORT DCmdGetDirection : public DAbstractCommand
 {
     Q_OBJECT
 

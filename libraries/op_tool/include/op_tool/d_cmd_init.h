@@ -2,7 +2,7 @@
 
 #include <plugins_management/commands/d_abstract_command.h>
 #include <op_tool/d_spindle_answers.h>
-#include <op_tool/optoolcore_global.h>
+#include <op_tool/op_tool_global.h>
 
 namespace OpTool {
 
@@ -16,7 +16,7 @@ namespace OpTool {
  * when all of them report "lockStatus" "locked" (exactly so). It never
  * unlocks.
  */
-class OPTOOLCORE_EXPORT DCmdInit : public DAbstractCommand
+class OP_TOOL_EXPORT DCmdInit : public DAbstractCommand
 {
     Q_OBJECT
 

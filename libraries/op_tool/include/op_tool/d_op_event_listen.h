@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <op_tool/optoolcore_global.h>
+#include <op_tool/op_tool_global.h>
 
 #include <QList>
 #include <QVariant>
@@ -21,7 +21,7 @@ namespace OpTool {
  * listening is then stopped, since results can no longer come, and its
  * caller must not wait for them.
  */
-class OPTOOLCORE_EXPORT DOpEventListen : public DAbstractCommand
+class OP_TOOL_EXPORT DOpEventListen : public DAbstractCommand
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <op_tool/optoolcore_global.h>
+#include <op_tool/op_tool_global.h>
 
 #include <QVariant>
 #include <QVariantMap>
@@ -35,33 +35,33 @@ enum EnEventStatus : int {
 };
 
 //! Declares on a listening \a command the six subscription parameters with their defaults, and its "eventData" result.
-OPTOOLCORE_EXPORT void declare(DAbstractCommand &command);
+OP_TOOL_EXPORT void declare(DAbstractCommand &command);
 
 //! The "listenEventsData" request of \a command for \a spindle, from its subscription parameters.
-OPTOOLCORE_EXPORT QVariantMap request(const DAbstractCommand &command, const QVariant &spindle);
+OP_TOOL_EXPORT QVariantMap request(const DAbstractCommand &command, const QVariant &spindle);
 
 /*!
  * Whether \a reply of the device's listening tells that it has ended undone
  * (a refused or lost subscription): no result can come on it any more.
  */
-OPTOOLCORE_EXPORT bool endedUndone(const QVariantMap &reply);
+OP_TOOL_EXPORT bool endedUndone(const QVariantMap &reply);
 
 /*!
  * Whether the "parameters" of a reply hold a data field of a message, keyed
  * by its number, beside what the device adds: the device's acceptance of
  * the subscription holds none, and is no result.
  */
-OPTOOLCORE_EXPORT bool holdsDataFields(const QVariantMap &parameters);
+OP_TOOL_EXPORT bool holdsDataFields(const QVariantMap &parameters);
 
 /*!
  * The data field \a number of a result as an unsigned decimal number; 0
  * when it is missing or holds no such number. The controller's values are
  * kept unscaled.
  */
-OPTOOLCORE_EXPORT quint32 numberField(const QVariantMap &fields, int number);
+OP_TOOL_EXPORT quint32 numberField(const QVariantMap &fields, int number);
 
 //! The program a result ran: its job (field 5) when there is one, else its parameter set (field 6).
-OPTOOLCORE_EXPORT quint32 presetNo(const QVariantMap &fields);
+OP_TOOL_EXPORT quint32 presetNo(const QVariantMap &fields);
 
 } // namespace OpResultSubscription
 

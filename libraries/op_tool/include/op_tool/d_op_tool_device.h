@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/bus/i_instruction.h>
-#include <op_tool/optoolcore_global.h>
+#include <op_tool/op_tool_global.h>
 
 #include <QString>
 #include <QVariantMap>
@@ -24,7 +24,7 @@ constexpr int c_replyTimeoutMs = 4000;
  * taking its replies, and answers the instruction's id, 0 when nothing
  * could be sent.
  */
-OPTOOLCORE_EXPORT quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
+OP_TOOL_EXPORT quint64 send(DAbstractCommand &command, const QString &name, const QVariantMap &parameters,
     const DReplyCallback &reply);
 
 } // namespace OpToolDevice

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/bus/i_instruction.h>
-#include <op_tool/optoolcore_global.h>
+#include <op_tool/op_tool_global.h>
 
 #include <QMap>
 #include <QVariant>
@@ -22,14 +22,14 @@ class DSpindleAnswers;
 namespace Spindles {
 
 //! "spindleNumber" of \a command (1 when not given), kept to its low 16 bits.
-OPTOOLCORE_EXPORT quint16 spindleCount(const DAbstractCommand &command);
+OP_TOOL_EXPORT quint16 spindleCount(const DAbstractCommand &command);
 
 /*!
  * The "spindle_Id" that an instruction for \a spindle names: the
  * instruction's or the tool's "spindle_Id" when one is given (it then
  * names one spindle for every instruction), else \a spindle itself.
  */
-OPTOOLCORE_EXPORT QVariant spindleId(const DAbstractCommand &command, int spindle);
+OP_TOOL_EXPORT QVariant spindleId(const DAbstractCommand &command, int spindle);
 
 /*!
  * Sends \a name with \a parameters to the device once per spindle, spindle
@@ -37,7 +37,7 @@ OPTOOLCORE_EXPORT QVariant spindleId(const DAbstractCommand &command, int spindl
  * replies, and awaits every answer in \a answers. False when one could not
  * be sent.
  */
-OPTOOLCORE_EXPORT bool sendToEverySpindle(DAbstractCommand &command, const QString &name,
+OP_TOOL_EXPORT bool sendToEverySpindle(DAbstractCommand &command, const QString &name,
     const QVariantMap &parameters, const DReplyCallback &reply, DSpindleAnswers &answers);
 
 } // namespace Spindles
@@ -47,7 +47,7 @@ OPTOOLCORE_EXPORT bool sendToEverySpindle(DAbstractCommand &command, const QStri
  * asked each spindle: an answer is either the awaited one (every spindle
  * locked, unlocked, set to tighten, as the command awaits) or another.
  */
-class OPTOOLCORE_EXPORT DSpindleAnswers
+class OP_TOOL_EXPORT DSpindleAnswers
 {
 public:
     //! The state of one spindle, and of the whole tool: the lowest over the spindles.

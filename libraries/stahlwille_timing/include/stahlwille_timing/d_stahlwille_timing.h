@@ -1,6 +1,6 @@
 #pragma once
 
-#include <stahlwille_timing/stahlwilletiming_global.h>
+#include <stahlwille_timing/stahlwille_timing_global.h>
 
 namespace StahlwilleDevice {
 
@@ -10,7 +10,7 @@ namespace StahlwilleDevice {
  * before they send the instruction that reads them (each command reads
  * them when it starts), and put them back with restoreDefaults().
  */
-class STAHLWILLETIMING_EXPORT DStahlwilleTiming
+class STAHLWILLE_TIMING_EXPORT DStahlwilleTiming
 {
 public:
     //! How often the tightening-data listening asks the wrench for a record: 1000 ms.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <stanley_tool/stanleytoolcore_global.h>
+#include <stanley_tool/stanley_tool_global.h>
 
 namespace StanleyToolCore {
 
@@ -16,7 +16,7 @@ namespace StanleyToolCore {
  * "GetPresetInfo_Target_Angle" (its "targetAngle"), or an empty map for an
  * empty preset.
  */
-class STANLEYTOOLCORE_EXPORT DCmdGetPresetInfo : public DAbstractCommand
+class STANLEY_TOOL_EXPORT DCmdGetPresetInfo : public DAbstractCommand
 {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <op_tool/d_op_event_listen.h>
-#include <stanley_tool/stanleytoolcore_global.h>
+#include <stanley_tool/stanley_tool_global.h>
 
 #include <QVariantMap>
 
@@ -30,7 +30,7 @@ namespace StanleyToolCore {
  * ends undone (a refused or lost subscription): results can no longer
  * come, and its caller must not wait for them.
  */
-class STANLEYTOOLCORE_EXPORT DStanleyEventListen : public OpTool::DOpEventListen
+class STANLEY_TOOL_EXPORT DStanleyEventListen : public OpTool::DOpEventListen
 {
     Q_OBJECT
 

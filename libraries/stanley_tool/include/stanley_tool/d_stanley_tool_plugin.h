@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
-#include <stanley_tool/stanleytoolcore_global.h>
+#include <stanley_tool/stanley_tool_global.h>
 
 class DAbstractCommand;
 
@@ -18,7 +18,7 @@ namespace StanleyToolCore {
  * The tools differ only in their identity and in what a tightening event
  * measures.
  */
-class STANLEYTOOLCORE_EXPORT DStanleyToolPlugin : public DAbstractTighteningTool
+class STANLEY_TOOL_EXPORT DStanleyToolPlugin : public DAbstractTighteningTool
 {
     Q_OBJECT
 

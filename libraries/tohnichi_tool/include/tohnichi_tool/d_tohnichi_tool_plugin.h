@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
-#include <tohnichi_tool/tohnichitoolcore_global.h>
+#include <tohnichi_tool/tohnichi_tool_global.h>
 
 namespace TohnichiTool {
 
@@ -22,7 +22,7 @@ namespace TohnichiTool {
  * only, "getPresetInfo"; the tool's own start and stop replace the generic
  * ones of the tightening-tool base. There is no "connect".
  */
-class TOHNICHITOOLCORE_EXPORT DTohnichiToolPlugin : public DAbstractTighteningTool
+class TOHNICHI_TOOL_EXPORT DTohnichiToolPlugin : public DAbstractTighteningTool
 {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 namespace WrenchTool {
 
@@ -12,7 +12,7 @@ namespace WrenchTool {
  * is fixed and the device is never asked: it holds whatever program, lock
  * or preset the tool has, connected or not.
  */
-class WRENCHTOOLCORE_EXPORT DCmdGetDirection : public DAbstractCommand
+class WRENCH_TOOL_EXPORT DCmdGetDirection : public DAbstractCommand
 {
     Q_OBJECT
 

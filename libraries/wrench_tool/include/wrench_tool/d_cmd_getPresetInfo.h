@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 namespace WrenchTool {
 
@@ -13,7 +13,7 @@ namespace WrenchTool {
  * How the preset is fetched and shown is each tool's own: a tool derives
  * its command from this class and gives it its execution and its clone().
  */
-class WRENCHTOOLCORE_EXPORT DCmdGetPresetInfo : public DAbstractCommand
+class WRENCH_TOOL_EXPORT DCmdGetPresetInfo : public DAbstractCommand
 {
     Q_OBJECT
 

@@ -17,7 +17,7 @@ namespace WrenchTool {
  * A device that does not declare "getPresetData" answers with a bus error:
  * the run then ends without "presetData".
  */
-class WRENCHTOOLCORE_EXPORT DCmdGetPresetLimits : public DCmdGetPresetInfo
+class WRENCH_TOOL_EXPORT DCmdGetPresetLimits : public DCmdGetPresetInfo
 {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 namespace WrenchTool {
 
@@ -11,7 +11,7 @@ namespace WrenchTool {
  *
  * The tools differ only in the description they declare for it.
  */
-class WRENCHTOOLCORE_EXPORT DCmdInit : public DAbstractCommand
+class WRENCH_TOOL_EXPORT DCmdInit : public DAbstractCommand
 {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 #include <QVariantMap>
 
@@ -26,7 +26,7 @@ namespace WrenchTool {
  * later runs are never locked out. Only the run that raised the flag
  * lowers it. The derived commands declare "doneOk" among their results.
  */
-class WRENCHTOOLCORE_EXPORT DLockingExchange : public DAbstractCommand
+class WRENCH_TOOL_EXPORT DLockingExchange : public DAbstractCommand
 {
     Q_OBJECT
 

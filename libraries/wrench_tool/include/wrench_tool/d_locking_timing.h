@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 #include <functional>
 
@@ -19,7 +19,7 @@ namespace WrenchTool {
  * loaded once per process, so the plug-in file the manager loads and the
  * test program share these values.
  */
-class WRENCHTOOLCORE_EXPORT DLockingTiming
+class WRENCH_TOOL_EXPORT DLockingTiming
 {
 public:
     //! Called on the tool's thread at each check, before the flag is read, with the number of the check.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plugins_management/commands/d_abstract_command.h>
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 namespace WrenchTool {
 
@@ -19,7 +19,7 @@ namespace WrenchTool {
  * Each tool derives its own listening from it, with its reply handling
  * and its clone().
  */
-class WRENCHTOOLCORE_EXPORT DSubscriptionListen : public DAbstractCommand
+class WRENCH_TOOL_EXPORT DSubscriptionListen : public DAbstractCommand
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wrench_tool/wrenchtoolcore_global.h>
+#include <wrench_tool/wrench_tool_global.h>
 
 #include <QString>
 #include <QStringList>
@@ -16,14 +16,14 @@ namespace WrenchTool {
  * unsigned number, is exactly 1, otherwise "unlocked"; "fasteningLocked"
  * and "looseningLocked" both tell whether it is "locked".
  */
-WRENCHTOOLCORE_EXPORT QVariantMap lockingData(const QVariant &locking);
+WRENCH_TOOL_EXPORT QVariantMap lockingData(const QVariant &locking);
 
 /*!
  * \a text with each place marker %1 … %9 replaced by the value of that
  * number in \a values. A text without markers, such as an identifier that
  * has no translation, stays as it is, and no marker is left empty.
  */
-WRENCHTOOLCORE_EXPORT QString fillPlaceMarkers(const QString &text, const QStringList &values);
+WRENCH_TOOL_EXPORT QString fillPlaceMarkers(const QString &text, const QStringList &values);
 
 /*!
  * The one-line summary of a tightening that the step's action shows and
@@ -33,6 +33,6 @@ WRENCHTOOLCORE_EXPORT QString fillPlaceMarkers(const QString &text, const QStrin
  * the English form "Prog %1 - C %2Nm - A %3°", as the tightening step
  * writes its own, so that no screen or report shows the identifier.
  */
-WRENCHTOOLCORE_EXPORT QString resultSummary(const QString &program, const QString &torque, const QString &angle);
+WRENCH_TOOL_EXPORT QString resultSummary(const QString &program, const QString &torque, const QString &angle);
 
 } // namespace WrenchTool

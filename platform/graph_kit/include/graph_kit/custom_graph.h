@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 #include <graph_kit/qan_graph.h>
 
 #include <QPointer>
@@ -15,7 +15,7 @@ class QQmlComponent;
  *
  * QML type CustomGraph of module App 1.0 (registerQmlTypes()).
  */
-class GRAPHKIT_EXPORT CustomGraph : public qan::Graph
+class GRAPH_KIT_EXPORT CustomGraph : public qan::Graph
 {
     Q_OBJECT
 

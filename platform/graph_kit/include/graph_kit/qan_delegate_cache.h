@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <QPointer>
 #include <QQmlComponent>
@@ -15,7 +15,7 @@ namespace qan {
  * that engine and goes with it; asked by another engine (a component makes
  * items only for its own), or after its engine has gone, it is built anew.
  */
-class GRAPHKIT_EXPORT DelegateCache
+class GRAPH_KIT_EXPORT DelegateCache
 {
 public:
     explicit DelegateCache(const char *url)

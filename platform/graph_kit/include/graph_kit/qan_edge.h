@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <QObject>
 #include <QPointer>
@@ -22,7 +22,7 @@ class Node;
  * for edges that carry data of their own, with a static delegate() that
  * names their QML component.
  */
-class GRAPHKIT_EXPORT Edge : public QObject
+class GRAPH_KIT_EXPORT Edge : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString label READ getLabel WRITE setLabel NOTIFY labelChanged)

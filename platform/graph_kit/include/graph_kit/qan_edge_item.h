@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <graph_kit/qan_style.h>
 
@@ -24,7 +24,7 @@ class Graph;
  *
  * The kit's EdgeTemplate paints it with Qt Quick Shapes.
  */
-class GRAPHKIT_EXPORT EdgeItem : public QQuickItem
+class GRAPH_KIT_EXPORT EdgeItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(qan::Edge *edge READ getEdge NOTIFY edgeChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <graph_kit/qan_edge.h>
 #include <graph_kit/qan_node.h>
@@ -33,7 +33,7 @@ namespace qan {
  * graph forwards each node item's clicks as nodeClicked(),
  * nodeRightClicked() and nodeDoubleClicked(), after the selection changed.
  */
-class GRAPHKIT_EXPORT Graph : public QQuickItem
+class GRAPH_KIT_EXPORT Graph : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <QPointer>
 #include <QQuickItem>
@@ -14,7 +14,7 @@ class Graph;
  * The grid painted behind a graph: lines every gridScale pixels of the
  * graph, a thicker one every gridMajor lines. Hide it with visible: false.
  */
-class GRAPHKIT_EXPORT LineGrid : public QQuickPaintedItem
+class GRAPH_KIT_EXPORT LineGrid : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(qreal gridScale READ gridScale WRITE setGridScale NOTIFY gridChanged)
@@ -53,7 +53,7 @@ private:
  * zooms within [zoomMin, zoomMax]. A click on the background (not on a
  * node) is reported by clicked(), rightClicked() or doubleClicked().
  */
-class GRAPHKIT_EXPORT GraphView : public QQuickItem
+class GRAPH_KIT_EXPORT GraphView : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(qan::Graph *graph READ getGraph WRITE setGraph NOTIFY graphChanged)

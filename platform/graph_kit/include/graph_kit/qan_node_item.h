@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <QList>
 #include <QPointer>
@@ -18,7 +18,7 @@ class PortItem;
  * forwards as its own signals), lets the graph select it, may be dragged,
  * and lays out its ports along the side each is docked on.
  */
-class GRAPHKIT_EXPORT NodeItem : public QQuickItem
+class GRAPH_KIT_EXPORT NodeItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(qan::Node *node READ getNode NOTIFY nodeChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <graph_kit/qan_node_item.h>
 
@@ -15,7 +15,7 @@ namespace qan {
  * (Graph::bindEdge()). The node item keeps it on its dock; its centre is
  * the end point of the edges bound to it.
  */
-class GRAPHKIT_EXPORT PortItem : public QQuickItem
+class GRAPH_KIT_EXPORT PortItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QString id READ getId WRITE setId NOTIFY idChanged)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 namespace qan {
 
@@ -10,6 +10,6 @@ namespace qan {
  * uncreatable Node and Edge, and the EdgeTemplate that paints an edge.
  * A second call does nothing.
  */
-GRAPHKIT_EXPORT void registerQuickTypes();
+GRAPH_KIT_EXPORT void registerQuickTypes();
 
 } // namespace qan

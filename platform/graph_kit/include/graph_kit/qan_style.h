@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 
 #include <QColor>
 #include <QObject>
@@ -11,7 +11,7 @@ namespace qan {
  * How a node item is painted by the kit's default delegates. Node delegates
  * of the editors paint themselves and only keep the style as a reference.
  */
-class GRAPHKIT_EXPORT NodeStyle : public QObject
+class GRAPH_KIT_EXPORT NodeStyle : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QColor backColor READ backColor WRITE setBackColor NOTIFY styleModified)
@@ -47,7 +47,7 @@ private:
  * style repaints all of them at once; the graph keeps a default style that
  * new edges take (Graph::defaultEdgeStyle).
  */
-class GRAPHKIT_EXPORT EdgeStyle : public QObject
+class GRAPH_KIT_EXPORT EdgeStyle : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(LineType lineType READ lineType WRITE setLineType NOTIFY styleModified)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <graph_kit/graphkit_global.h>
+#include <graph_kit/graph_kit_global.h>
 #include <graph_kit/qan_edge.h>
 
 #include <QString>
@@ -13,7 +13,7 @@ class QQmlEngine;
  * StepEdge.qml") takes a step tile dropped on it, and the editor inserts
  * the step after the edge's source step.
  */
-class GRAPHKIT_EXPORT StepEdge : public qan::Edge
+class GRAPH_KIT_EXPORT StepEdge : public qan::Edge
 {
     Q_OBJECT
     Q_PROPERTY(QString sourceUuid READ sourceUuid CONSTANT)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <report_engine/report_table.h>
-#include <report_engine/reportengine_global.h>
+#include <report_engine/report_engine_global.h>
 
 #include <QHash>
 #include <QObject>
@@ -20,7 +20,7 @@ class QAbstractItemModel;
  *
  * Used from the thread that owns its engine.
  */
-class REPORTENGINE_EXPORT ReportDataManager : public QObject
+class REPORT_ENGINE_EXPORT ReportDataManager : public QObject
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <report_engine/reportengine_global.h>
+#include <report_engine/report_engine_global.h>
 
 #include <QObject>
 #include <QSet>
@@ -44,7 +44,7 @@ struct ReportTemplate;
  * thread, or from a slot of those signals; it is honoured after the page
  * being painted.
  */
-class REPORTENGINE_EXPORT ReportEngine : public QObject
+class REPORT_ENGINE_EXPORT ReportEngine : public QObject
 {
     Q_OBJECT
 

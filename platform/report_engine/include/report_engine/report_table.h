@@ -1,6 +1,6 @@
 #pragma once
 
-#include <report_engine/reportengine_global.h>
+#include <report_engine/report_engine_global.h>
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +18,7 @@ class QAbstractItemModel;
  * Columns are addressed by the name the model shows in its horizontal
  * header; for an SQL query model that is the result name of the column.
  */
-class REPORTENGINE_EXPORT ReportTable
+class REPORT_ENGINE_EXPORT ReportTable
 {
 public:
     ReportTable() = default;

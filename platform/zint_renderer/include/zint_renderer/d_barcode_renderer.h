@@ -1,6 +1,6 @@
 #pragma once
 
-#include <zint_renderer/zintrenderer_global.h>
+#include <zint_renderer/zint_renderer_global.h>
 
 #include <QColor>
 #include <QRectF>
@@ -28,7 +28,7 @@ class QPainter;
  * A renderer holds settings only; each render() encodes afresh, so one
  * renderer may be used from any one thread at a time.
  */
-class ZINTRENDERER_EXPORT DBarcodeRenderer
+class ZINT_RENDERER_EXPORT DBarcodeRenderer
 {
 public:
     //! zint's numbers of the symbologies the station draws.
