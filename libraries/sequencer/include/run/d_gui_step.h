@@ -327,8 +327,9 @@ private:
     int connectToPluginsManager(QObject *manager, const QUuid &objectId);
     //! Drops the connections of connectToPluginsManager(), the destruction handler aside.
     void disconnectFromPluginsManager();
-    //! Has the manager delete the bound instance and forgets it.
+    //! Stops the run with a message: the start under way will never be answered.
     void abortStartWithoutInstance();
+    //! Has the manager delete the bound instance and forgets it.
     void releaseInstance();
     /*!
      * A stop, pause or skip that comes while the first start still waits
@@ -366,6 +367,8 @@ private:
     QStringList rebuildActionList(const QVariantMap &labels, const QVariantMap &externalParameters);
 
     QUuid m_objectId;
+    //! The instance m_objectId was asked for and its build is not reported yet.
+    bool m_awaitsBuildReport = false;
     //! The released instance until the manager reports it deleted.
     QUuid m_releasingId;
     //! The plug-in of the instance to make once the released one is deleted.

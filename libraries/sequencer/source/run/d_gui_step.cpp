@@ -517,6 +517,7 @@ void DGuiStep::buildInstance(QObject *manager, const QUuid &pluginId, const QUui
         return;
     }
     m_objectId = objectId;
+    m_awaitsBuildReport = true;
     m_startAwaitsInstance = true;
     m_startPending = true;
     emit sigBuildInstance(pluginId, objectId);
@@ -570,12 +571,14 @@ void DGuiStep::releaseInstance()
     if (!m_objectId.isNull())
         m_releasingId = m_objectId;
     m_objectId = QUuid();
+    m_awaitsBuildReport = false;
 }
 
 void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &element)
 {
     if (objectId != m_objectId)
         return;
+    m_awaitsBuildReport = false;
     if (QObject *manager = getPluginsManagerToConnect())
         disconnect(manager, c_sigInstanceCreated, this, c_sltInstanceBuilt);
 
@@ -635,7 +638,9 @@ void DGuiStep::sltPluginInstanceDeleted(const QUuid &objectId)
             disconnectFromPluginsManager();
         return;
     }
-    if (objectId == m_objectId)
+    // Before its build is reported, the step's id can only name an instance
+    // of an earlier run, whose end the factory reports before it makes ours.
+    if (objectId == m_objectId && !m_awaitsBuildReport)
         m_objectId = QUuid();
 }
 
