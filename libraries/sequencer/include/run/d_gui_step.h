@@ -114,7 +114,9 @@ public:
      * Builds the step from the step node's map: the map becomes the
      * properties, \a index the property "index". The step gets its own bus
      * endpoint, its instruction runner, its media and its actions; when
-     * the endpoint cannot be made or connected, the step has none of them.
+     * the endpoint cannot be made or connected, the step has none of them,
+     * and a start of its instance releases the instance and stops the run
+     * with a message, since nothing could answer it.
      */
     DGuiStep(const QVariantMap &stepMap, int index, Sequence *sequence, const QSharedPointer<Sequencer> &sequencer,
              QObject *parent = nullptr);
@@ -379,6 +381,8 @@ private:
     int m_begunExecOrder = 0;
     QPointer<DInstructionRunner> m_instructionRunner;
     QSharedPointer<DMessenger> m_messenger;
+    //! The messenger is connected to the bus relay: what it sends reaches someone.
+    bool m_onBus = false;
     QUuid m_messengerId;
     OLM_DGuiAction m_actions;
     QMap<QString, int> m_actionIndexes;

@@ -81,6 +81,7 @@ DGuiStep::DGuiStep(const QVariantMap &stepMap, int index, Sequence *sequence,
     // The step accepts no instructions, only acknowledgements, replies and errors.
     if (!m_messenger->connectToManager())
         return;
+    m_onBus = true;
 
     fillReplyCommands();
     m_instructionRunner = new DInstructionRunner(m_messenger);
@@ -605,13 +606,24 @@ void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &el
         }
     }
 
-    if (m_messenger)
+    // A messenger that never reached the bus would send the initialisation
+    // nowhere: its acknowledgement, and so the start, would never come.
+    if (m_messenger && m_onBus) {
         m_initMessageId = m_messenger->sendAnInitialization(m_objectId, lowers, getProperties());
-    else
+    } else {
         D_LOG(critical) << "ERROR: Messenger not available";
+        m_initMessageId = 0;
+    }
 
-    if (m_initMessageId == 0)
-        m_objectId = QUuid();
+    if (m_initMessageId == 0) {
+        // The instance was made for a start that cannot happen: it goes, so
+        // that it holds neither the step's id nor its tools, and the run is
+        // told instead of waiting on the step.
+        const bool startAwaited = m_startAwaitsInstance;
+        releaseInstance();
+        if (startAwaited)
+            abortStartWithoutInstance();
+    }
 }
 
 void DGuiStep::abortStartWithoutInstance()
