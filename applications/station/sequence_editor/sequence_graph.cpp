@@ -1,10 +1,9 @@
 #include "sequence_graph.h"
 #include "sequence_graph_p.h"
 
-#include "custom_graph.h"
-
 #include "model/action_data.h"
 #include "model/node_info.h"
+#include "station_platform_layers.h"
 
 #include <d_utilities_log.h>
 #include <ui/gui_engine.h>
@@ -36,7 +35,7 @@ SequenceGraph::SequenceGraph()
 
     qRegisterMetaType<NodeInfo *>("NodeInfo*");
     qRegisterMetaType<ActionData *>("ActionData*");
-    CustomGraph::registerQmlTypes();
+    registerStationGraphTypes();
 
     connect(&d->m_sequence, &Sequence::sigChangesOccurred, this, &SequenceGraph::sigSequenceUpdated);
     connect(&d->m_sequence, &Sequence::sigParametersChanged, this, &SequenceGraph::sltSequenceChanged);

@@ -3,6 +3,7 @@
 #include "topology_graph_p.h"
 #include "context_properties.h"
 #include "product_node.h"
+#include "station_platform_layers.h"
 #include "topology_log.h"
 
 #include <custom_graph.h>
@@ -140,7 +141,7 @@ void TopologyGraph::registerClass()
 {
     TreeModel::registerClass();
     ChannelModel::registerClass();
-    CustomGraph::registerQmlTypes();
+    registerStationGraphTypes();
 }
 
 void TopologyGraph::initialize(QPointer<Workspace> workspace, const QString &graphName, bool readOnly)

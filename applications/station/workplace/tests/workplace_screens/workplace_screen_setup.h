@@ -1,9 +1,9 @@
 #pragma once
 
-#include <custom_graph.h>
 #include <d_app_data.h>
 #include <d_be_configuration.h>
 #include <glyph.h>
+#include <station_platform_layers.h>
 #include <station_qml_types.h>
 #include <topology_graph.h>
 
@@ -37,7 +37,7 @@ inline Glyph *prepareWorkplaceScreens()
     if (!DBeConfiguration::initInstance(nullptr))
         return nullptr;
     DAppData::registerQmlSingleton();
-    CustomGraph::registerQmlTypes();
+    registerStationGraphTypes();
     registerStationQmlTypes();
     TopologyGraph::registerClass();
     return Glyph::registerClass(QStringLiteral(":/fonts/"));
