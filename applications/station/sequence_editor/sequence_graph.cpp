@@ -1,10 +1,9 @@
 #include <station/sequence_editor/sequence_graph.h>
 #include <station/sequence_editor/sequence_graph_p.h>
 
-#include <graph_kit/custom_graph.h>
-
 #include <sequencer/model/action_data.h>
 #include <sequencer/model/node_info.h>
+#include <station/common/station_platform_layers.h>
 
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/ui/gui_engine.h>
@@ -36,7 +35,7 @@ SequenceGraph::SequenceGraph()
 
     qRegisterMetaType<NodeInfo *>("NodeInfo*");
     qRegisterMetaType<ActionData *>("ActionData*");
-    CustomGraph::registerQmlTypes();
+    registerStationGraphTypes();
 
     connect(&d->m_sequence, &Sequence::sigChangesOccurred, this, &SequenceGraph::sigSequenceUpdated);
     connect(&d->m_sequence, &Sequence::sigParametersChanged, this, &SequenceGraph::sltSequenceChanged);

@@ -32,6 +32,7 @@
 #include <core/d_app_data.h>
 #include <pdfdoclib/d_pdf_document.h>
 #include <pdfdoclib/d_pdf_image.h>
+#include <station/common/station_platform_layers.h>
 #include <station/common/text_mask.h>
 
 #include <QQmlEngine>
@@ -81,9 +82,11 @@ void registerStationQmlTypes()
     DFolderNotificationItem::registerClass();
     DSelectorItemDefinition::registerClass();
 
-    // The PDF viewer's document and page item.
+    // The PDF viewer's document and page item; documents look at their
+    // files through the folder probe, as the station's other looks at shares.
     static std::once_flag pdfTypes;
     std::call_once(pdfTypes, [] {
+        lookAtPdfFilesThroughFolderProbe();
         qmlRegisterType<DPdfDocument>("App", 1, 0, "DPdfDocument");
         qmlRegisterType<DPdfImage>("App", 1, 0, "DPdfImage");
     });

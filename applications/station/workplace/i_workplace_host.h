@@ -2,8 +2,9 @@
 
 /*!
  * What the workplace controller needs of the program that holds it: the
- * configuration-changed mark that the header and the save buttons follow.
- * The workplace's edits set it; writing the element file clears it.
+ * configuration-changed mark that the header and the save buttons follow,
+ * and the rebuild of the workspace once its configuration was applied.
+ * The workplace's edits set the mark; writing the element file clears it.
  *
  * The application implements it; a test hands in a small fake.
  */
@@ -18,4 +19,11 @@ public:
     virtual void markConfigurationChanged() = 0;
     //! Clears the mark once the edits are written, and tells the screens.
     virtual void clearConfigurationChanged() = 0;
+    /*!
+     * Rebuilds the workspace from its current elements file, as an editor
+     * with profiles applies its configuration; the new workspace is built
+     * once the old one's instances are gone. False when the program cannot
+     * (a station restarts instead) or has no workspace to rebuild.
+     */
+    virtual bool reloadWorkspace() = 0;
 };

@@ -140,6 +140,8 @@ bool WorkplaceController::workspaceLoaded() const
 void WorkplaceController::reloadWorkspace()
 {
     // Only the editor's profiles rebuild a workspace in place; a station restarts instead.
+    if (d->host && d->host->reloadWorkspace())
+        return;
     D_LOG(info) << "WORKSPACE EMPTY, RELOADING NOT DONE";
 }
 

@@ -89,7 +89,11 @@ public:
 
     // --- Workspace and topology drawings ------------------------------------
 
-    //! Only an editor's profiles rebuild a workspace in place; a station logs and changes nothing.
+    /*!
+     * Has the host rebuild the workspace from its elements file (an editor
+     * with profiles, once a configuration is applied); where it cannot, as
+     * on a station, logs and changes nothing.
+     */
     Q_INVOKABLE void reloadWorkspace();
     //! Draws the workspace into the configuration page's graph item "graph".
     Q_INVOKABLE void initializeTopologyGraph();

@@ -125,6 +125,18 @@ bool isPluginDirectoryName(const QString &name)
     return !QUuid::fromString(braced).isNull();
 }
 
+// The machine's zone as the region page shows it, a region and a city
+// ("America/Argentina/Cordoba": "America", "Argentina/Cordoba"); empty for
+// a zone without that form ("UTC").
+QStringList machineRegionAndCity()
+{
+    const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    const int slash = zone.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || slash == zone.size() - 1)
+        return {};
+    return { zone.left(slash), zone.mid(slash + 1) };
+}
+
 bool isLayoutCode(const QString &layout)
 {
     static const QRegularExpression code(QStringLiteral("^[A-Za-z0-9_\\-,()+]+$"));
@@ -377,15 +389,16 @@ void DBeConfiguration::applyRegionalSettings(const QJsonObject &document)
     m_displayDate = flagOf(regional, QStringLiteral("displayDate"));
     m_displaySeconds = flagOf(regional, QStringLiteral("displaySeconds"));
     // The PC's own zone is changed only for a zone the station was given: a
-    // blank or new configuration shows the default zone and leaves the
-    // machine's as it is.
+    // blank or new configuration shows the machine's zone and leaves it as
+    // it is, so that saving it later asks for no change either.
     const bool zoneConfigured = !textOf(regional, QStringLiteral("region")).isEmpty()
         || !textOf(regional, QStringLiteral("city")).isEmpty();
     if (zoneConfigured) {
         setRegion(region, city);
     } else {
-        m_region = region;
-        m_city = city;
+        const QStringList machine = machineRegionAndCity();
+        m_region = machine.value(0);
+        m_city = machine.value(1);
         emit sigRegionChanged();
     }
 }
@@ -766,6 +779,13 @@ void DBeConfiguration::readTimeZoneTable()
         const int separator = zone.indexOf(QLatin1Char('/'));
         if (separator >= 0)
             m_citiesByRegion[zone.left(separator)].append(zone.mid(separator + 1));
+    }
+    // The machine's own zone is offered even where the table has no row
+    // for it ("Etc/UTC"), so that the page shows the zone in force.
+    const QStringList machine = machineRegionAndCity();
+    if (!machine.isEmpty() && !zones.contains(machine.join(QLatin1Char('/')))) {
+        zones.insert(machine.join(QLatin1Char('/')));
+        m_citiesByRegion[machine.at(0)].append(machine.at(1));
     }
     m_timeZones = zones.values();
     m_timeZones.sort();

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -82,6 +83,8 @@ private slots:
     void syncSettings();
     void missingFileStartsEmpty();
     void loadSetsTheConfiguredZone();
+    void aStationWithoutZoneShowsTheMachineZone_data();
+    void aStationWithoutZoneShowsTheMachineZone();
     void hiddenSectionAndPluginDefaults();
     void pluginDefaultsFollowTheConfiguredFolderAndFileName();
     void reloadReplacesTheSharedDocument();
@@ -280,7 +283,7 @@ void TestBeConfiguration::missingKeysGiveTheirDefaults()
     QCOMPARE(configuration->temperatureUnit(), QStringLiteral("°C"));
     QVERIFY(configuration->useDefaultNtp());
     QCOMPARE(configuration->currentRegion(), QStringLiteral("Europe"));
-    QCOMPARE(configuration->currentCity(), QStringLiteral("Paris"));
+    QCOMPARE(configuration->currentCity(), QStringLiteral("Berlin"));
     QVERIFY2(recordedCommands().isEmpty(), "no zone configured, the machine's is kept");
     QCOMPARE(configuration->currentHourFormat(), QStringLiteral("24 h"));
     QCOMPARE(configuration->currentDateFormat(), QStringLiteral("DD/MM/YYYY"));
@@ -432,10 +435,9 @@ void TestBeConfiguration::missingFileStartsEmpty()
     QCOMPARE(DBeConfiguration::readSyncIntervalMs(configurationPath(), "config_system.json", 777), 777);
     QCOMPARE(configuration->torqueUnit(), QStringLiteral("Nm"));
     QCOMPARE(configuration->inactivityTimeout(), 0);
-    // The zone shown falls back to Europe/Paris, but the machine's stays:
-    // nothing asked for another.
+    // The zone shown is the machine's, which stays: nothing asked for another.
     QCOMPARE(configuration->currentRegion(), QStringLiteral("Europe"));
-    QCOMPARE(configuration->currentCity(), QStringLiteral("Paris"));
+    QCOMPARE(configuration->currentCity(), QStringLiteral("Berlin"));
     QVERIFY(recordedCommands().isEmpty());
 }
 
@@ -443,6 +445,57 @@ void TestBeConfiguration::loadSetsTheConfiguredZone()
 {
     auto configuration = makeConfiguration(R"({"regionalSettings": {"region": "Europe", "city": "Paris"}})");
     QCOMPARE(recordedCommands(), QStringList { "set-timezone Europe/Paris" });
+}
+
+// A new station (no zone in its configuration) shows the zone its PC is
+// in, offered on the page even where the zone table has no row for it, and
+// saves it so that the next start asks for no change either.
+void TestBeConfiguration::aStationWithoutZoneShowsTheMachineZone_data()
+{
+    QTest::addColumn<QByteArray>("machineZone");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("city");
+    QTest::addColumn<QStringList>("regions");
+
+    QTest::newRow("in the table") << QByteArray("America/New_York") << "America" << "New_York"
+                                  << QStringList { "America", "Europe" };
+    QTest::newRow("not in the table") << QByteArray("Etc/UTC") << "Etc" << "UTC"
+                                      << QStringList { "America", "Etc", "Europe" };
+    QTest::newRow("city of three parts") << QByteArray("America/Argentina/Cordoba") << "America"
+                                         << "Argentina/Cordoba" << QStringList { "America", "Europe" };
+    QTest::newRow("no region") << QByteArray("UTC") << "" << "" << QStringList { "America", "Europe" };
+}
+
+void TestBeConfiguration::aStationWithoutZoneShowsTheMachineZone()
+{
+    QFETCH(QByteArray, machineZone);
+    QFETCH(QString, region);
+    QFETCH(QString, city);
+    QFETCH(QStringList, regions);
+    qputenv("TZ", machineZone);
+    const auto restore = qScopeGuard([] { qputenv("TZ", c_systemZone); });
+    QCOMPARE(QTimeZone::systemTimeZoneId(), machineZone);
+
+    auto configuration = makeConfiguration(R"({"regionalSettings": {"language": "en_GB"}})");
+    QCOMPARE(configuration->currentRegion(), region);
+    QCOMPARE(configuration->currentCity(), city);
+    QCOMPARE(configuration->regions(), regions);
+    if (!region.isEmpty())
+        QVERIFY(configuration->cities().contains(city));
+    QVERIFY(recordedCommands().isEmpty());
+
+    QJsonObject target;
+    QVERIFY(configuration->saveSettings(target));
+    const QJsonObject regional = target.value(QStringLiteral("regionalSettings")).toObject();
+    QCOMPARE(regional.value(QStringLiteral("region")).toString(), region);
+    QCOMPARE(regional.value(QStringLiteral("city")).toString(), city);
+
+    // Started again on what it saved, the station leaves the machine's zone alone.
+    configuration.reset();
+    auto again = makeConfiguration(QJsonDocument(target).toJson());
+    QCOMPARE(again->currentRegion(), region);
+    QCOMPARE(again->currentCity(), city);
+    QVERIFY(recordedCommands().isEmpty());
 }
 
 void TestBeConfiguration::hiddenSectionAndPluginDefaults()

@@ -142,8 +142,11 @@ ModbusServer::~ModbusServer()
 void ModbusServer::sltStartServer()
 {
     if (!m_server->listen(QHostAddress(c_listenAddress), m_port)) {
-        const QString message = QStringLiteral("[ModbusServer] ERROR: Modbus server connection error, ip = ")
-            + m_modbusDevice->connectionParameter(QModbusDevice::NetworkAddressParameter).toString();
+        // The reason came just before, from the server's own warning; the
+        // port says which one is taken (another station, another program).
+        const QString message = QStringLiteral("[ModbusServer] ERROR: Modbus server connection error, ip = %1, port = %2")
+                                    .arg(c_listenAddress)
+                                    .arg(m_port);
         D_LOG(critical) << qUtf8Printable(message);
         return;
     }

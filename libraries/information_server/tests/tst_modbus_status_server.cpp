@@ -343,6 +343,9 @@ void TestModbusStatusServer::takenPortIsLogged()
     QVERIFY(StationTest::waitUntil([&] {
         return log.contains(QStringLiteral("[ModbusServer] ERROR: Modbus server connection error, ip = 0.0.0.0"));
     }));
+    // The line names the port taken, and the server's warning before it the reason.
+    QCOMPARE(log.count(QStringLiteral("connection error, ip = 0.0.0.0, port = %1").arg(m_bench->modbusPort())), 1);
+    QCOMPARE(log.count(QStringLiteral("[ModbusServer] WARNING: Failed to start server:")), 1);
 
     // Updates still merge and reach the idle worker without harm.
     QVERIFY(m_bench->update({ { "sequenceStatus", 1 } }));

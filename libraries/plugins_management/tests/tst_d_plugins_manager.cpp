@@ -6,6 +6,7 @@
 // The test plug-ins' folder holds a header of the same name.
 #include "testplugin/include/test_plugin.h"
 #include "test_plugin_files.h"
+#include "thread_hold.h"
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
 #include <plugins_management/bus/d_bus_relay.h>
@@ -15,7 +16,6 @@
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 
-#include <QSemaphore>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -193,34 +193,46 @@ void TestDPluginsManager::aRepeatedOrUnknownRequestMakesNoRecord()
         QVERIFY(logs.contains(QStringLiteral("ERROR: Failure to create instance of the element")));
         QVERIFY(!m_manager->hasObject(unknown));
     }
-    // A new request while the instance is still going is refused: it stays
-    // registered until it has announced its own end.
+    // A new request while the instance of the same id is still going waits
+    // for its end: the next run of a sequence makes its steps' elements
+    // under the ids the last run's elements still hold while they go.
     const QUuid going = QUuid::createUuid();
     QVERIFY(create(TestPlugins::stepId, going).first);
+    DAbstractPlugin *old = instanceOf(going);
+    QVERIFY(old);
     const int goneBefore = m_log.count(deleted);
+    const int createdBefore = m_log.count(created);
+    const QUuid later = QUuid::createUuid();
     {
         // Its deletion runs on its own thread: hold that thread so that the
         // instance is certainly still going when the new request arrives.
-        DAbstractPlugin *instance = instanceOf(going);
-        QVERIFY(instance);
-        QSemaphore busy;
-        QSemaphore release;
-        QMetaObject::invokeMethod(
-            instance, [&busy, &release] {
-                busy.release();
-                release.acquire();
-            },
-            Qt::QueuedConnection);
-        busy.acquire();
+        StationTest::ThreadHold hold(old);
+        QVERIFY(hold.isHeld());
         LogCapture logs;
         remove(going);
-        const auto [element, doneOk] = create(TestPlugins::stepId, going);
-        release.release();
-        QVERIFY(!element);
-        QVERIFY(!doneOk);
-        QVERIFY(logs.contains(QStringLiteral("Instance already exists for object ID :")));
+        QMetaObject::invokeMethod(m_manager, "sltCreatePluginInstance", Qt::QueuedConnection,
+                                  Q_ARG(QUuid, TestPlugins::stepId), Q_ARG(QUuid, going));
+        // The factory has taken both requests once a later one has its answer.
+        QVERIFY(create(TestPlugins::stepId, later).first);
+        hold.release();
+        QVERIFY(m_log.waitFor(created, createdBefore + 2));
+        QVERIFY(!logs.contains(QStringLiteral("Instance already exists for object ID :")));
     }
     QVERIFY(m_log.waitFor(deleted, goneBefore + 1));
+    // The old instance's end is reported before the new one is made.
+    QStringList order;
+    for (const SignalLog::Entry &entry : m_log.entries()) {
+        if ((entry.signal == created || entry.signal == deleted) && entry.arguments.value(0).toUuid() == going)
+            order << entry.signal;
+    }
+    QCOMPARE(order, (QStringList { created, deleted, created }));
+    const QVariantList renewed = m_log.last(created);
+    QVERIFY(renewed.value(1).value<pDElement>());
+    QVERIFY(!renewed.value(2).toBool());
+    QVERIFY(m_manager->hasObject(going));
+    remove(going);
+    remove(later);
+    QVERIFY(m_log.waitFor(deleted, goneBefore + 3));
 
     // A deletion request for an element never made emits nothing.
     const int deletions = m_log.count(deleted);

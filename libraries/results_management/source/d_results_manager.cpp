@@ -202,11 +202,26 @@ void DResultsManager::sltLoadDataBase(pDResultsFileInfo databaseFileInfo, const 
     createHandler(databaseFileInfo->getDatabaseFilePathToSave(false), !isContinue);
     if (isContinue && !m_databaseHandler->validateDatabase() && !loadWithFallback(databaseFileInfo))
         return;
+    if (isContinue)
+        planExecutionsInProgress();
 
     setDatabaseFileInfo(databaseFileInfo);
     for (auto it = extraParameters.cbegin(); it != extraParameters.cend(); ++it)
         m_databaseHandler->setSequenceDataValue(it.key(), it.value());
     emit sigDatabaseAvailableChanged();
+}
+
+void DResultsManager::planExecutionsInProgress()
+{
+    int planned = 0;
+    if (!m_databaseHandler->planExecutionsInProgress(&planned)) {
+        D_LOG(critical) << "ERROR: the planned actions of the step in progress could not be completed:"
+                        << currentLastError();
+        return;
+    }
+    if (planned > 0)
+        D_LOG(warning) << "WARNING: the step in progress lacked" << planned
+                       << "planned actions: they are planned again before the run goes on";
 }
 
 bool DResultsManager::loadWithFallback(const pDResultsFileInfo &info)

@@ -111,6 +111,11 @@ bool ResultDatabaseHandler::beginStep(const QString &stepId, int *stepExecOrder)
     return d_ptr->beginStep(stepId, stepExecOrder);
 }
 
+bool ResultDatabaseHandler::planExecutionsInProgress(int *plannedRows)
+{
+    return d_ptr->planExecutionsInProgress(plannedRows);
+}
+
 bool ResultDatabaseHandler::endStep(int stepExecOrder, bool ok)
 {
     return d_ptr->endStep(stepExecOrder, ok);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -133,6 +134,11 @@ public:
                         const QByteArray &sequenceJson, const QVariantMap &annexData);
     bool updateActionsData(const QByteArray &sequenceJson);
     bool beginStep(const QString &stepId, int *stepExecOrder = nullptr);
+    /*!
+     * Plans, in one commit, the actions missing from each step execution in
+     * progress; \a plannedRows receives the number of rows added.
+     */
+    bool planExecutionsInProgress(int *plannedRows = nullptr);
     bool endStep(int stepExecOrder, bool ok);
     bool setActionAsToDo(const QString &actionId, int stepExecOrder);
     bool setActionAsDisabled(const QString &actionId, int stepExecOrder);
@@ -162,8 +168,13 @@ public:
     //! Finds or adds the "step_exec" row of \a stepId; \a stepExecOrder receives its order,
     //! \a existed whether the row was there already.
     bool insertStepExec(const QString &stepId, int &stepExecOrder, bool *existed = nullptr);
-    //! The actions of \a stepId planned in its execution \a stepExecOrder.
-    bool insertStepPlan(const QString &stepId, int stepExecOrder);
+    /*!
+     * The actions of \a stepId planned in its execution \a stepExecOrder,
+     * but for those of \a alreadyPlanned, which keep their row and rank;
+     * \a plannedRows, when given, is increased by the rows added.
+     */
+    bool insertStepPlan(const QString &stepId, int stepExecOrder, const QSet<QString> &alreadyPlanned = {},
+                        int *plannedRows = nullptr);
     bool insertStepAction(int stepExecOrder, const QString &actionId, int execOrder, int retriesLeft);
     bool insertEvent(int stepExecOrder, const QString &actionId, ResultsDatabaseStatus::EventStatus status,
                      const EventRecord &event);

@@ -293,7 +293,55 @@ bool ResultDatabaseHandlerPrivate::beginStep(const QString &stepId, int *stepExe
     return begun || setLastError(false, database()->lastError());
 }
 
-bool ResultDatabaseHandlerPrivate::insertStepPlan(const QString &stepId, int stepExecOrder)
+bool ResultDatabaseHandlerPrivate::planExecutionsInProgress(int *plannedRows)
+{
+    if (plannedRows)
+        *plannedRows = 0;
+    if (!openDatabase())
+        return false;
+    bool failed = false;
+    const RDD::StepExec::Rows executions = getStepExecs(
+        { RDD::StepExec::Column::StepExecOrder, RDD::StepExec::Column::StepId, RDD::StepExec::Column::Status },
+        &failed);
+    if (failed) {
+        closeDatabase();
+        return false;
+    }
+
+    // A file written while a step's beginning took a commit per row may hold
+    // an execution without all of its plan. Continued as it stands, the
+    // step's results would find no action to record against: they would
+    // lose their status and be left out of the report. Such an execution
+    // is given the plan its beginning makes; executions that ended are
+    // kept as they were recorded.
+    const QString inProgress = ResultsDatabaseStatus::toString(ResultsDatabaseStatus::StepStatus::InProgress);
+    int added = 0;
+    const bool planned = database()->inOneTransaction([&] {
+        for (const RDD::StepExec::Row &execution : executions) {
+            if (execution.value(RDD::StepExec::Column::Status).toString() != inProgress)
+                continue;
+            const int order = execution.value(RDD::StepExec::Column::StepExecOrder).toInt();
+            bool readFailed = false;
+            QSet<QString> present;
+            for (const RDD::StepActions::Row &row :
+                 getStepActions(order, { RDD::StepActions::Column::ActionId }, &readFailed))
+                present.insert(row.value(RDD::StepActions::Column::ActionId).toString());
+            if (readFailed
+                || !insertStepPlan(execution.value(RDD::StepExec::Column::StepId).toString(), order, present, &added))
+                return false;
+        }
+        return true;
+    });
+    closeDatabase();
+    if (!planned)
+        return setLastError(false, database()->lastError());
+    if (plannedRows)
+        *plannedRows = added;
+    return true;
+}
+
+bool ResultDatabaseHandlerPrivate::insertStepPlan(
+    const QString &stepId, int stepExecOrder, const QSet<QString> &alreadyPlanned, int *plannedRows)
 {
     const RDD::Action::Rows actions
         = getActions({ RDD::Action::Column::ActionId, RDD::Action::Column::JsonData }, stepId);
@@ -307,9 +355,13 @@ bool ResultDatabaseHandlerPrivate::insertStepPlan(const QString &stepId, int ste
             = JsonTools::parseDocument(action.value(RDD::Action::Column::JsonData).toString().toUtf8()).object();
         const int retries = definition.value(QLatin1String("retries")).toInt(0);
         const int execOrder = sequential ? ++rank : 0;
-        if (!insertStepAction(
-                stepExecOrder, action.value(RDD::Action::Column::ActionId).toString(), execOrder, retries))
+        const QString actionId = action.value(RDD::Action::Column::ActionId).toString();
+        if (alreadyPlanned.contains(actionId))
+            continue;
+        if (!insertStepAction(stepExecOrder, actionId, execOrder, retries))
             return false;
+        if (plannedRows)
+            ++*plannedRows;
     }
     return true;
 }

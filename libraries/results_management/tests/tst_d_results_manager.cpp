@@ -368,6 +368,8 @@ private slots:
     void invalidLoadsAreRefused();
     void closeTurnsUnavailableAtOnce();
     void continueReopensAValidRunAndWritesTheExtraValues();
+    void continuePlansWhatTheStepInProgressLacks_data();
+    void continuePlansWhatTheStepInProgressLacks();
     void renameDatabase();
     void theRunsFileStaysOpenUntilTheRunEnds();
     void renameWithoutDatabaseReportsALostDatabase();
@@ -938,6 +940,56 @@ void TestDResultsManager::continueReopensAValidRunAndWritesTheExtraValues()
     QVERIFY(!logs.contains(QStringLiteral("Fallback")));
     QCOMPARE(scalar(station.databasePath(), "SELECT value FROM sequence_data WHERE name = 'JOB_ID'").toString(),
              QStringLiteral("77"));
+}
+
+void TestDResultsManager::continuePlansWhatTheStepInProgressLacks_data()
+{
+    // Rows taken out of the file before it is continued, as a station
+    // stopped while a step's beginning took a commit per row left them.
+    QTest::addColumn<QString>("removed");
+    QTest::addColumn<int>("added");
+    QTest::newRow("no action planned") << "step_exec_order = 2" << 3;
+    QTest::newRow("the last action not planned") << "step_exec_order = 2 AND action_id = 'R'" << 1;
+    QTest::newRow("the first action not planned") << "step_exec_order = 2 AND action_id = 'P'" << 1;
+    QTest::newRow("the whole plan there") << "0" << 0;
+}
+
+void TestDResultsManager::continuePlansWhatTheStepInProgressLacks()
+{
+    QFETCH(QString, removed);
+    QFETCH(int, added);
+    Station station;
+    station.startRun({ step("S1", { "A" }), step("S2", { "P", "Q", "R" }, true, { { "Q", 2 } }) });
+    station.command(QStringLiteral("BeginStep"), { { "stepId", "S1" } });
+    station.command(QStringLiteral("EndStep"), { { "stepExecOrder", 1 }, { "doneOk", true } });
+    station.command(QStringLiteral("BeginStep"), { { "stepId", "S2" } });
+    QMetaObject::invokeMethod(station.manager, [&] { station.manager->sltCloseDataBaseSync(); },
+                              Qt::BlockingQueuedConnection);
+    const QString path = station.databasePath();
+    const auto plan = [&path](int order) {
+        return queryRows(path, QStringLiteral("SELECT action_id, exec_order, status, retriesLeft FROM steps_actions "
+                                              "WHERE step_exec_order = %1 ORDER BY exec_order").arg(order));
+    };
+    const QList<QVariantList> firstPlan = plan(1);
+    QCOMPARE(firstPlan.size(), 1);
+    const QList<QVariantList> wholePlan { { "P", 1, "PENDING", 0 }, { "Q", 2, "PENDING", 2 }, { "R", 3, "PENDING", 0 } };
+    QCOMPARE(plan(2), wholePlan);
+    QVERIFY(execSql(path, QStringLiteral("DELETE FROM steps_actions WHERE ") + removed));
+    QCOMPARE(plan(2).size(), 3 - added);
+
+    LogCapture logs;
+    station.load(station.info(), true);
+    QVERIFY(station.available());
+    // The step in progress has its whole plan again; the ended one is kept as it was.
+    QCOMPARE(plan(2), wholePlan);
+    QCOMPARE(plan(1), firstPlan);
+    QCOMPARE(logs.contains(QStringLiteral("WARNING: the step in progress lacked")), added > 0);
+
+    // The continued step's results find their actions.
+    station.command(QStringLiteral("EndAction"),
+                    { { "actionId", "P" }, { "stepExecOrder", 2 }, { "doneOk", true }, { "status", 2 } });
+    QCOMPARE(scalar(path, "SELECT status FROM steps_actions WHERE step_exec_order = 2 AND action_id = 'P'").toString(),
+             QStringLiteral("DONE"));
 }
 
 void TestDResultsManager::sequencerWiringRecordsAndClosesTheRun()

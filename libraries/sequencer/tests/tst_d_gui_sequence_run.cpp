@@ -8,6 +8,12 @@
 #include <sequencer/controller/lib_sequencer.h>
 #include <sequencer/run/run_endpoints.h>
 
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_factory.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <signal_log.h>
+#include <thread_hold.h>
+
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,6 +31,7 @@ const QString c_stepB = QStringLiteral("{0b000000-0000-4000-8000-00000000000b}")
 const QString c_stepS = QStringLiteral("{05000000-0000-4000-8000-000000000005}");
 const QString c_stepW = QStringLiteral("{0e000000-0000-4000-8000-00000000000e}");
 const QString c_stepP = QStringLiteral("{0f000000-0000-4000-8000-00000000000f}");
+const QString c_stepN = QStringLiteral("{0d000000-0000-4000-8000-00000000000d}");
 
 QVariantMap reply(const QString &eventType, const QVariantMap &returns, int delayMs = 0)
 {
@@ -77,6 +84,7 @@ private slots:
     void stopPollingStepStopsTheBackgroundStep();
     void skipToStepSkipsThePluginStep();
     void stepWhoseElementCannotBeMadeAbortsTheRun();
+    void nextRunWaitsForTheLastRunsElementToGo();
     void secondStartBeginsNoStepAgain_data();
     void secondStartBeginsNoStepAgain();
     void reworkWalksTheMarkedSteps();
@@ -357,6 +365,49 @@ void TestDGuiSequenceRun::stepWhoseElementCannotBeMadeAbortsTheRun()
         qPrintable(errors.first().at(0).toMap().value("message").toString()));
     second->stopSequence();
     holding->stopSequence();
+}
+
+void TestDGuiSequenceRun::nextRunWaitsForTheLastRunsElementToGo()
+{
+    // The step's element is still going (its thread is busy) when the next
+    // run of the same sequence asks for it under the same id: that run
+    // waits for the old one's end and goes on with a new element.
+    const QVariantMap waits { { "script",
+        QVariantList { reply("stepStarted", { { "actionsNumber", 0 } }), QVariantMap { { "waitFor", "skipStep" } },
+            reply("stepFinished", { { "doneOk", false } }) } } };
+    auto last = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepN),
+        node(c_stepN, "testStep", { "out" }, waits), SequencerBench::linkOutNode("out") });
+    QVERIFY(last);
+    last->start();
+    QVERIFY(m_records->waitFor(QUuid(c_stepN), "Instruction", "startStep"));
+    DAbstractPlugin *going = m_bench->manager().instanceOf(QUuid(c_stepN));
+    QVERIFY(going);
+
+    StationTest::SignalLog buildRequests;
+    buildRequests.watch(m_bench->manager().manager(), &DPluginsManager::sigBuildInstance, QStringLiteral("build"));
+    StationTest::ThreadHold hold(going);
+    QVERIFY(hold.isHeld());
+    last->stopSequence();
+    last.reset();
+
+    auto next = makeReadySequence({ general(), SequencerBench::linkInNode("in", c_stepN),
+        node(c_stepN, "testStep", { "out" }, scripted(true)), SequencerBench::linkOutNode("out") });
+    QVERIFY(next);
+    QSignalSpy errors(next.get(), &DGuiSequence::sigMessageError);
+    QSignalSpy finished(next.get(), &DGuiSequence::sigSequenceFinished);
+    next->start();
+    QVERIFY(StationTest::waitUntil([&buildRequests] {
+        const QList<QVariantList> requests = buildRequests.emissions(QStringLiteral("build"));
+        return std::any_of(requests.cbegin(), requests.cend(),
+            [](const QVariantList &request) { return request.value(1).toUuid() == QUuid(c_stepN); });
+    }));
+    // Queued behind the request on the factory's thread: once this returns, the factory has taken it.
+    QVERIFY(QMetaObject::invokeMethod(DPluginFactory::instance(), [] {}, Qt::BlockingQueuedConnection));
+    hold.release();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !errors.isEmpty(), StationTest::c_eventuallyMs);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toMap().value("message").toString()));
+    QCOMPARE(finished.first().at(1).toMap().value("doneOk"), QVariant(true));
 }
 
 void TestDGuiSequenceRun::secondStartBeginsNoStepAgain_data()

@@ -1,5 +1,6 @@
 #include "step_bench.h"
 
+#include <plugins_management/bus/d_bus_relay.h>
 #include <sequencer/run/d_gui_sequence.h>
 #include <sequencer/run/d_gui_step.h>
 #include <sequencer/run/d_sequence_node.h>
@@ -46,6 +47,7 @@ private slots:
     void startBindsAndInitialisesTheInstance();
     void stepIdThatIsNoUuidGetsANewInstanceId();
     void refusedInitializationSendsNoStart();
+    void stepOffTheBusStopsTheRunAndReleasesItsInstance();
     void startWithdrawnBeforeTheInstanceIsReadyReleasesIt_data();
     void startWithdrawnBeforeTheInstanceIsReadyReleasesIt();
     void requestDuringTheFirstBuildWithdrawsTheStart_data();
@@ -281,6 +283,40 @@ void TstDGuiStep::refusedInitializationSendsNoStart()
     // The refusal ended that start: the next one initialises the instance again.
     step->sltStartStep(step->getId(), 1);
     QVERIFY(m_bench.plugins().waitFor(id, c_initialization, QString(), 2));
+}
+
+void TstDGuiStep::stepOffTheBusStopsTheRunAndReleasesItsInstance()
+{
+    // Made while no relay could be reached, the step's messenger is on no
+    // bus: the initialisation of its instance would go nowhere and the run
+    // would wait on the step for ever.
+    QObject *relay = getPluginsManagerToConnect();
+    QVERIFY(relay);
+    withdrawPluginsManagerToConnect(relay);
+    const QUuid id = QUuid::createUuid();
+    QSharedPointer<DGuiStep> step = m_bench.makeStep(StepBench::stepMap(id));
+    setPluginsManagerToConnect(relay);
+    QSignalSpy build(step.data(), &DGuiStep::sigBuildInstance);
+    QSignalSpy aborted(step.data(), &DGuiStep::sigAbortSequence);
+    QSignalSpy released(step.data(), &DGuiStep::sigDeleteInstance);
+    LogCapture log;
+
+    step->sltStartStep(step->getId(), 1);
+
+    QVERIFY(aborted.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(build.count(), 1);
+    QVERIFY2(aborted.first().at(0).toMap().value(QStringLiteral("message")).toString().startsWith(
+                 QStringLiteral("DGuiStep_step_could_not_be_started")),
+             qPrintable(aborted.first().at(0).toMap().value(QStringLiteral("message")).toString()));
+    QVERIFY(log.contains(QStringLiteral("ERROR: Messenger not available")));
+    // The instance made for it goes, and the step is bound to nothing.
+    QCOMPARE(released.count(), 1);
+    QCOMPARE(released.first().at(0).toUuid(), id);
+    QVERIFY(StationTest::waitUntil([&] { return !m_bench.manager().manager()->hasObject(id); }));
+    QVERIFY(m_bench.plugins().records(id, c_initialization).isEmpty());
+    QSignalSpy releasedAgain(step.data(), &DGuiStep::sigDeleteInstance);
+    step.reset();
+    QCOMPARE(releasedAgain.count(), 0);
 }
 
 void TstDGuiStep::startWithdrawnBeforeTheInstanceIsReadyReleasesIt_data()

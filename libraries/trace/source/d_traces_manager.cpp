@@ -99,6 +99,25 @@ QString describeCurrentThread()
              QString::number(quintptr(thread), 16), thread->objectName());
 }
 
+// Whether \a category is one of the station's own: "station" or a name below
+// it ("station.pdfdoc"). The layers below the libraries log through such
+// categories, since the station's log statement lives above them.
+bool isStationCategory(const char *category)
+{
+    return category && (qstrcmp(category, "station") == 0 || qstrncmp(category, "station.", 8) == 0);
+}
+
+// A line of one of the station's categories holds its text alone: it gets
+// the items of the station's log statement (time, thread, object, file,
+// line), its category standing for the object, so that the log file's
+// columns and the trace's fields read it as any other line.
+QString asStatementLine(const QMessageLogContext &context, const QString &message)
+{
+    return QStringLiteral("\n%1 ;\tThread = %2 ;\tThis = %3 ;\t%4 ;\t%5 ;\t%6")
+        .arg(getDate(), describeCurrentThread(), QString::fromLatin1(context.category),
+             context.file ? QString::fromUtf8(context.file) : QString(), QString::number(context.line), message);
+}
+
 // Warnings of the Qt and QML run time that say nothing to the station's
 // users. Each of the first three must be the whole message, on one line:
 //   ^.*TypeError: Cannot (read property|call method) '.*' of null$
@@ -705,5 +724,8 @@ void traceMessageHandler(QtMsgType type, const QMessageLogContext &context, cons
         return;
     }
     const quint64 index = s_traceCounter.fetch_add(1) + 1;
-    DTracesManager::instance().addTrace(index, type, context, message);
+    if (isStationCategory(context.category))
+        DTracesManager::instance().addTrace(index, type, context, asStatementLine(context, message));
+    else
+        DTracesManager::instance().addTrace(index, type, context, message);
 }

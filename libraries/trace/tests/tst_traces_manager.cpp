@@ -79,6 +79,8 @@ private slots:
     void displayNumberLimitOneKeepsTheLatestEntry();
     void clearingTheListReportsAnEmptyList();
     void udpDatagramHoldsEightFields();
+    void categoryLinesGetTheStatementItems_data();
+    void categoryLinesGetTheStatementItems();
     void emptyMessageSendsNoDatagram();
     void udpSendFailureIsReportedAsUnknownService();
     void manyThreadsTraceAtOnce();
@@ -320,6 +322,55 @@ void TestTracesManager::udpDatagramHoldsEightFields()
     // The items keep the ";" that ended them in the line.
     const QByteArray patterned = datagramEndingWith(";patterned\n");
     QVERIFY2(patterned.contains(";worker ;;Foo(0x1) ;;"), patterned.constData());
+}
+
+void TestTracesManager::categoryLinesGetTheStatementItems_data()
+{
+    QTest::addColumn<QByteArray>("category");
+    QTest::addColumn<bool>("completed");
+
+    QTest::newRow("the station's") << QByteArray("station") << true;
+    QTest::newRow("below the station's") << QByteArray("station.layer") << true;
+    QTest::newRow("Qt's own") << QByteArray("qt.network.ssl") << false;
+    QTest::newRow("a name that only begins alike") << QByteArray("stationery") << false;
+    QTest::newRow("QML's") << QByteArray("qml") << false;
+}
+
+// The layers below the libraries log through categories of the station's
+// own, without the log statement: their lines still fill the log file's
+// columns and the datagram's fields. Other categories' lines stay as Qt
+// wrote them.
+void TestTracesManager::categoryLinesGetTheStatementItems()
+{
+    QFETCH(QByteArray, category);
+    QFETCH(bool, completed);
+
+    const QLoggingCategory logCategory(category.constData());
+    const QString text = QStringLiteral("WARNING: from the category %1").arg(QString::fromLatin1(category));
+    m_datagrams.clear();
+    QMessageLogger("layer.cpp", 17, "void g()", category.constData()).warning(logCategory).noquote() << text;
+    qInfo("VERBOSE: marker");
+
+    const QStringList lines = logFileLines();
+    QVERIFY(lines.size() >= 2);
+    const QString line = lines.at(lines.size() - 2).section(';', 1);
+    const QByteArray datagram = datagramEndingWith("category " + category + "\n");
+    if (!completed) {
+        QCOMPARE(line, text);
+        QVERIFY2(datagram.contains(";Undefined;layer.cpp;17;void g();WARNING;from the category"), datagram.constData());
+        return;
+    }
+    // The items keep the ";" that ended them in the line.
+    QVERIFY2(datagram.contains(";" + category + " ;;layer.cpp;17;void g();WARNING;from the category"),
+             datagram.constData());
+    const QStringList items = line.split(QStringLiteral(";\t"));
+    QCOMPARE(items.size(), 6);
+    QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} $").match(items.at(0)).hasMatch(), qPrintable(line));
+    QVERIFY2(items.at(1).startsWith(QLatin1String("Thread = QThread(0x")), qPrintable(line));
+    QCOMPARE(items.at(2), QStringLiteral("This = %1 ").arg(QString::fromLatin1(category)));
+    QCOMPARE(items.at(3), QStringLiteral("layer.cpp "));
+    QCOMPARE(items.at(4), QStringLiteral("17 "));
+    QCOMPARE(items.at(5), text);
 }
 
 void TestTracesManager::emptyMessageSendsNoDatagram()

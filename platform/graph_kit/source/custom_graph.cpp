@@ -2,19 +2,27 @@
 
 #include <graph_kit/step_edge.h>
 
-#include <utilities/logging/d_utilities_log.h>
+#include "graph_kit_log.h"
 #include <graph_kit/qan_quick_types.h>
-#include <utilities/ui/gui_engine.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QUrl>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
 const char *const c_portDelegateUrl = "qrc:/qanava-items/HiddenPort.qml";
+
+// The user interface's item lookup; set on the GUI thread before graphs
+// are looked for, read there.
+CustomGraph::ItemFinder &itemFinder()
+{
+    static CustomGraph::ItemFinder finder;
+    return finder;
+}
 
 } // namespace
 
@@ -51,29 +59,30 @@ void CustomGraph::createPortDelegate()
     try {
         component = new QQmlComponent(qmlEngine(this), url, QQmlComponent::PreferSynchronous, this);
     } catch (const std::exception &) {
-        D_LOG(critical) << "Failure to create component " << url;
+        qCCritical(lcGraphKit) << "Failure to create component " << url;
         return;
     }
     if (!component || !component->isReady() || component->isError()) {
-        D_LOG(warning) << "CustomGraph::createComponent(): Error while creating component from URL " << url;
-        D_LOG(warning) << "\tQML Component status=" << (component ? component->status() : QQmlComponent::Null);
-        D_LOG(warning) << "\tQML Component errors=" << (component ? component->errors() : QList<QQmlError>());
+        qCWarning(lcGraphKit) << "CustomGraph::createComponent(): Error while creating component from URL " << url;
+        qCWarning(lcGraphKit) << "\tQML Component status=" << (component ? component->status() : QQmlComponent::Null);
+        qCWarning(lcGraphKit) << "\tQML Component errors=" << (component ? component->errors() : QList<QQmlError>());
     }
     setPortDelegate(component);
 }
 
+void CustomGraph::setItemFinder(ItemFinder finder)
+{
+    itemFinder() = std::move(finder);
+}
+
 bool CustomGraph::findGraph(const QString &name, QPointer<CustomGraph> *out)
 {
-    GuiEngine *engine = GuiEngine::s_instance;
-    if (!engine) {
-        D_STATIC_LOG(critical) << "Failure to get instance of GuiEngine";
+    const ItemFinder &finder = itemFinder();
+    if (!finder) {
+        qCCritical(lcGraphKit) << "CustomGraph::findGraph(): no item finder is set";
         return false;
     }
-    if (!engine->isValid()) {
-        D_STATIC_LOG(critical) << "GuiEngine instance is not valid";
-        return false;
-    }
-    auto *graph = qobject_cast<CustomGraph *>(engine->findGuiItem(name));
+    auto *graph = qobject_cast<CustomGraph *>(finder(name));
     if (!graph)
         return false;
     if (out)

@@ -1,6 +1,6 @@
 #include <graph_kit/qan_graph.h>
 
-#include <utilities/logging/d_utilities_log.h>
+#include "graph_kit_log.h"
 #include <graph_kit/qan_delegate_cache.h>
 #include <graph_kit/qan_edge_item.h>
 
@@ -10,6 +10,8 @@
 #include <exception>
 #include <stdexcept>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcGraphKit, "station.graphkit")
 
 namespace qan {
 
@@ -450,11 +452,11 @@ Node *Graph::insertNodeOf(
             component = classDelegate(*engine, this);
     }
     if (!component) {
-        D_LOG(warning) << "qan::Graph::insertNode(): Can't find a valid node delegate component.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertNode(): Can't find a valid node delegate component.";
         return nullptr;
     }
     if (component->isError()) {
-        D_LOG(warning) << "Component error: " << component->errors();
+        qCWarning(lcGraphKit) << "Component error: " << component->errors();
         return nullptr;
     }
     Node *node = nullptr;
@@ -476,7 +478,7 @@ Node *Graph::insertNodeOf(
                 delete object;
             }
             if (component->isError())
-                D_LOG(warning) << "Component error: " << component->errors();
+                qCWarning(lcGraphKit) << "Component error: " << component->errors();
             throw std::runtime_error("Node item creation failed.");
         }
         QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
@@ -501,13 +503,13 @@ Node *Graph::insertNodeOf(
         });
         raiseNewItem(*item);
     } catch (const std::exception &error) {
-        D_LOG(warning) << qPrintable(
+        qCWarning(lcGraphKit) << qPrintable(
             QStringLiteral("qan::Graph::insertNode(): Error: ") + QString::fromUtf8(error.what()));
         delete node;
         return nullptr;
     }
     if (m_nodes.contains(node)) {
-        D_LOG(warning) << "qan::Graph::insertNode(): Error: Topology error.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertNode(): Error: Topology error.";
         delete node;
         return nullptr;
     }
@@ -541,7 +543,7 @@ PortItem *Graph::insertPort(
 {
     NodeItem *nodeItem = node ? node->getItem() : nullptr;
     if (!nodeItem) {
-        D_LOG(warning) << "qan::Graph::insertPort(): Error: no node item to dock the port on.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertPort(): Error: no node item to dock the port on.";
         return nullptr;
     }
     PortItem *port = nullptr;
@@ -549,7 +551,7 @@ PortItem *Graph::insertPort(
         QQuickItem *item = createItem(*m_portDelegate);
         port = qobject_cast<PortItem *>(item);
         if (!port) {
-            D_LOG(warning) << "qan::Graph::insertPort(): Error: the port delegate gives no port item"
+            qCWarning(lcGraphKit) << "qan::Graph::insertPort(): Error: the port delegate gives no port item"
                            << componentErrors(*m_portDelegate);
             // The component takes no new creation before this one is complete.
             if (item)
@@ -583,7 +585,7 @@ Edge *Graph::insertEdge(Node *source, Node *destination, QQmlComponent *delegate
     if (!source || !destination)
         return nullptr;
     if (!defaultEdgeStyle()) {
-        D_LOG(warning) << "qan::Graph::insertEdge(): Error: style() factory has returned a nullptr style.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertEdge(): Error: style() factory has returned a nullptr style.";
         return nullptr;
     }
     return insertEdgeOf([] { return new Edge; }, nullptr, source, destination, component);
@@ -602,15 +604,15 @@ Edge *Graph::insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDe
     if (!component)
         component = m_edgeDelegate;
     if (!defaultEdgeStyle()) {
-        D_LOG(warning) << "qan::Graph::insertEdge(): Error: style() factory has returned a nullptr style.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertEdge(): Error: style() factory has returned a nullptr style.";
         return nullptr;
     }
     if (!component || component->isError()) {
-        D_LOG(warning) << "qan::Graph::insertEdge<>(): Error: Can't find a valid edge delegate component.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertEdge<>(): Error: Can't find a valid edge delegate component.";
         return nullptr;
     }
     if (!m_nodes.contains(source) || !m_nodes.contains(destination)) {
-        D_LOG(warning) << "qan::Graph::insertEdge<>(): Error: Topology error.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertEdge<>(): Error: Topology error.";
         return nullptr;
     }
     Edge *edge = factory();
@@ -626,7 +628,7 @@ Edge *Graph::insertEdgeOf(const EdgeFactory &factory, EdgeDelegateGetter classDe
             component->completeCreate();
             delete object;
         }
-        D_LOG(warning) << "qan::Graph::insertEdge<>(): Error: Internal error during edge configuration.";
+        qCWarning(lcGraphKit) << "qan::Graph::insertEdge<>(): Error: Internal error during edge configuration.";
         delete edge;
         return nullptr;
     }

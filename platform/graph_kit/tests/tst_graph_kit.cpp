@@ -2,6 +2,7 @@
 // order, ports, edges and their end points, selection by mouse clicks,
 // stacking, the shared edge style, and the view's zoom and navigation.
 
+#include <graph_kit/custom_graph.h>
 #include <test_support/log_capture.h>
 #include <graph_kit/qan_edge_item.h>
 #include <graph_kit/qan_graph.h>
@@ -74,6 +75,8 @@ private slots:
     void dragMovesDraggableNodes_data();
     void dragMovesDraggableNodes();
     void clearAndRemoveTakeEverythingAlong();
+    void findGraphAsksTheItemFinder_data();
+    void findGraphAsksTheItemFinder();
 
 private:
     Node *addNode(QQmlComponent *delegate = nullptr, QPointF position = {});
@@ -813,6 +816,59 @@ void TestGraphKit::clearAndRemoveTakeEverythingAlong()
     QCOMPARE(m_graph->edgeCount(), 0);
     QVERIFY(m_graph->getSelectedNodes().isEmpty());
     QVERIFY(m_graph->childItems().isEmpty());
+}
+
+// The kit does not know the application's windows: findGraph() asks the
+// finder the application set, and takes only a CustomGraph from it.
+void TestGraphKit::findGraphAsksTheItemFinder_data()
+{
+    QTest::addColumn<QString>("finds");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("a graph") << "graph" << true << "";
+    QTest::newRow("an item that is no graph") << "object" << false << "";
+    QTest::newRow("no such item") << "nothing" << false << "";
+    QTest::newRow("no finder set") << "no finder" << false << "CustomGraph::findGraph(): no item finder is set";
+}
+
+void TestGraphKit::findGraphAsksTheItemFinder()
+{
+    QFETCH(QString, finds);
+    QFETCH(bool, found);
+    QFETCH(QString, logLine);
+
+    CustomGraph graph;
+    QObject object;
+    QStringList asked;
+    if (finds == QLatin1String("no finder")) {
+        CustomGraph::setItemFinder({});
+    } else {
+        CustomGraph::setItemFinder([&](const QString &name) -> QObject * {
+            asked.append(name);
+            if (finds == QLatin1String("graph"))
+                return &graph;
+            return finds == QLatin1String("object") ? &object : nullptr;
+        });
+    }
+
+    StationTest::LogCapture log;
+    QPointer<CustomGraph> out;
+    QCOMPARE(CustomGraph::findGraph(QStringLiteral("theGraph"), &out), found);
+    QCOMPARE(out.data(), found ? &graph : nullptr);
+    QCOMPARE(CustomGraph::findGraph(QStringLiteral("theGraph")), found);
+    CustomGraph::setItemFinder({});
+
+    const QStringList askedFor = finds == QLatin1String("no finder")
+        ? QStringList()
+        : QStringList { QStringLiteral("theGraph"), QStringLiteral("theGraph") };
+    QCOMPARE(asked, askedFor);
+    if (logLine.isEmpty()) {
+        QVERIFY(log.lines().isEmpty());
+    } else {
+        QCOMPARE(log.count(logLine), 2);
+        QCOMPARE(log.lines().first().type, QtCriticalMsg);
+    }
 }
 
 QTEST_MAIN(TestGraphKit)

@@ -2,8 +2,8 @@
 
 #include "d_open_protocol_frame.h"
 #include <openprotocollib/d_open_protocol_map.h>
+#include "open_protocol_log.h"
 
-#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-Q_LOGGING_CATEGORY(lcOpenProtocol, "openprotocol")
+Q_LOGGING_CATEGORY(lcOpenProtocol, "station.openprotocol")
 
 namespace {
 

@@ -1,8 +1,6 @@
 #include "d_open_protocol_frame.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcOpenProtocolFrame, "openprotocol.frame")
+#include "open_protocol_log.h"
 
 int OpenProtocolFrame::digits(const QByteArray &text)
 {
@@ -40,7 +38,7 @@ QList<QByteArray> DOpenProtocolFrameReader::feed(const QByteArray &bytes)
             break;
         const int length = OpenProtocolFrame::digits(m_buffer.left(4));
         if (length < OpenProtocolFrame::c_headerSize) {
-            qCWarning(lcOpenProtocolFrame)
+            qCWarning(lcOpenProtocol)
                 << "Open Protocol: invalid length field" << m_buffer.left(4) << ", frame dropped";
             m_skipping = true;
             continue;

@@ -1,13 +1,11 @@
 #include <pdfdoclib/d_pdf_document.h>
 
-#include <utilities/storage/d_folder_probe.h>
-#include <utilities/io/d_utilities_files.h>
-#include <utilities/logging/d_utilities_log.h>
-#include <utilities/ui/user_text.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -16,8 +14,76 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
-using UserText::filled;
+namespace {
+
+Q_LOGGING_CATEGORY(lcPdfDocument, "station.pdfdoc")
+
+QMutex s_fileProbeLock;
+
+DPdfDocument::FileProbe &fileProbeLocked()
+{
+    static DPdfDocument::FileProbe probe;
+    return probe;
+}
+
+DPdfDocument::FileAnswer lookAtFile(const QString &path)
+{
+    DPdfDocument::FileProbe probe;
+    {
+        QMutexLocker locker(&s_fileProbeLock);
+        probe = fileProbeLocked();
+    }
+    if (probe)
+        return probe(path);
+    return QFileInfo(path).isFile() ? DPdfDocument::FilePresent : DPdfDocument::FileAbsent;
+}
+
+/*!
+ * The text of the translation identifier \a id with its places "%1", "%2"
+ * and "%3" filled from \a values (one to three) in one pass, so that a
+ * value holding "%2" stays as it is. Without a translation loaded the text
+ * is its identifier, which has no places: the values follow it then, so
+ * that none is lost.
+ */
+QString filled(const char *id, const QStringList &values)
+{
+    const QString text = qtTrId(id);
+    if (!text.contains(QLatin1String("%1")))
+        return (QStringList(text) + values).join(QLatin1Char(' '));
+    switch (values.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(values.at(0));
+    case 2:
+        return text.arg(values.at(0), values.at(1));
+    default:
+        return text.arg(values.at(0), values.at(1), values.value(2));
+    }
+}
+
+// Puts a finished picture in place. A write that failed while the last
+// buffered bytes went out (a full disk) leaves no picture behind: the
+// flush is checked before the commit, whose own close would not say so.
+bool commitPicture(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit(); // drops the new file
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+void DPdfDocument::setFileProbe(FileProbe probe)
+{
+    QMutexLocker locker(&s_fileProbeLock);
+    fileProbeLocked() = std::move(probe);
+}
 
 DPdfDocument::DPdfDocument(QObject *parent)
     : QObject(parent)
@@ -31,13 +97,13 @@ bool DPdfDocument::load(const QString &path)
     close();
     // A report on a share whose server went away: the look is bounded, and
     // the document is not read while it stays silent.
-    const DFolderProbe::Answer file = DFolderProbe::lookAtFile(path);
-    if (file == DFolderProbe::NotAnswering) {
+    const FileAnswer file = lookAtFile(path);
+    if (file == FileNotAnswering) {
         //% "The folder of \"%1\" does not answer"
         setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_Folder_does_not_answer__1"), { path }));
         return false;
     }
-    if (file != DFolderProbe::Present) {
+    if (file != FilePresent) {
         //% "There is no file \"%1\""
         setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_No_file__1"), { path }));
         return false;
@@ -262,7 +328,7 @@ QString DPdfDocument::saveToImage()
         file.cancelWriting();
         return QString();
     }
-    return commitSaveFile(file) ? path : QString();
+    return commitPicture(file) ? path : QString();
 }
 
 QString DPdfDocument::getFileNameWithPageNumber(const QString &pdfName, int pageIndex)
@@ -281,7 +347,7 @@ void DPdfDocument::setError(EnPdfDocumentError code, const QString &message)
     m_errorCode = code;
     m_errorMessage = message;
     if (code != CePdeNone)
-        D_LOG(warning) << "WARNING: PDF document:" << message;
+        qCWarning(lcPdfDocument) << "WARNING: PDF document:" << message;
     emit errorChanged();
 }
 

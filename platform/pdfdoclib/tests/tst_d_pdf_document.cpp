@@ -1,6 +1,5 @@
 #include <pdfdoclib/d_pdf_document.h>
 #include <pdfdoclib/d_pdf_image.h>
-#include <test_support/held_folder.h>
 #include <test_support/station_texts.h>
 
 #include <QFileInfo>
@@ -108,7 +107,8 @@ private slots:
     void loadReportsWhyItFailed_data();
     void loadReportsWhyItFailed();
     void closeAndResetForgetTheError();
-    void aReportOnAFolderThatDoesNotAnswer();
+    void theFileProbeDecidesBeforeReading_data();
+    void theFileProbeDecidesBeforeReading();
     void navigationStaysInsideTheSegment_data();
     void navigationStaysInsideTheSegment();
     void segmentIsKeptSortedAndAcrossLoads();
@@ -320,28 +320,54 @@ void TestDPdfDocument::loadReportsWhyItFailed()
     QVERIFY(document.errorMessage().isEmpty());
 }
 
-// The share holding the report stops answering: every look into it waits
-// until the test lets it go. The load gives up within its bound and says
-// why, rather than hold the window with the share.
-void TestDPdfDocument::aReportOnAFolderThatDoesNotAnswer()
+// The probe the application sets is asked before the file is read: a
+// share whose server went away is not read while it stays silent, and its
+// answer is reported. Without a probe the file is looked at directly.
+void TestDPdfDocument::theFileProbeDecidesBeforeReading_data()
 {
-    const QString held = QDir(m_dir.filePath(QStringLiteral("share"))).absolutePath();
-    QVERIFY(QDir().mkpath(held));
-    const QString report = held + QStringLiteral("/report.pdf");
-    QVERIFY(QFile::copy(m_pdfPath, report));
-    StationTest::HeldFolder share(held);
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no probe") << "" << true << "";
+    QTest::newRow("present") << "present" << true << "";
+    QTest::newRow("absent") << "absent" << false << "There is no file";
+    QTest::newRow("not answering") << "not answering" << false << "does not answer";
+}
+
+void TestDPdfDocument::theFileProbeDecidesBeforeReading()
+{
+    QFETCH(QString, probe);
+    QFETCH(bool, loaded);
+    QFETCH(QString, message);
+
+    QStringList asked;
+    if (!probe.isEmpty()) {
+        DPdfDocument::setFileProbe([&](const QString &path) {
+            asked.append(path);
+            if (probe == QLatin1String("present"))
+                return DPdfDocument::FilePresent;
+            return probe == QLatin1String("absent") ? DPdfDocument::FileAbsent : DPdfDocument::FileNotAnswering;
+        });
+    }
 
     DPdfDocument document;
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(!document.load(report));
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    const bool result = document.load(m_pdfPath);
+    DPdfDocument::setFileProbe({});
+    QCOMPARE(result, loaded);
+    QCOMPARE(document.isLoaded(), loaded);
+    const QStringList askedFor = probe.isEmpty() ? QStringList() : QStringList { m_pdfPath };
+    QCOMPARE(asked, askedFor);
+    if (loaded) {
+        QCOMPARE(document.errorCode(), 0);
+        return;
+    }
     QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
-    QVERIFY2(document.errorMessage().contains(QStringLiteral("does not answer")), qPrintable(document.errorMessage()));
-    QVERIFY(!document.isLoaded());
+    QVERIFY2(document.errorMessage().contains(message), qPrintable(document.errorMessage()));
+    QVERIFY2(document.errorMessage().contains(m_pdfPath), qPrintable(document.errorMessage()));
 
-    QVERIFY(share.answerAgain());
-    QVERIFY(document.load(report));
+    // With the probe gone the same file loads.
+    QVERIFY(document.load(m_pdfPath));
 }
 
 void TestDPdfDocument::closeAndResetForgetTheError()

@@ -1,6 +1,6 @@
 #include <report_engine/report_data_manager.h>
 
-#include <utilities/logging/d_utilities_log.h>
+#include "report_log.h"
 
 #include <QAbstractItemModel>
 #include <QSqlError>
@@ -13,11 +13,11 @@ ReportDataManager::~ReportDataManager() = default;
 bool ReportDataManager::addModel(const QString &name, QAbstractItemModel *model, bool takeOwnership)
 {
     if (!model || name.isEmpty()) {
-        D_LOG(warning) << "Report: a data source needs a name and a model; refused:" << name;
+        qCWarning(lcReportEngine) << "Report: a data source needs a name and a model; refused:" << name;
         return false;
     }
     if (const auto *query = qobject_cast<const QSqlQueryModel *>(model); query && query->lastError().isValid()) {
-        D_LOG(warning) << "Report: the query of the data source" << name
+        qCWarning(lcReportEngine) << "Report: the query of the data source" << name
                        << "failed:" << query->lastError().text();
         return false;
     }

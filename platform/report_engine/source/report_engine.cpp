@@ -2,13 +2,11 @@
 
 #include <report_engine/report_data_manager.h>
 #include "report_layout.h"
+#include "report_log.h"
 #include "report_page_painter.h"
 #include "report_template.h"
 #include "report_template_reader.h"
 #include "report_text_expander.h"
-
-#include <utilities/io/d_utilities_files.h>
-#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +15,22 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+Q_LOGGING_CATEGORY(lcReportEngine, "station.reportengine")
+
 namespace {
+
+// Puts a finished report in place. A write that failed while the last
+// buffered bytes went out (a full disk) leaves the target as it was: the
+// flush is checked before the commit, whose own close would not say so.
+bool commitReport(QSaveFile &file)
+{
+    if (!file.flush()) {
+        file.cancelWriting();
+        file.commit(); // drops the new file
+        return false;
+    }
+    return file.commit();
+}
 
 // Templates are small; a file far beyond this is no template and is not read into memory.
 constexpr qint64 c_largestTemplateSize = 16 * 1024 * 1024;
@@ -87,7 +100,7 @@ bool ReportEngine::load(const QByteArray &templateData, const QString &baseDirec
 
 void ReportEngine::designReport()
 {
-    D_LOG(warning) << "WARNING: there is no report designer on this station; edit the template file instead";
+    qCWarning(lcReportEngine) << "WARNING: there is no report designer on this station; edit the template file instead";
 }
 
 bool ReportEngine::printToPDF(const QString &fileName)
@@ -114,7 +127,7 @@ bool ReportEngine::printToPDF(const QString &fileName)
         file.cancelWriting();
         return false;
     }
-    if (!commitSaveFile(file))
+    if (!commitReport(file))
         return fail(QStringLiteral("Cannot write the report %1: %2").arg(fileName, file.errorString()));
     if (QFileInfo(fileName).size() <= 0) {
         QFile::remove(fileName);
@@ -198,12 +211,12 @@ void ReportEngine::reportUnknown(const QString &placeholder)
     if (m_reportedUnknown.contains(placeholder))
         return;
     m_reportedUnknown.insert(placeholder);
-    D_LOG(warning) << "WARNING: Report: unknown" << placeholder << "renders empty";
+    qCWarning(lcReportEngine) << "WARNING: Report: unknown" << placeholder << "renders empty";
 }
 
 bool ReportEngine::fail(const QString &error)
 {
     m_lastError = error;
-    D_LOG(warning) << "ERROR: Report:" << error;
+    qCWarning(lcReportEngine) << "ERROR: Report:" << error;
     return false;
 }

@@ -1,5 +1,5 @@
 #include "report_text_expander.h"
-#include <utilities/json/json_tools.h>
+#include <json_guard/json_guard.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -189,7 +189,7 @@ bool ReportTextExpander::resolveData(const QString &body, const ReportContext &c
 QString ReportTextExpander::formatJsonValues(const QString &text, const QStringList &keys)
 {
     QJsonParseError error;
-    const QJsonDocument document = JsonTools::parseDocument(text.toUtf8(), &error);
+    const QJsonDocument document = JsonGuard::parseDocument(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return text;
     if (document.isObject())

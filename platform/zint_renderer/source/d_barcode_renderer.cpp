@@ -1,7 +1,6 @@
 #include <zint_renderer/d_barcode_renderer.h>
 
-#include <utilities/logging/d_utilities_log.h>
-
+#include <QLoggingCategory>
 #include <QPainter>
 
 #include <zint.h>
@@ -9,6 +8,8 @@
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcZintRenderer, "station.zintrenderer")
 
 struct SymbolDeleter
 {
@@ -42,7 +43,7 @@ bool DBarcodeRenderer::render(QPainter &painter, const QRectF &area, Qt::AspectR
     SymbolPointer symbol(ZBarcode_Create());
     if (!symbol) {
         m_errorText = QStringLiteral("zint could not allocate a symbol");
-        D_LOG(warning) << "WARNING: Barcode not encoded:" << m_errorText;
+        qCWarning(lcZintRenderer) << "WARNING: Barcode not encoded:" << m_errorText;
         return false;
     }
     symbol->symbology = m_symbology;
@@ -65,16 +66,16 @@ bool DBarcodeRenderer::render(QPainter &painter, const QRectF &area, Qt::AspectR
     if (result != 0)
         m_errorText = QString::fromUtf8(symbol->errtxt);
     if (result >= ZINT_ERROR) {
-        D_LOG(warning) << "WARNING: Barcode not encoded:" << m_errorText;
+        qCWarning(lcZintRenderer) << "WARNING: Barcode not encoded:" << m_errorText;
         return false;
     }
     if (result != 0)
-        D_LOG(debug) << "Barcode encoded with a warning:" << m_errorText;
+        qCDebug(lcZintRenderer) << "Barcode encoded with a warning:" << m_errorText;
 
     const zint_vector *vector = symbol->vector;
     if (!vector || vector->width <= 0 || vector->height <= 0) {
         m_errorText = QStringLiteral("zint produced an empty symbol");
-        D_LOG(warning) << "WARNING: Barcode not encoded:" << m_errorText;
+        qCWarning(lcZintRenderer) << "WARNING: Barcode not encoded:" << m_errorText;
         return false;
     }
 

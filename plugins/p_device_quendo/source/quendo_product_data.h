@@ -14,7 +14,7 @@ namespace QuendoDevice {
  * They are data, not code: the rows come from the resource
  * ":/plgn_device_quendo/quendo_product_data.json", read once, so an
  * installation replaces the file and not the program. The rows shipped
- * there are neutral stand-ins with the specified keys and sizes.
+ * there are neutral stand-ins with the keys and sizes the lookups expect.
  */
 class QuendoProductData
 {

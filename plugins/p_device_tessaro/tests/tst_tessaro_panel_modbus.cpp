@@ -246,7 +246,9 @@ void TestTessaroPanelModbus::aRefusedWriteLeavesTheBoxAsRead()
     QVERIFY(!switchShown());
     QTRY_VERIFY(writes().contains(c_switchOn));
     QTRY_VERIFY(!backend()->hasPendingTreatments());
-    QVERIFY(!readBack());
+    // The page keeps polling: once it has read the output again, the box
+    // still shows the controller's own state, which the refusal left off.
+    QTRY_VERIFY(readBack());
     QVERIFY(!m_peer.coil(c_outputCoil));
     QVERIFY(!switchShown());
 }

@@ -12,6 +12,7 @@ const QString c_locking = QStringLiteral("locking");
 const QString c_presetData = QStringLiteral("presetData");
 const QString c_lockingData = QStringLiteral("lockingData");
 const QString c_doneOk = QStringLiteral("doneOk");
+const QString c_errDetails = QStringLiteral("errDetails");
 const int c_looseningLocked = 2;
 
 } // namespace
@@ -25,6 +26,7 @@ DCmdStartTightening::DCmdStartTightening(const QVariantMap &parameters, QObject 
     declareAResult(c_presetData, QStringLiteral("varM"), QStringLiteral("Preset data from Quendo"));
     declareAResult(c_lockingData, QStringLiteral("varM"), QStringLiteral("Locking data from Quendo"));
     declareAResult(c_doneOk, QStringLiteral("bool"), QStringLiteral("Program selected, lock set and preset read"));
+    declareAResult(c_errDetails, QStringLiteral("strg"), QStringLiteral("Why the device could not do it, in its words"));
 }
 
 DCmdStartTightening::DCmdStartTightening(QObject *parent)
@@ -52,10 +54,20 @@ bool DCmdStartTightening::executeTheCommand()
     return id != 0;
 }
 
+void DCmdStartTightening::relayDeviceDetails(const QVariantMap &reply)
+{
+    // The operator is shown why the tool is not ready: the device's own
+    // words, as it gave them.
+    const QString details = reply.value(c_errDetails).toString();
+    if (!details.isEmpty())
+        commandUpdateResult(c_errDetails, details);
+}
+
 bool DCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVariantMap &reply)
 {
     if (!reply.value(c_doneOk).toBool()) {
         D_LOG(critical) << "ERROR: Set program failed for instructionId =" << instructionId;
+        relayDeviceDetails(reply);
         return true;
     }
     const uint lock = getParameterValue(c_locking).toUInt();
@@ -73,6 +85,7 @@ bool DCmdStartTightening::receiveLockingData(quint64 instructionId, const QVaria
     for (const char *key : { "lockStatus", "fasteningLocked", "looseningLocked" }) {
         if (!reply.contains(QLatin1String(key))) {
             D_LOG(critical) << "ERROR: Invalid reply format";
+            relayDeviceDetails(reply);
             return false;
         }
     }
@@ -87,8 +100,10 @@ bool DCmdStartTightening::receivePresetData(quint64 instructionId, const QVarian
     Q_UNUSED(instructionId)
     QVariantMap presetData;
     if (QuendoTool::takeMap(reply, c_presetData, presetData) != QuendoTool::MapEntry::Found
-        || !commandUpdateResult(c_presetData, presetData))
+        || !commandUpdateResult(c_presetData, presetData)) {
+        relayDeviceDetails(reply);
         return false;
+    }
     m_presetSet = true;
     return reportWhenComplete();
 }

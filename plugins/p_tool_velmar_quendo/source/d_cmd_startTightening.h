@@ -17,6 +17,8 @@ namespace VelmarQuendoTool {
  *
  * The caller gets the device's "setLock" reply as "lockingData", the
  * preset's parameters as "presetData", and "doneOk" true when both came.
+ * When the device refused a step with its reasons ("errDetails"), the
+ * caller gets them as they came, under the same key, for the operator.
  */
 class DCmdStartTightening : public DAbstractCommand
 {
@@ -34,6 +36,8 @@ private:
     bool receiveSetProgram(quint64 instructionId, const QVariantMap &reply);
     bool receiveLockingData(quint64 instructionId, const QVariantMap &reply);
     bool receivePresetData(quint64 instructionId, const QVariantMap &reply);
+    //! Keeps the "errDetails" of a refused device \a reply as the command's own.
+    void relayDeviceDetails(const QVariantMap &reply);
     //! Reports "doneOk" true once the lock and the preset are both in.
     bool reportWhenComplete();
 

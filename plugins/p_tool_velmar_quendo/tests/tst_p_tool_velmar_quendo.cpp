@@ -82,6 +82,7 @@ private slots:
     void aRefusedProgramNeverUnlocks_data();
     void aRefusedProgramNeverUnlocks();
     void aRefusedLockLeavesNoLockingData();
+    void theDevicesReasonsReachTheCaller();
     void stopTighteningLocksBothDirections();
     void listeningRelaysEachTighteningWithTheToolsIdentity();
     void directionReadsTheFirstValue_data();
@@ -270,6 +271,19 @@ void TestPToolVelmarQuendo::aRefusedLockLeavesNoLockingData()
     const QVariantMap reply = ask(QStringLiteral("startTightening"), { { QStringLiteral("program"), 3 } });
     QCOMPARE(reply.value(c_doneOk), QVariant(false));
     QVERIFY(!reply.contains(QStringLiteral("lockingData")));
+}
+
+void TestPToolVelmarQuendo::theDevicesReasonsReachTheCaller()
+{
+    // The device refuses a lock that is no lock code, and says why: the
+    // step shows the operator the device's words, not a bare "not ready".
+    const QVariantMap reply
+        = ask(QStringLiteral("startTightening"), { { QStringLiteral("program"), 3 }, { QStringLiteral("locking"), 7 } });
+    QCOMPARE(reply.value(c_doneOk), QVariant(false));
+    QCOMPARE(reply.value(QStringLiteral("errDetails")).toString(),
+        QStringLiteral("The command \"setLock\" refused to start"));
+    QVERIFY(!reply.contains(QStringLiteral("lockingData")));
+    QVERIFY(writesTo(c_lockRegister).isEmpty());
 }
 
 void TestPToolVelmarQuendo::stopTighteningLocksBothDirections()

@@ -97,7 +97,7 @@ TestCase {
         var instruction = panelAt(editor, 1)
         compare(picture.y, 0)
         compare(picture.height, 510)
-        // The Part's case: (0, 85, 100, 15) in 1000 by 600 is drawn at y 510, 90 high.
+        // A band at (0, 85, 100, 15) per cent of 1000 by 600 is drawn at y 510, 90 high.
         compare(instruction.y, 510)
         compare(instruction.height, 90)
         compare(instruction.width, 1000)

@@ -234,7 +234,8 @@ TestCase {
 
     // -- UiTargetIndicator --------------------------------------------------
 
-    // The Part's case: an action at (50, 25) over a frame at (10, 20) of 200 by 100.
+    // An action at (50, 25) per cent of a frame at (10, 20), 200 by 100,
+    // puts the indicator's centre at (110, 45).
     function test_indicatorOnActionOverFrame() {
         var holder = createTemporaryObject(framedIndicatorComponent, testCase)
         var indicator = holder.indicator

@@ -3,14 +3,8 @@
 // sequence files, the real plug-in manager with the sequence test
 // plug-ins), the station's own serial-number history and its function-mode
 // stack, linked queued as the station links them.
-#include <station/common/d_internal_serial_number_manager.h>
-#include <station/common/function_mode_stack.h>
 #include <station/production/launch_controller.h>
-
-#include <sequencer/controller/lib_sequencer.h>
-#include <sequencer/controller/sequence_launch_validation.h>
-#include <sequence_plugin_records.h>
-#include <sequencer_bench.h>
+#include <station/production/tests/launch_fixture.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -22,9 +16,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using StationApplication::FunctionModeStack;
-using StationTest::SequencePluginRecords;
-using StationTest::SequencerBench;
 using Validation = SequenceLaunchValidation;
 using Modes = QList<DAppData::EnApplicationFunctionMode>;
 
@@ -81,45 +72,28 @@ private:
     //! The screen, made in the engine; null with the errors logged when it does not load.
     QObject *createScreen();
 
-    QScopedPointer<SequencerBench> m_bench;
-    QSharedPointer<Sequencer> m_sequencer;
-    QScopedPointer<DInternalSerialNumberManager> m_serialNumbers;
-    FunctionModeStack m_modes;
+    LaunchFixture m_launch;
     QScopedPointer<LaunchController> m_controller;
     QScopedPointer<QQmlEngine> m_engine;
     QScopedPointer<QObject> m_screen;
-    QString m_historyPath;
 };
 
 void TestLaunchController::initTestCase()
 {
-    qRegisterMetaType<SequenceLaunchValidation>();
-    m_bench.reset(new SequencerBench);
-    QVERIFY(m_bench->isValid());
-    QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
-    QVERIFY(!m_bench->addTool(QStringLiteral("T1"), SequencePluginRecords::toolPluginId()).isNull());
-    QVERIFY(!m_bench->writeSequence(QStringLiteral("J1"), 1, QStringLiteral("door"),
-                          SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"), { QVariantMap() }))
-                 .isEmpty());
-    m_historyPath = m_bench->configurationPath() + QStringLiteral("/sequence_history.json");
+    m_launch.setUp();
 }
 
 void TestLaunchController::init()
 {
-    m_sequencer = m_bench->createSequencer();
-    QVERIFY(m_sequencer);
-    QVERIFY(m_bench->listSequences(*m_sequencer));
-    QFile::remove(m_historyPath);
-    m_serialNumbers.reset(new DInternalSerialNumberManager(m_historyPath));
-    m_serialNumbers->init(m_bench->configuration());
-    m_modes = FunctionModeStack();
-    m_modes.push(DAppData::CeAfmWelcome);
+    m_launch.begin();
+    if (QTest::currentTestFailed())
+        return;
 
-    m_controller.reset(new LaunchController(m_modes));
-    m_controller->setSequencerSource([this](bool) { return m_sequencer.data(); });
-    m_controller->setSerialNumbers(m_serialNumbers.data());
+    m_controller.reset(new LaunchController(m_launch.modes));
+    m_controller->setSequencerSource([this](bool) { return m_launch.sequencer.data(); });
+    m_controller->setSerialNumbers(m_launch.serialNumbers.data());
     LaunchController *controller = m_controller.data();
-    Sequencer *sequencer = m_sequencer.data();
+    Sequencer *sequencer = m_launch.sequencer.data();
     connect(controller, &LaunchController::sigRequestSequenceLaunch, sequencer, &Sequencer::sltRequestSequenceLaunch,
         Qt::QueuedConnection);
     connect(controller, &LaunchController::sigRequestSequenceStop, sequencer, &Sequencer::sltRequestSequenceStop,
@@ -143,8 +117,7 @@ void TestLaunchController::cleanup()
     m_screen.reset();
     m_engine.reset();
     m_controller.reset();
-    m_bench->destroySequencer(m_sequencer);
-    m_bench->clearResultsFolders();
+    m_launch.end();
 }
 
 QObject *TestLaunchController::createScreen()
@@ -161,15 +134,15 @@ QObject *TestLaunchController::createScreen()
 // sequence is chosen; a pattern matches anywhere unless it is anchored.
 void TestLaunchController::screenReadsSerialNumbers()
 {
-    const QString next = m_serialNumbers->getNewDefaultSerialNumber();
+    const QString next = m_launch.serialNumbers->getNewDefaultSerialNumber();
     QVERIFY(!next.isEmpty());
     QCOMPARE(m_screen->property("placeholder").toString(), next);
     QCOMPARE(m_screen->property("digitsOnly").toBool(), false);
     QCOMPARE(m_screen->property("anywhere").toBool(), true);
 
     // A run recorded elsewhere moves the number; the screen reads it at the next choice.
-    m_serialNumbers->setLastSerialNumber(next);
-    const QString after = m_serialNumbers->getNewDefaultSerialNumber();
+    m_launch.serialNumbers->setLastSerialNumber(next);
+    const QString after = m_launch.serialNumbers->getNewDefaultSerialNumber();
     QVERIFY(after != next);
     QSignalSpy selected(m_controller.data(), &LaunchController::sigSequenceSelected);
     m_controller->setSelectedSequence(QString());
@@ -192,15 +165,15 @@ void TestLaunchController::screenLaunchReachesTheSequencer()
     // Asked, not yet answered: the request waits for the event loop.
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.first().at(3).toString(), QStringLiteral("SN0000000042"));
-    QCOMPARE(m_modes.modes(), Modes({ DAppData::CeAfmWelcome }));
+    QCOMPARE(m_launch.modes.modes(), Modes({ DAppData::CeAfmWelcome }));
 
     QTRY_VERIFY_WITH_TIMEOUT(!m_screen->property("accepted").toString().isEmpty(), 10000);
     QCOMPARE(m_screen->property("accepted").toString(), m_screen->property("pendingSource").toString());
     QCOMPARE(m_screen->property("refusal").toString(), QString());
-    QCOMPARE(m_modes.modes(), Modes({ DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
+    QCOMPARE(m_launch.modes.modes(), Modes({ DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
     QCOMPARE(modeChanges.count(), 1);
     // A brand-new run records its serial number in the station's history.
-    QFile history(m_historyPath);
+    QFile history(m_launch.historyPath);
     QVERIFY(history.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(history.readAll()).array().first().toObject()
                  .value(QStringLiteral("last_sequence_serialNumber")).toString(),
@@ -230,8 +203,8 @@ void TestLaunchController::screenSeesTheRefusals()
     if (!withSequencer)
         m_controller->setSequencerSource([](bool) { return nullptr; });
     if (openedMode != DAppData::CeAfmNone)
-        m_modes.push(DAppData::EnApplicationFunctionMode(openedMode));
-    const Modes before = m_modes.modes();
+        m_launch.modes.push(DAppData::EnApplicationFunctionMode(openedMode));
+    const Modes before = m_launch.modes.modes();
 
     QSignalSpy requests(m_controller.data(), &LaunchController::sigRequestSequenceLaunch);
     QVERIFY(QMetaObject::invokeMethod(m_screen.data(), "launch", Q_ARG(QVariant, QStringLiteral("J1_1_door_V")),
@@ -239,7 +212,7 @@ void TestLaunchController::screenSeesTheRefusals()
     QCOMPARE(m_screen->property("refusal").toString(), qtTrId(displayId.toUtf8().constData()));
     QCOMPARE(requests.count(), 0);
     QCOMPARE(m_screen->property("accepted").toString(), QString());
-    QCOMPARE(m_modes.modes(), before);
+    QCOMPARE(m_launch.modes.modes(), before);
 }
 
 // A stop reaches the sequencer only in production mode.
@@ -252,7 +225,7 @@ void TestLaunchController::stopOnlyWhileProducing()
     QCOMPARE(invalid.first().at(0).toString(), QStringLiteral("mqtt:7"));
     QCOMPARE(invalid.first().at(1).toString(), QStringLiteral("halvo_not_producing"));
 
-    m_modes.push(DAppData::CeAfmProduction);
+    m_launch.modes.push(DAppData::CeAfmProduction);
     m_controller->requestSequenceStop(QStringLiteral("mqtt:8"));
     QVERIFY(valid.wait(10000));
     QCOMPARE(valid.first().at(0).toString(), QStringLiteral("mqtt:8"));

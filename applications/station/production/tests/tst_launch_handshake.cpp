@@ -2,15 +2,11 @@
 // real plug-in manager with the sequence test plug-ins, and the station's
 // own serial-number history. The request and the answers travel queued, as
 // the Application links them.
-#include <station/common/d_internal_serial_number_manager.h>
+#include <station/production/tests/launch_fixture.h>
 #include <station/production/launch_handshake.h>
 
 #include <sequencer/run/d_gui_sequence.h>
 #include <results_management/d_results_files_model.h>
-#include <sequencer/controller/lib_sequencer.h>
-#include <sequencer/controller/sequence_launch_validation.h>
-#include <sequence_plugin_records.h>
-#include <sequencer_bench.h>
 #include <test_support/wait_helpers.h>
 
 #include <QFile>
@@ -21,9 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-using StationApplication::FunctionModeStack;
 using StationApplication::LaunchHandshake;
-using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
 using Validation = SequenceLaunchValidation;
 using Modes = QList<DAppData::EnApplicationFunctionMode>;
@@ -61,63 +55,47 @@ private:
     //! The last serial number in the history file, empty when there is none.
     QString recordedSerialNumber() const;
 
-    QScopedPointer<SequencerBench> m_bench;
-    QSharedPointer<Sequencer> m_sequencer;
-    QScopedPointer<DInternalSerialNumberManager> m_serialNumbers;
-    FunctionModeStack m_modes;
+    LaunchFixture m_launch;
     QScopedPointer<LaunchHandshake> m_handshake;
-    QString m_historyPath;
     QString m_unloadable;
 };
 
 void TestLaunchHandshake::initTestCase()
 {
-    qRegisterMetaType<SequenceLaunchValidation>();
-    m_bench.reset(new SequencerBench);
-    QVERIFY(m_bench->isValid());
-    QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(), SequencePluginRecords::toolPluginFile() }));
-    QVERIFY(!m_bench->addTool(QStringLiteral("T1"), SequencePluginRecords::toolPluginId()).isNull());
-    QVERIFY(!m_bench->writeSequence(QStringLiteral("J1"), 1, QStringLiteral("door"),
-                          SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"), { QVariantMap() }))
-                 .isEmpty());
+    m_launch.setUp();
+    if (QTest::currentTestFailed())
+        return;
     // Its tools are there, so the sequencer accepts it; its step has no main tool, so it never loads.
-    m_unloadable = m_bench->writeSequence(QStringLiteral("J6"), 1, QStringLiteral("notool"),
+    m_unloadable = m_launch.bench->writeSequence(QStringLiteral("J6"), 1, QStringLiteral("notool"),
         SequencerBench::linearSequence(QStringLiteral("J6"), QStringLiteral("notool"),
             { QVariantMap { { "id", "A" }, { "type", "tightening" }, { "label", "Screw 1" },
                 { "tools", QVariantMap { { "tool", "" } } } } }));
     QVERIFY(!m_unloadable.isEmpty());
-    m_historyPath = m_bench->configurationPath() + QStringLiteral("/sequence_history.json");
 }
 
 void TestLaunchHandshake::init()
 {
-    m_sequencer = m_bench->createSequencer();
-    QVERIFY(m_sequencer);
-    QVERIFY(m_bench->listSequences(*m_sequencer));
-    QFile::remove(m_historyPath);
-    m_serialNumbers.reset(new DInternalSerialNumberManager(m_historyPath));
-    m_serialNumbers->init(m_bench->configuration());
-    m_modes = FunctionModeStack();
-    m_modes.push(DAppData::CeAfmWelcome);
-    m_handshake.reset(new LaunchHandshake(m_modes));
-    m_handshake->setSequencerSource([this](bool) { return m_sequencer.data(); });
-    m_handshake->setSerialNumbersSource([this] { return m_serialNumbers.data(); });
+    m_launch.begin();
+    if (QTest::currentTestFailed())
+        return;
+    m_handshake.reset(new LaunchHandshake(m_launch.modes));
+    m_handshake->setSequencerSource([this](bool) { return m_launch.sequencer.data(); });
+    m_handshake->setSerialNumbersSource([this] { return m_launch.serialNumbers.data(); });
     m_handshake->setVersionsSource([] { return qMakePair(QStringLiteral("9.8.7"), QStringLiteral("12")); });
     link();
-    m_bench->clearCommands();
+    m_launch.bench->clearCommands();
 }
 
 void TestLaunchHandshake::cleanup()
 {
     m_handshake.reset();
-    m_bench->destroySequencer(m_sequencer);
-    m_bench->clearResultsFolders();
+    m_launch.end();
 }
 
 void TestLaunchHandshake::link()
 {
     LaunchHandshake *handshake = m_handshake.data();
-    Sequencer *sequencer = m_sequencer.data();
+    Sequencer *sequencer = m_launch.sequencer.data();
     connect(handshake, &LaunchHandshake::launchRequested, sequencer, &Sequencer::sltRequestSequenceLaunch,
         Qt::QueuedConnection);
     connect(handshake, &LaunchHandshake::stopRequested, sequencer, &Sequencer::sltRequestSequenceStop,
@@ -128,7 +106,7 @@ void TestLaunchHandshake::link()
 
 QString TestLaunchHandshake::recordedSerialNumber() const
 {
-    QFile file(m_historyPath);
+    QFile file(m_launch.historyPath);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QJsonDocument::fromJson(file.readAll()).array().first().toObject()
@@ -166,12 +144,12 @@ void TestLaunchHandshake::refusals()
     if (!withSequencer)
         m_handshake->setSequencerSource([](bool) { return nullptr; });
     if (openedMode != DAppData::CeAfmNone)
-        m_modes.push(DAppData::EnApplicationFunctionMode(openedMode));
+        m_launch.modes.push(DAppData::EnApplicationFunctionMode(openedMode));
     if (rework) {
-        m_sequencer->setSequenceRework(true);
-        QCOMPARE(m_sequencer->functionMode(), Sequencer::C_functionModeSequenceRework);
+        m_launch.sequencer->setSequenceRework(true);
+        QCOMPARE(m_launch.sequencer->functionMode(), Sequencer::C_functionModeSequenceRework);
     }
-    const Modes before = m_modes.modes();
+    const Modes before = m_launch.modes.modes();
 
     QSignalSpy requested(m_handshake.data(), &LaunchHandshake::launchRequested);
     QSignalSpy refused(m_handshake.data(), &LaunchHandshake::launchRefused);
@@ -188,9 +166,9 @@ void TestLaunchHandshake::refusals()
     // The refusal carries the text its requester's page shows.
     QCOMPARE(validation.displayMessage(), qtTrId(displayId.toUtf8().constData()));
     QVERIFY(validation.resolvedBaseName().isEmpty());
-    QCOMPARE(m_modes.modes(), before);
+    QCOMPARE(m_launch.modes.modes(), before);
     if (rework)
-        m_sequencer->setSequenceRework(false);
+        m_launch.sequencer->setSequenceRework(false);
 }
 
 void TestLaunchHandshake::validLaunchFromHome()
@@ -206,10 +184,10 @@ void TestLaunchHandshake::validLaunchFromHome()
     QCOMPARE(refused.count(), 0);
     QCOMPARE(accepted.first().at(0).toString(), QStringLiteral("ui_operator:10:00"));
     QCOMPARE(accepted.first().at(1).value<Validation>().resolvedBaseName(), QStringLiteral("J1_1_door_V"));
-    QCOMPARE(m_modes.modes(), (Modes { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
+    QCOMPARE(m_launch.modes.modes(), (Modes { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
     QCOMPARE(modeChanges.count(), 1);
-    QVERIFY(m_sequencer->currentSequence());
-    QCOMPARE(m_sequencer->currentSequence()->getSerialNumber(), QStringLiteral("SN1"));
+    QVERIFY(m_launch.sequencer->currentSequence());
+    QCOMPARE(m_launch.sequencer->currentSequence()->getSerialNumber(), QStringLiteral("SN1"));
 }
 
 void TestLaunchHandshake::remoteLaunchClosesPopupsFirst_data()
@@ -261,11 +239,11 @@ void TestLaunchHandshake::byBaseNameCarriesRawInput()
     QSignalSpy accepted(m_handshake.data(), &LaunchHandshake::launchAccepted);
     if (otherSourcePending) {
         QSignalSpy refused(m_handshake.data(), &LaunchHandshake::launchRefused);
-        m_modes.push(DAppData::CeAfmConfiguration);
+        m_launch.modes.push(DAppData::CeAfmConfiguration);
         m_handshake->requestByBaseName(QStringLiteral("J1_1_door_V"), QStringLiteral("SN3"), Validation::CeStart,
             QStringLiteral("ui_operator:A"), QStringLiteral("scan:A"), -1);
         QCOMPARE(refused.count(), 1);
-        m_modes.quit(DAppData::CeAfmConfiguration);
+        m_launch.modes.quit(DAppData::CeAfmConfiguration);
     }
     if (byBaseName) {
         m_handshake->requestByBaseName(QStringLiteral("J1_1_door_V"), QStringLiteral("SN3"), Validation::CeStart,
@@ -275,7 +253,7 @@ void TestLaunchHandshake::byBaseNameCarriesRawInput()
             Validation::CeStart, QStringLiteral("mqtt:7"));
     }
     QVERIFY(accepted.wait(StationTest::c_eventuallyMs));
-    StationTest::BusCommandLog &results = m_bench->resultsManagerCommands();
+    StationTest::BusCommandLog &results = m_launch.bench->resultsManagerCommands();
     QVERIFY(results.waitFor(QStringLiteral("Initialize")));
     const QVariantMap annex = results.last(QStringLiteral("Initialize")).value(QStringLiteral("annexData")).toMap();
     QCOMPARE(annex.value(QStringLiteral("JOB_ID_INPUT")).toString(), expectedRawInput);
@@ -299,17 +277,17 @@ void TestLaunchHandshake::byBaseNameCarriesResultsIndex()
 
     // Four runs wait to be continued; the launched (default) serial number has none of its own.
     for (const QString &serial : { "SNA", "SNB", "SNC", "SND" }) {
-        QVERIFY(!m_bench->writeResultsFile(m_bench->resultsLoadPath(), serial, QStringLiteral("J1"), 1,
+        QVERIFY(!m_launch.bench->writeResultsFile(m_launch.bench->resultsLoadPath(), serial, QStringLiteral("J1"), 1,
                              QStringLiteral("door"), QStringLiteral("P"))
                      .isEmpty());
     }
-    m_sequencer->setAllResultsFilter(QString());
-    QVERIFY(StationTest::waitUntil([this] { return m_sequencer->resultList()->rowCount() == 4; },
+    m_launch.sequencer->setAllResultsFilter(QString());
+    QVERIFY(StationTest::waitUntil([this] { return m_launch.sequencer->resultList()->rowCount() == 4; },
         StationTest::c_eventuallyMs));
 
-    const QString serial = m_serialNumbers->getNewDefaultSerialNumber();
+    const QString serial = m_launch.serialNumbers->getNewDefaultSerialNumber();
     const auto listedRun = [this](int row) {
-        return m_sequencer->resultList()->index(row, 0).data(DResultsFilesModel::BaseNameRole).toString();
+        return m_launch.sequencer->resultList()->index(row, 0).data(DResultsFilesModel::BaseNameRole).toString();
     };
     // The chosen row, not the first one, is the run that goes on.
     QVERIFY(listedRun(3) != listedRun(0));
@@ -317,9 +295,9 @@ void TestLaunchHandshake::byBaseNameCarriesResultsIndex()
     m_handshake->requestByBaseName(QStringLiteral("J1_1_door_V"), serial, Validation::CeStart,
         QStringLiteral("ui_operator:1"), QStringLiteral("scan"), resultsIndex);
     QVERIFY(accepted.wait(StationTest::c_eventuallyMs));
-    QVERIFY(m_sequencer->currentSequence());
+    QVERIFY(m_launch.sequencer->currentSequence());
     const QString run =
-        m_sequencer->currentSequence()->getSequenceParameters().value(QStringLiteral("resultsFileBaseName")).toString();
+        m_launch.sequencer->currentSequence()->getSequenceParameters().value(QStringLiteral("resultsFileBaseName")).toString();
     if (resumed)
         QCOMPARE(run, listedRun(resultsIndex));
     else
@@ -345,13 +323,13 @@ void TestLaunchHandshake::lastSerialNumberOnlyForNewRuns()
     QFETCH(int, mode);
     QFETCH(bool, recorded);
 
-    const QString serial = m_serialNumbers->getNewDefaultSerialNumber();
+    const QString serial = m_launch.serialNumbers->getNewDefaultSerialNumber();
     if (!pendingStatus.isEmpty()) {
-        QVERIFY(!m_bench->writeResultsFile(m_bench->resultsLoadPath(), serial, QStringLiteral("J1"), 1,
+        QVERIFY(!m_launch.bench->writeResultsFile(m_launch.bench->resultsLoadPath(), serial, QStringLiteral("J1"), 1,
                              QStringLiteral("door"), pendingStatus)
                      .isEmpty());
-        m_sequencer->setAllResultsFilter(QString());
-        QVERIFY(StationTest::waitUntil([this] { return m_sequencer->resultList()->rowCount() == 1; },
+        m_launch.sequencer->setAllResultsFilter(QString());
+        QVERIFY(StationTest::waitUntil([this] { return m_launch.sequencer->resultList()->rowCount() == 1; },
             StationTest::c_eventuallyMs));
     }
     QSignalSpy accepted(m_handshake.data(), &LaunchHandshake::launchAccepted);
@@ -376,7 +354,7 @@ void TestLaunchHandshake::unloadableSequenceIsAnswered()
     const Validation validation = refused.first().at(1).value<Validation>();
     QCOMPARE(validation.errorCode(), int(Validation::CeInternalError));
     QCOMPARE(validation.errorMessage(), QStringLiteral("load_failed"));
-    QCOMPARE(m_modes.modes(), Modes { DAppData::CeAfmWelcome });
+    QCOMPARE(m_launch.modes.modes(), Modes { DAppData::CeAfmWelcome });
     QCOMPARE(recordedSerialNumber(), QString());
 }
 
@@ -398,8 +376,8 @@ void TestLaunchHandshake::secondEarlyRequestIsRefused()
     QCOMPARE(refused.count(), 1);
     QCOMPARE(refused.first().at(0).toString(), QStringLiteral("mqtt:2"));
     QCOMPARE(refused.first().at(1).value<Validation>().errorMessage(), QStringLiteral("halvo_busy"));
-    QCOMPARE(m_modes.modes(), (Modes { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
-    QCOMPARE(m_sequencer->currentSequence()->getSerialNumber(), QStringLiteral("SN6"));
+    QCOMPARE(m_launch.modes.modes(), (Modes { DAppData::CeAfmWelcome, DAppData::CeAfmProduction }));
+    QCOMPARE(m_launch.sequencer->currentSequence()->getSerialNumber(), QStringLiteral("SN6"));
 }
 
 void TestLaunchHandshake::stop_data()
@@ -414,13 +392,13 @@ void TestLaunchHandshake::stop()
     QFETCH(bool, running);
 
     QSignalSpy refused(m_handshake.data(), &LaunchHandshake::stopRefused);
-    QSignalSpy stopped(m_sequencer.data(), &Sequencer::sigSequenceStopValid);
+    QSignalSpy stopped(m_launch.sequencer.data(), &Sequencer::sigSequenceStopValid);
     if (running) {
         QSignalSpy accepted(m_handshake.data(), &LaunchHandshake::launchAccepted);
         m_handshake->request(QStringLiteral("J1"), QStringLiteral("1"), QStringLiteral("door"),
             QStringLiteral("SN8"), Validation::CeStart, QStringLiteral("ui_operator:1"));
         QVERIFY(accepted.wait(StationTest::c_eventuallyMs));
-        QSignalSpy finished(m_sequencer->currentSequence(), &DGuiSequence::sigSequenceFinished);
+        QSignalSpy finished(m_launch.sequencer->currentSequence(), &DGuiSequence::sigSequenceFinished);
         m_handshake->requestStop(QStringLiteral("mqtt:stop"));
         QVERIFY(stopped.wait(StationTest::c_eventuallyMs));
         QCOMPARE(stopped.first().first().toString(), QStringLiteral("mqtt:stop"));

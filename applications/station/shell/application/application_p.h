@@ -185,6 +185,7 @@ public:
         bool isConfigurationChanged() const override;
         void markConfigurationChanged() override;
         void clearConfigurationChanged() override;
+        bool reloadWorkspace() override;
 
     private:
         ApplicationPrivate &d;

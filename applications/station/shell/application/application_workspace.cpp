@@ -1,4 +1,5 @@
 #include <station/shell/application/application_p.h>
+#include <station/profiles/profiles.h>
 #include <station/results/results_controller.h>
 #include <utilities/json/json_tools.h>
 
@@ -216,6 +217,19 @@ void ApplicationPrivate::WorkplaceHost::clearConfigurationChanged()
 {
     d.configChanged = false;
     Q_EMIT d.q->sigConfigChanged();
+}
+
+bool ApplicationPrivate::WorkplaceHost::reloadWorkspace()
+{
+    // Profiles exist on an editor only; a station restarts to apply its configuration.
+    if (!d.workspace || !d.pluginsManager || !d.profiles || d.pluginsManager->isEmpty())
+        return false;
+    const QString elementsFilePath = d.workspace->getCurrentElementsFilePath();
+    d.q->sltUnloadWorkspace();
+    // The old instances are still alive: the new workspace is built once the manager reports them gone.
+    d.q->sltLoadWorkspace(elementsFilePath);
+    d.profiles->setConfigurationChanged(true);
+    return true;
 }
 
 WorkplaceController *Application::workplaceController() const

@@ -2,12 +2,18 @@
 
 #include <core/d_app_data.h>
 #include <station/common/d_folder_notification_item.h>
+#include <pdfdoclib/d_pdf_document.h>
 #include <station/common/d_selector_item_definition.h>
+#include <test_support/held_folder.h>
 #include <station/common/tests/selector_backend.h>
 
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -200,6 +206,38 @@ private Q_SLOTS:
         QCOMPARE(row->property("text").toString(), QStringLiteral("Host down"));
         folder->updateFromStatusData({ { "state", "mounting" } });
         QVERIFY(row->property("flag").toBool());
+    }
+
+    // The registration hands the PDF documents the folder probe: a report
+    // on a share whose server went away is given up within the probe's
+    // bound, and read once the share answers again.
+    void pdfDocumentsLookThroughTheFolderProbe()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString share = dir.filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(share));
+        const QString report = share + QStringLiteral("/report.pdf");
+        {
+            QPdfWriter writer(report);
+            QPainter painter;
+            QVERIFY(painter.begin(&writer));
+            painter.fillRect(QRect(0, 0, 100, 100), Qt::red);
+            QVERIFY(painter.end());
+        }
+        StationTest::HeldFolder held(share);
+
+        DPdfDocument document;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!document.load(report));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
+        QVERIFY2(document.errorMessage().contains(QRegularExpression(QStringLiteral("does.not.answer"))),
+                 qPrintable(document.errorMessage()));
+
+        QVERIFY(held.answerAgain());
+        QVERIFY(document.load(report));
     }
 };
 

@@ -40,9 +40,16 @@ public:
         changed = true;
     }
     void clearConfigurationChanged() override { changed = false; }
+    bool reloadWorkspace() override
+    {
+        ++reloads;
+        return canReload;
+    }
 
     bool changed = false;
     int marks = 0;
+    bool canReload = false;
+    int reloads = 0;
 };
 
 // Both graph views of the program, as the configuration and maintenance pages hold them.
@@ -98,6 +105,8 @@ private slots:
     void requestsWithoutWorkspace();
     void editsReachTheWorkspaceAndMarkTheConfiguration();
     void savingWritesTheElementFileOnlyWhenMarked();
+    void reloadIsTheHostsToMake_data();
+    void reloadIsTheHostsToMake();
     void workspaceLoadedFollowsTheWorkspace();
     void drawsIntoThePagesGraphs();
     void screensReachTheServedController();
@@ -246,6 +255,25 @@ void TestWorkplaceController::savingWritesTheElementFileOnlyWhenMarked()
     QVERIFY(!fileContents(elementsFile).contains("\"T1\""));
     QVERIFY(fileContents(elementsFile).contains("\"D1\""));
     QVERIFY(!m_host.changed);
+}
+
+void TestWorkplaceController::reloadIsTheHostsToMake_data()
+{
+    QTest::addColumn<bool>("hostReloads");
+    // An editor with profiles rebuilds its workspace once a configuration is applied.
+    QTest::newRow("editor") << true;
+    // A station restarts instead: nothing changes but a line in the log.
+    QTest::newRow("station") << false;
+}
+
+void TestWorkplaceController::reloadIsTheHostsToMake()
+{
+    QFETCH(bool, hostReloads);
+    m_host.canReload = hostReloads;
+    LogCapture log;
+    m_controller->reloadWorkspace();
+    QCOMPARE(m_host.reloads, 1);
+    QCOMPARE(log.contains(QStringLiteral("WORKSPACE EMPTY, RELOADING NOT DONE")), !hostReloads);
 }
 
 void TestWorkplaceController::workspaceLoadedFollowsTheWorkspace()

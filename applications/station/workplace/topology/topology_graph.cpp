@@ -3,6 +3,7 @@
 #include <station/workplace/topology/topology_graph_p.h>
 #include <station/workplace/topology/context_properties.h>
 #include <station/workplace/topology/product_node.h>
+#include <station/common/station_platform_layers.h>
 #include <station/workplace/topology/topology_log.h>
 
 #include <graph_kit/custom_graph.h>
@@ -140,7 +141,7 @@ void TopologyGraph::registerClass()
 {
     TreeModel::registerClass();
     ChannelModel::registerClass();
-    CustomGraph::registerQmlTypes();
+    registerStationGraphTypes();
 }
 
 void TopologyGraph::initialize(QPointer<Workspace> workspace, const QString &graphName, bool readOnly)

@@ -265,10 +265,19 @@ void DPluginFactory::killAllInstances()
         QReadLocker lock(&pluginTablesLock());
         return m_instanceThreads.keys();
     }();
-    for (const QUuid &objectId : objectIds) {
-        if (hasInstance(objectId))
-            emit sigKillInstance(objectId);
+    for (const QUuid &objectId : objectIds)
+        killInstance(objectId);
+}
+
+void DPluginFactory::killInstance(const QUuid &objectId)
+{
+    {
+        QWriteLocker lock(&pluginTablesLock());
+        if (!m_instanceThreads.contains(objectId))
+            return;
+        m_instancesGoing.insert(objectId);
     }
+    emit sigKillInstance(objectId);
 }
 
 bool DPluginFactory::hasInstance(const QUuid &objectId) const
@@ -315,13 +324,22 @@ QMap<QUuid, QString> DPluginFactory::pluginNames() const
 
 void DPluginFactory::sltBuildInstance(const QUuid &pluginId, const QUuid &objectId)
 {
+    {
+        QWriteLocker lock(&pluginTablesLock());
+        // The instance of this id is on its way out: made now, the new one
+        // would be refused as a duplicate. Its deletion report serves the
+        // request. A second request meanwhile is a duplicate of the first.
+        if (m_instancesGoing.contains(objectId) && !m_buildsAfterDeletion.contains(objectId)) {
+            m_buildsAfterDeletion.insert(objectId, pluginId);
+            return;
+        }
+    }
     emit sigInstanceBuilt(objectId, createPlugin(pluginId, objectId));
 }
 
 void DPluginFactory::sltDeleteInstance(const QUuid &objectId)
 {
-    if (hasInstance(objectId))
-        emit sigKillInstance(objectId);
+    killInstance(objectId);
 }
 
 void DPluginFactory::sltPluginsCommandsInitDone(const QUuid &objectId, const QStringList &commandNames)
@@ -335,13 +353,21 @@ void DPluginFactory::sltPluginsCommandsInitDone(const QUuid &objectId, const QSt
 void DPluginFactory::sltInstanceDeleted(const QUuid &objectId)
 {
     QPointer<QThread> thread;
+    bool buildWaits = false;
+    QUuid waitingPluginId;
     {
         QWriteLocker lock(&pluginTablesLock());
         if (!m_instanceThreads.contains(objectId))
             return;
         thread = m_instanceThreads.take(objectId);
+        m_instancesGoing.remove(objectId);
+        buildWaits = m_buildsAfterDeletion.contains(objectId);
+        waitingPluginId = m_buildsAfterDeletion.take(objectId);
     }
     if (thread)
         thread->quit();
     emit sigInstanceDeleted(objectId);
+    // Reported after the deletion, so that whoever waits for both hears them in that order.
+    if (buildWaits)
+        emit sigInstanceBuilt(objectId, createPlugin(waitingPluginId, objectId));
 }

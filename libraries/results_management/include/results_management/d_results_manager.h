@@ -179,6 +179,8 @@ private:
     ResultDatabaseHandler *createHandler(const QString &path, bool createNew);
     void dropHandlerNow();
     bool loadWithFallback(const pDResultsFileInfo &info);
+    //! A continued run's step in progress gets the planned actions it lacks before the run goes on.
+    void planExecutionsInProgress();
     bool restoreFromDistantCopy(const QString &savePath, const QString &loadPath);
     bool retryLocal(const QString &savePath);
     void sendDatabaseError(const char *messageId);

@@ -76,6 +76,13 @@ public:
                             const QVariantMap &annexData);
     bool updateActionsData(const QByteArray &sequenceJson);
     bool beginStep(const QString &stepId, int *stepExecOrder = nullptr);
+    /*!
+     * For a continued run: gives each step execution still in progress the
+     * planned actions it lacks, as its beginning plans them, in one commit;
+     * \a plannedRows receives the number of rows added. A file written when
+     * a step's beginning took several commits may hold such an execution.
+     */
+    bool planExecutionsInProgress(int *plannedRows = nullptr);
     bool endStep(int stepExecOrder, bool ok);
     bool endStep(bool ok);
     bool setActionAsToDo(const QString &actionId, int stepExecOrder);

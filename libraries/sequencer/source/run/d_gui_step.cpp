@@ -81,6 +81,7 @@ DGuiStep::DGuiStep(const QVariantMap &stepMap, int index, Sequence *sequence,
     // The step accepts no instructions, only acknowledgements, replies and errors.
     if (!m_messenger->connectToManager())
         return;
+    m_onBus = true;
 
     fillReplyCommands();
     m_instructionRunner = new DInstructionRunner(m_messenger);
@@ -517,6 +518,7 @@ void DGuiStep::buildInstance(QObject *manager, const QUuid &pluginId, const QUui
         return;
     }
     m_objectId = objectId;
+    m_awaitsBuildReport = true;
     m_startAwaitsInstance = true;
     m_startPending = true;
     emit sigBuildInstance(pluginId, objectId);
@@ -570,12 +572,14 @@ void DGuiStep::releaseInstance()
     if (!m_objectId.isNull())
         m_releasingId = m_objectId;
     m_objectId = QUuid();
+    m_awaitsBuildReport = false;
 }
 
 void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &element)
 {
     if (objectId != m_objectId)
         return;
+    m_awaitsBuildReport = false;
     if (QObject *manager = getPluginsManagerToConnect())
         disconnect(manager, c_sigInstanceCreated, this, c_sltInstanceBuilt);
 
@@ -602,13 +606,24 @@ void DGuiStep::sltPluginInstanceBuilt(const QUuid &objectId, const pDElement &el
         }
     }
 
-    if (m_messenger)
+    // A messenger that never reached the bus would send the initialisation
+    // nowhere: its acknowledgement, and so the start, would never come.
+    if (m_messenger && m_onBus) {
         m_initMessageId = m_messenger->sendAnInitialization(m_objectId, lowers, getProperties());
-    else
+    } else {
         D_LOG(critical) << "ERROR: Messenger not available";
+        m_initMessageId = 0;
+    }
 
-    if (m_initMessageId == 0)
-        m_objectId = QUuid();
+    if (m_initMessageId == 0) {
+        // The instance was made for a start that cannot happen: it goes, so
+        // that it holds neither the step's id nor its tools, and the run is
+        // told instead of waiting on the step.
+        const bool startAwaited = m_startAwaitsInstance;
+        releaseInstance();
+        if (startAwaited)
+            abortStartWithoutInstance();
+    }
 }
 
 void DGuiStep::abortStartWithoutInstance()
@@ -635,7 +650,9 @@ void DGuiStep::sltPluginInstanceDeleted(const QUuid &objectId)
             disconnectFromPluginsManager();
         return;
     }
-    if (objectId == m_objectId)
+    // Before its build is reported, the step's id can only name an instance
+    // of an earlier run, whose end the factory reports before it makes ours.
+    if (objectId == m_objectId && !m_awaitsBuildReport)
         m_objectId = QUuid();
 }
 

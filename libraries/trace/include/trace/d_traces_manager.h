@@ -53,6 +53,13 @@ using DTraceTextGetter = std::function<QString()>;
  * into syslog lines for its two writers: the security log file and the
  * syslog client, each on a thread of its own.
  *
+ * A message of one of the station's own logging categories ("station" and
+ * those below it, such as "station.pdfdoc") comes from a layer below the
+ * libraries, which cannot use the station's log statement: the manager gives
+ * it the statement's items (time, thread, the category as its object, file
+ * and line), so that it reads as any other line. Other categories' messages
+ * (Qt's, QML's) are traced as they come.
+ *
  * The level of a message is its Qt type (debug DEBUG, info INFO, warning
  * WARNING, critical ERROR, fatal FATAL) unless its text begins with one of
  * c_availableLogLevels followed by ":", which then gives the level.

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QQmlComponent;
 
 /*!
@@ -26,10 +28,20 @@ public:
     //! Registers CustomGraph and StepEdge in App 1.0 and the kit's own module; a second call does nothing.
     static void registerQmlTypes();
 
+    //! Looks up an item of the user interface by its object name; null when there is none.
+    using ItemFinder = std::function<QObject *(const QString &objectName)>;
+
     /*!
-     * Finds the graph item named \a name in the user interface through
-     * GuiEngine. When it is a CustomGraph, \a out (when given) takes it
-     * and the result is true.
+     * Sets how findGraph() looks up items: the application hands in its
+     * user interface's lookup, since the kit does not know the windows.
+     * Set and used on the GUI thread.
+     */
+    static void setItemFinder(ItemFinder finder);
+
+    /*!
+     * Finds the graph item named \a name through the item finder. When it
+     * is a CustomGraph, \a out (when given) takes it and the result is
+     * true; without a finder the result is false.
      */
     static bool findGraph(const QString &name, QPointer<CustomGraph> *out = nullptr);
 

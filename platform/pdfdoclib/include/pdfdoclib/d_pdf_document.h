@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 namespace Poppler {
 class Document;
 }
@@ -44,6 +46,12 @@ class Document;
  * as a PNG file in the temporary location, through saveToImage().
  * Rendering goes through Debian's poppler-qt5 at resolution() dots per
  * inch.
+ *
+ * \section file-look The look at the file
+ * Before reading, load() asks the file probe whether the file is there. A
+ * report on a share whose server went away must not hold the caller with
+ * it: the application hands in a probe whose look is bounded
+ * (setFileProbe()); without one, the file is looked at directly.
  *
  * The object is used from the thread that owns it.
  */
@@ -81,6 +89,23 @@ public:
         CePdeNoVisiblePage = 4, //!< no page of a non-empty segment is in the document
     };
     Q_ENUM(EnPdfDocumentError)
+
+    //! What a look at a file before reading it found.
+    enum FileAnswer {
+        FilePresent, //!< a file is there
+        FileAbsent, //!< no file is there
+        FileNotAnswering, //!< its folder did not answer in time
+    };
+
+    //! Looks at the file at a path before it is read.
+    using FileProbe = std::function<FileAnswer(const QString &path)>;
+
+    /*!
+     * Sets the probe every document asks before reading a file; an empty
+     * one looks at the file directly. Thread-safe: documents of any thread
+     * use the probe set last.
+     */
+    static void setFileProbe(FileProbe probe);
 
     explicit DPdfDocument(QObject *parent = nullptr);
     ~DPdfDocument() override;

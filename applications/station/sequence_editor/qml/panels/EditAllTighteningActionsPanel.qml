@@ -22,6 +22,7 @@ UiPopup {
         if (!currentNode)
             return
         var actionIndex = index === undefined ? -1 : index
+        d.sliderFollowedIndex = -1
         open()
         editorBackEnd.currentNode = currentNode
         // The editor always shows a current action.
@@ -37,6 +38,7 @@ UiPopup {
     // Leaves the step (the editor keeps the current action in its object)
     // and closes without writing the step's "actions".
     function closeBrowser() {
+        d.sliderFollowedIndex = -1
         editorBackEnd.currentActionIndex = -1
         editorBackEnd.currentNode = null
         editorBackEnd.stopTriggerListening()
@@ -63,6 +65,8 @@ UiPopup {
         id: d
 
         property bool saveFailed: false
+        // The current action the slider was last brought to; -1 while none is shown.
+        property int sliderFollowedIndex: -1
         readonly property int targetsCount: editorBackEnd.targetsModel ? editorBackEnd.targetsModel.length : 0
         readonly property int currentIndex: editorBackEnd.currentActionIndex
         readonly property var currentAction: editorBackEnd.currentAction
@@ -78,11 +82,18 @@ UiPopup {
         }
     }
 
+    // The slider follows the editor when another action becomes current. A
+    // change of the current action's own fields (a program read from the
+    // tool, a typed name) moves nothing: the operator's slide, still
+    // waiting to be reported, stays as it is.
     Connections {
         target: editorBackEnd
         function onCurrentActionChanged() {
-            if (editorBackEnd.currentActionIndex >= 0)
-                navigationSlider.value = editorBackEnd.currentActionIndex
+            var index = editorBackEnd.currentActionIndex
+            if (index < 0 || index === d.sliderFollowedIndex)
+                return
+            d.sliderFollowedIndex = index
+            navigationSlider.value = index
         }
     }
 

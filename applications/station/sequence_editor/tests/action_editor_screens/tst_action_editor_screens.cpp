@@ -66,6 +66,7 @@ private slots:
     void openingAStepWithoutActionsShowsANewAction();
     void navigationFollowsTheNumberOfTargets_data();
     void navigationFollowsTheNumberOfTargets();
+    void sliderChoiceOutlivesAChangeOfTheAction();
     void deleteAndDuplicateChangeTheStep();
     void typedNameGoesToTheActionItWasTypedFor();
     void okWritesTheStepsActions();
@@ -366,6 +367,34 @@ void TestActionEditorScreens::navigationFollowsTheNumberOfTargets()
 
 // Delete removes the current action from the step; Duplicate appends a copy
 // and keeps the current action.
+// The slider reports the operator's choice a moment after the last move:
+// a change of the action shown meanwhile (a program read from the tool, a
+// typed name) leaves that choice standing.
+void TestActionEditorScreens::sliderChoiceOutlivesAChangeOfTheAction()
+{
+    const int targets = 3;
+    QList<QVariantMap> actions;
+    for (int i = 0; i < targets; ++i)
+        actions.append({ { QStringLiteral("label"), QStringLiteral("P%1").arg(i + 1) } });
+    std::unique_ptr<NodeInfo> node = makeStep(actions);
+    QVERIFY(open(node.get(), 0));
+    QTest::mouseMove(m_window.get(), centreOf(item(QStringLiteral("currentActionLabel"))));
+    QQuickItem *navigation = item(QStringLiteral("actionsNavigationSlider"));
+    QTRY_VERIFY_WITH_TIMEOUT(navigation->isVisible(), StationTest::c_eventuallyMs);
+    QQuickItem *slider = StationTest::findVisualItem(navigation, QStringLiteral("sliderControl"));
+    QVERIFY(slider);
+
+    const QPoint end = slider->mapToScene(QPointF(slider->width() - 2, slider->height() / 2)).toPoint();
+    QTest::mouseMove(m_window.get(), end);
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, end);
+    QCOMPARE(navigation->property("value").toInt(), targets - 1);
+    QVERIFY(currentAction());
+    currentAction()->setLabel(QStringLiteral("renamed"));
+    QCOMPARE(navigation->property("value").toInt(), targets - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(currentIndex(), targets - 1, StationTest::c_eventuallyMs);
+    QCOMPARE(item(QStringLiteral("currentActionLabel"))->property("text").toString(), QStringLiteral("P3"));
+}
+
 void TestActionEditorScreens::deleteAndDuplicateChangeTheStep()
 {
     std::unique_ptr<NodeInfo> node = makeStep({ { { QStringLiteral("label"), QStringLiteral("A") } },

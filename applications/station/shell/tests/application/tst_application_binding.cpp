@@ -10,6 +10,8 @@
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/profiles/profiles.h>
 #include <test_support/wait_helpers.h>
 #include <station/workplace/workspace/workspace.h>
 #include "workspace_bench.h"
@@ -20,6 +22,7 @@
 #include <sequencer_bench.h>
 
 #include <QJsonArray>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
 #include <station/results/results_controller.h>
@@ -55,6 +58,7 @@ private slots:
     void remoteStartWithoutWorkspace();
     void workspaceRebuiltAfterUnload();
     void reloadOnAStationDoesNothing();
+    void reloadOnAnEditorRebuildsTheWorkspace();
     void applicationLaunchHandshake();
     void validLaunchThroughTheApplication_data();
     void validLaunchThroughTheApplication();
@@ -149,6 +153,44 @@ void TestApplicationBinding::reloadOnAStationDoesNothing()
     application->workplaceController()->reloadWorkspace();
     QVERIFY(log.contains(QStringLiteral("WORKSPACE EMPTY, RELOADING NOT DONE")));
     QVERIFY(!application->workspaceLoaded());
+}
+
+void TestApplicationBinding::reloadOnAnEditorRebuildsTheWorkspace()
+{
+    // An editor applies a configuration by building its workspace again
+    // from the same elements file, once the old one's instances are gone.
+    ApplicationStation::Options options;
+    options.editorOnly = true;
+    ApplicationStation station(options);
+    QVERIFY(station.isValid());
+    QVERIFY(writeElementsFile());
+    Application *application = station.makeApplication();
+    auto *profiles = qobject_cast<Profiles *>(
+        station.engine().rootContext()->contextProperty(QStringLiteral("profiles")).value<QObject *>());
+    QVERIFY(profiles);
+    int count = 0;
+    QVERIFY(loadPlugins(station, *application, c_workspacePlugins, &count));
+    // An editor's workspace comes with its profile's elements.
+    QMetaObject::invokeMethod(application, "sltLoadElements", Q_ARG(QString, PreConfiguration::elementsConfigFilePath()),
+        Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(application->workspaceLoaded(), StationTest::c_eventuallyMs);
+    QPointer<Workspace> first = liveWorkspace();
+    QVERIFY(first);
+    const QString elementsFile = first->getCurrentElementsFilePath();
+    QVERIFY(StationTest::waitUntil([] { return !getPluginsManager()->isEmpty(); }, StationTest::c_eventuallyMs));
+    // The profiles are told of the new configuration (it marks a profile of the plant only).
+    QSignalSpy marked(profiles, &Profiles::sigConfigurationChanged);
+
+    StationTest::LogCapture log;
+    application->workplaceController()->reloadWorkspace();
+    QVERIFY(!log.contains(QStringLiteral("WORKSPACE EMPTY, RELOADING NOT DONE")));
+    QCOMPARE(marked.count(), 1);
+    QVERIFY(StationTest::waitUntil([&] { return first.isNull() && application->workspaceLoaded(); },
+        StationTest::c_eventuallyMs));
+    Workspace *second = liveWorkspace();
+    QVERIFY(second);
+    QCOMPARE(second->getCurrentElementsFilePath(), elementsFile);
+    QVERIFY(StationTest::waitUntil([] { return !getPluginsManager()->isEmpty(); }, StationTest::c_eventuallyMs));
 }
 
 void TestApplicationBinding::applicationLaunchHandshake()

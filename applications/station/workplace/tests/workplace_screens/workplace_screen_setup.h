@@ -1,9 +1,9 @@
 #pragma once
 
-#include <graph_kit/custom_graph.h>
 #include <core/d_app_data.h>
 #include <configuration/d_be_configuration.h>
 #include <station/shell/glyph.h>
+#include <station/common/station_platform_layers.h>
 #include <station/shell/station_qml_types.h>
 #include <station/workplace/topology/topology_graph.h>
 
@@ -37,7 +37,7 @@ inline Glyph *prepareWorkplaceScreens()
     if (!DBeConfiguration::initInstance(nullptr))
         return nullptr;
     DAppData::registerQmlSingleton();
-    CustomGraph::registerQmlTypes();
+    registerStationGraphTypes();
     registerStationQmlTypes();
     TopologyGraph::registerClass();
     return Glyph::registerClass(QStringLiteral(":/fonts/"));

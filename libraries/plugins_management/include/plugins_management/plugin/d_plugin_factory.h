@@ -8,6 +8,7 @@
 #include <QMultiMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QThread>
@@ -31,6 +32,12 @@ using pConfigObject = QSharedPointer<QJsonObject>;
  * process: it is the prototype from which instances are made. Each instance
  * gets a thread of its own, named after the instance with "_Thread", which
  * ends when the instance is destroyed and then deletes itself.
+ *
+ * Instances are filed by object id, and an instance asked to delete itself
+ * goes later, on its own thread. A build request for an id whose instance
+ * is going waits for that instance's deletion report and is served then: a
+ * run that makes the elements of the run before it under the same ids gets
+ * new instances, not a refusal.
  *
  * The tables read by the manager's queries are guarded by the one lock
  * shared with the manager's own tables, so a query made from another thread
@@ -81,7 +88,11 @@ public:
     QMap<QUuid, QString> pluginNames() const;
 
 public Q_SLOTS:
-    //! Makes an instance and reports it with sigInstanceBuilt(), also when nothing was made.
+    /*!
+     * Makes an instance and reports it with sigInstanceBuilt(), also when
+     * nothing was made. While the instance \a objectId is being deleted the
+     * request waits for sigInstanceDeleted() of it and is served right after.
+     */
     void sltBuildInstance(const QUuid &pluginId, const QUuid &objectId);
     //! Asks the registered instance \a objectId to delete itself.
     void sltDeleteInstance(const QUuid &objectId);
@@ -104,10 +115,17 @@ private Q_SLOTS:
 private:
     DPluginFactory();
 
+    //! Asks the registered instance \a objectId to delete itself and notes it as going.
+    void killInstance(const QUuid &objectId);
+
     QMap<QUuid, QSharedPointer<QPluginLoader>> m_loaders;
     QMap<QUuid, QString> m_pluginNames;
     QMap<QUuid, QString> m_subTypeNames;
     QMultiMap<int, QUuid> m_typeIndex;
     QMap<QUuid, QPointer<QThread>> m_instanceThreads;
+    //! The instances asked to delete themselves that have not reported their end yet.
+    QSet<QUuid> m_instancesGoing;
+    //! The plug-in of a build request waiting for the going instance of the same id.
+    QMap<QUuid, QUuid> m_buildsAfterDeletion;
     pConfigObject m_mainConfiguration;
 };

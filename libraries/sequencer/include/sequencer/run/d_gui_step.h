@@ -114,7 +114,9 @@ public:
      * Builds the step from the step node's map: the map becomes the
      * properties, \a index the property "index". The step gets its own bus
      * endpoint, its instruction runner, its media and its actions; when
-     * the endpoint cannot be made or connected, the step has none of them.
+     * the endpoint cannot be made or connected, the step has none of them,
+     * and a start of its instance releases the instance and stops the run
+     * with a message, since nothing could answer it.
      */
     DGuiStep(const QVariantMap &stepMap, int index, Sequence *sequence, const QSharedPointer<Sequencer> &sequencer,
              QObject *parent = nullptr);
@@ -327,8 +329,9 @@ private:
     int connectToPluginsManager(QObject *manager, const QUuid &objectId);
     //! Drops the connections of connectToPluginsManager(), the destruction handler aside.
     void disconnectFromPluginsManager();
-    //! Has the manager delete the bound instance and forgets it.
+    //! Stops the run with a message: the start under way will never be answered.
     void abortStartWithoutInstance();
+    //! Has the manager delete the bound instance and forgets it.
     void releaseInstance();
     /*!
      * A stop, pause or skip that comes while the first start still waits
@@ -366,6 +369,8 @@ private:
     QStringList rebuildActionList(const QVariantMap &labels, const QVariantMap &externalParameters);
 
     QUuid m_objectId;
+    //! The instance m_objectId was asked for and its build is not reported yet.
+    bool m_awaitsBuildReport = false;
     //! The released instance until the manager reports it deleted.
     QUuid m_releasingId;
     //! The plug-in of the instance to make once the released one is deleted.
@@ -376,6 +381,8 @@ private:
     int m_begunExecOrder = 0;
     QPointer<DInstructionRunner> m_instructionRunner;
     QSharedPointer<DMessenger> m_messenger;
+    //! The messenger is connected to the bus relay: what it sends reaches someone.
+    bool m_onBus = false;
     QUuid m_messengerId;
     OLM_DGuiAction m_actions;
     QMap<QString, int> m_actionIndexes;

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The Open Protocol layer's log category, "station.openprotocol".
+Q_DECLARE_LOGGING_CATEGORY(lcOpenProtocol)

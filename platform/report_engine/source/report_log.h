@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The report layer's log category, "station.reportengine".
+Q_DECLARE_LOGGING_CATEGORY(lcReportEngine)
