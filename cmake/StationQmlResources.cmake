@@ -115,3 +115,10 @@ function(station_add_screen_resources target)
     station_write_controls_module("${modules}/Station/Controls/qmldir")
     station_add_folder_resources(${target} FOLDER "${modules}" PREFIX "/qt-project.org/imports")
 endfunction()
+
+# station_add_font_resources(<target>)
+# Puts the station's fonts (stationfonts, built in
+# applications/station/fonts) into <target>'s resources under ":/fonts/".
+function(station_add_font_resources target)
+    target_link_libraries(${target} PRIVATE stationfonts)
+endfunction()

@@ -1,16 +1,31 @@
 # Helpers that every library, plug-in and test of the station uses, so that
 # targets are laid out and tested the same way everywhere.
 
-# station_add_library(<target> EXPORT_MACRO_PREFIX <PREFIX>)
-# A shared library built from <dir>/source, with public headers in
-# <dir>/include. Sources are given with target_sources() by the caller.
-# Building the library defines <PREFIX>_LIBRARY, which the library's
-# "<prefix>_global.h" turns into the export side of <PREFIX>_EXPORT.
+# station_add_library(<target> [STATIC] [EXPORT_MACRO_PREFIX <PREFIX>])
+# A library built from <dir>/source, with public headers in <dir>/include.
+# Sources are given with target_sources() by the caller.
+# - A shared library (the default) is installed in the station's library
+#   folder. Building it defines <PREFIX>_LIBRARY, which the library's
+#   "<prefix>_global.h" turns into the export side of <PREFIX>_EXPORT.
+# - STATIC: a library whose code each plug-in or program linking it carries
+#   a copy of; nothing of it is installed. Its code is position-independent,
+#   since plug-in modules link it.
 function(station_add_library target)
-    cmake_parse_arguments(ARG "" "EXPORT_MACRO_PREFIX" "" ${ARGN})
-    add_library(${target} SHARED)
+    cmake_parse_arguments(ARG "STATIC" "EXPORT_MACRO_PREFIX" "" ${ARGN})
+    if(ARG_STATIC)
+        add_library(${target} STATIC)
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    else()
+        if(NOT ARG_EXPORT_MACRO_PREFIX)
+            message(FATAL_ERROR "station_add_library(${target}): a shared library needs EXPORT_MACRO_PREFIX")
+        endif()
+        add_library(${target} SHARED)
+    endif()
     target_include_directories(${target} PUBLIC
         "${CMAKE_CURRENT_SOURCE_DIR}/include")
+    if(ARG_STATIC)
+        return()
+    endif()
     target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_PREFIX}_LIBRARY)
     set_target_properties(${target} PROPERTIES
         VERSION ${PROJECT_VERSION}
@@ -19,6 +34,22 @@ function(station_add_library target)
     # Installed beside the others in the station's own library folder; no
     # development link, nothing builds against an installed station.
     install(TARGETS ${target} LIBRARY DESTINATION "${STATION_INSTALL_LIBDIR}" NAMELINK_SKIP)
+endfunction()
+
+# station_add_subfolders()
+# Adds every sub-folder of the calling folder that holds a CMakeLists.txt,
+# in the order of their names. A folder may name a target of a folder read
+# after it, since targets are looked up once every folder is read; what is
+# used while folders are read (functions, variables) is defined in cmake/
+# or in a top folder read earlier.
+function(station_add_subfolders)
+    file(GLOB lists CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+        "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+    list(SORT lists)
+    foreach(list_file IN LISTS lists)
+        get_filename_component(folder "${list_file}" DIRECTORY)
+        add_subdirectory("${folder}")
+    endforeach()
 endfunction()
 
 # station_install_program(<target>)

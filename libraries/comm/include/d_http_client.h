@@ -3,7 +3,9 @@
 #include "commlib_global.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
@@ -147,6 +149,17 @@ public:
      * unchecked (see the warning above).
      */
     static QString fileNameFromContentDisposition(const QString &disposition);
+
+    //! A reply's headers, name and value, in the order received.
+    using RawHeaders = QList<QPair<QByteArray, QByteArray>>;
+    /*!
+     * The map that a reply below status 400 is decoded into (see above),
+     * from its Content-Type as received (empty when absent), its headers
+     * and its body. It reads nothing but its arguments: the client calls
+     * it on each such reply, and a fuzz target or a test may call it on
+     * the parts of a reply directly.
+     */
+    static QVariantMap decodeReply(const QString &contentType, const RawHeaders &headers, const QByteArray &body);
 
     //! Makes the network access manager of a client, owned by \a parent (the client's own state).
     using NetworkAccessFactory = std::function<QNetworkAccessManager *(QObject *parent)>;

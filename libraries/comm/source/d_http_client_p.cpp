@@ -446,35 +446,45 @@ void DHttpClientPrivate::processResponse(QNetworkReply *reply)
     const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray body = reply->readAll();
     const QString contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const DHttpClient::RawHeaders headers = reply->rawHeaderPairs();
     detach(reply);
+    emit q->requestFinished(statusCode, DHttpClient::decodeReply(contentType, headers, body));
+}
 
+QVariantMap DHttpClient::decodeReply(const QString &contentType, const RawHeaders &headers, const QByteArray &body)
+{
     if (!isBinaryContentType(contentType.toLower())) {
         bool isJson = false;
-        const QVariantMap parsed = parseJsonBody(body, &isJson);
-        if (isJson) {
-            emit q->requestFinished(statusCode, parsed);
-            return;
-        }
+        const QVariantMap parsed = DHttpClientPrivate::parseJsonBody(body, &isJson);
+        if (isJson)
+            return parsed;
     }
 
     QVariantMap file;
     file.insert(QStringLiteral("raw"), body);
     file.insert(QStringLiteral("contentType"), contentType);
-    const QByteArray disposition = reply->rawHeader("Content-Disposition");
+    // The first header of the name, in any letter case, as QNetworkReply::rawHeader() finds it.
+    QByteArray disposition;
+    for (const QPair<QByteArray, QByteArray> &header : headers) {
+        if (header.first.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
+            disposition = header.second;
+            break;
+        }
+    }
     QString fileName;
     if (!disposition.isEmpty()) {
         const QString text = QString::fromUtf8(disposition);
         file.insert(QStringLiteral("contentDisposition"), text);
-        fileName = DHttpClient::fileNameFromContentDisposition(text);
+        fileName = fileNameFromContentDisposition(text);
     }
     file.insert(QStringLiteral("file"), body);
     if (!fileName.isEmpty())
         file.insert(QStringLiteral("fileName"), fileName);
-    QVariantMap headers;
-    for (const QNetworkReply::RawHeaderPair &header : reply->rawHeaderPairs())
-        headers.insert(QString::fromUtf8(header.first), QString::fromUtf8(header.second));
-    file.insert(QStringLiteral("headers"), headers);
-    emit q->requestFinished(statusCode, file);
+    QVariantMap names;
+    for (const QPair<QByteArray, QByteArray> &header : headers)
+        names.insert(QString::fromUtf8(header.first), QString::fromUtf8(header.second));
+    file.insert(QStringLiteral("headers"), names);
+    return file;
 }
 
 QVariantMap DHttpClientPrivate::parseJsonBody(const QByteArray &body, bool *ok)

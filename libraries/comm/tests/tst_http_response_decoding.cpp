@@ -152,6 +152,19 @@ void TestHttpResponseDecoding::decodesByContentType()
         QCOMPARE(reply.value("raw").toByteArray(), body);
     }
     QCOMPARE(reply, expected);
+
+    // The parts of the reply alone decode the same, as a fuzz target hands them over.
+    QString contentType;
+    for (const auto &header : headers) {
+        if (header.first.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            contentType = QString::fromLatin1(header.second);
+    }
+    QVariantMap direct = DHttpClient::decodeReply(contentType, headers, body);
+    if (expected.contains("raw")) {
+        QCOMPARE(direct.value("headers").toMap().size(), headers.size());
+        direct.remove("headers");
+    }
+    QCOMPARE(direct, expected);
 }
 
 void TestHttpResponseDecoding::fileMapCarriesEveryHeader()

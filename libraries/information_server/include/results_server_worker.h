@@ -1,21 +1,21 @@
 #pragma once
 
+#include "http_request_reader.h"
 #include "infoserver_global.h"
 #include "information_server_settings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <QVariantMap>
 
 #include <memory>
+#include <unordered_map>
 
 class DHttpClient;
 class DInformationServer;
@@ -137,13 +137,44 @@ private:
      */
     void closeWhenAnswered(QTcpSocket *socket);
     //! Whether \a socket only discards what arrives (see sendRefusalBeforeBody()).
-    static bool isDiscardingInput(const QTcpSocket *socket);
+    bool isDiscardingInput(const QTcpSocket *socket) const;
     //! From now on \a socket only discards what arrives, and a reply leaves it open for closeWhenAnswered().
-    static void discardFurtherInput(QTcpSocket *socket);
+    void discardFurtherInput(const QTcpSocket *socket);
     //! Remembers the request \a socket dispatched, so that a refusal of a command can name it.
-    static void setDispatchedRequest(QTcpSocket *socket, const QString &method, const QString &path);
+    void setDispatchedRequest(const QTcpSocket *socket, const QString &method, const QString &path);
 
     // Requests.
+    //! What the worker keeps of one connection it serves, from serveConnection() until the socket is gone.
+    struct Connection
+    {
+        Connection(const InformationServerSettings &limits, qint64 startMs)
+            : reader(limits)
+            , startMs(startMs)
+        {
+        }
+
+        //! The request as its bytes arrive.
+        HttpRequestReader reader;
+        //! When it was taken, on m_clock.
+        qint64 startMs = 0;
+        //! Its large body is being read: it takes one of the maxConcurrentUploads() places.
+        bool upload = false;
+        //! Its request was dispatched: nothing more of it is read.
+        bool answered = false;
+        //! What arrives is discarded unread (a refused body, what came after the request).
+        bool discardingInput = false;
+        //! The method and path of the request dispatched, as "<method> <path>".
+        QString request;
+    };
+    //! The record of \a socket; null for a socket the worker does not serve (any more).
+    Connection *connection(const QObject *socket) const;
+    //! The connections whose large body is being read now.
+    int uploadsBeingRead() const;
+    /*!
+     * Answers what the reader made of the bytes so far: a refusal, the
+     * request's dispatch, or nothing while it waits for more.
+     */
+    void handleReaderOutcome(QTcpSocket *socket, Connection *record, HttpRequestReader::Outcome outcome);
     void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,
                          const QMap<QString, QString> &headers);
     void registerRoutes();
@@ -251,11 +282,10 @@ private:
     quint16 m_defaultTargetPort = 8080;
     QMap<QPair<QString, QString>, RouteHandler> m_routes;
     InformationServerSettings m_limits;
-    //! The connections served now, in the order they came, with when each came.
+    //! The connections served now, in the order they came.
     QList<QObject *> m_connections;
-    QHash<QObject *, qint64> m_connectionStarts;
-    //! The connections whose large body is being read.
-    QSet<QObject *> m_uploads;
+    //! Each served connection's record (the socket is only a key: it may be half destroyed by the time it goes).
+    std::unordered_map<const QObject *, std::unique_ptr<Connection>> m_records;
     QElapsedTimer m_clock;
     //! Looks again at a full worker once a connection may give its place.
     QTimer *m_replacementTimer = nullptr;

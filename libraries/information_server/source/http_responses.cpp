@@ -37,10 +37,6 @@ const QHash<int, QString> c_errorTexts{
 
 const QByteArray c_lineEnd = QByteArrayLiteral("\r\n");
 
-const char c_discardInputProperty[] = "discardInput";
-// The method and path of the request a connection dispatched.
-const char c_requestProperty[] = "request";
-
 //! Sends the end of the stream after what was written, while the socket still reads.
 void shutDownSending(QTcpSocket *socket)
 {
@@ -116,7 +112,8 @@ void ResultsServer::sendHttpResponse(QTcpSocket *socket, int statusCode, const Q
 void ResultsServer::endReply(QTcpSocket *socket, int statusCode, const QByteArray &body)
 {
     // A command the station did not carry out is a security event of its sender.
-    const QString request = socket->property(c_requestProperty).toString();
+    const Connection *record = connection(socket);
+    const QString request = record ? record->request : QString();
     if (statusCode != 200 && request.startsWith(QLatin1String("POST ")))
         reportRefusal(socket, QStringLiteral("%1 refused: %2 %3").arg(request).arg(statusCode).arg(QString::fromUtf8(body)));
 
@@ -128,19 +125,22 @@ void ResultsServer::endReply(QTcpSocket *socket, int statusCode, const QByteArra
     socket->disconnectFromHost();
 }
 
-bool ResultsServer::isDiscardingInput(const QTcpSocket *socket)
+bool ResultsServer::isDiscardingInput(const QTcpSocket *socket) const
 {
-    return socket && socket->property(c_discardInputProperty).toBool();
+    const Connection *record = connection(socket);
+    return record && record->discardingInput;
 }
 
-void ResultsServer::discardFurtherInput(QTcpSocket *socket)
+void ResultsServer::discardFurtherInput(const QTcpSocket *socket)
 {
-    socket->setProperty(c_discardInputProperty, true);
+    if (Connection *record = connection(socket))
+        record->discardingInput = true;
 }
 
-void ResultsServer::setDispatchedRequest(QTcpSocket *socket, const QString &method, const QString &path)
+void ResultsServer::setDispatchedRequest(const QTcpSocket *socket, const QString &method, const QString &path)
 {
-    socket->setProperty(c_requestProperty, QString(method + QLatin1Char(' ') + path));
+    if (Connection *record = connection(socket))
+        record->request = method + QLatin1Char(' ') + path;
 }
 
 void ResultsServer::sendRefusalBeforeBody(QTcpSocket *socket, int httpStatus, EnApiErrorCode code)

@@ -205,7 +205,8 @@ bool ResultsServer::replaceOldestConnection()
     if (m_connections.isEmpty())
         return false;
     QObject *oldest = m_connections.first();
-    const qint64 ageMs = m_clock.elapsed() - m_connectionStarts.value(oldest);
+    const Connection *record = connection(oldest);
+    const qint64 ageMs = m_clock.elapsed() - (record ? record->startMs : 0);
     if (ageMs < m_limits.apiReplacementAgeMs()) {
         // Every connection came lately: the newcomer waits until one may give way.
         if (!m_replacementTimer->isActive())
@@ -228,10 +229,23 @@ bool ResultsServer::replaceOldestConnection()
 void ResultsServer::forgetConnection(QObject *socket)
 {
     m_connections.removeOne(socket);
-    m_connectionStarts.remove(socket);
-    m_uploads.remove(socket);
+    m_records.erase(socket);
     if (m_server && m_server->hasPendingConnections())
         QMetaObject::invokeMethod(this, &ResultsServer::takeConnections, Qt::QueuedConnection);
+}
+
+ResultsServer::Connection *ResultsServer::connection(const QObject *socket) const
+{
+    const auto it = m_records.find(socket);
+    return it == m_records.end() ? nullptr : it->second.get();
+}
+
+int ResultsServer::uploadsBeingRead() const
+{
+    int uploads = 0;
+    for (const auto &record : m_records)
+        uploads += record.second->upload ? 1 : 0;
+    return uploads;
 }
 
 void ResultsServer::serveConnection(QTcpSocket *socket)
@@ -239,7 +253,7 @@ void ResultsServer::serveConnection(QTcpSocket *socket)
     if (!socket)
         return;
     m_connections.append(socket);
-    m_connectionStarts.insert(socket, m_clock.elapsed());
+    m_records[socket] = std::make_unique<Connection>(m_limits, m_clock.elapsed());
     // Only the pointer is used: the socket is no socket any more by then.
     connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forgetConnection(gone); });
     // What waits in the socket unread stays bounded; the request's own bytes are bounded by its route.

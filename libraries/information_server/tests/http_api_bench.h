@@ -57,6 +57,12 @@ public:
     {
         return server.findResultFile(params);
     }
+    //! The bytes of \a socket's request that \a server holds, not yet dispatched.
+    static QByteArray bufferedRequest(const ResultsServer &server, const QTcpSocket *socket)
+    {
+        const ResultsServer::Connection *record = server.connection(socket);
+        return record ? record->reader.buffered() : QByteArray();
+    }
 };
 
 namespace HttpApiTest {

@@ -167,7 +167,8 @@ QByteArray TestHttpRequests::exchange(const QList<QByteArray> &segments)
         peer.write(segments.at(i));
         if (i + 1 < segments.size()) {
             // The next segment goes only once the worker holds all bytes so far.
-            if (!StationTest::waitUntil([&] { return accepted->property("buffer").toByteArray() == sent; }))
+            if (!StationTest::waitUntil(
+                    [&] { return ResultsServerTestAccess::bufferedRequest(*m_server, accepted) == sent; }))
                 return "<segment " + QByteArray::number(i) + " not buffered>";
             if (!m_server->calls.isEmpty())
                 return "<dispatched before its last byte>";
@@ -494,7 +495,8 @@ void TestHttpRequests::partialRequestGoesWithItsSocket()
     const QPointer<QTcpSocket> accepted = HttpApiTest::acceptedSocket(*m_server, peer.localPort());
     QVERIFY(accepted);
     peer.write(partial);
-    QVERIFY(StationTest::waitUntil([&] { return accepted->property("buffer").toByteArray() == partial; }));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return ResultsServerTestAccess::bufferedRequest(*m_server, accepted) == partial; }));
     peer.socket().disconnectFromHost();
     QVERIFY(StationTest::waitUntil([&] { return accepted.isNull(); }));
     QVERIFY(m_server->calls.isEmpty());
@@ -780,7 +782,7 @@ void TestHttpRequests::uploadsAtATimeAreBounded()
     QVERIFY(accepted);
     first.write(head + QByteArray(100, 'x'));
     QVERIFY(StationTest::waitUntil(
-        [&] { return accepted->property("buffer").toByteArray().size() == head.size() + 100; }));
+        [&] { return ResultsServerTestAccess::bufferedRequest(*server, accepted).size() == head.size() + 100; }));
 
     // ... so a second one is refused at once, before a byte of its body.
     StationTest::LogCapture log;

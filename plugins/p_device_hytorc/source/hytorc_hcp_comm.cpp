@@ -84,22 +84,36 @@ QByteArray HytorcHcpComm::buildKeepAliveFrame()
     return buildFrame(HytorcHcpText::batteryStateCommand(), true, true, true, 0);
 }
 
-QVariantMap HytorcHcpComm::parseFrame(const QByteArray &frame)
+HytorcHcpComm::Frame HytorcHcpComm::decodeFrame(const QByteArray &frame)
 {
-    QVariantMap decoded { { c_valid, false } };
+    Frame decoded;
     if (frame.size() < c_minimumFrameSize)
         return decoded;
     const quint8 control = static_cast<quint8>(frame.at(1));
     const quint8 flags = static_cast<quint8>(frame.at(2));
-    decoded.insert(c_isAck, (flags & 0x40) != 0 && (flags & 0x80) == 0);
-    decoded.insert(c_isLast, (flags & 0x08) != 0);
-    decoded.insert(c_isToolInitiated, (control & 0x02) != 0);
+    decoded.isAck = (flags & 0x40) != 0 && (flags & 0x80) == 0;
+    decoded.isLast = (flags & 0x08) != 0;
+    decoded.isToolInitiated = (control & 0x02) != 0;
     const int length = (flags & 0x03) * 256 + static_cast<quint8>(frame.at(3));
     if (length + c_headerSize <= frame.size()) {
-        decoded.insert(c_payload, frame.mid(c_headerSize, length));
-        decoded.insert(c_valid, true);
+        decoded.payload = frame.mid(c_headerSize, length);
+        decoded.valid = true;
     }
     return decoded;
+}
+
+QVariantMap HytorcHcpComm::parseFrame(const QByteArray &frame)
+{
+    const Frame decoded = decodeFrame(frame);
+    QVariantMap map { { c_valid, decoded.valid } };
+    if (frame.size() < c_minimumFrameSize)
+        return map;
+    map.insert(c_isAck, decoded.isAck);
+    map.insert(c_isLast, decoded.isLast);
+    map.insert(c_isToolInitiated, decoded.isToolInitiated);
+    if (decoded.valid)
+        map.insert(c_payload, decoded.payload);
+    return map;
 }
 
 void HytorcHcpComm::sendCommand(const QString &text)
@@ -231,11 +245,11 @@ void HytorcHcpComm::processRawData(const QByteArray &chunk, int number)
 
 void HytorcHcpComm::processFrame(const QByteArray &frame)
 {
-    const QVariantMap decoded = parseFrame(frame);
-    if (!decoded.value(c_valid).toBool())
+    const Frame decoded = decodeFrame(frame);
+    if (!decoded.valid)
         return;
 
-    if (decoded.value(c_isAck).toBool()) {
+    if (decoded.isAck) {
         if (m_state == WaitUicAck) {
             m_retryTimer->stop();
             sendDataPayload();
@@ -247,8 +261,7 @@ void HytorcHcpComm::processFrame(const QByteArray &frame)
         return;
     }
 
-    if (decoded.value(c_isToolInitiated).toBool()
-        || decoded.value(c_payload).toByteArray().startsWith(HytorcHcpText::eventMarker())) {
+    if (decoded.isToolInitiated || decoded.payload.startsWith(HytorcHcpText::eventMarker())) {
         handleEventFrame(decoded);
         return;
     }
@@ -257,33 +270,32 @@ void HytorcHcpComm::processFrame(const QByteArray &frame)
         handleResponseFrame(decoded);
 }
 
-void HytorcHcpComm::handleEventFrame(const QVariantMap &decoded)
+void HytorcHcpComm::handleEventFrame(const Frame &decoded)
 {
     write(buildAckFrame());
-    for (const QString &line : HytorcHcpText::eventLines(decoded.value(c_payload).toByteArray())) {
+    for (const QString &line : HytorcHcpText::eventLines(decoded.payload)) {
         while (m_eventLines.size() >= maxEventLines())
             m_eventLines.removeFirst();
         m_eventLines.append(line);
     }
-    if (decoded.value(c_isLast).toBool()) {
+    if (decoded.isLast) {
         const QStringList lines = m_eventLines;
         m_eventLines.clear();
         emit sigEventReady(lines);
     }
 }
 
-void HytorcHcpComm::handleResponseFrame(const QVariantMap &decoded)
+void HytorcHcpComm::handleResponseFrame(const Frame &decoded)
 {
     m_retryTimer->stop();
     write(buildAckFrame());
-    const HytorcHcpText::Response response
-        = HytorcHcpText::responseLines(decoded.value(c_payload).toByteArray(), m_commandText);
+    const HytorcHcpText::Response response = HytorcHcpText::responseLines(decoded.payload, m_commandText);
     if (response.isError()) {
         emit sigError(QStringLiteral("Tool returned error: ") + response.errorLine);
         return;
     }
     m_responseLines.append(response.lines);
-    if (decoded.value(c_isLast).toBool()) {
+    if (decoded.isLast) {
         m_state = Idle;
         emit sigDataReady(m_responseLines);
     } else {

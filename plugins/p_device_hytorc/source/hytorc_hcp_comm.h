@@ -106,10 +106,26 @@ public:
     static QByteArray buildOpeningFrame();
     //! The keep-alive frame: "GET STATE BATTERY\r\n", all three flags, sequence 0.
     static QByteArray buildKeepAliveFrame();
+    //! What a frame says (decodeFrame()).
+    struct Frame
+    {
+        //! 6 bytes or more, and a length field that fits them.
+        bool valid = false;
+        bool isAck = false;
+        bool isLast = false;
+        bool isToolInitiated = false;
+        QByteArray payload;
+    };
     /*!
-     * Decodes \a frame: "valid", and for a frame of 6 bytes or more
+     * Decodes \a frame: the flags for a frame of 6 bytes or more, and the
+     * payload when the length field fits the frame. The checksum is not
+     * checked.
+     */
+    static Frame decodeFrame(const QByteArray &frame);
+    /*!
+     * decodeFrame() as a map: "valid", and for a frame of 6 bytes or more
      * "isAck", "isLast", "isToolInitiated", and "payload" when the length
-     * field fits the frame. The checksum is not checked.
+     * field fits the frame.
      */
     static QVariantMap parseFrame(const QByteArray &frame);
     //! Handles one complete frame.
@@ -141,8 +157,8 @@ public slots:
 private:
     void write(const QByteArray &frame);
     void armRetryTimer(int ms);
-    void handleEventFrame(const QVariantMap &decoded);
-    void handleResponseFrame(const QVariantMap &decoded);
+    void handleEventFrame(const Frame &decoded);
+    void handleResponseFrame(const Frame &decoded);
 
     QPointer<QObject> m_owner;
     QString m_commandText;

@@ -202,6 +202,13 @@ void TestHytorcHcpLink::parseFrame()
     QFETCH(QByteArray, frame);
     QFETCH(QVariantMap, expected);
     QCOMPARE(HytorcHcpComm::parseFrame(frame), expected);
+    // The link reads the same from the frame's own form.
+    const HytorcHcpComm::Frame decoded = HytorcHcpComm::decodeFrame(frame);
+    QCOMPARE(decoded.valid, expected.value("valid").toBool());
+    QCOMPARE(decoded.isAck, expected.value("isAck").toBool());
+    QCOMPARE(decoded.isLast, expected.value("isLast").toBool());
+    QCOMPARE(decoded.isToolInitiated, expected.value("isToolInitiated").toBool());
+    QCOMPARE(decoded.payload, expected.value("payload").toByteArray());
 }
 
 void TestHytorcHcpLink::aResponseEndsTheExchange()

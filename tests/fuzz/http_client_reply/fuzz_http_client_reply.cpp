@@ -1,7 +1,10 @@
 // Replies of HTTP servers as DHttpClient reads them: the status, the
-// headers and the body of each reply, handed to the client by a network
-// access manager of the target's (DHttpClient::setNetworkAccessFactory())
-// instead of a server, and read on by what asked:
+// headers and the body of each reply. Every reply below status 400 is first
+// decoded directly (DHttpClient::decodeReply(), no client, no event loop),
+// and the map checked against the reply's parts. Then the replies are
+// handed to a client by a network access manager of the target's, one for
+// the process (DHttpClient::setNetworkAccessFactory()), instead of a
+// server, and read on by what asked:
 //   0  a plain request with a callback (GET, POST or a binary upload): the
 //      decoding by Content-Type into a JSON map, an array or a file map,
 //      with Content-Disposition's file name;
@@ -193,6 +196,60 @@ ScriptedAnswer readAnswer(StationFuzz::InputReader &input)
     return answer;
 }
 
+/*!
+ * The reply's headers as QNetworkReply holds them: its Content-Type first,
+ * then the others, a later one of a name replacing an earlier.
+ */
+DHttpClient::RawHeaders replyHeaders(const ScriptedAnswer &answer)
+{
+    DHttpClient::RawHeaders headers;
+    const auto set = [&headers](const QByteArray &name, const QByteArray &value) {
+        for (auto &header : headers) {
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+                header.second = value;
+                return;
+            }
+        }
+        headers.append({ name, value });
+    };
+    if (answer.hasContentType)
+        set(QByteArrayLiteral("Content-Type"), answer.contentType);
+    for (const auto &header : answer.headers)
+        set(header.first, header.second);
+    return headers;
+}
+
+/*!
+ * The decoding alone, as the client applies it to a reply below status 400:
+ * a file map holds the body as it came and the name its Content-Disposition
+ * gives; a binary type is never read as JSON.
+ */
+void decodeDirectly(const ScriptedAnswer &answer)
+{
+    using StationFuzz::check;
+    const QString contentType = answer.hasContentType ? QString::fromLatin1(answer.contentType) : QString();
+    const DHttpClient::RawHeaders headers = replyHeaders(answer);
+    const QVariantMap decoded = DHttpClient::decodeReply(contentType, headers, answer.body);
+    const QString lowerType = contentType.toLower();
+    const bool binary = lowerType.contains(QLatin1String("octet-stream"))
+        || lowerType.contains(QLatin1String("application/zip")) || lowerType.contains(QLatin1String("application/pdf"))
+        || lowerType.contains(QLatin1String("application/x-sqlite3"));
+    if (!decoded.contains(QStringLiteral("raw"))) {
+        check(!binary, "a binary reply read as JSON");
+        check(!answer.body.isEmpty(), "an empty body read as JSON");
+        return;
+    }
+    check(decoded.value(QStringLiteral("raw")).toByteArray() == answer.body
+            && decoded.value(QStringLiteral("file")).toByteArray() == answer.body,
+        "a file map that does not hold the body");
+    check(decoded.value(QStringLiteral("contentType")).toString() == contentType, "a file map of another type");
+    check(decoded.value(QStringLiteral("headers")).toMap().size() <= headers.size(), "more headers than the reply's");
+    const QString disposition = decoded.value(QStringLiteral("contentDisposition")).toString();
+    check(decoded.value(QStringLiteral("fileName")).toString()
+            == DHttpClient::fileNameFromContentDisposition(disposition),
+        "a file name that its Content-Disposition does not give");
+}
+
 //! What the callbacks and reports received, so that every request is seen to end once.
 struct Outcomes
 {
@@ -264,7 +321,8 @@ void forwardedCommand(quint8 scene)
 
 void loadPoints(quint8 scene)
 {
-    auto &bench = StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker>::reused(QStringLiteral("httpLoadPoints"));
+    auto &bench = StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker>::reused(
+        QStringLiteral("httpLoadPoints"));
     // The 64 point lists the scene picks from, written once rather than for each input.
     static const QVector<QStringList> lists = [] {
         QVector<QStringList> all(64);
@@ -289,7 +347,11 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
-    DHttpClient::setNetworkAccessFactory([](QObject *parent) { return new ScriptedNetworkAccess(parent); });
+    // One manager serves every client: making one (with Qt's network state
+    // machinery under it) costs more than a reply, and a forwarded command
+    // makes a client of its own each time.
+    static ScriptedNetworkAccess *const shared = new ScriptedNetworkAccess;
+    DHttpClient::setNetworkAccessFactory([](QObject *) { return shared; });
     return 0;
 }
 
@@ -300,6 +362,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     answers().clear();
     while (!input.atEnd() && answers().size() < 16)
         answers().append(readAnswer(input));
+    for (const ScriptedAnswer &answer : qAsConst(answers())) {
+        if (answer.status > 0 && answer.status < 400)
+            decodeDirectly(answer);
+    }
 
     Outcomes outcomes;
     switch (scene % 3) {

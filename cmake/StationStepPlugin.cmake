@@ -1,3 +1,10 @@
+# Helpers that build the step plug-ins on the step frame
+# (libraries/step_frame, stepframecore).
+
+# Found once for the whole tree: the chart compiler's location is a variable
+# of the scope that first finds it, which a later search does not set again.
+find_package(Qt5 5.15 REQUIRED COMPONENTS Scxml)
+
 # station_add_step_plugin(plgn_step_<name> NAMESPACE <namespace> SOURCES <files…>
 #                         [CHARTS <scxml…>] [INPUT_CHART <ChartClass>]
 #                         [LIBS <targets…>] [DEFINITIONS <definitions…>]
@@ -8,8 +15,9 @@
 # - CHARTS: the step's own charts; each gives the class its document names
 #   and the header <document base name>.h.
 # - INPUT_CHART <ChartClass>: the frame's chart of the steps that wait for
-#   one input, compiled as <ChartClass>; its header is the class name in
-#   lower case with underscores (SwitchStatesMachine: switch_states_machine.h).
+#   one input (STATION_STEP_INPUT_CHART, which the step frame's folder
+#   sets), compiled as <ChartClass>; its header is the class name in lower
+#   case with underscores (SwitchStatesMachine: switch_states_machine.h).
 # The generated headers land in the plug-in's build folder, which is on its
 # include path.
 function(station_add_step_plugin target)
@@ -18,11 +26,13 @@ function(station_add_step_plugin target)
     if(NOT ARG_NAMESPACE)
         message(FATAL_ERROR "station_add_step_plugin(${target}) needs NAMESPACE")
     endif()
-    find_package(Qt5 5.15 REQUIRED COMPONENTS Scxml)
 
     set(charts ${ARG_CHARTS})
     set(class_options "")
     if(ARG_INPUT_CHART)
+        if(NOT STATION_STEP_INPUT_CHART)
+            message(FATAL_ERROR "station_add_step_plugin(${target}): the step frame's folder is read after this one")
+        endif()
         string(REGEX REPLACE "([a-z0-9])([A-Z])" "\\1_\\2" chart_base "${ARG_INPUT_CHART}")
         string(TOLOWER "${chart_base}" chart_base)
         set(chart_copy "${CMAKE_CURRENT_BINARY_DIR}/${chart_base}.scxml")
@@ -58,4 +68,26 @@ function(station_add_step_plugin target)
         DEFINITIONS ${ARG_DEFINITIONS}
         LIBS stepframecore ${ARG_LIBS} Qt5::Core Qt5::Scxml
         ${extra})
+endfunction()
+
+# tool_steps_add_listening_step(plgn_step_<name> NAMESPACE <namespace> CHART_CLASS <class> SOURCES <files…>)
+# A step plug-in on DListeningStepCommand (libraries/tool_steps,
+# toolstepcore): the listening chart (TOOL_STEPS_LISTENING_CHART, which the
+# tool steps' folder sets) compiled as <class> in <namespace> (header
+# listening_states_machine.h in the plug-in's build folder), toolstepcore
+# linked.
+function(tool_steps_add_listening_step target)
+    cmake_parse_arguments(ARG "" "NAMESPACE;CHART_CLASS" "SOURCES" ${ARGN})
+    if(NOT TOOL_STEPS_LISTENING_CHART)
+        message(FATAL_ERROR "tool_steps_add_listening_step(${target}): the tool steps' folder is read after this one")
+    endif()
+    qt5_add_statecharts(chart_sources "${TOOL_STEPS_LISTENING_CHART}"
+        OPTIONS --namespace ${ARG_NAMESPACE} --classname ${ARG_CHART_CLASS})
+    set(chart_header "${CMAKE_CURRENT_BINARY_DIR}/listening_states_machine.h")
+    # qscxmlc writes the chart's meta-object itself: moc stays off its header.
+    set_source_files_properties("${chart_header}" PROPERTIES GENERATED ON SKIP_AUTOMOC ON)
+    station_add_step_plugin(${target}
+        NAMESPACE ${ARG_NAMESPACE}
+        SOURCES ${ARG_SOURCES} ${chart_sources} "${chart_header}"
+        LIBS toolstepcore)
 endfunction()
