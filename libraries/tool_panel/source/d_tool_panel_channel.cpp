@@ -4,6 +4,8 @@
 
 namespace ToolPanel {
 
+const QMap<QString, DToolPanelChannel::EnChannelType> DToolPanelChannel::c_channelTypesMap;
+
 DToolPanelChannel::DToolPanelChannel(const QString &className, QObject *parent)
     : DObject(className, parent)
 {

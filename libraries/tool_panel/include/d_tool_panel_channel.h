@@ -13,9 +13,11 @@ namespace ToolPanel {
 /*!
  * One status channel of a tool element as its maintenance panel shows it:
  * identifier, display name and label, kind, the command that reads it and
- * the extra data of its description. Each tool plug-in derives a class of
- * its own name from this one (and registers it in its QML module), with
- * its own c_channelTypesMap and create().
+ * the extra data of its description. A tool whose channels have kinds of
+ * their own derives a class of its own name from this one (and registers
+ * it in its QML module) with its own create(), and its own c_channelTypesMap
+ * where its channels have kinds; the tools that configure none keep this
+ * class's empty table.
  *
  * The tools' channels keep no value: setValue() stores nothing and answers
  * true.
@@ -32,6 +34,9 @@ class DToolPanelChannel : public DObject
 public:
     enum EnChannelType { CeCtUnknown = 0, CeCtString = 1, CeCtBool = 2, _CeCtNbr = 3 };
     Q_ENUM(EnChannelType)
+
+    //! The kinds of the channels by channel id: none, unless a derived item has its own table.
+    static const QMap<QString, EnChannelType> c_channelTypesMap;
 
     //! \a className is the class part of the object's name (the derived class's name).
     DToolPanelChannel(const QString &className, QObject *parent);
