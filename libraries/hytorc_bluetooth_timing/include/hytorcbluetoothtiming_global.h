@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtCore/qglobal.h>
-
-#if defined(HYTORCBLUETOOTHTIMING_LIBRARY)
-#define HYTORCBLUETOOTHTIMING_EXPORT Q_DECL_EXPORT
-#else
-#define HYTORCBLUETOOTHTIMING_EXPORT Q_DECL_IMPORT
-#endif

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(STAHLWILLETIMING_LIBRARY)
-#define STAHLWILLETIMING_EXPORT Q_DECL_EXPORT
-#else
-#define STAHLWILLETIMING_EXPORT Q_DECL_IMPORT
-#endif
