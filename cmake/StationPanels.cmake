@@ -29,6 +29,33 @@ function(device_panel_page)
     set(DEVICE_PANEL_QRC "${out}/maintenance_panel.qrc" PARENT_SCOPE)
 endfunction()
 
+# tool_panel_page(MODULE <QML module> BACKEND <type> OBJECT_NAME <name> UUID <braced plug-in uuid>
+#                 [SERIAL_SUFFIX <suffix>])
+# Writes a tool's maintenance page from the tools' one template
+# (libraries/tool_panel/panel/, TOOL_PANEL_TEMPLATES, which that folder
+# sets), and its resource file under the plug-in's UUID, into the calling
+# plug-in's build folder; the resource file is set in TOOL_PANEL_QRC.
+# SERIAL_SUFFIX ends the serial-number field's objectName (".idValue" by
+# default).
+function(tool_panel_page)
+    cmake_parse_arguments(ARG "" "MODULE;BACKEND;OBJECT_NAME;UUID;SERIAL_SUFFIX" "" ${ARGN})
+    if(NOT TOOL_PANEL_TEMPLATES)
+        message(FATAL_ERROR "tool_panel_page: the tool panel library's folder is read after this one")
+    endif()
+    set(QML_MODULE ${ARG_MODULE})
+    set(BACKEND_TYPE ${ARG_BACKEND})
+    set(PANEL_OBJECT_NAME ${ARG_OBJECT_NAME})
+    set(PLUGIN_UUID ${ARG_UUID})
+    set(SERIAL_SUFFIX ".idValue")
+    if(ARG_SERIAL_SUFFIX)
+        set(SERIAL_SUFFIX ${ARG_SERIAL_SUFFIX})
+    endif()
+    set(out "${CMAKE_CURRENT_BINARY_DIR}/panel")
+    configure_file("${TOOL_PANEL_TEMPLATES}/tool_panel.qml.in" "${out}/maintenance_panel.qml" @ONLY)
+    configure_file("${TOOL_PANEL_TEMPLATES}/maintenance_panel.qrc.in" "${out}/maintenance_panel.qrc" @ONLY)
+    set(TOOL_PANEL_QRC "${out}/maintenance_panel.qrc" PARENT_SCOPE)
+endfunction()
+
 # station_add_panel_test(NAME <name> LABEL <label> SOURCES <files…> [LIBS …] [PLUGINS …])
 # A test of maintenance pages: station_add_test() with the page support,
 # the station's screens as resources and its fonts.
@@ -40,16 +67,15 @@ function(station_add_panel_test)
     target_link_libraries(${ARG_NAME} PRIVATE stationfonts)
 endfunction()
 
-# The one source of every tool's panel test; the tool-panel family keeps it
+# The one source of every tool's panel test; the tool panel library keeps it
 # beside its test support.
-set(TOOL_PANEL_TEST_SOURCE "${PROJECT_SOURCE_DIR}/plugins/p_tool_velmar_quendo/common/tests/tst_tool_panel.cpp")
+set(TOOL_PANEL_TEST_SOURCE "${PROJECT_SOURCE_DIR}/libraries/tool_panel/tests/tst_tool_panel.cpp")
 
 # tool_panel_add_test(<test name> LABEL <label> PLUGIN <plgn_…> ID <plug-in id> MODULE <QML module>
 #                     BACKEND <class> [CHANNEL <class>] ROOT <root objectName>
 #                     SERIAL_SUFFIX <suffix> [PERMANENT_TEXT <text id>] [CHANGED_SIGNAL <signal>])
-# The tool-panel family's panel test (plugins/p_tool_velmar_quendo/common/
-# tests/tst_tool_panel.cpp over toolpaneltestsupport), built for one tool
-# plug-in.
+# The tool-panel family's panel test (libraries/tool_panel/tests/
+# tst_tool_panel.cpp over toolpaneltestsupport), built for one tool plug-in.
 function(tool_panel_add_test name)
     cmake_parse_arguments(ARG "" "LABEL;PLUGIN;ID;MODULE;BACKEND;CHANNEL;ROOT;SERIAL_SUFFIX;PERMANENT_TEXT;CHANGED_SIGNAL"
         "" ${ARGN})

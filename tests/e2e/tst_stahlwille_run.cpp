@@ -1,9 +1,9 @@
 #include "headless_station.h"
 #include "run_database.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/serial_link/serial_device_link.h>
+#include <stahlwille_timings.h>
 #include <test_support/wait_helpers.h>
 #include <wrench_simulator.h>
 
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
-using StahlwilleDevice::DStahlwilleTiming;
 using StationTest::HeadlessStation;
 using StationTest::SerialDeviceLink;
 
@@ -75,12 +75,14 @@ private:
     std::unique_ptr<StahlwilleTest::WrenchSimulator> m_wrench;
     QScopedPointer<HeadlessStation> m_station;
     QString m_sequence;
+    std::optional<StationTimings::Override> m_slowChecks;
 };
 
 void TestStahlwilleRun::initTestCase()
 {
     // One connection query must be enough however slow the machine.
-    DStahlwilleTiming::setCheckIntervalMs(StationTest::c_eventuallyMs);
+    m_slowChecks.emplace(
+        StationTimings::Override::Entries { { StahlwilleDevice::Timings::checkInterval, StationTest::c_eventuallyMs } });
     // The report shows each result's values, as a plant's template does.
     StationTest::setReportTemplateSource(StationTest::valuesReportTemplate());
     m_station.reset(new HeadlessStation);
@@ -117,7 +119,7 @@ void TestStahlwilleRun::cleanupTestCase()
 {
     StationTest::setReportTemplateSource(QString());
     m_station.reset();
-    DStahlwilleTiming::restoreDefaults();
+    m_slowChecks.reset();
 }
 
 QString TestStahlwilleRun::runDatabase(const QString &sequence) const

@@ -2,13 +2,6 @@
 
 #include <QTimer>
 
-namespace {
-
-int s_loadingTimeout = 2000;
-int s_settleTimeout = 1000;
-
-} // namespace
-
 DNotificationItem::DNotificationItem(
     const QUuid &objectId, const QString &itemName, const QString &itemGlyph, QObject *parent)
     : QObject(parent)
@@ -29,26 +22,6 @@ void DNotificationItem::registerClass()
         return true;
     }();
     Q_UNUSED(registered)
-}
-
-int DNotificationItem::loadingTimeout()
-{
-    return s_loadingTimeout;
-}
-
-void DNotificationItem::setLoadingTimeout(int milliseconds)
-{
-    s_loadingTimeout = milliseconds;
-}
-
-int DNotificationItem::settleTimeout()
-{
-    return s_settleTimeout;
-}
-
-void DNotificationItem::setSettleTimeout(int milliseconds)
-{
-    s_settleTimeout = milliseconds;
 }
 
 void DNotificationItem::setItemInfo(const QString &itemInfo)
@@ -79,7 +52,7 @@ void DNotificationItem::setHasError(bool hasError)
 {
     if (hasError == m_hasError)
         return;
-    scheduleLoadingTimeout(s_settleTimeout);
+    scheduleLoadingTimeout(settleTimeout());
     m_hasError = hasError;
     emit hasErrorChanged();
 }
@@ -88,7 +61,7 @@ void DNotificationItem::setIsConnected(bool isConnected)
 {
     if (isConnected == m_isConnected)
         return;
-    scheduleLoadingTimeout(s_settleTimeout);
+    scheduleLoadingTimeout(settleTimeout());
     m_isConnected = isConnected;
     emit isConnectedChanged();
 }
@@ -96,12 +69,12 @@ void DNotificationItem::setIsConnected(bool isConnected)
 void DNotificationItem::setIsLoading(bool isLoading)
 {
     if (!isLoading) {
-        scheduleLoadingTimeout(s_settleTimeout);
+        scheduleLoadingTimeout(settleTimeout());
         return;
     }
     m_isLoading = true;
     emit loadingChanged();
-    scheduleLoadingTimeout(s_loadingTimeout);
+    scheduleLoadingTimeout(loadingTimeout());
 }
 
 void DNotificationItem::sltConnectionChanged(const QUuid &objectId, bool isConnected)

@@ -2,6 +2,8 @@
 
 #include <utilities/models/q_object_list_model.h>
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QObject>
 #include <QString>
 #include <QUuid>
@@ -47,12 +49,12 @@ public:
     //! Registers the list type ListModel_DNotificationItem in the QML module App 1.0, once per process.
     static void registerClass();
 
-    //! How long a connection attempt blinks at most, in milliseconds: 2000 unless set.
-    static int loadingTimeout();
-    static void setLoadingTimeout(int milliseconds);
-    //! How long the indicator stays after a change of state, in milliseconds: 1000 unless set.
-    static int settleTimeout();
-    static void setSettleTimeout(int milliseconds);
+    //! How long a connection attempt blinks at most, in milliseconds: 2000, a station timing tests change.
+    static constexpr StationTiming LoadingTimeoutTiming { "notificationItem.loading", 2000 };
+    static int loadingTimeout() { return LoadingTimeoutTiming.ms(); }
+    //! How long the indicator stays after a change of state, in milliseconds: 1000, a station timing tests change.
+    static constexpr StationTiming SettleTimeoutTiming { "notificationItem.settle", 1000 };
+    static int settleTimeout() { return SettleTimeoutTiming.ms(); }
 
     QUuid objectId() const { return m_objectId; }
     QString objectIdText() const { return m_objectId.toString(); }

@@ -27,9 +27,6 @@ const char c_scriptEntry[] = "script.py";
 //% "ERROR: the launch script failed"
 const char c_executionFailed[] = QT_TRID_NOOP("System_ERROR_Python_script_execution_failed");
 
-int s_startTimeoutMs = LaunchScript::c_defaultStartTimeoutMs;
-int s_finishTimeoutMs = LaunchScript::c_defaultFinishTimeoutMs;
-
 /*
  * The value of a JSON answer's member as the caller reads it: a string
  * keeps its text, a number is written as its decimal text ("serialNumber":
@@ -67,22 +64,6 @@ QVariant answerValue(const QJsonValue &value, bool structured)
 }
 
 } // namespace
-
-void LaunchScript::setTimeLimits(int startTimeoutMs, int finishTimeoutMs)
-{
-    s_startTimeoutMs = startTimeoutMs;
-    s_finishTimeoutMs = finishTimeoutMs;
-}
-
-int LaunchScript::startTimeoutMs()
-{
-    return s_startTimeoutMs;
-}
-
-int LaunchScript::finishTimeoutMs()
-{
-    return s_finishTimeoutMs;
-}
 
 bool LaunchScript::unpack(const QString &archivePath, const QString &directory)
 {
@@ -137,10 +118,10 @@ QVariantMap LaunchScript::run(const QString &archivePath, const QString &text, c
 
     DProcessRunner runner;
     runner.setWorkingDirectory(directory.path());
-    runner.setStartTimeout(s_startTimeoutMs);
+    runner.setStartTimeout(startTimeoutMs());
     const QStringList arguments { directory.filePath(QLatin1String(c_scriptEntry)), text, dataFilePath };
     // On a time-out the runner kills the script and waits for its end.
-    const DProcessResult result = runner.run(QStringLiteral("python3"), arguments, s_finishTimeoutMs);
+    const DProcessResult result = runner.run(QStringLiteral("python3"), arguments, finishTimeoutMs());
     switch (result.status) {
     case DProcessResult::FailedToStart:
         D_STATIC_LOG(critical) << "Erreur : Impossible de démarrer le script Python."

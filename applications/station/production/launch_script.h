@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QVariantMap>
@@ -25,15 +27,16 @@ namespace StationApplication {
 class LaunchScript
 {
 public:
-    //! How long the program may take to start, unless setTimeLimits() says otherwise.
+    //! How long the program may take to start.
     static constexpr int c_defaultStartTimeoutMs = 30000;
     //! How long it may then take to finish.
     static constexpr int c_defaultFinishTimeoutMs = 30000;
+    //! The two time limits of every later run, station timings that tests shorten.
+    static constexpr StationTiming StartTimeoutTiming { "launchScript.start.timeout", c_defaultStartTimeoutMs };
+    static constexpr StationTiming FinishTimeoutTiming { "launchScript.finish.timeout", c_defaultFinishTimeoutMs };
 
-    //! Replaces the two time limits of every later run (tests shorten them).
-    static void setTimeLimits(int startTimeoutMs, int finishTimeoutMs);
-    static int startTimeoutMs();
-    static int finishTimeoutMs();
+    static int startTimeoutMs() { return StartTimeoutTiming.ms(); }
+    static int finishTimeoutMs() { return FinishTimeoutTiming.ms(); }
 
     /*!
      * Whether \a archivePath is a script archive from which "script.py"

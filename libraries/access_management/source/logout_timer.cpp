@@ -3,7 +3,6 @@
 #include <climits>
 
 int LogoutTimer::s_popupLockCount = 0;
-int LogoutTimer::s_millisecondsPerMinute = 60000;
 
 LogoutTimer::LogoutTimer()
     : QObject(nullptr)
@@ -27,7 +26,7 @@ void LogoutTimer::setTimeout(int minutes)
 {
     if (minutes > 0) {
         // A time-out of weeks would overflow QTimer's int: it is held at the longest interval.
-        const int interval = int(qMin<qint64>(qint64(minutes) * s_millisecondsPerMinute, INT_MAX));
+        const int interval = int(qMin<qint64>(qint64(minutes) * millisecondsPerMinute(), INT_MAX));
         m_inactivityTimer.setInterval(interval);
         m_validityTimer.setInterval(interval);
         return;

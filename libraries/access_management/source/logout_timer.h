@@ -5,6 +5,8 @@
 
 #include <access_management/accessguard_global.h>
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QObject>
 #include <QTimer>
 
@@ -56,9 +58,9 @@ public:
     bool isPaused() const { return m_paused; }
     static int popupLockCount() { return s_popupLockCount; }
 
-    //! The length of a minute in milliseconds, 60000; tests shorten it.
-    static int millisecondsPerMinute() { return s_millisecondsPerMinute; }
-    static void setMillisecondsPerMinute(int milliseconds) { s_millisecondsPerMinute = milliseconds; }
+    //! The length of a minute in milliseconds, 60000, a station timing that tests shorten.
+    static constexpr StationTiming MinuteTiming { "logout.minute", 60000 };
+    static int millisecondsPerMinute() { return MinuteTiming.ms(); }
 
 Q_SIGNALS:
     void logout();
@@ -78,5 +80,4 @@ private:
     bool m_paused = true;
 
     static int s_popupLockCount;
-    static int s_millisecondsPerMinute;
 };

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 // Each test counts on a fresh timer with minutes of 20 ms, so that a
 // time-out elapses within the test.
@@ -15,6 +16,7 @@ class TestLogoutTimer : public QObject
 private:
     static constexpr int c_shortMinute = 20;
     std::unique_ptr<LogoutTimer> m_timer;
+    std::optional<StationTimings::Override> m_shortMinute;
 
     void verifyStopped()
     {
@@ -42,14 +44,14 @@ private Q_SLOTS:
 
     void init()
     {
-        LogoutTimer::setMillisecondsPerMinute(c_shortMinute);
+        m_shortMinute.emplace(StationTimings::Override::Entries { { LogoutTimer::MinuteTiming, c_shortMinute } });
         m_timer = std::make_unique<LogoutTimer>();
     }
 
     void cleanup()
     {
         m_timer.reset();
-        LogoutTimer::setMillisecondsPerMinute(60000);
+        m_shortMinute.reset();
     }
 
     void disabledTimeoutStopsTheCount_data()

@@ -4,13 +4,8 @@
 
 #include <utilities/logging/d_utilities_log.h>
 
-#include <QAtomicInt>
 #include <QSerialPort>
 #include <QTimer>
-
-namespace {
-QAtomicInt s_defaultQuietGap(BarcodeReader::DefaultQuietGap);
-} // namespace
 
 BarcodeReader::BarcodeReader(const QString &commandPrefix, QObject *parent)
     : QObject(parent)
@@ -42,14 +37,10 @@ void BarcodeReader::setQuietGap(int ms)
     m_quietTimer->setInterval(ms > 0 ? ms : DefaultQuietGap);
 }
 
-void BarcodeReader::setDefaultQuietGap(int ms)
-{
-    s_defaultQuietGap.storeRelaxed(ms > 0 ? ms : DefaultQuietGap);
-}
-
 int BarcodeReader::defaultQuietGap()
 {
-    return s_defaultQuietGap.loadRelaxed();
+    const int ms = QuietGapTiming.ms();
+    return ms > 0 ? ms : DefaultQuietGap;
 }
 
 void BarcodeReader::sltThreadStarted()

@@ -118,8 +118,6 @@ class TestBarcodeReaderWorker : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { BarcodeReader::setDefaultQuietGap(0); }
-
     void scansAreClassified_data();
     void scansAreClassified();
     void scanWithoutSuffixEndsAfterTheQuietGap();
@@ -163,7 +161,7 @@ void TestBarcodeReaderWorker::scansAreClassified()
     QFETCH(QStringList, events);
 
     // However slowly the parts of a split scan come, they stay one scan.
-    BarcodeReader::setDefaultQuietGap(600000);
+    const StationTimings::Override longGap { { BarcodeReader::QuietGapTiming, 600000 } };
     PseudoTerminal line;
     QVERIFY(line.isValid());
     LogCapture log;
@@ -219,10 +217,14 @@ void TestBarcodeReaderWorker::quietGapDefaults()
 {
     QCOMPARE(BarcodeReader::DefaultQuietGap, 50);
     QCOMPARE(BarcodeReader::defaultQuietGap(), 50);
-    BarcodeReader::setDefaultQuietGap(700);
-    QCOMPARE(BarcodeReader(QString()).quietGap(), 700);
-    BarcodeReader::setDefaultQuietGap(-1);
-    QCOMPARE(BarcodeReader::defaultQuietGap(), 50);
+    {
+        const StationTimings::Override longGap { { BarcodeReader::QuietGapTiming, 700 } };
+        QCOMPARE(BarcodeReader(QString()).quietGap(), 700);
+    }
+    {
+        const StationTimings::Override noGap { { BarcodeReader::QuietGapTiming, -1 } };
+        QCOMPARE(BarcodeReader::defaultQuietGap(), 50);
+    }
     BarcodeReader worker((QString()));
     QCOMPARE(worker.quietGap(), 50);
     QCOMPARE(worker.hintProductIds(), (QStringList{ "1701", "4204", "0400", "8802" }));

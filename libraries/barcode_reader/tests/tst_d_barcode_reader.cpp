@@ -161,8 +161,6 @@ class TestDBarcodeReader : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { BarcodeReader::setDefaultQuietGap(0); }
-
     void identityAndDefaults();
     void scansBecomeCommands_data();
     void scansBecomeCommands();
@@ -235,7 +233,7 @@ void TestDBarcodeReader::scansBecomeCommands()
     QFETCH(Writes, writes);
     QFETCH(Expected, expected);
 
-    BarcodeReader::setDefaultQuietGap(600000);
+    const StationTimings::Override longGap { { BarcodeReader::QuietGapTiming, 600000 } };
     ReaderBench bench;
     QVERIFY(bench.line.isValid());
     bench.start();
@@ -256,7 +254,7 @@ void TestDBarcodeReader::scansBecomeCommands()
 
 void TestDBarcodeReader::everyMatchingPatternSendsItsCommand()
 {
-    BarcodeReader::setDefaultQuietGap(600000);
+    const StationTimings::Override longGap { { BarcodeReader::QuietGapTiming, 600000 } };
     ReaderBench bench;
     bench.start();
     // Recorded first, but its text sorts after the language pattern's, so it is matched second.

@@ -115,7 +115,6 @@ class TestDInstruction : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
 
     void timersFollowTheReplyTimeout_data();
     void timersFollowTheReplyTimeout();
@@ -145,11 +144,6 @@ private slots:
     void handedReplyIsAcknowledgedOnce_data();
     void handedReplyIsAcknowledgedOnce();
 };
-
-void TestDInstruction::cleanup()
-{
-    DMessenger::setDefaultAcknowledgeTimeout(DMessenger::DefaultAcknowledgeTimeout);
-}
 
 void TestDInstruction::timersFollowTheReplyTimeout_data()
 {
@@ -426,7 +420,7 @@ void TestDInstruction::unacknowledgedInstructionEnds()
     // No element takes the Instruction, and a reply time-out of 0 sets no
     // limit: it only reports the failure, and the messenger's
     // acknowledgement time-out ends the instruction.
-    DMessenger::setDefaultAcknowledgeTimeout(600);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 600 } };
     Bench bench(0);
     bench.execute();
     QVERIFY(bench.instructionMessage().isValid());
@@ -641,7 +635,7 @@ void TestDInstruction::handedReplyIsAcknowledgedOnce()
     // unacknowledged shows as the time-out its sender reports.
     QFETCH(bool, goesBeforeHandling);
     constexpr int acknowledgeTimeout = 300;
-    DMessenger::setDefaultAcknowledgeTimeout(acknowledgeTimeout);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, acknowledgeTimeout } };
     ScopedBusRelay relay;
     EndpointThread plugin { QStringLiteral("Plugin") };
     EndpointThread device { QStringLiteral("Device") };

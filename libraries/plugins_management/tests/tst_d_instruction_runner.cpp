@@ -156,7 +156,6 @@ class TestDInstructionRunner : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
 
     void sendsTheTimeoutItIsGiven_data();
     void sendsTheTimeoutItIsGiven();
@@ -191,11 +190,6 @@ private slots:
     void runnerDestroyedByItsCallback_data();
     void runnerDestroyedByItsCallback();
 };
-
-void TestDInstructionRunner::cleanup()
-{
-    DMessenger::setDefaultAcknowledgeTimeout(DMessenger::DefaultAcknowledgeTimeout);
-}
 
 void TestDInstructionRunner::sendsTheTimeoutItIsGiven_data()
 {
@@ -351,7 +345,7 @@ void TestDInstructionRunner::stopThatNeverReachesTheOrder()
     // The destination no longer runs the order, so no last reply comes:
     // both records go all the same.
     QFETCH(bool, refused);
-    DMessenger::setDefaultAcknowledgeTimeout(refused ? DMessenger::DefaultAcknowledgeTimeout : 1000);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, refused ? DMessenger::DefaultAcknowledgeTimeout : 1000 } };
     Bench bench;
     const qulonglong id = bench.send(300);
     bench.acknowledge(bench.instructionMessage(), C_orderId, C_stop);
@@ -464,7 +458,7 @@ void TestDInstructionRunner::acknowledgeFromAnotherElement()
 
 void TestDInstructionRunner::unacknowledgedInstructionGetsCodeTwo()
 {
-    DMessenger::setDefaultAcknowledgeTimeout(200);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 200 } };
     Bench bench;
     const qulonglong id = bench.send();
     QVERIFY(bench.log.waitFor(QStringLiteral("errored")));

@@ -121,7 +121,6 @@ class TestDMessenger : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup();
 
     void instructionReachesOnlyItsDestination_data();
     void instructionReachesOnlyItsDestination();
@@ -160,11 +159,6 @@ private slots:
     void connectWithoutRelayFails();
     void secondConnectFailsAndKeepsTheNewCallback();
 };
-
-void TestDMessenger::cleanup()
-{
-    DMessenger::setDefaultAcknowledgeTimeout(DMessenger::DefaultAcknowledgeTimeout);
-}
 
 void TestDMessenger::instructionReachesOnlyItsDestination_data()
 {
@@ -425,17 +419,22 @@ void TestDMessenger::acknowledgeTimeoutDefaultsTo200000()
     DMessenger messenger(QStringLiteral("m"), QUuid::createUuid());
     QCOMPARE(messenger.acknowledgeTimeout(), 200000);
 
-    DMessenger::setDefaultAcknowledgeTimeout(50);
-    DMessenger shortened(QStringLiteral("m"), QUuid::createUuid());
-    QCOMPARE(shortened.acknowledgeTimeout(), 50);
-    QCOMPARE(messenger.acknowledgeTimeout(), 200000);
-    DMessenger::setDefaultAcknowledgeTimeout(0);
+    {
+        const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 50 } };
+        DMessenger shortened(QStringLiteral("m"), QUuid::createUuid());
+        QCOMPARE(shortened.acknowledgeTimeout(), 50);
+        QCOMPARE(messenger.acknowledgeTimeout(), 200000);
+    }
+    {
+        const StationTimings::Override noAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 0 } };
+        QCOMPARE(DMessenger::defaultAcknowledgeTimeout(), 200000);
+    }
     QCOMPARE(DMessenger::defaultAcknowledgeTimeout(), 200000);
 }
 
 void TestDMessenger::unacknowledgedInstructionIsReportedOnce()
 {
-    DMessenger::setDefaultAcknowledgeTimeout(300);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 300 } };
     Bus bus;
     LogCapture capture;
     const QVariantMap parameters { { QStringLiteral("speed"), 3 } };
@@ -480,7 +479,7 @@ void TestDMessenger::unacknowledgedInstructionIsReportedOnce()
 
 void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
 {
-    DMessenger::setDefaultAcknowledgeTimeout(200);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 200 } };
     Bus bus;
     Probe *probe = nullptr;
     qulonglong id = 0;
@@ -511,7 +510,7 @@ void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
 
 void TestDMessenger::acknowledgedInstructionIsNotReported()
 {
-    DMessenger::setDefaultAcknowledgeTimeout(300);
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 300 } };
     Bus bus;
     qulonglong acknowledged = 0;
     bus.a.run([&] { acknowledged = bus.a.messenger()->sendAnInstruction(bus.b.id(), QStringLiteral("run"), {}, 100); });

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using StationTest::SequencePluginRecords;
 using StationTest::SequencerBench;
@@ -100,13 +101,14 @@ private:
 
     SequencerBench *m_bench = nullptr;
     SequencePluginRecords *m_records = nullptr;
+    std::optional<StationTimings::Override> m_shortBackground;
 };
 
 void TestDGuiSequenceRun::initTestCase()
 {
     qRegisterMetaType<ResultsDatabaseStatus::SequenceStatus>();
     qRegisterMetaType<DAbstractGui::EnGuiStatus>();
-    DGuiSequence::setBackgroundStepsTimeout(1000);
+    m_shortBackground.emplace(StationTimings::Override::Entries { { DGuiSequence::BackgroundStepsTimeoutTiming, 1000 } });
     m_bench = new SequencerBench;
     QVERIFY(m_bench->isValid());
     QVERIFY(m_bench->loadPlugins({ SequencePluginRecords::stepPluginFile(),
@@ -121,6 +123,7 @@ void TestDGuiSequenceRun::cleanupTestCase()
 {
     delete m_records;
     delete m_bench;
+    m_shortBackground.reset();
 }
 
 void TestDGuiSequenceRun::cleanup()

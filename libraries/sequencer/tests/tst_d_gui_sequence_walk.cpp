@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <optional>
+
 using RunningSequence = RunningSequenceFixture;
 using namespace RunGraph;
 
@@ -338,9 +340,10 @@ void TestDGuiSequenceWalk::silentBackgroundStepEndsByTimeout()
 {
     QCOMPARE(DGuiSequence::backgroundStepsTimeout(), DGuiSequence::DefaultBackgroundStepsTimeoutMs);
     QCOMPARE(DGuiSequence::DefaultBackgroundStepsTimeoutMs, 10000);
-    DGuiSequence::setBackgroundStepsTimeout(300);
+    std::optional<StationTimings::Override> shortBackground;
+    shortBackground.emplace(StationTimings::Override::Entries { { DGuiSequence::BackgroundStepsTimeoutTiming, 300 } });
     RunningSequence run;
-    DGuiSequence::setBackgroundStepsTimeout(0);
+    shortBackground.reset();
     QCOMPARE(DGuiSequence::backgroundStepsTimeout(), DGuiSequence::DefaultBackgroundStepsTimeoutMs);
 
     QVERIFY(run.load(linear({ "P", "A" }, c_handStep)));

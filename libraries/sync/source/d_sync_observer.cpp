@@ -2,23 +2,6 @@
 
 #include <QMutexLocker>
 
-#include <atomic>
-
-namespace {
-// Read on the observers' threads, set by tests on theirs.
-std::atomic<int> s_debounceIntervalMs { 1000 };
-} // namespace
-
-void DSyncObserver::setDebounceInterval(int milliseconds)
-{
-    s_debounceIntervalMs = milliseconds;
-}
-
-int DSyncObserver::debounceInterval()
-{
-    return s_debounceIntervalMs;
-}
-
 DSyncObserver::DSyncObserver(int syncIntervalMs, QObject *parent)
     : QObject(parent)
     , m_watcher(this)
@@ -96,7 +79,7 @@ void DSyncObserver::onDirectoryChanged(const QString &dirPath)
     timer->setSingleShot(true);
     // A coarse timer may fire a few per cent early; the quiet period is a promise.
     timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(s_debounceIntervalMs);
+    timer->setInterval(debounceInterval());
     connect(timer, &QTimer::timeout, this, &DSyncObserver::onDebounceTimerExpired);
     m_debounceTimers.insert(dirPath, timer);
     timer->start();

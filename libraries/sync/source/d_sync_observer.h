@@ -6,6 +6,8 @@
 
 #include <sync/synclib_global.h>
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QFileSystemWatcher>
 #include <QHash>
 #include <QMutex>
@@ -41,8 +43,8 @@ public:
     //! last change before directoryChanged(). A test that tells a copy made at
     //! once from the watcher's pass lengthens it, so that no machine is slow
     //! enough to blur the two. Applies to bursts that begin afterwards.
-    static void setDebounceInterval(int milliseconds);
-    static int debounceInterval();
+    static constexpr StationTiming DebounceTiming { "sync.observer.debounce", 1000 };
+    static int debounceInterval() { return DebounceTiming.ms(); }
 
 public slots:
     /*!

@@ -440,8 +440,7 @@ void TestDSyncManager::notifyLocalFileChangedCopiesAtOnce()
     // The watcher's pass waits for the folder to be quiet; with that wait
     // longer than any wait of this test, only the notification can copy.
     QCOMPARE(DSyncObserver::debounceInterval(), 1000);
-    DSyncObserver::setDebounceInterval(10 * StationTest::c_eventuallyMs);
-    const auto restore = qScopeGuard([] { DSyncObserver::setDebounceInterval(1000); });
+    const StationTimings::Override longDebounce { { DSyncObserver::DebounceTiming, 10 * StationTest::c_eventuallyMs } };
     ManagerFixture fixture;
     startWithProbe(fixture);
     const QString file = fixture.local + QLatin1Char('/') + name;

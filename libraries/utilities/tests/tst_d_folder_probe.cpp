@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 // Looks under the held folder stay in the hook until the test lets them go,
@@ -52,16 +54,19 @@ class TestDFolderProbe : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { DFolderProbe::setWaitMs(50); }
-    void cleanup() { DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs); }
+    void init() { m_shortWait.emplace(StationTimings::Override::Entries { { DFolderProbe::WaitTiming, 50 } }); }
+    void cleanup() { m_shortWait.reset(); }
 
-    void defaultWait() { QCOMPARE(DFolderProbe::DefaultWaitMs, 200); }
+    void defaultWait();
 
     void answersWhatIsThere_data();
     void answersWhatIsThere();
     void aFolderThatDoesNotAnswerHoldsNobody();
     void aFolderThatAnswersAgainIsAskedAgain();
     void listsSubFoldersWithinItsBound();
+
+private:
+    std::optional<StationTimings::Override> m_shortWait;
 };
 
 void TestDFolderProbe::answersWhatIsThere_data()
@@ -129,7 +134,7 @@ void TestDFolderProbe::aFolderThatDoesNotAnswerHoldsNobody()
     QVERIFY(DFolderProbe::isWaitedFor(dead + QStringLiteral("/pdf/report.pdf")));
 
     // A look that waited would now wait 60 s.
-    DFolderProbe::setWaitMs(60000);
+    const StationTimings::Override longWait { { DFolderProbe::WaitTiming, 60000 } };
     clock.restart();
     QCOMPARE(DFolderProbe::makeFolder(dead + QStringLiteral("/pdf")), DFolderProbe::NotAnswering);
     QCOMPARE(DFolderProbe::exists(dead + QStringLiteral("/pdf/report.pdf")), DFolderProbe::NotAnswering);
@@ -159,7 +164,7 @@ void TestDFolderProbe::aFolderThatAnswersAgainIsAskedAgain()
     share.release();
     QVERIFY(StationTest::waitUntil([&] { return !DFolderProbe::isWaitedFor(dead); }));
     QVERIFY(QFileInfo(dead).isDir());
-    DFolderProbe::setWaitMs(60000);
+    const StationTimings::Override longWait { { DFolderProbe::WaitTiming, 60000 } };
     QCOMPARE(DFolderProbe::lookAt(dead), DFolderProbe::Present);
     QCOMPARE(share.looks(), 2);
 }
@@ -196,6 +201,13 @@ void TestDFolderProbe::listsSubFoldersWithinItsBound()
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(folders.isEmpty());
     QVERIFY(DFolderProbe::isWaitedFor(dead));
+}
+
+void TestDFolderProbe::defaultWait()
+{
+    QCOMPARE(DFolderProbe::DefaultWaitMs, 200);
+    m_shortWait.reset();
+    QCOMPARE(DFolderProbe::waitMs(), 200);
 }
 
 QTEST_GUILESS_MAIN(TestDFolderProbe)

@@ -169,7 +169,6 @@ void TestDirectory::cleanup()
         arbiter->checkFinished(QStringLiteral("/drain"));
     } while (!announced.isEmpty());
     DirectoryChecker::setProbe({});
-    Directory::setCheckTimeoutMs(0);
     setMountTablePath(QString());
 }
 
@@ -507,7 +506,7 @@ void TestDirectory::timedOutCheckReportsNotMountedAndIgnoresItsLateResult()
     }
 
     m_probe.install(station.path());
-    Directory::setCheckTimeoutMs(20);
+    const StationTimings::Override shortCheck { { Directory::CheckTimeoutTiming, 20 } };
     LogCapture log;
     directory.setPath(station.path()); // the same path is checked again at once
     QVERIFY(m_probe.waitEntered());
@@ -576,9 +575,14 @@ void TestDirectory::defaultTimeout()
 {
     QCOMPARE(Directory::DefaultCheckTimeoutMs, 10000);
     QCOMPARE(Directory::checkTimeoutMs(), 10000);
-    Directory::setCheckTimeoutMs(30);
-    QCOMPARE(Directory::checkTimeoutMs(), 30);
-    Directory::setCheckTimeoutMs(0);
+    {
+        const StationTimings::Override shortCheck { { Directory::CheckTimeoutTiming, 30 } };
+        QCOMPARE(Directory::checkTimeoutMs(), 30);
+    }
+    {
+        const StationTimings::Override noCheck { { Directory::CheckTimeoutTiming, 0 } };
+        QCOMPARE(Directory::checkTimeoutMs(), 10000);
+    }
     QCOMPARE(Directory::checkTimeoutMs(), 10000);
 }
 

@@ -37,7 +37,7 @@ bool DLockingExchange::executeTheCommand()
         m_timer->setTimerType(Qt::PreciseTimer);
         connect(m_timer, &QTimer::timeout, this, &DLockingExchange::onTimerTimeout);
     }
-    m_timer->start(DLockingTiming::busyCheckIntervalMs());
+    m_timer->start(DLockingTiming::busyCheckInterval.ms());
     return true;
 }
 
@@ -53,7 +53,7 @@ void DLockingExchange::onTimerTimeout()
             endRun(false);
         return;
     }
-    if (m_attempts < DLockingTiming::busyCheckAttempts())
+    if (m_attempts < DLockingTiming::busyCheckAttempts.count())
         return;
     stopWaiting();
     gaveUpWaiting();

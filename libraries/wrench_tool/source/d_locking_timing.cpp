@@ -3,36 +3,15 @@
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <atomic>
-
 namespace WrenchTool {
 
 namespace {
 
-constexpr int c_busyCheckIntervalMs = 500;
-constexpr int c_busyCheckAttempts = 10;
-
-// Read on the plug-in instances' threads, set on the test's.
-std::atomic<int> s_busyCheckIntervalMs { c_busyCheckIntervalMs };
+// Set on the test's thread, run on the plug-in instances'.
 QMutex s_observerMutex;
 DLockingTiming::CheckObserver s_observer;
 
 } // namespace
-
-int DLockingTiming::busyCheckIntervalMs()
-{
-    return s_busyCheckIntervalMs;
-}
-
-int DLockingTiming::busyCheckAttempts()
-{
-    return c_busyCheckAttempts;
-}
-
-void DLockingTiming::setBusyCheckIntervalMs(int ms)
-{
-    s_busyCheckIntervalMs = ms;
-}
 
 void DLockingTiming::setCheckObserver(const CheckObserver &observer)
 {
@@ -49,12 +28,6 @@ void DLockingTiming::observeCheck(DAbstractPlugin *tool, int attempt)
     }
     if (observer)
         observer(tool, attempt);
-}
-
-void DLockingTiming::restoreDefaults()
-{
-    s_busyCheckIntervalMs = c_busyCheckIntervalMs;
-    setCheckObserver(CheckObserver());
 }
 
 } // namespace WrenchTool

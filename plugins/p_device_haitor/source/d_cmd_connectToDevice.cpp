@@ -1,6 +1,6 @@
 #include "d_cmd_connectToDevice.h"
 
-#include <haitor_timing/d_haitor_timing.h>
+#include "haitor_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
@@ -47,7 +47,7 @@ bool DCmdConnectToDevice::executeTheCommand()
     resetLink();
     m_target.clear();
     m_linkUp = m_linkRefused = m_hangUpSent = m_identificationSent = false;
-    m_connectTimer->start(DHaitorTiming::connectTimeoutMs());
+    m_connectTimer->start(Timings::connectScan.ms());
     writeText(QStringLiteral("ATS"), false, DReplyCallback(this, &DCmdConnectToDevice::onScanWritten));
     return true;
 }

@@ -20,7 +20,7 @@ namespace HaitorDevice {
  * already up answers the scan with the error code 2: it is identified
  * ("DI:C"), its data transmission switched off ("DT:0") and the run ends
  * in success at the "OK" that follows. Any other error line fails the run.
- * With no match within DHaitorTiming::connectTimeoutMs(), or without a serial number, the
+ * With no match within Timings::connectScan (10000 ms), or without a serial number, the
  * run hangs up, has the driver close the connection and fails ("failed"
  * true).
  */

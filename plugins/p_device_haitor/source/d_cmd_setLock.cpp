@@ -1,6 +1,6 @@
 #include "d_cmd_setLock.h"
 
-#include <haitor_timing/d_haitor_timing.h>
+#include "haitor_timings.h"
 #include "p_device_haitor.h"
 
 #include <QTimer>
@@ -40,7 +40,7 @@ bool DCmdSetLock::executeTheCommand()
     m_requestedLock = getParameterValue(QStringLiteral("lock")).toBool();
     resetLink();
     subscribe();
-    m_answerTimer->start(DHaitorTiming::lockAnswerMs());
+    m_answerTimer->start(Timings::lockAnswer.ms());
     writeText(m_requestedLock ? QStringLiteral("DT:1") : QStringLiteral("DT:0"), true,
         DReplyCallback(this, &DCmdSetLock::onWritten));
     return true;

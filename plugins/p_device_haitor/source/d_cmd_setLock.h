@@ -14,7 +14,7 @@ namespace HaitorDevice {
  * the link before it writes, and only the wrench's answer beginning "OK"
  * gives "cmd_success" true and sets the device property "lock" to the
  * requested state. A line holding "ERR", a frame the driver could not
- * write, or no answer within DHaitorTiming::lockAnswerMs() gives "cmd_success" false
+ * write, or no answer within Timings::lockAnswer (2000 ms) gives "cmd_success" false
  * and leaves the property as it was. The wrench's echo of the frame is
  * skipped.
  */

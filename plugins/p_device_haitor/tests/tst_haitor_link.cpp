@@ -1,12 +1,14 @@
 #include "haitor_scripted_bench.h"
 
-#include <haitor_timing/d_haitor_timing.h>
+#include <haitor_timings.h>
 #include <test_support/log_capture.h>
 
 #include <QtTest>
 
+#include <optional>
+
 using HaitorTest::HaitorScriptedBench;
-using HaitorDevice::DHaitorTiming;
+namespace Timings = HaitorDevice::Timings;
 using StationTest::DeviceBench;
 
 /*
@@ -43,20 +45,21 @@ private:
     }
 
     HaitorScriptedBench m_bench;
+    std::optional<StationTimings::Override> m_shortWaits;
 };
 
 void TestHaitorLink::initTestCase()
 {
     QVERIFY(m_bench.start());
-    QCOMPARE(DHaitorTiming::connectTimeoutMs(), 10000);
-    QCOMPARE(DHaitorTiming::lockAnswerMs(), 2000);
+    QCOMPARE(Timings::connectScan.ms(), 10000);
+    QCOMPARE(Timings::lockAnswer.ms(), 2000);
     // The lock's silent wrench is waited for at most this long.
-    DHaitorTiming::setLockAnswerMs(300);
+    m_shortWaits.emplace(StationTimings::Override::Entries { { Timings::lockAnswer, 300 } });
 }
 
 void TestHaitorLink::cleanupTestCase()
 {
-    DHaitorTiming::restoreDefaults();
+    m_shortWaits.reset();
 }
 
 QStringList TestHaitorLink::written(const QUuid &device)
@@ -162,13 +165,12 @@ void TestHaitorLink::aWrenchAlreadyLinkedIsTakenOver()
 
 void TestHaitorLink::noMatchingModuleTimesOut()
 {
-    DHaitorTiming::setConnectTimeoutMs(300);
+    const StationTimings::Override shortScan { { Timings::connectScan, 300 } };
     const QUuid device = m_bench.addDevice({ { QStringLiteral("serialId"), QStringLiteral("SN123") } });
     auto connection = m_bench.bench().send(device, QStringLiteral("searchAndConnect"), QVariantMap(), 20000);
     QVERIFY(m_bench.waitForListenings(device, 1));
     m_bench.deliver(device, "RESP 00:11 x OTHER -30\r\n");
     QVERIFY(m_bench.bench().waitForReplies(connection, 1));
-    DHaitorTiming::setConnectTimeoutMs(10000);
     QCOMPARE(last(connection).value(QStringLiteral("cmd_success")), QVariant(false));
     QCOMPARE(last(connection).value(QStringLiteral("failed")), QVariant(true));
     QCOMPARE(written(device), (QStringList { "ATS\r\n", "ATH\r\n" }));

@@ -1,9 +1,11 @@
 #include "haitor_scripted_bench.h"
 
-#include <haitor_timing/d_haitor_timing.h>
+#include <haitor_timings.h>
 #include <test_support/log_capture.h>
 
 #include <QtTest>
+
+#include <optional>
 
 using HaitorTest::HaitorScriptedBench;
 using StationTest::DeviceBench;
@@ -46,17 +48,18 @@ private:
     QUuid listedDevice();
 
     HaitorScriptedBench m_bench;
+    std::optional<StationTimings::Override> m_shortWaits;
 };
 
 void TestHaitorPrograms::initTestCase()
 {
     QVERIFY(m_bench.start());
-    HaitorDevice::DHaitorTiming::setLockAnswerMs(300);
+    m_shortWaits.emplace(StationTimings::Override::Entries { { HaitorDevice::Timings::lockAnswer, 300 } });
 }
 
 void TestHaitorPrograms::cleanupTestCase()
 {
-    HaitorDevice::DHaitorTiming::restoreDefaults();
+    m_shortWaits.reset();
 }
 
 QStringList TestHaitorPrograms::written(const QUuid &device)

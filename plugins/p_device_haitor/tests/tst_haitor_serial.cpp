@@ -1,7 +1,7 @@
 #include "haitor_emulator.h"
 
-#include <haitor_timing/d_haitor_timing.h>
 #include <device_bench.h>
+#include <haitor_timings.h>
 #include <test_support/plugin_files.h>
 #include <test_support/serial_link/serial_device_link.h>
 
@@ -9,7 +9,6 @@
 
 #include <memory>
 
-using HaitorDevice::DHaitorTiming;
 using HaitorTest::HaitorEmulator;
 using StationTest::DeviceBench;
 
@@ -78,7 +77,6 @@ void TestHaitorSerial::init()
 
 void TestHaitorSerial::cleanup()
 {
-    DHaitorTiming::restoreDefaults();
     m_station.reset();
     m_wrench.reset();
     m_line = nullptr;
@@ -222,7 +220,7 @@ void TestHaitorSerial::programsAreListedAndSelected()
 
 void TestHaitorSerial::noWrenchInTheAirClosesTheLink()
 {
-    DHaitorTiming::setConnectTimeoutMs(300);
+    const StationTimings::Override shortScan { { HaitorDevice::Timings::connectScan, 300 } };
     m_wrench->setAnswer("ATS", { "RESP 00:11:22:33:44:55 x OTHER -70" });
     const QVariantMap reply = ask(QStringLiteral("searchAndConnect"), QVariantMap(), 20000);
     QCOMPARE(reply.value(QStringLiteral("cmd_success")), QVariant(false));

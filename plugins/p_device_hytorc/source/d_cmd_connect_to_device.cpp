@@ -1,7 +1,7 @@
 #include "d_cmd_connect_to_device.h"
 
 #include "bluetooth/d_bluetooth_address.h"
-#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
+#include "hytorc_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 #include "p_device_hytorc.h"
 
@@ -158,7 +158,7 @@ bool DCmdConnectToDevice::onChangeDevicePathReply(quint64 instructionId, const Q
     }
     if (m_finalizeRetries < c_maxFinalizeRetries) {
         ++m_finalizeRetries;
-        m_finalizeRetry.start(DBluetoothTiming::pauseMs(c_finalizeRetryMs));
+        m_finalizeRetry.start(Timings::bluetoothPauseMs(c_finalizeRetryMs));
         return true;
     }
     closeConnection();

@@ -1,6 +1,6 @@
 #include "d_cmd_start_detection.h"
 
-#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
+#include "hytorc_timings.h"
 #include <utilities/processes/d_process_runner.h>
 #include <utilities/logging/d_utilities_log.h>
 
@@ -45,7 +45,7 @@ bool DCmdStartDetection::executeTheCommand()
     m_scan->start(QStringLiteral("stdbuf"),
                   { QStringLiteral("-oL"), c_bluetoothctl, QStringLiteral("--timeout"), QStringLiteral("10"),
                     QStringLiteral("scan"), QStringLiteral("on") },
-                  DBluetoothTiming::scanTimeoutMs());
+                  Timings::bluetoothScan.ms());
     return true;
 }
 
@@ -53,7 +53,7 @@ void DCmdStartDetection::listKnownDevices()
 {
     DProcessRunner runner;
     const DProcessResult listing =
-        runner.run(c_bluetoothctl, { QStringLiteral("devices") }, DBluetoothTiming::listingTimeoutMs());
+        runner.run(c_bluetoothctl, { QStringLiteral("devices") }, Timings::bluetoothListing.ms());
     if (listing.status != DProcessResult::Finished) {
         D_LOG(warning) << "WARNING: [HYTORC] The known Bluetooth devices could not be listed:" << listing.errorText;
         return;

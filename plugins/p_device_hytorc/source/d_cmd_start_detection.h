@@ -21,7 +21,7 @@ namespace HytorcDevice {
  * scan ends, or at the stop, which kills the scan; what was published
  * stays the result.
  *
- * The scan is bounded (DBluetoothTiming::scanTimeoutMs()), and a scan
+ * The scan is bounded (Timings::bluetoothScan, 20000 ms), and a scan
  * program that cannot start ends the run at once, with a log line: the
  * detector waiting on it is never left hanging.
  */

@@ -1,6 +1,6 @@
 #include "hytorc_hcp_comm.h"
 
-#include <hytorc_link_timing/d_hcp_timing.h>
+#include "hytorc_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 #include "hytorc_hcp_text.h"
 
@@ -126,7 +126,7 @@ void HytorcHcpComm::sendCommand(const QString &text)
     m_retryTimer->stop();
     m_sequence = (m_sequence + 1) % 4;
     const quint64 exchange = ++m_exchangeGeneration;
-    QTimer::singleShot(DHcpTiming::openingDelayMs(), this, [this, exchange] {
+    QTimer::singleShot(Timings::hcpOpeningDelay.ms(), this, [this, exchange] {
         // An exchange started or reset since then owns the link now.
         if (exchange == m_exchangeGeneration)
             sendUicHeader();
@@ -151,7 +151,7 @@ void HytorcHcpComm::sendUicHeader()
         return;
     m_state = WaitUicAck;
     write(buildOpeningFrame());
-    armRetryTimer(DHcpTiming::openingAckMs());
+    armRetryTimer(Timings::hcpOpeningAck.ms());
 }
 
 void HytorcHcpComm::sendDataPayload()
@@ -160,14 +160,14 @@ void HytorcHcpComm::sendDataPayload()
         return;
     m_state = WaitDataAck;
     write(buildFrame(m_commandText.toUtf8(), false, true, true, m_sequence));
-    armRetryTimer(DHcpTiming::dataAckMs());
+    armRetryTimer(Timings::hcpDataAck.ms());
 }
 
 void HytorcHcpComm::onRetryTimeout()
 {
     if (m_state == Idle)
         return;
-    if (m_retryCount < DHcpTiming::restarts()) {
+    if (m_retryCount < Timings::hcpRestarts.count()) {
         ++m_retryCount;
         if (!m_owner)
             return;
@@ -177,7 +177,7 @@ void HytorcHcpComm::onRetryTimeout()
         m_responseLines.clear();
         m_state = WaitUicAck;
         write(buildOpeningFrame());
-        armRetryTimer(DHcpTiming::openingAckMs());
+        armRetryTimer(Timings::hcpOpeningAck.ms());
         return;
     }
     emit sigError(QStringLiteral("Tool communication timeout"));
@@ -256,7 +256,7 @@ void HytorcHcpComm::processFrame(const QByteArray &frame)
         } else if (m_state == WaitDataAck) {
             m_retryTimer->stop();
             m_state = WaitResponse;
-            armRetryTimer(DHcpTiming::responseMs());
+            armRetryTimer(Timings::hcpResponse.ms());
         }
         return;
     }
@@ -299,7 +299,7 @@ void HytorcHcpComm::handleResponseFrame(const Frame &decoded)
         m_state = Idle;
         emit sigDataReady(m_responseLines);
     } else {
-        armRetryTimer(DHcpTiming::responseMs());
+        armRetryTimer(Timings::hcpResponse.ms());
     }
 }
 

@@ -36,7 +36,7 @@ namespace HytorcDevice {
  * lines collected so far dropped, so a tool that sends its whole reply
  * again is not read twice; after five restarts the next expiry raises
  * sigError("Tool communication timeout") once. The waits are
- * DHcpTiming's.
+ * named station timings (hytorc_timings.h).
  *
  * Frames the tool sends unasked (tool-initiated, or beginning "SET EVENT
  * LOG") are acknowledged and collected, at most 100 lines, in any state,
@@ -79,7 +79,7 @@ public:
      * Starts an exchange for \a text, trimmed and ended with CR LF: the
      * response lines and the receive buffer are emptied, the sequence
      * number goes up by one (modulo 4; the first exchange uses 1) and the
-     * opening frame follows after DHcpTiming::openingDelayMs().
+     * opening frame follows after Timings::hcpOpeningDelay (200 ms).
      */
     void sendCommand(const QString &text);
     /*!

@@ -4,14 +4,14 @@
 #include "hytorc_serial_bench.h"
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
-#include <hytorc_link_timing/d_hcp_timing.h>
 #include <device_identity.h>
+#include <hytorc_timings.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
 
 #include <QtTest>
 
-using HytorcDevice::DHcpTiming;
+namespace Timings = HytorcDevice::Timings;
 using HytorcDeviceTest::HytorcSerialBench;
 
 class TestHytorcDevice : public QObject
@@ -20,7 +20,6 @@ class TestHytorcDevice : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void anInstanceDeclaresTheTwelveCommands();
     void aSilentToolFailsTheSelectionAfterSixOpeningFrames();
 
@@ -32,11 +31,6 @@ private:
 void TestHytorcDevice::initTestCase()
 {
     QVERIFY(m_bench.start(m_device));
-}
-
-void TestHytorcDevice::cleanupTestCase()
-{
-    DHcpTiming::restoreDefaults();
 }
 
 void TestHytorcDevice::anInstanceDeclaresTheTwelveCommands()
@@ -59,8 +53,7 @@ void TestHytorcDevice::anInstanceDeclaresTheTwelveCommands()
 
 void TestHytorcDevice::aSilentToolFailsTheSelectionAfterSixOpeningFrames()
 {
-    DHcpTiming::setOpeningDelayMs(20);
-    DHcpTiming::setOpeningAckMs(60);
+    const StationTimings::Override shortWaits { { Timings::hcpOpeningDelay, 20 }, { Timings::hcpOpeningAck, 60 } };
     const QVariantMap listed = m_bench.listPrograms(m_device, { "P1,TQ,NM,100" });
     QCOMPARE(listed.value(QStringLiteral("cmd_success")), QVariant(true));
     m_bench.tool().clear();
@@ -79,7 +72,6 @@ void TestHytorcDevice::aSilentToolFailsTheSelectionAfterSixOpeningFrames()
     for (const StationTest::HytorcToolEmulator::Frame &frame : m_bench.tool().frames())
         QVERIFY(frame.checksumOk);
     m_bench.tool().setSilent(false);
-    DHcpTiming::restoreDefaults();
 }
 
 QTEST_MAIN(TestHytorcDevice)

@@ -1,7 +1,7 @@
 // The HCP link driven in-process: the frames it builds, how it cuts and
 // reads the tool's chunks, its exchanges and its retry timing.
 
-#include <hytorc_link_timing/d_hcp_timing.h>
+#include "hytorc_timings.h"
 #include "hytorc_hcp_comm.h"
 
 #include <test_support/hytorc_peer/hytorc_tool_emulator.h>
@@ -12,8 +12,9 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
-using HytorcDevice::DHcpTiming;
+namespace Timings = HytorcDevice::Timings;
 using HytorcDevice::HytorcHcpComm;
 
 namespace {
@@ -82,7 +83,7 @@ class TestHytorcHcpLink : public QObject
 
 private slots:
     void init();
-    void cleanupTestCase();
+    void cleanup();
 
     void fixedFrames_data();
     void fixedFrames();
@@ -108,17 +109,19 @@ private slots:
 
     void aSilentToolGetsSixOpeningFramesThenOneError();
     void theDefaultWaits();
+
+private:
+    std::optional<StationTimings::Override> m_waits;
 };
 
 void TestHytorcHcpLink::init()
 {
-    DHcpTiming::restoreDefaults();
-    DHcpTiming::setOpeningDelayMs(1);
+    m_waits.emplace(StationTimings::Override::Entries { { Timings::hcpOpeningDelay, 1 } });
 }
 
-void TestHytorcHcpLink::cleanupTestCase()
+void TestHytorcHcpLink::cleanup()
 {
-    DHcpTiming::restoreDefaults();
+    m_waits.reset();
 }
 
 void TestHytorcHcpLink::fixedFrames_data()
@@ -412,7 +415,7 @@ void TestHytorcHcpLink::aHandlerMayResetTheLinkWhileFramesAreCut()
 
 void TestHytorcHcpLink::aRestartDoesNotCollectTheReplyTwice()
 {
-    DHcpTiming::setResponseMs(10);
+    const StationTimings::Override shortResponse { { Timings::hcpResponse, 10 } };
     Link link;
     QVERIFY(link.toResponseWait());
     link.feed(toolFrame("RESPONSE\r\nGET JOBS PROFILE\r\nA,TQ,NM,100\r\n", false));
@@ -433,8 +436,7 @@ void TestHytorcHcpLink::aSilentToolGetsSixOpeningFramesThenOneError()
 {
     const int delay = 20;
     const int wait = 40;
-    DHcpTiming::setOpeningDelayMs(delay);
-    DHcpTiming::setOpeningAckMs(wait);
+    const StationTimings::Override shortWaits { { Timings::hcpOpeningDelay, delay }, { Timings::hcpOpeningAck, wait } };
     Link link;
     QList<qint64> writtenAt;
     QElapsedTimer clock;
@@ -470,14 +472,14 @@ void TestHytorcHcpLink::aSilentToolGetsSixOpeningFramesThenOneError()
 
 void TestHytorcHcpLink::theDefaultWaits()
 {
-    DHcpTiming::restoreDefaults();
-    QCOMPARE(DHcpTiming::openingDelayMs(), 200);
-    QCOMPARE(DHcpTiming::openingAckMs(), 3000);
-    QCOMPARE(DHcpTiming::dataAckMs(), 4000);
-    QCOMPARE(DHcpTiming::responseMs(), 8000);
-    QCOMPARE(DHcpTiming::restarts(), 5);
+    m_waits.reset();
+    QCOMPARE(Timings::hcpOpeningDelay.ms(), 200);
+    QCOMPARE(Timings::hcpOpeningAck.ms(), 3000);
+    QCOMPARE(Timings::hcpDataAck.ms(), 4000);
+    QCOMPARE(Timings::hcpResponse.ms(), 8000);
+    QCOMPARE(Timings::hcpRestarts.count(), 5);
     // A silent tool: six opening frames at 200, 3200 … 15200 ms, the error at 18200 ms.
-    QCOMPARE(DHcpTiming::openingDelayMs() + (DHcpTiming::restarts() + 1) * DHcpTiming::openingAckMs(), 18200);
+    QCOMPARE(Timings::hcpOpeningDelay.ms() + (Timings::hcpRestarts.count() + 1) * Timings::hcpOpeningAck.ms(), 18200);
 }
 
 QTEST_GUILESS_MAIN(TestHytorcHcpLink)

@@ -5,7 +5,7 @@
 #include "hytorc_serial_bench.h"
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
-#include <hytorc_link_timing/d_hcp_timing.h>
+#include <hytorc_timings.h>
 #include <test_support/log_capture.h>
 
 #include <QtTest>
@@ -112,7 +112,7 @@ void TestHytorcPrograms::aListingInSeveralFrames()
 
 void TestHytorcPrograms::aListingAnsweredAgainAfterARestartIsReadOnce()
 {
-    HytorcDevice::DHcpTiming::setResponseMs(100);
+    const StationTimings::Override shortResponse { { HytorcDevice::Timings::hcpResponse, 100 } };
     const QByteArray first = "RESPONSE\r\nGET JOBS PROFILE\r\nA,TQ,NM,100\r\n";
     const QByteArray rest = "B,TQ,NM,200\r\nERRORCODE,0\r\n";
     // The tool stops after its first frame; the device's exchange starts
@@ -120,7 +120,6 @@ void TestHytorcPrograms::aListingAnsweredAgainAfterARestartIsReadOnce()
     m_bench.tool().queueReply("GET JOBS PROFILE", { first }, false);
     m_bench.tool().setReply("GET JOBS PROFILE", { first, rest });
     const QVariantMap reply = ask(QStringLiteral("listProgram"), {});
-    HytorcDevice::DHcpTiming::restoreDefaults();
     QCOMPARE(reply.value("cmd_success"), QVariant(true));
     QStringList names;
     for (const QVariant &entry : reply.value("programList").toList())

@@ -1,6 +1,6 @@
 #include "d_cmd_check_connection_with_serial.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include "stahlwille_timings.h"
 
 #include <QTimer>
 
@@ -31,8 +31,8 @@ bool DCmdCheckConnectionWithSerial::executeTheCommand()
         return false;
     readSerialId();
     m_attempts = 0;
-    m_intervalMs = DStahlwilleTiming::checkIntervalMs();
-    m_maxAttempts = DStahlwilleTiming::checkAttempts();
+    m_intervalMs = Timings::checkInterval.ms();
+    m_maxAttempts = Timings::checkAttempts.count();
     // Neither flag yet: the caller waits through this reply and its repeats.
     commandUpdateResults({ { QStringLiteral("doneOk"), false }, { QStringLiteral("failed"), false } });
     if (!listenToWrench(QVariantMap()))

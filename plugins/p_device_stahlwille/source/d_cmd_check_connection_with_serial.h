@@ -14,8 +14,8 @@ namespace StahlwilleDevice {
  * whose reply time-out is shorter than the attempts is kept waiting by the
  * order's keep-alive replies. It listens on the driver without a
  * validator and writes the battery query (serial ID, "BAT", CR) at once
- * and then every DStahlwilleTiming::checkIntervalMs(), at most
- * DStahlwilleTiming::checkAttempts() times. The first
+ * and then every Timings::checkInterval (3000 ms), at most
+ * Timings::checkAttempts (5) times. The first
  * line that begins with the serial ID (letter case counts) gives
  * {"doneOk": true, "failed": false} and no query follows; one interval
  * after the last query without such a line, {"doneOk": false,

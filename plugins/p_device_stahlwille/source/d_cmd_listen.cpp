@@ -1,6 +1,6 @@
 #include "d_cmd_listen.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include "stahlwille_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 #include "d_wrench_answer_turn.h"
 #include "d_wrench_frame.h"
@@ -56,11 +56,11 @@ bool DCmdListen::executeTheCommand()
     m_watchdogTimer = new QTimer(this);
     m_watchdogTimer->setSingleShot(true);
     connect(m_watchdogTimer, &QTimer::timeout, this, &DCmdListen::onWatchdogTimeout);
-    m_watchdogTimer->start(DStahlwilleTiming::watchdogMs());
+    m_watchdogTimer->start(Timings::watchdog.ms());
 
     m_pollTimer = new QTimer(this);
     connect(m_pollTimer, &QTimer::timeout, this, &DCmdListen::sendGds);
-    m_pollTimer->start(DStahlwilleTiming::pollIntervalMs());
+    m_pollTimer->start(Timings::pollInterval.ms());
     return true;
 }
 
@@ -102,14 +102,14 @@ void DCmdListen::sendClr()
             m_clrWait->setSingleShot(true);
             connect(m_clrWait, &QTimer::timeout, this, &DCmdListen::onClrUnanswered);
         }
-        m_clrWait->start(DStahlwilleTiming::confirmationMs());
+        m_clrWait->start(Timings::confirmation.ms());
     });
 }
 
 void DCmdListen::onClrUnanswered()
 {
     // Records stay untaken until a "CLR" is acknowledged: the wrench is asked again.
-    D_LOG(warning) << "WARNING: The wrench did not acknowledge CLR within" << DStahlwilleTiming::confirmationMs()
+    D_LOG(warning) << "WARNING: The wrench did not acknowledge CLR within" << Timings::confirmation.ms()
                    << "ms, orderId =" << getOrderId();
     if (m_plugin)
         m_plugin->answerTurn()->release(this);
@@ -131,7 +131,7 @@ void DCmdListen::writeFrame(const QByteArray &frame)
 
 void DCmdListen::onWatchdogTimeout()
 {
-    D_LOG(critical) << "ERROR: No data from the Stahlwille wrench for" << DStahlwilleTiming::watchdogMs()
+    D_LOG(critical) << "ERROR: No data from the Stahlwille wrench for" << Timings::watchdog.ms()
                     << "ms: closing the connection, orderId =" << getOrderId();
     addInstruction(c_driver, QStringLiteral("closeConnection"), QVariantMap(), c_driverTimeoutMs);
 }
@@ -151,7 +151,7 @@ bool DCmdListen::cbListenReply(quint64 instructionId, const QVariantMap &reply)
     m_deliveryHandled = true;
     m_lastNumber = number;
     if (m_watchdogTimer)
-        m_watchdogTimer->start(DStahlwilleTiming::watchdogMs());
+        m_watchdogTimer->start(Timings::watchdog.ms());
 
     if (!reply.contains(c_frame)) {
         D_LOG(critical) << "ERROR: replyData contains no frame for instructionId =" << instructionId;
@@ -184,7 +184,7 @@ void DCmdListen::handleLine(const QByteArray &line, int number)
             if (m_resumePolling) {
                 m_resumePolling = false;
                 if (m_pollTimer)
-                    m_pollTimer->start(DStahlwilleTiming::pollIntervalMs());
+                    m_pollTimer->start(Timings::pollInterval.ms());
             }
             return;
         }

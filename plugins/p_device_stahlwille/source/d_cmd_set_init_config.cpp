@@ -1,6 +1,6 @@
 #include "d_cmd_set_init_config.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include "stahlwille_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
@@ -61,7 +61,7 @@ void DCmdSetInitConfig::writeReset()
         m_acknowledged = true;
         reportWhenDone();
     });
-    m_acknowledgementWait->start(DStahlwilleTiming::confirmationMs());
+    m_acknowledgementWait->start(Timings::confirmation.ms());
 }
 
 bool DCmdSetInitConfig::onDriverReply(quint64 instructionId, const QVariantMap &reply)

@@ -9,7 +9,7 @@ namespace StahlwilleDevice {
  * unlocks (UCK) the wrench "serialId", listening on the driver under the
  * validator "lock". The answer line made of the serial ID and exactly
  * "OK" gives {"doneOk": true, "failed": false}; none within
- * DStahlwilleTiming::confirmationMs() gives {"doneOk": false, "failed": true}, and
+ * Timings::confirmation (3000 ms) gives {"doneOk": false, "failed": true}, and
  * that failure stands. The order runs until its stop.
  */
 class DCmdSetLock : public DWrenchCommand

@@ -1,6 +1,6 @@
 #include "d_cmd_set_program.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include "stahlwille_timings.h"
 #include "d_wrench_frame.h"
 #include "p_device_stahlwille.h"
 
@@ -100,7 +100,7 @@ bool DCmdSetProgram::executeTheCommand()
         return false;
     readSerialId();
     // The preset exchange counts in the time the wrench is given.
-    startTimeOut(DStahlwilleTiming::confirmationMs());
+    startTimeOut(Timings::confirmation.ms());
     m_program = getParameterValue(QStringLiteral("program")).toUInt();
     return sendWatched(QStringLiteral("myself"), QStringLiteral("getPresetData"),
                        { { QStringLiteral("program"), m_program } },

@@ -16,7 +16,7 @@ namespace StahlwilleDevice {
  * and only then records the program as the device's "currentProgId", which
  * the tightening data carry as "presetNo": a program the wrench did not
  * take is never reported as in use. No confirmation within
- * DStahlwilleTiming::confirmationMs() of the start, a missing preset map or a preset
+ * Timings::confirmation (3000 ms) of the start, a missing preset map or a preset
  * with neither a positive angle nor a positive torque give
  * {"cmd_success": false, "failed": true}, and that failure stands.
  */

@@ -9,7 +9,7 @@ namespace StahlwilleDevice {
  * (EKS) the screen of the wrench "serialId", listening on the driver under
  * the validator "screenLock". The answer line made of the serial ID and
  * exactly "OK" gives {"doneOk": true, "failed": false}; none within
- * DStahlwilleTiming::confirmationMs() gives {"doneOk": false, "failed": true}. Either
+ * Timings::confirmation (3000 ms) gives {"doneOk": false, "failed": true}. Either
  * reply is the last: the command then ends and stops its listening.
  */
 class DCmdSetScreenLock : public DWrenchCommand

@@ -1,6 +1,6 @@
 #include "d_wrench_answer_turn.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include "stahlwille_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
@@ -15,7 +15,7 @@ DWrenchAnswerTurn::DWrenchAnswerTurn(QObject *parent)
 {
     m_expiry->setSingleShot(true);
     connect(m_expiry, &QTimer::timeout, this, [this] {
-        D_LOG(warning) << "WARNING: The wrench's answer turn was held for" << DStahlwilleTiming::confirmationMs()
+        D_LOG(warning) << "WARNING: The wrench's answer turn was held for" << Timings::confirmation.ms()
                        << "ms and passes on";
         m_holder.clear();
         grantNext();
@@ -64,7 +64,7 @@ void DWrenchAnswerTurn::grantNext()
         if (!next.holder)
             continue;
         m_holder = next.holder;
-        m_expiry->start(DStahlwilleTiming::confirmationMs());
+        m_expiry->start(Timings::confirmation.ms());
         // The holder may give the turn back at once, which grants the next one in its call.
         if (next.granted)
             next.granted();

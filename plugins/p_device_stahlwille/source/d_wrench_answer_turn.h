@@ -25,7 +25,7 @@ namespace StahlwilleDevice {
  * "OK" answers ("GDS", "BAT") need no turn.
  *
  * A turn held longer than the confirmation wait
- * (DStahlwilleTiming::confirmationMs() when it is granted) passes on by
+ * (Timings::confirmation, 3000 ms, when it is granted) passes on by
  * itself, and a holder that goes away gives it back, so a command that
  * forgets to release never blocks the wrench.
  *

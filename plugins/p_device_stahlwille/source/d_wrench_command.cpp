@@ -1,6 +1,6 @@
 #include "d_wrench_command.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include "stahlwille_timings.h"
 #include <utilities/logging/d_utilities_log.h>
 #include "d_wrench_answer_turn.h"
 #include "d_wrench_frame.h"
@@ -119,7 +119,7 @@ void DWrenchCommand::releaseTurn()
 bool DWrenchCommand::switchWrench(const QString &validator, const char *onLetters, const char *offLetters)
 {
     readSerialId();
-    startTimeOut(DStahlwilleTiming::confirmationMs());
+    startTimeOut(Timings::confirmation.ms());
     const bool on = getParameterValue(QStringLiteral("lock")).toBool();
     return exchangeInTurn({ { QStringLiteral("validator"), validator } }, frame(on ? onLetters : offLetters));
 }

@@ -1,14 +1,14 @@
 #include "device_bench.h"
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
-#include <stahlwille_timing/d_stahlwille_timing.h>
 #include <test_support/plugin_files.h>
+#include <stahlwille_timings.h>
 
 #include <QJsonObject>
 #include <QPluginLoader>
 #include <QtTest>
 
-using StahlwilleDevice::DStahlwilleTiming;
+namespace Timings = StahlwilleDevice::Timings;
 
 namespace {
 
@@ -74,14 +74,16 @@ void TestPDeviceStahlwille::anInstanceDeclaresTheWrenchCommands()
 
 void TestPDeviceStahlwille::theWaitsStartAtTheirDefaults()
 {
-    QCOMPARE(DStahlwilleTiming::pollIntervalMs(), 1000);
-    QCOMPARE(DStahlwilleTiming::watchdogMs(), 5000);
-    QCOMPARE(DStahlwilleTiming::confirmationMs(), 3000);
-    QCOMPARE(DStahlwilleTiming::checkIntervalMs(), 3000);
-    QCOMPARE(DStahlwilleTiming::checkAttempts(), 5);
-    DStahlwilleTiming::setWatchdogMs(20);
-    DStahlwilleTiming::restoreDefaults();
-    QCOMPARE(DStahlwilleTiming::watchdogMs(), 5000);
+    QCOMPARE(Timings::pollInterval.ms(), 1000);
+    QCOMPARE(Timings::watchdog.ms(), 5000);
+    QCOMPARE(Timings::confirmation.ms(), 3000);
+    QCOMPARE(Timings::checkInterval.ms(), 3000);
+    QCOMPARE(Timings::checkAttempts.count(), 5);
+    {
+        const StationTimings::Override shortWatchdog { { Timings::watchdog, 20 } };
+        QCOMPARE(Timings::watchdog.ms(), 20);
+    }
+    QCOMPARE(Timings::watchdog.ms(), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestPDeviceStahlwille)

@@ -1,12 +1,13 @@
 #include "scripted_wrench_bench.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include <stahlwille_timings.h>
 
 #include <QtTest>
 
+#include <optional>
+
 using StationTest::DeviceBench;
 using StationTest::ScriptedDriver;
-using StahlwilleDevice::DStahlwilleTiming;
 using StahlwilleTest::ScriptedWrenchBench;
 
 namespace {
@@ -50,11 +51,12 @@ private:
 
     ScriptedWrenchBench m_wrenches;
     QUuid m_device;
+    std::optional<StationTimings::Override> m_shortChecks;
 };
 
 void TestStahlwilleCheckAndReset::initTestCase()
 {
-    DStahlwilleTiming::setCheckIntervalMs(c_intervalMs);
+    m_shortChecks.emplace(StationTimings::Override::Entries { { StahlwilleDevice::Timings::checkInterval, c_intervalMs } });
     QVERIFY(m_wrenches.start());
     m_device = m_wrenches.addWrench();
     QVERIFY(!m_device.isNull());
@@ -228,7 +230,7 @@ void TestStahlwilleCheckAndReset::theResetStopEndsItsOrder()
 
 void TestStahlwilleCheckAndReset::cleanupTestCase()
 {
-    DStahlwilleTiming::restoreDefaults();
+    m_shortChecks.reset();
 }
 
 QTEST_GUILESS_MAIN(TestStahlwilleCheckAndReset)

@@ -1,12 +1,14 @@
 #include "scripted_wrench_bench.h"
 #include "serial_wrench_bench.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
+#include <stahlwille_timings.h>
 #include <test_support/wait_helpers.h>
 
 #include <QtTest>
 
-using StahlwilleDevice::DStahlwilleTiming;
+#include <optional>
+
+namespace Timings = StahlwilleDevice::Timings;
 using StahlwilleTest::ScriptedWrenchBench;
 using StahlwilleTest::SerialWrenchBench;
 
@@ -39,12 +41,13 @@ private:
 
     StahlwilleTest::SerialWrenchBench m_bench;
     QUuid m_device = QUuid::createUuid();
+    std::optional<StationTimings::Override> m_slowChecks;
 };
 
 void TestStahlwilleEndToEnd::initTestCase()
 {
     // One query must be enough however slow the machine: no second one comes while the first is answered.
-    DStahlwilleTiming::setCheckIntervalMs(StationTest::c_eventuallyMs);
+    m_slowChecks.emplace(StationTimings::Override::Entries { { Timings::checkInterval, StationTest::c_eventuallyMs } });
     const QVariantMap presets { { "3",
         QVariantMap { { "targetTorque", 20 }, { "startTorque", 5 }, { "angle", 30 }, { "torqueTol", 1 },
             { "angleTol", 5 }, { "priority", "torque" } } } };
@@ -53,7 +56,7 @@ void TestStahlwilleEndToEnd::initTestCase()
 
 void TestStahlwilleEndToEnd::cleanupTestCase()
 {
-    DStahlwilleTiming::restoreDefaults();
+    m_slowChecks.reset();
 }
 
 QVariantMap TestStahlwilleEndToEnd::runToOutcome(
@@ -110,7 +113,7 @@ void TestStahlwilleEndToEnd::aWrenchIsCheckedResetProgrammedAndLocked()
 void TestStahlwilleEndToEnd::aSilentWrenchFailsTheCheck()
 {
     const int intervalMs = 200;
-    DStahlwilleTiming::setCheckIntervalMs(intervalMs);
+    const StationTimings::Override shortChecks { { Timings::checkInterval, intervalMs } };
     m_bench.wrench().clearReceived();
     m_bench.wrench().setAnswer("BAT", {});
     QElapsedTimer clock;
@@ -130,7 +133,7 @@ void TestStahlwilleEndToEnd::anotherFramesAcknowledgementConfirmsNothing()
     QCOMPARE(ScriptedWrenchBench::flags(runToOutcome(QStringLiteral("setInitConfig"), serial, QStringLiteral("doneOk")),
                  QStringLiteral("doneOk")),
         success);
-    DStahlwilleTiming::setConfirmationMs(1500);
+    const StationTimings::Override shortConfirmation { { Timings::confirmation, 1500 } };
     m_bench.wrench().clearReceived();
     // This wrench does not take the lock: it never answers "LCK".
     m_bench.wrench().setAnswer("LCK", {});
@@ -164,7 +167,6 @@ void TestStahlwilleEndToEnd::anotherFramesAcknowledgementConfirmsNothing()
     QVERIFY(m_bench.station().stopAndWait(listening));
 
     m_bench.wrench().setAnswer("LCK", { "W7OK" });
-    DStahlwilleTiming::restoreDefaults();
 }
 
 QTEST_GUILESS_MAIN(TestStahlwilleEndToEnd)

@@ -1,13 +1,13 @@
 #include "device_bench.h"
 #include "scripted_driver.h"
 
-#include <stahlwille_timing/d_stahlwille_timing.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
+#include <stahlwille_timings.h>
 
 #include <QtTest>
 
-using StahlwilleDevice::DStahlwilleTiming;
+namespace Timings = StahlwilleDevice::Timings;
 using StationTest::DeviceBench;
 using StationTest::ScriptedDriver;
 
@@ -109,7 +109,6 @@ void TestStahlwilleListening::cleanup()
         QVERIFY(m_station.stopAndWait(m_listening));
     QTRY_COMPARE_WITH_TIMEOUT(m_driver->openOrders(c_listen), 0, StationTest::c_eventuallyMs);
     m_listening.reset();
-    DStahlwilleTiming::restoreDefaults();
 }
 
 bool TestStahlwilleListening::startListening(const QByteArray &serial)
@@ -199,7 +198,7 @@ void TestStahlwilleListening::itListensByNameAndClearsFirst()
 void TestStahlwilleListening::aRecordPausesPollingUntilTheWrenchIsEmpty()
 {
     // A short poll interval: a poll that should not happen would show at once.
-    DStahlwilleTiming::setPollIntervalMs(20);
+    const StationTimings::Override shortPolls { { Timings::pollInterval, 20 } };
     QVERIFY(startListening());
     push(delivery(c_serial + "OK\r\n", 1));
     QVERIFY(m_driver->waitForRecords(c_write, 3));
@@ -387,8 +386,7 @@ void TestStahlwilleListening::aLineWithoutEndIsBounded()
 
 void TestStahlwilleListening::aSilentWrenchGetsItsLinkClosedOnce()
 {
-    DStahlwilleTiming::setWatchdogMs(200);
-    DStahlwilleTiming::setPollIntervalMs(20);
+    const StationTimings::Override shortWaits { { Timings::watchdog, 200 }, { Timings::pollInterval, 20 } };
     QVERIFY(startListening());
     QVERIFY(m_driver->waitForRecords(QStringLiteral("closeConnection"), 1));
     const ScriptedDriver::Record close = m_driver->records(QStringLiteral("closeConnection")).first();

@@ -1,6 +1,7 @@
 #include "d_cmd_start_externalResults.h"
 
 #include "external_results_states_machine.h"
+#include "external_results_timings.h"
 
 #include <comm/d_connection_manager.h>
 #include <comm/d_http_client.h>
@@ -26,9 +27,6 @@ const QString c_apiServer = QStringLiteral("api_server");
 const int c_finishDelayMs = 1000;
 const int c_retries = 10;
 
-int s_retryPauseMs = 1000;
-int s_requestTimeoutMs = 30000;
-
 QString withoutOneTrailingSlash(QString path)
 {
     if (path.endsWith(QLatin1Char('/')))
@@ -53,7 +51,7 @@ DCmdStartExternalResults::DCmdStartExternalResults(const QVariantMap &parameters
     m_http = DConnectionManager::instance()->createHttpClient(c_apiServer, QString());
     if (m_http) {
         m_http->setParent(this);
-        m_http->setTimeout(s_requestTimeoutMs);
+        m_http->setTimeout(Timings::requestTimeout.ms());
     }
 
     onStateEntered(QStringLiteral("PsHalvoTarget"), [this] { onHalvoTargetEntered(); });
@@ -78,26 +76,6 @@ DCmdStartExternalResults::~DCmdStartExternalResults() = default;
 QSharedPointer<ICommand> DCmdStartExternalResults::clone(const QVariantMap &parameters)
 {
     return QSharedPointer<DCmdStartExternalResults>(new DCmdStartExternalResults(parameters, parent()));
-}
-
-void DCmdStartExternalResults::setRetryPauseMs(int milliseconds)
-{
-    s_retryPauseMs = milliseconds;
-}
-
-int DCmdStartExternalResults::retryPauseMs()
-{
-    return s_retryPauseMs;
-}
-
-void DCmdStartExternalResults::setRequestTimeoutMs(int milliseconds)
-{
-    s_requestTimeoutMs = milliseconds;
-}
-
-int DCmdStartExternalResults::requestTimeoutMs()
-{
-    return s_requestTimeoutMs;
 }
 
 bool DCmdStartExternalResults::executeTheCommand()
@@ -404,7 +382,7 @@ void DCmdStartExternalResults::onReply(Request request, bool ok, const QVariantM
                     m_retryTimer->setSingleShot(true);
                     connect(m_retryTimer, &QTimer::timeout, this, [this] { sendStatusRequest(); });
                 }
-                m_retryTimer->start(s_retryPauseMs);
+                m_retryTimer->start(Timings::retryPause.ms());
                 return;
             }
         } else {
@@ -523,25 +501,3 @@ bool DCmdStartExternalResults::removeExistingFile(const QString &path)
 }
 
 } // namespace ExternalResultsStep
-
-// The tests' way to the pauses of the loaded plug-in file, whose statics
-// they cannot link: resolved by name through QLibrary.
-extern "C" Q_DECL_EXPORT void externalResultsSetRetryPauseMs(int milliseconds)
-{
-    ExternalResultsStep::DCmdStartExternalResults::setRetryPauseMs(milliseconds);
-}
-
-extern "C" Q_DECL_EXPORT int externalResultsRetryPauseMs()
-{
-    return ExternalResultsStep::DCmdStartExternalResults::retryPauseMs();
-}
-
-extern "C" Q_DECL_EXPORT void externalResultsSetRequestTimeoutMs(int milliseconds)
-{
-    ExternalResultsStep::DCmdStartExternalResults::setRequestTimeoutMs(milliseconds);
-}
-
-extern "C" Q_DECL_EXPORT int externalResultsRequestTimeoutMs()
-{
-    return ExternalResultsStep::DCmdStartExternalResults::requestTimeoutMs();
-}

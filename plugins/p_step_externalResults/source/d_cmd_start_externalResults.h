@@ -49,18 +49,6 @@ public:
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
     bool executeTheCommand() override;
 
-    /*!
-     * The pause between the report of a failed status request and the next
-     * one (1000 ms). Tests reach it, and the deadline below, through the
-     * plug-in file's C functions externalResultsSetRetryPauseMs() and
-     * externalResultsSetRequestTimeoutMs().
-     */
-    static void setRetryPauseMs(int milliseconds);
-    static int retryPauseMs();
-    //! The HTTP client's deadline of one request (the client's own 30000 ms).
-    static void setRequestTimeoutMs(int milliseconds);
-    static int requestTimeoutMs();
-
 private:
     enum class Request { None, Status, File };
 

@@ -7,6 +7,7 @@
 
 #include <test_support/closed_tcp_port.h>
 #include <results_management/d_results_file_info.h>
+#include <external_results_timings.h>
 #include <http_api_bench.h>
 #include <test_support/log_capture.h>
 #include <monotonic_clock.h>
@@ -15,15 +16,14 @@
 #include <test_support/tls/test_certificates.h>
 #include <test_support/wait_helpers.h>
 
-#include <test_support/plugin_files.h>
 
 #include <QDir>
-#include <QLibrary>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using StationTest::LogCapture;
 using StationTest::StepPluginFixture;
@@ -113,7 +113,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_other;
     QTemporaryDir m_current;
     quint16 m_port = 0;
-    void (*setRetryPauseMs)(int) = nullptr;
+    std::optional<StationTimings::Override> m_shortPause;
 };
 
 void TestStepExternalResults::initTestCase()
@@ -121,14 +121,8 @@ void TestStepExternalResults::initTestCase()
     QString error;
     QVERIFY2(m_services.initialise(&error), qPrintable(error));
     QVERIFY(m_fixture.load(QStringLiteral("plgn_step_external_results")));
-    // The same file the plug-in manager loaded: its pauses, not a copy's.
-    QLibrary plugin(StationTest::pluginFile(QStringLiteral("plgn_step_external_results")));
-    setRetryPauseMs = reinterpret_cast<void (*)(int)>(plugin.resolve("externalResultsSetRetryPauseMs"));
-    const auto retryPauseMs = reinterpret_cast<int (*)()>(plugin.resolve("externalResultsRetryPauseMs"));
-    const auto requestTimeoutMs = reinterpret_cast<int (*)()>(plugin.resolve("externalResultsRequestTimeoutMs"));
-    QVERIFY2(setRetryPauseMs && retryPauseMs && requestTimeoutMs, qPrintable(plugin.errorString()));
-    QCOMPARE(retryPauseMs(), 1000);
-    QCOMPARE(requestTimeoutMs(), 30000);
+    QCOMPARE(ExternalResultsStep::Timings::retryPause.ms(), 1000);
+    QCOMPARE(ExternalResultsStep::Timings::requestTimeout.ms(), 30000);
 }
 
 void TestStepExternalResults::cleanupTestCase()
@@ -150,13 +144,14 @@ void TestStepExternalResults::init()
     QVERIFY(writeFile(m_other->filePath("reports/SN1_SEQ1_10_Name.pdf"), c_report10));
     m_port = m_services.resetToPlainServer();
     QVERIFY(m_port);
-    setRetryPauseMs(20);
+    m_shortPause.emplace(StationTimings::Override::Entries { { ExternalResultsStep::Timings::retryPause, 20 } });
 }
 
 void TestStepExternalResults::cleanup()
 {
     QVERIFY(m_fixture.tearDown());
     QDir(m_current.filePath(QStringLiteral("pdf"))).removeRecursively();
+    m_shortPause.reset();
 }
 
 QVariantMap TestStepExternalResults::parameters(const QVariantMap &extra) const
@@ -474,7 +469,7 @@ void TestStepExternalResults::deadStationIsAskedTenTimesMore()
 
 void TestStepExternalResults::skipDuringTheRetryPauseEndsTheStep()
 {
-    setRetryPauseMs(60000);
+    const StationTimings::Override longPause { { ExternalResultsStep::Timings::retryPause, 60000 } };
     QVERIFY(start(stepMap({ { "resultLocationType", "socket" }, { "targetIp", "127.0.0.1" } })));
     QVERIFY(QTest::qWaitFor([this] {
         return messages().contains(QStringLiteral("DCmdStartExternalResults_connection_failed_retrying: 9"));

@@ -1,6 +1,6 @@
 #include "hytorc_bench.h"
 
-#include <hytorc_timing/d_hytorc_timing.h>
+#include <wrench_tool/d_locking_timing.h>
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 
@@ -8,7 +8,7 @@
 #include <QtTest>
 
 using namespace HytorcTest;
-using HytorcTool::DHytorcTiming;
+using WrenchTool::DLockingTiming;
 using StationTest::Exchange;
 using StationTest::LogCapture;
 
@@ -120,7 +120,7 @@ QStringList TestHytorcTightening::linesWith(const LogCapture &log, const QString
 void TestHytorcTightening::initTestCase()
 {
     // Read before any test shortens it.
-    QCOMPARE(DHytorcTiming::busyCheckIntervalMs(), 500);
+    QCOMPARE(DLockingTiming::busyCheckInterval.ms(), 500);
     QVERIFY(m_bench.start());
     m_tool = m_bench.addTool({ { "name", "HT-1" } });
     QVERIFY(!m_tool.isNull());
@@ -136,7 +136,6 @@ void TestHytorcTightening::init()
 
 void TestHytorcTightening::cleanup()
 {
-    DHytorcTiming::restoreDefaults();
     m_bench.setLockingBusy(m_tool, false);
     m_bench.setLockingBusy(m_otherTool, false);
 }
@@ -341,18 +340,19 @@ void TestHytorcTightening::aStopLostOnTheBusReleasesTheTool()
 
 void TestHytorcTightening::theWaitDefaultsToTenChecksHalfASecondApart()
 {
-    QCOMPARE(DHytorcTiming::busyCheckIntervalMs(), 500);
-    QCOMPARE(DHytorcTiming::busyCheckAttempts(), 10);
-    DHytorcTiming::setBusyCheckIntervalMs(20);
-    QCOMPARE(DHytorcTiming::busyCheckIntervalMs(), 20);
-    DHytorcTiming::restoreDefaults();
-    QCOMPARE(DHytorcTiming::busyCheckIntervalMs(), 500);
+    QCOMPARE(DLockingTiming::busyCheckInterval.ms(), 500);
+    QCOMPARE(DLockingTiming::busyCheckAttempts.count(), 10);
+    {
+        const StationTimings::Override shortChecks { { DLockingTiming::busyCheckInterval, 20 } };
+        QCOMPARE(DLockingTiming::busyCheckInterval.ms(), 20);
+    }
+    QCOMPARE(DLockingTiming::busyCheckInterval.ms(), 500);
 }
 
 void TestHytorcTightening::aStartWaitsForTheStopBeforeIt()
 {
     // Long enough that the start cannot give up while the test looks on.
-    DHytorcTiming::setBusyCheckIntervalMs(1000);
+    const StationTimings::Override longChecks { { DLockingTiming::busyCheckInterval, 1000 } };
     const auto stop = start("stopTightening", {});
     const auto tightening = start("startTightening", { { "program", 4 } }, 0);
     // The start found the tool busy: nothing goes down while the lock is under way.
@@ -382,7 +382,7 @@ void TestHytorcTightening::aRunGivesUpOnAToolThatStaysBusy()
     QFETCH(QString, command);
     QFETCH(QStringList, lines);
     constexpr int interval = 30;
-    DHytorcTiming::setBusyCheckIntervalMs(interval);
+    const StationTimings::Override shortChecks { { DLockingTiming::busyCheckInterval, interval } };
     m_bench.setLockingBusy(m_tool, true);
     LogCapture log;
     QElapsedTimer elapsed;

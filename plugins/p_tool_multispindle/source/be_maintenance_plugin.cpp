@@ -1,44 +1,25 @@
 #include "be_maintenance_plugin.h"
 
-#include <QtQml>
+#include <tool_panel/tool_panel_registration.h>
 
 namespace MultispindleTool {
-
-const QMap<QString, DMultispindleToolChannel::EnChannelType> DMultispindleToolChannel::c_channelTypesMap;
 
 DMultispindleToolChannel::DMultispindleToolChannel(QObject *parent)
     : DToolPanelChannel(QStringLiteral("DMultispindleToolChannel"), parent)
 {
 }
 
-QSharedPointer<DMultispindleToolChannel> DMultispindleToolChannel::create(const QVariantMap &description)
-{
-    return ToolPanel::createChannel<DMultispindleToolChannel>(description, c_channelTypesMap);
-}
-
 BeMaintenanceToolMultispindle::BeMaintenanceToolMultispindle(QObject *parent)
     //% "Permanent"
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolMultispindle"), QStringLiteral("BeMaintenanceToolMultispindle"),
+    : BeToolPanelBackend(QStringLiteral("PlgLibToolMultispindle"), QStringLiteral("BeMaintenanceToolMultispindle"),
         QT_TRID_NOOP("BeMaintenanceToolMultispindle_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 
-QSharedPointer<DMultispindleToolChannel> BeMaintenanceToolMultispindle::getChannelAt(int index) const
-{
-    // Null outside the list, a negative index included.
-    return m_statusChannelsModel.m_items.value(index);
-}
-
 void registerPanelTypes()
 {
-    static const bool registered = [] {
-        const char module[] = "PlgLibToolMultispindle";
-        qmlRegisterType<BeMaintenanceToolMultispindle>(module, 1, 0, "BeMaintenanceToolMultispindle");
-        qmlRegisterType<DMultispindleToolChannel>(module, 1, 0, "DMultispindleToolChannel");
-        qmlRegisterUncreatableType<OLM_DMultispindleToolChannel>(module, 1, 0, "OLM_DMultispindleToolChannel", QStringLiteral("interface"));
-        return true;
-    }();
-    Q_UNUSED(registered)
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolMultispindle, DMultispindleToolChannel>("PlgLibToolMultispindle",
+        "BeMaintenanceToolMultispindle", "DMultispindleToolChannel", "OLM_DMultispindleToolChannel");
 }
 
 } // namespace MultispindleTool

@@ -98,7 +98,7 @@ QStringList TestNorbarTightening::freeLines(const LogCapture &log) const
 void TestNorbarTightening::initTestCase()
 {
     // Read before any test shortens it.
-    QCOMPARE(DLockingTiming::busyCheckIntervalMs(), 500);
+    QCOMPARE(DLockingTiming::busyCheckInterval.ms(), 500);
     QVERIFY(m_bench.start());
     m_tool = m_bench.addTool({ { "name", "NB-1" } });
     QVERIFY(!m_tool.isNull());
@@ -112,7 +112,7 @@ void TestNorbarTightening::init()
 
 void TestNorbarTightening::cleanup()
 {
-    DLockingTiming::restoreDefaults();
+    DLockingTiming::setCheckObserver({});
     setBusy(false);
 }
 
@@ -247,8 +247,8 @@ void TestNorbarTightening::stopLocksTheWrench()
 
 void TestNorbarTightening::theWaitDefaultsToTenChecksHalfASecondApart()
 {
-    QCOMPARE(DLockingTiming::busyCheckIntervalMs(), 500);
-    QCOMPARE(DLockingTiming::busyCheckAttempts(), 10);
+    QCOMPARE(DLockingTiming::busyCheckInterval.ms(), 500);
+    QCOMPARE(DLockingTiming::busyCheckAttempts.count(), 10);
 }
 
 void TestNorbarTightening::aBusyToolIsWaitedFor()
@@ -271,7 +271,7 @@ void TestNorbarTightening::aBusyToolIsWaitedFor()
 
 void TestNorbarTightening::aToolFreeAtTheLastCheckIsStillUsed()
 {
-    DLockingTiming::setBusyCheckIntervalMs(10);
+    const StationTimings::Override shortChecks { { DLockingTiming::busyCheckInterval, 10 } };
     setBusy(true);
     freeAtCheck(10);
     LogCapture log;
@@ -292,7 +292,7 @@ void TestNorbarTightening::aRunGivesUpOnAToolThatStaysBusy_data()
 void TestNorbarTightening::aRunGivesUpOnAToolThatStaysBusy()
 {
     QFETCH(QString, command);
-    DLockingTiming::setBusyCheckIntervalMs(10);
+    const StationTimings::Override shortChecks { { DLockingTiming::busyCheckInterval, 10 } };
     std::atomic<int> checks { 0 };
     DLockingTiming::setCheckObserver([&checks](DAbstractPlugin *, int check) { checks = check; });
     setBusy(true);
@@ -312,7 +312,7 @@ void TestNorbarTightening::aRunGivesUpOnAToolThatStaysBusy()
 void TestNorbarTightening::aStopWaitsForTheStartBeforeIt()
 {
     // Nine intervals for the start's reply to be handled before the stop would give up.
-    DLockingTiming::setBusyCheckIntervalMs(1000);
+    const StationTimings::Override longChecks { { DLockingTiming::busyCheckInterval, 1000 } };
     std::atomic<int> checks { 0 };
     DLockingTiming::setCheckObserver([&checks](DAbstractPlugin *, int check) { checks = check; });
     LogCapture log;

@@ -1,15 +1,16 @@
-#include <stahlwille_timing/d_stahlwille_timing.h>
 #include <device_bench.h>
 #include <test_support/plugin_files.h>
 #include <test_support/serial_link/serial_device_link.h>
+#include <stahlwille_timings.h>
 #include <test_support/wait_helpers.h>
 #include <wrench_simulator.h>
 
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
-using StahlwilleDevice::DStahlwilleTiming;
+namespace Timings = StahlwilleDevice::Timings;
 using StationTest::DeviceBench;
 using StationTest::SerialDeviceLink;
 
@@ -57,12 +58,13 @@ private:
     std::unique_ptr<StahlwilleTest::WrenchSimulator> m_wrench;
     const QUuid m_device = QUuid::createUuid();
     const QUuid m_tool = QUuid::createUuid();
+    std::optional<StationTimings::Override> m_slowChecks;
 };
 
 void TestStahlwilleToolChain::initTestCase()
 {
     // One connection query must be enough however slow the machine.
-    DStahlwilleTiming::setCheckIntervalMs(StationTest::c_eventuallyMs);
+    m_slowChecks.emplace(StationTimings::Override::Entries { { Timings::checkInterval, StationTest::c_eventuallyMs } });
     QVERIFY(m_bench.start({ StationTest::pluginFile(QStringLiteral("plgn_tool_stahlwille")),
         StationTest::pluginFile(QStringLiteral("plgn_device_stahlwille")),
         StationTest::pluginFile(QStringLiteral("plgn_driver_serial")) }));
@@ -80,7 +82,7 @@ void TestStahlwilleToolChain::initTestCase()
 
 void TestStahlwilleToolChain::cleanupTestCase()
 {
-    DStahlwilleTiming::restoreDefaults();
+    m_slowChecks.reset();
 }
 
 QVariantMap TestStahlwilleToolChain::resultOf(const QSharedPointer<DeviceBench::Exchange> &exchange)
@@ -165,7 +167,7 @@ void TestStahlwilleToolChain::aTighteningIsFreedRelayedAndLockedAgain()
 
 void TestStahlwilleToolChain::aSilentWrenchFailsTheInit()
 {
-    DStahlwilleTiming::setCheckIntervalMs(100);
+    const StationTimings::Override shortChecks { { Timings::checkInterval, 100 } };
     m_wrench->clearReceived();
     m_wrench->setAnswer("BAT", {});
     const auto init = m_bench.send(m_tool, QStringLiteral("init"), {});

@@ -1,44 +1,25 @@
 #include "be_maintenance_plugin.h"
 
-#include <QtQml>
+#include <tool_panel/tool_panel_registration.h>
 
 namespace StanleyTool {
-
-const QMap<QString, DStanleyToolChannel::EnChannelType> DStanleyToolChannel::c_channelTypesMap;
 
 DStanleyToolChannel::DStanleyToolChannel(QObject *parent)
     : DToolPanelChannel(QStringLiteral("DStanleyToolChannel"), parent)
 {
 }
 
-QSharedPointer<DStanleyToolChannel> DStanleyToolChannel::create(const QVariantMap &description)
-{
-    return ToolPanel::createChannel<DStanleyToolChannel>(description, c_channelTypesMap);
-}
-
 BeMaintenanceToolStanley::BeMaintenanceToolStanley(QObject *parent)
     //% "Permanent"
-    : BeToolChannelsBackend(QStringLiteral("PlgLibToolStanley"), QStringLiteral("BeMaintenanceToolStanley"),
+    : BeToolPanelBackend(QStringLiteral("PlgLibToolStanley"), QStringLiteral("BeMaintenanceToolStanley"),
         QT_TRID_NOOP("BeMaintenanceToolStanley_Permanent"), ReplyOrder::ChannelFirst, parent)
 {
 }
 
-QSharedPointer<DStanleyToolChannel> BeMaintenanceToolStanley::getChannelAt(int index) const
-{
-    // Null outside the list, a negative index included.
-    return m_statusChannelsModel.m_items.value(index);
-}
-
 void registerPanelTypes()
 {
-    static const bool registered = [] {
-        const char module[] = "PlgLibToolStanley";
-        qmlRegisterType<BeMaintenanceToolStanley>(module, 1, 0, "BeMaintenanceToolStanley");
-        qmlRegisterType<DStanleyToolChannel>(module, 1, 0, "DStanleyToolChannel");
-        qmlRegisterUncreatableType<OLM_DStanleyToolChannel>(module, 1, 0, "OLM_DStanleyToolChannel", QStringLiteral("interface"));
-        return true;
-    }();
-    Q_UNUSED(registered)
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolStanley, DStanleyToolChannel>(
+        "PlgLibToolStanley", "BeMaintenanceToolStanley", "DStanleyToolChannel", "OLM_DStanleyToolChannel");
 }
 
 } // namespace StanleyTool

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_tool_panel_channel.h"
+#include <tool_panel/d_tool_panel_channel.h>
 #include <utilities/models/q_object_list_model.h>
 
 #include <QSharedPointer>

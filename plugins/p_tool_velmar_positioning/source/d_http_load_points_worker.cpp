@@ -3,7 +3,6 @@
 #include <comm/d_http_client.h>
 #include <utilities/logging/d_utilities_log.h>
 
-#include <atomic>
 
 namespace PositioningTool {
 
@@ -16,8 +15,6 @@ const QString c_orderFinished = QStringLiteral("orderFinished");
 constexpr int c_defaultReplyTimeoutMs = 4000;
 // Progress is given often enough for no reply time-out to run out, and never in a busy loop.
 constexpr int c_shortestProgressIntervalMs = 100;
-
-std::atomic<int> s_requestTimeoutMs { DHttpLoadPointsWorker::c_requestTimeoutMs };
 
 } // namespace
 
@@ -56,15 +53,10 @@ void DHttpLoadPointsWorker::reportRunning()
     setStatus(CePsConnected);
 }
 
-void DHttpLoadPointsWorker::setRequestTimeout(int milliseconds)
-{
-    if (milliseconds > 0)
-        s_requestTimeoutMs = milliseconds;
-}
-
 int DHttpLoadPointsWorker::requestTimeout()
 {
-    return s_requestTimeoutMs;
+    const int milliseconds = RequestTimeoutTiming.ms();
+    return milliseconds > 0 ? milliseconds : c_requestTimeoutMs;
 }
 
 void DHttpLoadPointsWorker::sltStopOrder(qulonglong orderId)

@@ -2,6 +2,8 @@
 
 #include <plugins_management/workers/d_abstract_worker.h>
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -51,8 +53,10 @@ public:
     static constexpr int c_retries = 10;
     //! The pause before a failed page is posted again.
     static constexpr int c_retryPauseMs = 100;
-    //! The time each post is given, the HTTP client's own; see setRequestTimeout().
+    //! The time each post is given, the HTTP client's own; see RequestTimeoutTiming.
     static constexpr int c_requestTimeoutMs = 30000;
+    //! The time every later post is given, a station timing; tests cannot wait for a silent server 11 × 30 s.
+    static constexpr StationTiming RequestTimeoutTiming { "positioning.loadPoints.request", c_requestTimeoutMs };
 
     explicit DHttpLoadPointsWorker(const QString &name);
     ~DHttpLoadPointsWorker() override;
@@ -61,8 +65,7 @@ public:
     //! Tells the local destination that the worker runs and takes orders; on the worker's thread.
     void reportRunning();
 
-    //! The time every later post is given, in ms; for tests, which cannot wait for a silent server 11 × 30 s.
-    static void setRequestTimeout(int milliseconds);
+    //! The time every later post is given, in ms (RequestTimeoutTiming; a value of 0 or less gives c_requestTimeoutMs).
     static int requestTimeout();
 
 public slots:

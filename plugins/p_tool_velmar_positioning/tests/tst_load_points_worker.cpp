@@ -112,7 +112,6 @@ void TestLoadPointsWorker::cleanup()
     m_thread->wait();
     m_owner.reset();
     m_server.reset();
-    DHttpLoadPointsWorker::setRequestTimeout(DHttpLoadPointsWorker::c_requestTimeoutMs);
 }
 
 std::shared_ptr<Upload> TestLoadPointsWorker::start(const QVariantMap &input, int timeout)
@@ -227,7 +226,7 @@ void TestLoadPointsWorker::anAcceptedPageGivesTheNextOneFreshRetries()
 
 void TestLoadPointsWorker::aSilentServerFailsEachPostAtTheRequestTimeOut()
 {
-    DHttpLoadPointsWorker::setRequestTimeout(150);
+    const StationTimings::Override shortRequests { { DHttpLoadPointsWorker::RequestTimeoutTiming, 150 } };
     m_server->answerEvery(ScriptedHttpServer::silence());
     const auto upload = start(lines(3));
     QVERIFY(ended(upload));

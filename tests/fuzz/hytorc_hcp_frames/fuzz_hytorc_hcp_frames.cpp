@@ -17,10 +17,10 @@
 //             the tools they name (DBluetoothScanParser).
 
 #include "bluetooth/d_bluetooth_scan_parser.h"
-#include <hytorc_link_timing/d_hcp_timing.h>
 #include "hytorc_hcp_comm.h"
 #include "hytorc_hcp_text.h"
 #include "hytorc_program.h"
+#include "hytorc_timings.h"
 
 #include "fuzz_target.h"
 #include "serial_fuzz.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     StationFuzz::silenceQtLog();
     StationFuzz::ensureApplication();
     // The opening frame is sent by hand below; nothing waits on a timer.
-    DHcpTiming::setOpeningDelayMs(0);
+    static const StationTimings::Override noOpeningDelay { { HytorcDevice::Timings::hcpOpeningDelay, 0 } };
     return 0;
 }
 

@@ -50,12 +50,6 @@ private Q_SLOTS:
         QCOMPARE(DNotificationItem::settleTimeout(), 1000);
     }
 
-    void cleanup()
-    {
-        DNotificationItem::setLoadingTimeout(2000);
-        DNotificationItem::setSettleTimeout(1000);
-    }
-
     void freshItem()
     {
         const auto item = makeItem();
@@ -71,8 +65,8 @@ private Q_SLOTS:
 
     void plainSettersSignalOnlyChanges()
     {
-        DNotificationItem::setLoadingTimeout(c_never);
-        DNotificationItem::setSettleTimeout(c_never);
+        const StationTimings::Override waits { { DNotificationItem::LoadingTimeoutTiming, c_never },
+            { DNotificationItem::SettleTimeoutTiming, c_never } };
         const auto item = makeItem();
         QSignalSpy info(item.get(), &DNotificationItem::itemInfoChanged);
         QSignalSpy active(item.get(), &DNotificationItem::isActiveChanged);
@@ -113,15 +107,15 @@ private Q_SLOTS:
     // single timer restarted by the second call would wait for ever.)
     void secondAttemptDoesNotExtendTheFirst()
     {
-        DNotificationItem::setSettleTimeout(c_never);
-        DNotificationItem::setLoadingTimeout(50);
+        const StationTimings::Override waits { { DNotificationItem::SettleTimeoutTiming, c_never },
+            { DNotificationItem::LoadingTimeoutTiming, 50 } };
         const auto item = makeItem();
         QStringList heard;
         connect(item.get(), &DNotificationItem::loadingChanged, this,
             [&] { heard.append(item->isLoading() ? "on" : "off"); });
 
         item->setIsLoading(true);
-        DNotificationItem::setLoadingTimeout(c_never);
+        const StationTimings::Override laterWaits { { DNotificationItem::LoadingTimeoutTiming, c_never } };
         item->setIsLoading(true);
         QCOMPARE(heard, (QStringList { "on", "on" }));
         QTRY_COMPARE(heard, (QStringList { "on", "on", "off" }));
@@ -132,8 +126,8 @@ private Q_SLOTS:
     // whichever comes first after the flag was set clears it.
     void earlierTimeoutEndsALaterAttempt()
     {
-        DNotificationItem::setSettleTimeout(50);
-        DNotificationItem::setLoadingTimeout(c_never);
+        const StationTimings::Override waits { { DNotificationItem::SettleTimeoutTiming, 50 },
+            { DNotificationItem::LoadingTimeoutTiming, c_never } };
         const auto item = makeItem();
         item->setIsConnected(true);
         item->setIsLoading(true);
@@ -166,8 +160,8 @@ private Q_SLOTS:
     void laterChangeEndsTheAttempt()
     {
         QFETCH(QString, change);
-        DNotificationItem::setLoadingTimeout(c_never);
-        DNotificationItem::setSettleTimeout(50);
+        const StationTimings::Override waits { { DNotificationItem::LoadingTimeoutTiming, c_never },
+            { DNotificationItem::SettleTimeoutTiming, 50 } };
         const auto item = makeItem();
         item->setIsLoading(true);
         if (change == "loadingOff")
@@ -203,13 +197,13 @@ private Q_SLOTS:
         QFETCH(QUuid, objectId);
         QFETCH(bool, connected);
         QFETCH(bool, error);
-        DNotificationItem::setLoadingTimeout(c_never);
-        DNotificationItem::setSettleTimeout(c_never);
+        const StationTimings::Override waits { { DNotificationItem::LoadingTimeoutTiming, c_never },
+            { DNotificationItem::SettleTimeoutTiming, c_never } };
         const auto item = makeItem();
         if (error && objectId == c_device)
             item->setHasError(true);
         // Zero-delay time-outs come in the order they were scheduled.
-        DNotificationItem::setSettleTimeout(0);
+        const StationTimings::Override laterWaits { { DNotificationItem::SettleTimeoutTiming, 0 } };
         item->setIsLoading(true);
         QSignalSpy connectedSpy(item.get(), &DNotificationItem::isConnectedChanged);
         QSignalSpy errorSpy(item.get(), &DNotificationItem::hasErrorChanged);
@@ -232,8 +226,8 @@ private Q_SLOTS:
 
     void errorStaysUntilCleared()
     {
-        DNotificationItem::setLoadingTimeout(c_never);
-        DNotificationItem::setSettleTimeout(c_never);
+        const StationTimings::Override waits { { DNotificationItem::LoadingTimeoutTiming, c_never },
+            { DNotificationItem::SettleTimeoutTiming, c_never } };
         const auto item = makeItem();
         QSignalSpy errorSpy(item.get(), &DNotificationItem::hasErrorChanged);
         item->sltConnectionError(c_device);
@@ -251,8 +245,8 @@ private Q_SLOTS:
     // connections deliver on the item's thread.
     void reportsFromAnotherThread()
     {
-        DNotificationItem::setLoadingTimeout(c_never);
-        DNotificationItem::setSettleTimeout(c_never);
+        const StationTimings::Override waits { { DNotificationItem::LoadingTimeoutTiming, c_never },
+            { DNotificationItem::SettleTimeoutTiming, c_never } };
         const auto item = makeItem();
         QThread managerThread;
         ConnectionReporter reporter;

@@ -21,8 +21,6 @@ namespace StationApplication {
 
 namespace {
 
-int s_watchdogIntervalMs = ShutdownSequence::c_defaultWatchdogIntervalMs;
-
 std::function<void()> &cleanupHook()
 {
     static std::function<void()> hook;
@@ -35,16 +33,6 @@ void processEventsBriefly()
 }
 
 } // namespace
-
-int ShutdownSequence::watchdogInterval()
-{
-    return s_watchdogIntervalMs;
-}
-
-void ShutdownSequence::setWatchdogInterval(int milliseconds)
-{
-    s_watchdogIntervalMs = milliseconds;
-}
 
 void ShutdownSequence::setCleanupHook(std::function<void()> hook)
 {
@@ -183,7 +171,7 @@ void ShutdownSequence::close()
         std::fflush(stderr);
         ::_exit(c_watchdogExitStatus);
     });
-    m_watchdog->start(s_watchdogIntervalMs);
+    m_watchdog->start(watchdogInterval());
 
     if (cleanupHook())
         cleanupHook()();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QScopedPointer>
 #include <QString>
 #include <QUuid>
@@ -29,6 +31,8 @@ class ShutdownSequence
 public:
     //! How long the clean-up may keep the event loop before the process is ended.
     static constexpr int c_defaultWatchdogIntervalMs = 20000;
+    //! The watchdog's interval for the clean-ups to come, a station timing that tests shorten.
+    static constexpr StationTiming WatchdogIntervalTiming { "shutdown.watchdog.interval", c_defaultWatchdogIntervalMs };
     //! The exit status of a process ended by the watchdog.
     static constexpr int c_watchdogExitStatus = 3;
     //! How long the shutdown waits for the broker to have the "SHUTTING_DOWN" status.
@@ -45,9 +49,8 @@ public:
     static constexpr int c_pluginsThreadStopMs = 2000;
     static constexpr int c_pluginsThreadTerminateMs = 1000;
 
-    //! The watchdog's interval for the clean-ups to come (tests shorten it).
-    static int watchdogInterval();
-    static void setWatchdogInterval(int milliseconds);
+    //! The watchdog's interval for the clean-ups to come (WatchdogIntervalTiming).
+    static int watchdogInterval() { return WatchdogIntervalTiming.ms(); }
 
     /*!
      * A step run by the clean-up right after the watchdog is armed, before

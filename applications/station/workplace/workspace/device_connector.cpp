@@ -14,8 +14,6 @@
 
 #include <QTimer>
 
-#include <atomic>
-
 namespace StationWorkspace {
 
 namespace {
@@ -24,8 +22,6 @@ const QString c_deviceGlyph = QStringLiteral("icon-wrench-hammer");
 const QString c_connectInstruction = QStringLiteral("connect");
 const QString c_initInstruction = QStringLiteral("init");
 constexpr int c_initTimeoutMs = 60000;
-
-std::atomic<int> s_reconnectionIntervalMs { DeviceConnector::c_defaultReconnectionIntervalMs };
 
 } // namespace
 
@@ -36,12 +32,8 @@ DeviceConnector::~DeviceConnector()
 
 int DeviceConnector::reconnectionInterval()
 {
-    return s_reconnectionIntervalMs.load();
-}
-
-void DeviceConnector::setReconnectionInterval(int milliseconds)
-{
-    s_reconnectionIntervalMs.store(milliseconds > 0 ? milliseconds : c_defaultReconnectionIntervalMs);
+    const int milliseconds = Workspace::ReconnectionIntervalTiming.ms();
+    return milliseconds > 0 ? milliseconds : Workspace::ReconnectionIntervalTiming.defaultValue();
 }
 
 void DeviceConnector::stopReconnecting()

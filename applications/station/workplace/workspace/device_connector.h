@@ -46,15 +46,11 @@ namespace StationWorkspace {
 class DeviceConnector
 {
 public:
-    //! The pause before each new attempt to connect a device whose link was lost: 3000 ms.
-    static constexpr int c_defaultReconnectionIntervalMs = 3000;
-
     explicit DeviceConnector(WorkspacePrivate &d) : d(d) {}
     ~DeviceConnector();
 
+    //! The pause for every workspace of the process (Workspace::ReconnectionIntervalTiming).
     static int reconnectionInterval();
-    //! Sets the pause for every workspace of the process; tests lengthen or shorten it.
-    static void setReconnectionInterval(int milliseconds);
     //! No link lost from now on is connected again: the station is stopping its tools.
     void stopReconnecting();
 

@@ -145,10 +145,6 @@ bool Workspace::setConnected(const QUuid &objectId, bool connected)
     return d->connector.setConnected(objectId, connected);
 }
 bool Workspace::setInitFinished(const QUuid &objectId) { return d->connector.setInitFinished(objectId); }
-void Workspace::setReconnectionInterval(int milliseconds)
-{
-    StationWorkspace::DeviceConnector::setReconnectionInterval(milliseconds);
-}
 void Workspace::setItemLoadingStatus(const QUuid &objectId, bool loading)
 {
     d->connector.setItemLoadingStatus(objectId, loading);

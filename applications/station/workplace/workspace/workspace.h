@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_element.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -140,10 +141,11 @@ public:
     void setItemLoadingStatus(const QUuid &objectId, bool loading);
     /*!
      * The pause before each new attempt to connect a device whose link was
-     * lost (3000 ms by default), for every workspace of the process; tests
-     * that bring links back themselves lengthen it.
+     * lost (3000 ms), for every workspace of the process, a station timing;
+     * tests that bring links back themselves lengthen it. A value of 0 or
+     * less gives the default.
      */
-    static void setReconnectionInterval(int milliseconds);
+    static constexpr StationTiming ReconnectionIntervalTiming { "workspace.reconnection.interval", 3000 };
 
     // --- Saving, unloading and shutdown ---------------------------------
 

@@ -3,6 +3,7 @@
 #include <barcode_reader/barcodelib_global.h>
 
 #include <utilities/usb/d_usb_device.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QByteArray>
 #include <QList>
@@ -42,6 +43,13 @@ class BARCODELIB_EXPORT BarcodeReader : public QObject
 public:
     //! The quiet time after which bytes without a line end make a scan, in ms.
     static constexpr int DefaultQuietGap = 50;
+    /*!
+     * The quiet gap of the workers made from now on, a station timing. Tests
+     * lengthen it so that a scan split over several writes stays one scan
+     * however slowly the machine runs; a value of 0 or less gives
+     * DefaultQuietGap.
+     */
+    static constexpr StationTiming QuietGapTiming { "barcodeReader.quietGap", DefaultQuietGap };
 
     //! \a commandPrefix is compared byte for byte, in Latin-1; an empty one makes every scan a command.
     explicit BarcodeReader(const QString &commandPrefix, QObject *parent = nullptr);
@@ -56,12 +64,7 @@ public:
     int quietGap() const;
     //! Sets this worker's quiet gap; call it on the worker's thread.
     void setQuietGap(int ms);
-    /*!
-     * The quiet gap of the workers made from now on; a value of 0 or less
-     * restores DefaultQuietGap. Tests lengthen it so that a scan split over
-     * several writes stays one scan however slowly the machine runs.
-     */
-    static void setDefaultQuietGap(int ms);
+    //! The quiet gap of the workers made from now on (QuietGapTiming).
     static int defaultQuietGap();
 
     //! Builds the hints and asks for the subscription; connected to the thread's started signal.

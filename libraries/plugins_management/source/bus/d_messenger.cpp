@@ -9,13 +9,10 @@
 #include <utilities/tools/d_utilities_conversions.h>
 #include <utilities/logging/d_utilities_log.h>
 
-#include <atomic>
 
 namespace {
 
 const QString C_classPart = QStringLiteral("DMsgr");
-
-std::atomic<int> s_defaultAcknowledgeTimeout { DMessenger::DefaultAcknowledgeTimeout };
 
 qulonglong nextId()
 {
@@ -35,7 +32,7 @@ DMessenger::DMessenger(const QString &name, const QUuid &id, QObject *parent)
 
     m_ackTimer = new DResponseTimer(QStringLiteral("Ackn"), this);
     connect(m_ackTimer, &DResponseTimer::timeout, this, &DMessenger::sltAcknowledgeTimeout);
-    m_ackTimer->setInterval(s_defaultAcknowledgeTimeout.load());
+    m_ackTimer->setInterval(defaultAcknowledgeTimeout());
 }
 
 // Watched messages are dropped without an error: nobody is left to report them to.
@@ -296,14 +293,10 @@ int DMessenger::acknowledgeTimeout() const
     return m_ackTimer ? m_ackTimer->interval() : 0;
 }
 
-void DMessenger::setDefaultAcknowledgeTimeout(int ms)
-{
-    s_defaultAcknowledgeTimeout.store(ms > 0 ? ms : DefaultAcknowledgeTimeout);
-}
-
 int DMessenger::defaultAcknowledgeTimeout()
 {
-    return s_defaultAcknowledgeTimeout.load();
+    const int ms = AcknowledgeTimeoutTiming.ms();
+    return ms > 0 ? ms : DefaultAcknowledgeTimeout;
 }
 
 void DMessenger::sltReceiveMessage(qulonglong msgId, const QUuid &src, const QUuid &dst,

@@ -12,8 +12,6 @@
 #include <QQmlEngine>
 
 namespace {
-int s_backgroundStepsTimeoutMs = DGuiSequence::DefaultBackgroundStepsTimeoutMs;
-
 const QString c_invalidStepId = QStringLiteral("Invalid");
 
 QVariantMap invalidStepProperties()
@@ -70,14 +68,10 @@ DGuiSequence::DGuiSequence(const QSharedPointer<QJsonObject> &configMainObject, 
     m_backgroundStepsTimer.setInterval(backgroundStepsTimeout());
 }
 
-void DGuiSequence::setBackgroundStepsTimeout(int ms)
-{
-    s_backgroundStepsTimeoutMs = ms > 0 ? ms : DefaultBackgroundStepsTimeoutMs;
-}
-
 int DGuiSequence::backgroundStepsTimeout()
 {
-    return s_backgroundStepsTimeoutMs;
+    const int ms = BackgroundStepsTimeoutTiming.ms();
+    return ms > 0 ? ms : DefaultBackgroundStepsTimeoutMs;
 }
 
 DGuiSequence::~DGuiSequence()

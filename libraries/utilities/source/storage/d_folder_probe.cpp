@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMultiHash>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -44,7 +43,6 @@ struct Registry
 {
     std::mutex mutex;
     QMultiHash<QString, std::shared_ptr<Look>> out;
-    std::atomic<int> waitMs { DFolderProbe::DefaultWaitMs };
     DFolderProbe::LookHook hook;
 };
 
@@ -129,7 +127,7 @@ DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entr
         if (!look) {
             look = std::make_shared<Look>();
             look->kind = kind;
-            look->deadline = now + std::chrono::milliseconds(shared->waitMs.load());
+            look->deadline = now + std::chrono::milliseconds(DFolderProbe::waitMs());
             shared->out.insert(key, look);
             start = true;
         }
@@ -148,7 +146,7 @@ DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entr
     if (!look->returned.wait_until(lock, look->deadline, [&look] { return look->done; })) {
         lock.unlock();
         D_STATIC_LOG(warning) << "WARNING: The folder" << key << "does not answer within"
-                              << shared->waitMs.load() << "ms: taken as not answering until it does";
+                              << DFolderProbe::waitMs() << "ms: taken as not answering until it does";
         return DFolderProbe::NotAnswering;
     }
     if (entries)
@@ -204,12 +202,7 @@ bool DFolderProbe::isWaitedFor(const QString &path)
 
 int DFolderProbe::waitMs()
 {
-    return registry()->waitMs.load();
-}
-
-void DFolderProbe::setWaitMs(int waitMs)
-{
-    registry()->waitMs.store(qMax(1, waitMs));
+    return qMax(1, WaitTiming.ms());
 }
 
 void DFolderProbe::setLookHook(LookHook hook)

@@ -8,12 +8,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
-#include <atomic>
 #include <new>
-
-namespace {
-std::atomic<int> s_checkTimeoutMs { Directory::DefaultCheckTimeoutMs };
-}
 
 Directory::Directory(int checkIntervalMs, const QString &remoteSource, QObject *parent)
     : QObject(parent)
@@ -53,12 +48,8 @@ void Directory::setCheckEnabled(bool enabled)
 
 int Directory::checkTimeoutMs()
 {
-    return s_checkTimeoutMs.load();
-}
-
-void Directory::setCheckTimeoutMs(int timeoutMs)
-{
-    s_checkTimeoutMs.store(timeoutMs > 0 ? timeoutMs : DefaultCheckTimeoutMs);
+    const int timeoutMs = CheckTimeoutTiming.ms();
+    return timeoutMs > 0 ? timeoutMs : DefaultCheckTimeoutMs;
 }
 
 void Directory::setPath(const QString &path)

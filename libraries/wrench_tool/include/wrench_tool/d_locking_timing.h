@@ -2,6 +2,8 @@
 
 #include <wrench_tool/wrench_tool_global.h>
 
+#include <utilities/kernel/station_timings.h>
+
 #include <functional>
 
 class DAbstractPlugin;
@@ -13,28 +15,27 @@ namespace WrenchTool {
  * another run of the same tool still exchanges a program or a lock with
  * the wrench: the tool's busy flag is checked every 500 ms, ten times.
  *
- * The station runs on the defaults. Tests shorten the interval and may
- * watch each check from any thread before they send the instruction that
- * reads them, and put them back with restoreDefaults(). This library is
+ * The station runs on the defaults. Tests shorten the interval through
+ * StationTimings::Override and may watch each check, from any thread,
+ * before they send the instruction that reads them. This library is
  * loaded once per process, so the plug-in file the manager loads and the
- * test program share these values.
+ * test program share the observer.
  */
 class WRENCH_TOOL_EXPORT DLockingTiming
 {
 public:
+    //! The time between two checks of the busy flag.
+    static constexpr StationTiming busyCheckInterval { "wrench.busyCheck.interval", 500 };
+    //! How many timed checks a run makes before it gives up (a count).
+    static constexpr StationTiming busyCheckAttempts { "wrench.busyCheck.attempts", 10 };
+
     //! Called on the tool's thread at each check, before the flag is read, with the number of the check.
     using CheckObserver = std::function<void(DAbstractPlugin *tool, int attempt)>;
 
-    //! The time between two checks of the busy flag: 500 ms.
-    static int busyCheckIntervalMs();
-    //! How many timed checks a run makes before it gives up: 10.
-    static int busyCheckAttempts();
-
-    static void setBusyCheckIntervalMs(int ms);
+    //! Watches every check from then on; an empty observer watches none.
     static void setCheckObserver(const CheckObserver &observer);
     //! Runs the observer, when one is set, for the check \a attempt of \a tool.
     static void observeCheck(DAbstractPlugin *tool, int attempt);
-    static void restoreDefaults();
 };
 
 } // namespace WrenchTool

@@ -1,6 +1,6 @@
 #include "d_bluetooth_link_steps.h"
 
-#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
+#include "hytorc_timings.h"
 #include <utilities/processes/d_process_runner.h>
 
 #include <QFileInfo>
@@ -130,13 +130,13 @@ void DBluetoothLinkSteps::runStep(Step step)
     m_step = step;
     m_output.clear();
     // A start that fails still ends in one finished(), from the event loop.
-    m_runner->start(program, arguments, DBluetoothTiming::stepTimeoutMs());
+    m_runner->start(program, arguments, Timings::bluetoothStep.ms());
 }
 
 void DBluetoothLinkSteps::runAfter(int delayMs, Step step)
 {
     m_next = step;
-    m_pause.start(DBluetoothTiming::pauseMs(delayMs));
+    m_pause.start(Timings::bluetoothPauseMs(delayMs));
 }
 
 void DBluetoothLinkSteps::onStepFinished(const DProcessResult &result)
@@ -152,7 +152,7 @@ void DBluetoothLinkSteps::onStepFinished(const DProcessResult &result)
         return;
     case DProcessResult::TimedOut:
         fail(QStringLiteral("a step program did not end within %1 ms and was killed")
-                 .arg(DBluetoothTiming::stepTimeoutMs()));
+                 .arg(Timings::bluetoothStep.ms()));
         return;
     case DProcessResult::Crashed:
         fail();

@@ -33,7 +33,7 @@ namespace HytorcDevice {
  * after the one before.
  *
  * Every program runs through DProcessRunner with an argument list, bounded
- * by DBluetoothTiming::stepTimeoutMs(): one that cannot start, crashes or
+ * by Timings::bluetoothStep (20000 ms): one that cannot start, crashes or
  * runs past the bound fails the run, with a reason. The object emits
  * exactly one of bound() and failed() per start(), unless abort() comes
  * first.

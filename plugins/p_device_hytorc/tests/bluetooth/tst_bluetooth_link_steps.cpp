@@ -1,13 +1,13 @@
 #include "bluetooth/d_bluetooth_link_steps.h"
-#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
 #include "fake_bluetooth_programs.h"
+#include "hytorc_timings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 using HytorcBluetoothTest::FakeBluetoothPrograms;
 using HytorcDevice::DBluetoothLinkSteps;
-using HytorcDevice::DBluetoothTiming;
+namespace Timings = HytorcDevice::Timings;
 using Answer = FakeBluetoothPrograms::Answer;
 using Calls = QList<QStringList>;
 
@@ -73,16 +73,17 @@ void TestBluetoothLinkSteps::init()
 
 void TestBluetoothLinkSteps::cleanup()
 {
-    DBluetoothTiming::restoreDefaults();
     m_folder.reset();
 }
 
 void TestBluetoothLinkSteps::stepBoundDefault()
 {
-    QCOMPARE(DBluetoothTiming::stepTimeoutMs(), 20000);
-    QCOMPARE(DBluetoothTiming::scanTimeoutMs(), 20000);
-    QCOMPARE(DBluetoothTiming::listingTimeoutMs(), 2000);
-    QCOMPARE(DBluetoothTiming::pauseMs(1000), 1000);
+    QCOMPARE(Timings::bluetoothStep.ms(), 20000);
+    QCOMPARE(Timings::bluetoothScan.ms(), 20000);
+    QCOMPARE(Timings::bluetoothListing.ms(), 2000);
+    QCOMPARE(Timings::bluetoothPauseMs(1000), 1000);
+    const StationTimings::Override shortPauses { { Timings::bluetoothPausePercent, 10 } };
+    QCOMPARE(Timings::bluetoothPauseMs(1000), 100);
 }
 
 void TestBluetoothLinkSteps::stepsRunInOrderToTheBoundFile()
@@ -174,10 +175,10 @@ void TestBluetoothLinkSteps::failuresAndRetries()
     const QString deviceFile = m_folder->filePath("rfcomm3");
     if (bindCreatesFile)
         QVERIFY(programs.setBindCreates(deviceFile));
-    // Short, so that the program that never ends is given up soon.
-    DBluetoothTiming::setStepTimeoutMs(1500);
-    // The pauses are not what these cases are about.
-    DBluetoothTiming::setPausePercent(10);
+    // A short step bound, so that the program that never ends is given up
+    // soon; short pauses, which are not what these cases are about.
+    const StationTimings::Override shortWaits { { Timings::bluetoothStep, 1500 },
+        { Timings::bluetoothPausePercent, 10 } };
 
     DBluetoothLinkSteps steps;
     QSignalSpy bound(&steps, &DBluetoothLinkSteps::bound);

@@ -2,8 +2,8 @@
 #include "fake_bluetooth_programs.h"
 
 #include <bus_relay.h>
-#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
 #include <device_bench.h>
+#include <hytorc_timings.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
 #include <scripted_driver.h>
@@ -16,10 +16,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 using HytorcBluetoothTest::replyWith;
 using HytorcBluetoothTest::FakeBluetoothPrograms;
-using HytorcDevice::DBluetoothTiming;
+namespace Timings = HytorcDevice::Timings;
 using StationTest::DeviceBench;
 using StationTest::ScriptedDriver;
 using Answer = FakeBluetoothPrograms::Answer;
@@ -136,7 +137,6 @@ void TestHytorcBluetoothLink::init()
 
 void TestHytorcBluetoothLink::cleanup()
 {
-    DBluetoothTiming::restoreDefaults();
     // Puts PATH back.
     m_programs.reset();
 }
@@ -206,9 +206,10 @@ void TestHytorcBluetoothLink::detectionEndsWhenItsProgramsFail()
 {
     QFETCH(bool, installed);
     StationTest::LogCapture log;
+    std::optional<StationTimings::Override> shortScan;
     if (installed) {
         QVERIFY(m_programs->setAnswers("bluetoothctl scan", { Answer::hangs() }));
-        DBluetoothTiming::setScanTimeoutMs(1000);
+        shortScan.emplace(StationTimings::Override::Entries { { Timings::bluetoothScan, 1000 } });
     } else {
         // An empty folder alone on PATH.
         const QString empty = m_root.filePath(QStringLiteral("empty-%1").arg(m_folders));
@@ -268,7 +269,7 @@ void TestHytorcBluetoothLink::addressHandling()
     QFETCH(QString, address);
     QFETCH(bool, refusedInLog);
     StationTest::LogCapture log;
-    DBluetoothTiming::setPausePercent(10);
+    const StationTimings::Override shortPauses { { Timings::bluetoothPausePercent, 10 } };
     answerEveryStep();
     const QUuid device = configured ? m_configured : m_device;
     QVERIFY(m_programs->setBindCreates(configured ? m_configuredFile : m_deviceFile));
@@ -310,8 +311,8 @@ void TestHytorcBluetoothLink::stepFailuresCloseTheConnection()
     QFETCH(int, calls);
     QFETCH(QString, logged);
     StationTest::LogCapture log;
-    DBluetoothTiming::setPausePercent(10);
-    DBluetoothTiming::setStepTimeoutMs(1000);
+    const StationTimings::Override shortWaits { { Timings::bluetoothPausePercent, 10 },
+        { Timings::bluetoothStep, 1000 } };
     answerEveryStep();
     if (!key.isEmpty())
         QVERIFY(m_programs->setAnswers(key, { answer }));
@@ -329,7 +330,7 @@ void TestHytorcBluetoothLink::stepFailuresCloseTheConnection()
 
 void TestHytorcBluetoothLink::driverRefusingTheNewPath()
 {
-    DBluetoothTiming::setPausePercent(10);
+    const StationTimings::Override shortPauses { { Timings::bluetoothPausePercent, 10 } };
     answerEveryStep();
     QVERIFY(m_programs->setBindCreates(m_deviceFile));
     driver(m_device).setAnswer(c_changePath, ScriptedDriver::replies({ { { "results", QVariantMap() } } }));
@@ -344,7 +345,7 @@ void TestHytorcBluetoothLink::driverRefusingTheNewPath()
 void TestHytorcBluetoothLink::oneConnectionAtATime()
 {
     // Long enough for the second run to come while the first one's step hangs.
-    DBluetoothTiming::setStepTimeoutMs(10000);
+    const StationTimings::Override longStep { { Timings::bluetoothStep, 10000 } };
     QVERIFY(m_programs->setAnswers("bluetoothctl remove", { Answer::hangs() }));
     const auto first = m_bench.send(m_device, "searchAndConnect", { { "serialId", c_address } }, 30000);
     QTRY_COMPARE(m_programs->callCount(), 1);
@@ -361,7 +362,7 @@ void TestHytorcBluetoothLink::oneConnectionAtATime()
     QCOMPARE(replyWith(first, c_doneOk, 30000).value(c_failed), QVariant(true));
     QTRY_COMPARE(driver(m_device).records(c_close).size(), 1);
     QVERIFY(m_programs->setAnswers("bluetoothctl remove", { Answer::says("") }));
-    DBluetoothTiming::setPausePercent(10);
+    const StationTimings::Override shortPauses { { Timings::bluetoothPausePercent, 10 } };
     const auto third = m_bench.send(m_device, "searchAndConnect", { { "serialId", "" } }, 30000);
     QCOMPARE(replyWith(third, c_doneOk).value(c_failed), QVariant(true));
     QTRY_COMPARE(driver(m_device).records(c_close).size(), 2);

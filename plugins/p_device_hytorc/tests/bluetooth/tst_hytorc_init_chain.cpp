@@ -1,9 +1,8 @@
 #include "fake_bluetooth_programs.h"
 
 #include <bus_relay.h>
-#include <hytorc_bluetooth_timing/d_bluetooth_timing.h>
-#include <hytorc_link_timing/d_hcp_timing.h>
 #include <device_bench.h>
+#include <hytorc_timings.h>
 #include <test_support/hytorc_peer/hytorc_tool_emulator.h>
 #include <test_support/plugin_files.h>
 #include <test_support/pseudo_terminal.h>
@@ -13,9 +12,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 using HytorcBluetoothTest::FakeBluetoothPrograms;
-using HytorcDevice::DBluetoothTiming;
-using HytorcDevice::DHcpTiming;
+namespace Timings = HytorcDevice::Timings;
 using StationTest::DeviceBench;
 using StationTest::HytorcToolEmulator;
 using Answer = FakeBluetoothPrograms::Answer;
@@ -56,6 +56,7 @@ private:
     const QUuid m_device = QUuid::createUuid();
     const QUuid m_wrench = QUuid::createUuid();
     QString m_deviceFile;
+    std::optional<StationTimings::Override> m_shortWaits;
 };
 
 void TestHytorcInitChain::initTestCase()
@@ -75,8 +76,8 @@ void TestHytorcInitChain::initTestCase()
 
     // The tool waits 4000 ms for each step: the connection's pauses, and a
     // lost acknowledgement of an opening frame, must fit in that.
-    DBluetoothTiming::setPausePercent(10);
-    DHcpTiming::setOpeningAckMs(500);
+    m_shortWaits.emplace(StationTimings::Override::Entries {
+        { Timings::bluetoothPausePercent, 10 }, { Timings::hcpOpeningAck, 500 } });
 
     m_tool = std::make_unique<HytorcToolEmulator>(m_line);
     m_tool->setReply("GET ADMIN TOOL_INFO",
@@ -96,8 +97,7 @@ void TestHytorcInitChain::initTestCase()
 void TestHytorcInitChain::cleanupTestCase()
 {
     m_bench.reset();
-    DBluetoothTiming::restoreDefaults();
-    DHcpTiming::restoreDefaults();
+    m_shortWaits.reset();
 }
 
 void TestHytorcInitChain::initRunsThroughToTheEnd()

@@ -29,9 +29,9 @@ class HeldFolder
 public:
     explicit HeldFolder(const QString &folder, int waitMs = 50)
         : m_state(std::make_shared<State>())
+        , m_wait { { DFolderProbe::WaitTiming, waitMs } }
     {
         m_state->folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        DFolderProbe::setWaitMs(waitMs);
         // The look's thread holds the state, not this object: a look still
         // on its way into the hook never reaches a folder gone.
         DFolderProbe::setLookHook([state = m_state](const QString &path) {
@@ -48,7 +48,6 @@ public:
     {
         answerAgain();
         DFolderProbe::setLookHook({});
-        DFolderProbe::setWaitMs(DFolderProbe::DefaultWaitMs);
     }
     HeldFolder(const HeldFolder &) = delete;
     HeldFolder &operator=(const HeldFolder &) = delete;
@@ -79,6 +78,7 @@ private:
         QSet<QString> looked;
     };
     std::shared_ptr<State> m_state;
+    StationTimings::Override m_wait;
 };
 
 } // namespace StationTest

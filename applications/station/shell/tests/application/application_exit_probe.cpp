@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -29,8 +30,11 @@ int main(int argc, char *argv[])
     if (!station.isValid())
         return 2;
     Application *application = station.makeApplication();
+    // Lives until the process returns, past the clean-up it bounds.
+    std::optional<StationTimings::Override> shortWatchdog;
     if (blocked) {
-        StationApplication::ShutdownSequence::setWatchdogInterval(c_shortWatchdogMs);
+        shortWatchdog.emplace(StationTimings::Override::Entries {
+            { StationApplication::ShutdownSequence::WatchdogIntervalTiming, c_shortWatchdogMs } });
         StationApplication::ShutdownSequence::setCleanupHook([] {
             QEventLoop hung;
             hung.exec();

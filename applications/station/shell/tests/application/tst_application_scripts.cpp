@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <signal.h>
 
 using ApplicationTest::ApplicationStation;
@@ -113,6 +114,7 @@ private:
 
     std::unique_ptr<ApplicationStation> m_station;
     Application *m_application = nullptr;
+    std::optional<StationTimings::Override> m_shorterLimits;
     QString m_tmp;
     int m_archiveCount = 0;
 };
@@ -138,7 +140,8 @@ Application *TestApplicationScripts::application(const QJsonObject &sequencer)
         if (!m_station->isValid())
             return nullptr;
         m_application = m_station->makeApplication();
-        LaunchScript::setTimeLimits(20000, 20000);
+        m_shorterLimits.emplace(StationTimings::Override::Entries {
+            { LaunchScript::StartTimeoutTiming, 20000 }, { LaunchScript::FinishTimeoutTiming, 20000 } });
     }
     return m_application;
 }
@@ -486,7 +489,8 @@ void TestApplicationScripts::hungScriptIsKilled()
 {
     QVERIFY(application());
     // Time enough for python3 to write its pid on a loaded machine, far less than the default.
-    LaunchScript::setTimeLimits(20000, 8000);
+    const StationTimings::Override shortFinish { { LaunchScript::StartTimeoutTiming, 20000 },
+        { LaunchScript::FinishTimeoutTiming, 8000 } };
     const QString pidFile = QDir(sourceFolder()).filePath(QStringLiteral("hung.pid"));
     QVERIFY(useScript(QStringLiteral("hung.script"),
         "import os, sys, time\n"

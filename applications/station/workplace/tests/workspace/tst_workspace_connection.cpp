@@ -16,10 +16,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScopedPointer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
+
+#include <optional>
 
 using StationTest::WorkspaceBench;
 
@@ -64,12 +65,12 @@ struct Plant
 class OnlyTheWorkspaceClearsLoading
 {
 public:
-    OnlyTheWorkspaceClearsLoading() { DNotificationItem::setLoadingTimeout(10 * StationTest::c_eventuallyMs); }
-    ~OnlyTheWorkspaceClearsLoading() { DNotificationItem::setLoadingTimeout(m_loadingTimeout); }
+    OnlyTheWorkspaceClearsLoading() = default;
     Q_DISABLE_COPY(OnlyTheWorkspaceClearsLoading)
 
 private:
-    const int m_loadingTimeout = DNotificationItem::loadingTimeout();
+    const StationTimings::Override m_farLoadingTimeout { { DNotificationItem::LoadingTimeoutTiming,
+        10 * StationTest::c_eventuallyMs } };
 };
 
 QJsonObject withRoot(QJsonObject elements, const QJsonArray &rootLinks)
@@ -198,7 +199,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         // A link these tests take down comes back when a test brings it.
-        Workspace::setReconnectionInterval(c_noReconnectionMs);
+        m_noReconnection.emplace(
+            StationTimings::Override::Entries { { Workspace::ReconnectionIntervalTiming, c_noReconnectionMs } });
         QVERIFY(loadBench());
     }
 
@@ -594,8 +596,7 @@ private Q_SLOTS:
 
     void aLostLinkComesBackByItself()
     {
-        Workspace::setReconnectionInterval(100);
-        const auto restore = qScopeGuard([] { Workspace::setReconnectionInterval(c_noReconnectionMs); });
+        const StationTimings::Override quickReconnection { { Workspace::ReconnectionIntervalTiming, 100 } };
         Plant plant;
         QJsonObject elements;
         QJsonArray rootLinks;
@@ -717,6 +718,9 @@ private Q_SLOTS:
         }));
         QVERIFY(station.workspace->isInternalGpioToolConnected());
     }
+
+private:
+    std::optional<StationTimings::Override> m_noReconnection;
 };
 
 QTEST_GUILESS_MAIN(TestWorkspaceConnection)

@@ -21,6 +21,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 
 using StationTest::LogCapture;
 using StationTest::waitUntil;
@@ -185,12 +186,14 @@ private:
     std::unique_ptr<QSignalSpy> m_starts;
     QUuid m_device;
     QUuid m_tool;
+    std::optional<StationTimings::Override> m_noReconnection;
 
 private Q_SLOTS:
     void initTestCase()
     {
         // A link these tests take down comes back when a test brings it.
-        Workspace::setReconnectionInterval(10 * 60 * 1000);
+        m_noReconnection.emplace(
+            StationTimings::Override::Entries { { Workspace::ReconnectionIntervalTiming, 10 * 60 * 1000 } });
         QVERIFY(m_bench.loadPlugins());
         QVERIFY(m_watch.start());
         // Made before any workspace, which takes the station's configuration when it is made.

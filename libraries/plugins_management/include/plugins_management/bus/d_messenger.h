@@ -5,6 +5,7 @@
 #include <plugins_management/pluginframework_global.h>
 
 #include <utilities/kernel/d_object.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QList>
 #include <QMap>
@@ -63,6 +64,12 @@ public:
 
     //! How long a sent Instruction or Reply waits for its acknowledgement, in ms.
     static constexpr int DefaultAcknowledgeTimeout = 200000;
+    /*!
+     * The acknowledgement time-out of the messengers made from now on, a
+     * station timing that tests shorten; a value of 0 or less gives
+     * DefaultAcknowledgeTimeout.
+     */
+    static constexpr StationTiming AcknowledgeTimeoutTiming { "bus.messenger.acknowledge", DefaultAcknowledgeTimeout };
     //! The reply time-out of an Instruction that carries no integer "replyTimeout", in ms.
     static constexpr int DefaultReplyTimeout = 9000;
     //! How many ignore keys addInstructionToIgnore() keeps beyond the oldest it drops.
@@ -168,11 +175,7 @@ public:
 
     //! The acknowledgement time-out of this messenger, in ms.
     int acknowledgeTimeout() const;
-    /*!
-     * Sets the acknowledgement time-out of the messengers made from now on;
-     * a value of 0 or less restores the default. Tests shorten it.
-     */
-    static void setDefaultAcknowledgeTimeout(int ms);
+    //! The acknowledgement time-out of the messengers made from now on (AcknowledgeTimeoutTiming).
     static int defaultAcknowledgeTimeout();
 
 public slots:

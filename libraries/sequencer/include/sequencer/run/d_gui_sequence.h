@@ -11,6 +11,7 @@
 #include <plugins_management/bus/i_messenger.h>
 #include <utilities/models/q_object_list_model.h>
 #include <results_management/results_database_status.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QDebug>
 #include <QJsonObject>
@@ -86,10 +87,11 @@ public:
      * the run ends without them. Longer than a step's stop time-out.
      */
     static constexpr int DefaultBackgroundStepsTimeoutMs = 10000;
+    //! The background steps time-out of the sequences made from now on, a station timing that tests shorten.
+    static constexpr StationTiming BackgroundStepsTimeoutTiming { "sequence.backgroundSteps.timeout",
+        DefaultBackgroundStepsTimeoutMs };
 
-    //! The background steps time-out of the sequences made from now on; 0 or less restores the default. Tests shorten
-    //! it.
-    static void setBackgroundStepsTimeout(int ms);
+    //! BackgroundStepsTimeoutTiming's value; 0 or less gives the default.
     static int backgroundStepsTimeout();
 
     /*!

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utilities/kernel/station_timings.h>
 #include <utilities/utilslib_global.h>
 
 #include <QFileInfoList>
@@ -54,13 +55,13 @@ public:
     //! Whether a look at \a path, or at a folder above it, did not answer in time and is still out.
     static bool isWaitedFor(const QString &path);
 
-    //! The longest a caller waits for one look.
+    //! The longest a caller waits for one look (WaitTiming); values below 1 ms become 1 ms.
     static int waitMs();
-    //! Sets it; values below 1 ms become 1 ms. For stations and tests that need another bound.
-    static void setWaitMs(int waitMs);
 
     //! The default of waitMs().
     static constexpr int DefaultWaitMs = 200;
+    //! The wait for one look as a station timing, which tests lengthen or shorten.
+    static constexpr StationTiming WaitTiming { "folderProbe.look.wait", DefaultWaitMs };
 
     //! Runs on the look's own thread before each look, with the path looked at.
     using LookHook = std::function<void(const QString &path)>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utilities/kernel/station_timings.h>
 #include <utilities/utilslib_global.h>
 
 #include <QObject>
@@ -32,8 +33,10 @@ class UTILSLIB_EXPORT Directory : public QObject
     Q_OBJECT
 
 public:
-    //! How long a threaded check may take before it is abandoned, unless setCheckTimeoutMs() says otherwise.
+    //! How long a threaded check may take before it is abandoned, unless a test shortened CheckTimeoutTiming.
     static constexpr int DefaultCheckTimeoutMs = 10000;
+    //! The time-out of threaded checks as a station timing; a value below 1 gives DefaultCheckTimeoutMs.
+    static constexpr StationTiming CheckTimeoutTiming { "directory.check.timeout", DefaultCheckTimeoutMs };
 
     /*!
      * A Directory that checks every \a checkIntervalMs. A non-empty
@@ -51,10 +54,8 @@ public:
     void setCheckEnabled(bool enabled);
     bool isCheckEnabled() const { return m_checkEnabled; }
 
-    //! The time-out of threaded checks for every Directory of the process.
+    //! The time-out of threaded checks for every Directory of the process (CheckTimeoutTiming).
     static int checkTimeoutMs();
-    //! Sets the time-out of threaded checks; a value below 1 restores DefaultCheckTimeoutMs.
-    static void setCheckTimeoutMs(int timeoutMs);
 
 public slots:
     //! Watches \a path. A new path is first reported as not mounted; the folder is then checked at once.

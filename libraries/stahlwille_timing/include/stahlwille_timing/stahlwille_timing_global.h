@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(STAHLWILLE_TIMING_LIBRARY)
-#define STAHLWILLE_TIMING_EXPORT Q_DECL_EXPORT
-#else
-#define STAHLWILLE_TIMING_EXPORT Q_DECL_IMPORT
-#endif
