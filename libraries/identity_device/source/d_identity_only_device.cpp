@@ -12,21 +12,6 @@ DIdentityOnlyDevice::DIdentityOnlyDevice(
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
 }
 
-QUuid DIdentityOnlyDevice::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString DIdentityOnlyDevice::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type DIdentityOnlyDevice::getPluginType() const
-{
-    return pluginType();
-}
-
 const char *DIdentityOnlyDevice::pluginSubTypeName() const
 {
     return "";

@@ -13,30 +13,9 @@ using ReceiverDevice::DCmdGetPresetData;
 using ReceiverDevice::DCmdSendJudgement;
 
 PDeviceEzTester::PDeviceEzTester(const QUuid &objectId, QObject *parent)
-    : DReceiverDevicePlugin(QUuid(QStringLiteral("{022e20c5-5578-49c1-b6f6-8af66c395ed1}")),
-        QStringLiteral("Plugin Device EzTester"), objectId, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectId, parent)
 {
     DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceEz>("PlgLibDeviceEzTester", "BeMaintenanceDeviceEz");
-}
-
-QUuid PDeviceEzTester::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceEzTester::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceEzTester::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceEzTester::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceEzTester(objectId, nullptr);
 }
 
 QList<DAbstractCommand *> PDeviceEzTester::receiverCommands()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <receiver_device/d_receiver_device_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace EzTesterDevice {
 
@@ -12,20 +13,17 @@ namespace EzTesterDevice {
  * receivers' shared command) and takes a "sendJudgement", which the tester
  * has no use for: it writes nothing.
  */
-class PDeviceEzTester : public ReceiverDevice::DReceiverDevicePlugin
+class PDeviceEzTester : public DPluginClass<PDeviceEzTester, ReceiverDevice::DReceiverDevicePlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceEzTester")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{022e20c5-5578-49c1-b6f6-8af66c395ed1}", "Plugin Device EzTester", IPlugin::Device };
+
     explicit PDeviceEzTester(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
-
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
 
 protected:
     QList<DAbstractCommand *> receiverCommands() override;

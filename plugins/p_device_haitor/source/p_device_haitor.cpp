@@ -39,32 +39,11 @@ void registerPanelTypes()
 } // namespace
 
 PDeviceHaitor::PDeviceHaitor(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{b3b68306-268a-4bce-b400-9f7c133e4cef}")),
-        QStringLiteral("Plugin Device Haitor"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
-}
-
-QUuid PDeviceHaitor::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceHaitor::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceHaitor::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceHaitor::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceHaitor(objectId, nullptr);
 }
 
 const char *PDeviceHaitor::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace HaitorDevice {
 
@@ -20,20 +21,18 @@ namespace HaitorDevice {
  * "programListCount" and "currentProgId" (the program the wrench runs,
  * reported with every reading as "progId").
  */
-class PDeviceHaitor : public DAbstractPlugin
+class PDeviceHaitor : public DPluginClass<PDeviceHaitor, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceHaitor")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{b3b68306-268a-4bce-b400-9f7c133e4cef}", "Plugin Device Haitor", IPlugin::Device };
+
     explicit PDeviceHaitor(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -20,38 +20,13 @@
 namespace HytorcDevice {
 
 PDeviceHytorc::PDeviceHytorc(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(pluginId(), QStringLiteral("Plugin Device Hytorc"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     // The maintenance panel registers its own QML types.
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
     DevicePanel::registerDevicePanelTypes<BeMaintenanceDeviceHytorc, DHytorcChannel>(
         "PlgLibDeviceHytorc", "BeMaintenanceDeviceHytorc", "DHytorcChannel", "OLM_DHytorcChannel");
-}
-
-QUuid PDeviceHytorc::pluginId()
-{
-    return QUuid(QStringLiteral("{4b2d6999-ab8e-4a72-bfb0-c962b68e7bda}"));
-}
-
-QUuid PDeviceHytorc::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceHytorc::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceHytorc::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceHytorc::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceHytorc(objectId, nullptr);
 }
 
 const char *PDeviceHytorc::pluginSubTypeName() const

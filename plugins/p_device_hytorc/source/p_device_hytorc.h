@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace HytorcDevice {
 
@@ -17,24 +18,19 @@ namespace HytorcDevice {
  * "setProgram", read by "getPresetData", "setProgram" and the tightening
  * events), and "lock" ("setLock").
  */
-class PDeviceHytorc : public DAbstractPlugin
+class PDeviceHytorc : public DPluginClass<PDeviceHytorc, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceHytorc")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{4b2d6999-ab8e-4a72-bfb0-c962b68e7bda}", "Plugin Device Hytorc", IPlugin::Device };
+
     explicit PDeviceHytorc(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
-
-    //! The plug-in's id, {4b2d6999-ab8e-4a72-bfb0-c962b68e7bda}.
-    static QUuid pluginId();
 
 protected:
     void initPluginCommands() override;

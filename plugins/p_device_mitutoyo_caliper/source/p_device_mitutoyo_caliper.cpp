@@ -8,30 +8,9 @@
 namespace MitutoyoCaliperDevice {
 
 PDeviceMitutoyoCaliper::PDeviceMitutoyoCaliper(const QUuid &objectId, QObject *parent)
-    : DReceiverDevicePlugin(QUuid(QStringLiteral("{18f7969d-4184-4f6c-9cc1-1c5a510ac52f}")),
-        QStringLiteral("Plugin Device Mitutoyo Caliper"), objectId, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectId, parent)
 {
     DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceUwave>("PlgLibDeviceMitutoyoCaliper", "BeMaintenanceDeviceUwave");
-}
-
-QUuid PDeviceMitutoyoCaliper::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceMitutoyoCaliper::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceMitutoyoCaliper::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceMitutoyoCaliper::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceMitutoyoCaliper(objectId, nullptr);
 }
 
 QList<DAbstractCommand *> PDeviceMitutoyoCaliper::receiverCommands()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <receiver_device/d_receiver_device_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace MitutoyoCaliperDevice {
 
@@ -11,20 +12,17 @@ namespace MitutoyoCaliperDevice {
  * of its own, "listenEventsData", which turns the driver's bytes into
  * measured values (DCmdListen).
  */
-class PDeviceMitutoyoCaliper : public ReceiverDevice::DReceiverDevicePlugin
+class PDeviceMitutoyoCaliper : public DPluginClass<PDeviceMitutoyoCaliper, ReceiverDevice::DReceiverDevicePlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceMitoyoCaliper")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{18f7969d-4184-4f6c-9cc1-1c5a510ac52f}", "Plugin Device Mitutoyo Caliper", IPlugin::Device };
+
     explicit PDeviceMitutoyoCaliper(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
-
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
 
 protected:
     QList<DAbstractCommand *> receiverCommands() override;

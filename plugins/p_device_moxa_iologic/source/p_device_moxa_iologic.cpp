@@ -59,8 +59,7 @@ QVariantMap mergedInto(QVariantMap earlier, const QVariantMap &later)
 } // namespace
 
 PDeviceMoxaIoLogic::PDeviceMoxaIoLogic(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{43ae4651-f855-42c1-81e2-c73130e79008}")),
-        QStringLiteral("Device Moxa IoLogic E1212"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     registerQmlTypes();
@@ -68,26 +67,6 @@ PDeviceMoxaIoLogic::PDeviceMoxaIoLogic(const QUuid &objectId, QObject *parent)
     if (!objectId.isNull())
         connect(this, &DAbstractPlugin::sigInstanceInitDone, this, &PDeviceMoxaIoLogic::sltInstanceInitDone,
             Qt::DirectConnection);
-}
-
-QUuid PDeviceMoxaIoLogic::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceMoxaIoLogic::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceMoxaIoLogic::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceMoxaIoLogic::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceMoxaIoLogic(objectId, nullptr);
 }
 
 const char *PDeviceMoxaIoLogic::pluginSubTypeName() const

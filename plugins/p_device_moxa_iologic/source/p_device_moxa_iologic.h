@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace MoxaIoLogicDevice {
 
@@ -26,20 +27,18 @@ namespace MoxaIoLogicDevice {
  * which may come after its commands are declared: the table is selected as
  * soon as both have happened, before any command can run.
  */
-class PDeviceMoxaIoLogic : public DAbstractPlugin
+class PDeviceMoxaIoLogic : public DPluginClass<PDeviceMoxaIoLogic, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceMoxaIoLogic")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{43ae4651-f855-42c1-81e2-c73130e79008}", "Device Moxa IoLogic E1212", IPlugin::Device };
+
     explicit PDeviceMoxaIoLogic(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

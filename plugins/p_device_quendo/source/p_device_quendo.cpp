@@ -37,32 +37,11 @@ void registerPanelTypes()
 } // namespace
 
 PDeviceQuendo::PDeviceQuendo(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{226740a2-912d-4821-b9df-49355d388aa3}")),
-        QStringLiteral("Plugin Device QUENDO"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     registerPanelTypes();
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
-}
-
-QUuid PDeviceQuendo::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceQuendo::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceQuendo::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceQuendo::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceQuendo(objectId, nullptr);
 }
 
 const char *PDeviceQuendo::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace QuendoDevice {
 
@@ -15,20 +16,18 @@ namespace QuendoDevice {
  * property "softwareVersion", which the first successful "getInfo" of the
  * instance fixes; until then a configured "softwareVersion" stands in.
  */
-class PDeviceQuendo : public DAbstractPlugin
+class PDeviceQuendo : public DPluginClass<PDeviceQuendo, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceQuendo")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{226740a2-912d-4821-b9df-49355d388aa3}", "Plugin Device QUENDO", IPlugin::Device };
+
     explicit PDeviceQuendo(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
     /*!

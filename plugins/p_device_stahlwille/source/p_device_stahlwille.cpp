@@ -18,8 +18,7 @@
 namespace StahlwilleDevice {
 
 PDeviceStahlwille::PDeviceStahlwille(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{0ba12e45-e44b-4f6a-8202-d8eb318f4f25}")),
-        QStringLiteral("Plugin Device Stahlwille"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
     , m_answerTurn(new DWrenchAnswerTurn(this))
 {
@@ -27,26 +26,6 @@ PDeviceStahlwille::PDeviceStahlwille(const QUuid &objectId, QObject *parent)
     setProperty(QStringLiteral("typeName"), QString(QLatin1String("")), false);
     DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceStahlwille>(
         "PlgLibDeviceStahlwille", "BeMaintenanceDeviceStahlwille");
-}
-
-QUuid PDeviceStahlwille::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceStahlwille::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceStahlwille::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceStahlwille::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceStahlwille(objectId, nullptr);
 }
 
 const char *PDeviceStahlwille::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace StahlwilleDevice {
 
@@ -24,20 +25,18 @@ class DWrenchAnswerTurn;
  * "OK" (answerTurn()), which keeps one command's acknowledgement from
  * confirming another's.
  */
-class PDeviceStahlwille : public DAbstractPlugin
+class PDeviceStahlwille : public DPluginClass<PDeviceStahlwille, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceStahlwille")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{0ba12e45-e44b-4f6a-8202-d8eb318f4f25}", "Plugin Device Stahlwille", IPlugin::Device };
+
     explicit PDeviceStahlwille(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
     //! The name of the property holding the program the wrench confirmed last.

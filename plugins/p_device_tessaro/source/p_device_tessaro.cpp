@@ -33,32 +33,11 @@ void registerQmlTypes()
 } // namespace
 
 PDeviceTessaro::PDeviceTessaro(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{7dd8a35c-c316-4c89-b667-aec309f5284a}")),
-        QStringLiteral("Plugin Device Tessaro"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     registerQmlTypes();
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
-}
-
-QUuid PDeviceTessaro::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceTessaro::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceTessaro::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceTessaro::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceTessaro(objectId, nullptr);
 }
 
 const char *PDeviceTessaro::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace TessaroDevice {
 
@@ -21,20 +22,18 @@ namespace TessaroDevice {
  * The constructor registers the panel's channel item DTessaroChannel in the
  * QML module "PlgLibDeviceTessaro" 1.0.
  */
-class PDeviceTessaro : public DAbstractPlugin
+class PDeviceTessaro : public DPluginClass<PDeviceTessaro, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceTessaro")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{7dd8a35c-c316-4c89-b667-aec309f5284a}", "Plugin Device Tessaro", IPlugin::Device };
+
     explicit PDeviceTessaro(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

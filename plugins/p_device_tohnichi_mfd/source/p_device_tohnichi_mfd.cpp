@@ -6,31 +6,11 @@
 namespace TohnichiMfdDevice {
 
 PDeviceTohnichiMfd::PDeviceTohnichiMfd(const QUuid &objectUuid, QObject *parent)
-    : DReceiverDevicePlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectUuid, parent)
 {
     DevicePanel::registerReceiverPanelType<BeMaintenanceDeviceFd>("PlgLibDeviceMfd", "BeMaintenanceDeviceFd");
 }
 
 PDeviceTohnichiMfd::~PDeviceTohnichiMfd() = default;
-
-QUuid PDeviceTohnichiMfd::getPluginId()
-{
-    return QUuid(QStringLiteral("{b06e4dad-4aaf-44d9-b28f-3ecdcc92e588}"));
-}
-
-const char *PDeviceTohnichiMfd::getPluginName()
-{
-    return "Plugin Device TOHNICHI (R-CM MFD)";
-}
-
-IPlugin::Type PDeviceTohnichiMfd::getPluginType()
-{
-    return IPlugin::Device;
-}
-
-IPlugin *PDeviceTohnichiMfd::createInstance(const QUuid &objectUuid) const
-{
-    return new PDeviceTohnichiMfd(objectUuid, nullptr);
-}
 
 } // namespace TohnichiMfdDevice

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <receiver_device/d_receiver_device_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace TohnichiMfhDevice {
 
@@ -11,21 +12,18 @@ namespace TohnichiMfhDevice {
  * ("sendJudgement") and answers the virtual presets of its configuration
  * ("getPresetData"); the commands are the receivers' shared ones.
  */
-class PDeviceTohnichiMfh : public ReceiverDevice::DReceiverDevicePlugin
+class PDeviceTohnichiMfh : public DPluginClass<PDeviceTohnichiMfh, ReceiverDevice::DReceiverDevicePlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceTohnichiMfh")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{d922a011-b2ce-452f-9f8f-c53ddc181615}", "Plugin Device TOHNICHI (R-CM MFH)", IPlugin::Device };
+
     explicit PDeviceTohnichiMfh(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PDeviceTohnichiMfh() override;
-
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 };
 
 } // namespace TohnichiMfhDevice

@@ -9,31 +9,10 @@
 namespace ZeltoDevice {
 
 PDeviceZELTO::PDeviceZELTO(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{4c7376f9-f300-45ae-944d-1cb059074ba5}")),
-        QStringLiteral("Plugin Device ZELTO"), IPlugin::Device,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
-}
-
-QUuid PDeviceZELTO::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PDeviceZELTO::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PDeviceZELTO::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PDeviceZELTO::createInstance(const QUuid &objectId) const
-{
-    return new PDeviceZELTO(objectId, nullptr);
 }
 
 const char *PDeviceZELTO::pluginSubTypeName() const

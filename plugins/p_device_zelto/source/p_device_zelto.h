@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ZeltoDevice {
 
@@ -21,20 +22,18 @@ namespace ZeltoDevice {
  * "modeSlaveValue", the words that "mode" writes for each mode (1 and 0 when
  * absent).
  */
-class PDeviceZELTO : public DAbstractPlugin
+class PDeviceZELTO : public DPluginClass<PDeviceZELTO, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDeviceZELTO")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{4c7376f9-f300-45ae-944d-1cb059074ba5}", "Plugin Device ZELTO", IPlugin::Device };
+
     explicit PDeviceZELTO(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -32,29 +32,9 @@ void registerPanelTypes()
 } // namespace
 
 PDriverGpio::PDriverGpio(const QUuid &objectUuid, QObject *parent)
-    : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(), objectUuid, parent)
 {
     registerPanelTypes();
-}
-
-QUuid PDriverGpio::getPluginId()
-{
-    return QUuid(QStringLiteral("{d387a4f6-109d-4dda-831b-10bd179398b4}"));
-}
-
-const char *PDriverGpio::getPluginName()
-{
-    return "Plugin internal GPIO Driver";
-}
-
-IPlugin::Type PDriverGpio::getPluginType()
-{
-    return IPlugin::Device;
-}
-
-IPlugin *PDriverGpio::createInstance(const QUuid &objectUuid) const
-{
-    return new PDriverGpio(objectUuid);
 }
 
 QList<DAbstractCommand *> PDriverGpio::driverCommands()

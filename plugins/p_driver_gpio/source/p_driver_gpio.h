@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace GpioDriver {
 
@@ -14,20 +15,17 @@ namespace GpioDriver {
  * "stopListening"), "getValue", "setValues" and "setBlink". Outputs are
  * written, and blink, on its worker DWorkerGpio.
  */
-class PDriverGpio : public DAbstractDriverPlugin
+class PDriverGpio : public DPluginClass<PDriverGpio, DAbstractDriverPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverGpio")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{d387a4f6-109d-4dda-831b-10bd179398b4}", "Plugin internal GPIO Driver", IPlugin::Device };
+
     explicit PDriverGpio(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
-
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
 
 protected:
     QList<DAbstractCommand *> driverCommands() override;

@@ -10,28 +10,8 @@
 namespace ModbusDriver {
 
 PDriverModbus::PDriverModbus(const QUuid &objectUuid, QObject *parent)
-    : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectUuid, parent)
 {
-}
-
-QUuid PDriverModbus::getPluginId()
-{
-    return QUuid(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
-}
-
-const char *PDriverModbus::getPluginName()
-{
-    return "Plugin MODBUS Driver";
-}
-
-IPlugin::Type PDriverModbus::getPluginType()
-{
-    return IPlugin::Driver;
-}
-
-IPlugin *PDriverModbus::createInstance(const QUuid &objectUuid) const
-{
-    return new PDriverModbus(objectUuid, nullptr);
 }
 
 QList<DAbstractCommand *> PDriverModbus::driverCommands()

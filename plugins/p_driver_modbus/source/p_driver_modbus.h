@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ModbusDriver {
 
@@ -10,20 +11,17 @@ namespace ModbusDriver {
  * "stopListening"), "read", "write", "deviceInformation" and the generic
  * "init". Its worker is a DWorkerModbus.
  */
-class PDriverModbus : public DAbstractDriverPlugin
+class PDriverModbus : public DPluginClass<PDriverModbus, DAbstractDriverPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverModbus")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{f1e5000d-744a-49c0-91f8-2854bc6507eb}", "Plugin MODBUS Driver", IPlugin::Driver };
+
     explicit PDriverModbus(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     QList<DAbstractCommand *> driverCommands() override;

@@ -8,28 +8,8 @@
 namespace OpenProtocolDriver {
 
 PDriverOpenProtocol::PDriverOpenProtocol(const QUuid &objectUuid, QObject *parent)
-    : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectUuid, parent)
 {
-}
-
-QUuid PDriverOpenProtocol::getPluginId()
-{
-    return QUuid(QStringLiteral("{cc46e68a-c11e-49e5-b378-66a1cae719fe}"));
-}
-
-const char *PDriverOpenProtocol::getPluginName()
-{
-    return "Plugin OPEN PROTOCOL Driver";
-}
-
-IPlugin::Type PDriverOpenProtocol::getPluginType()
-{
-    return IPlugin::Driver;
-}
-
-IPlugin *PDriverOpenProtocol::createInstance(const QUuid &objectUuid) const
-{
-    return new PDriverOpenProtocol(objectUuid, nullptr);
 }
 
 QList<DAbstractCommand *> PDriverOpenProtocol::driverCommands()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace OpenProtocolDriver {
 
@@ -10,20 +11,17 @@ namespace OpenProtocolDriver {
  * "sendMid", "subscribe" (stopped by "unsubscribe") and the generic
  * "init". Its worker is a DWorkerOpenProtocol.
  */
-class PDriverOpenProtocol : public DAbstractDriverPlugin
+class PDriverOpenProtocol : public DPluginClass<PDriverOpenProtocol, DAbstractDriverPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverOpenProtocol")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{cc46e68a-c11e-49e5-b378-66a1cae719fe}", "Plugin OPEN PROTOCOL Driver", IPlugin::Driver };
+
     explicit PDriverOpenProtocol(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     QList<DAbstractCommand *> driverCommands() override;

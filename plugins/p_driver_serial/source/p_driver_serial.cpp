@@ -16,33 +16,13 @@
 namespace SerialDriver {
 
 PDriverSerial::PDriverSerial(const QUuid &objectUuid, QObject *parent)
-    : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectUuid, parent)
 {
-}
-
-QUuid PDriverSerial::getPluginId()
-{
-    return QUuid(QStringLiteral("{eb7283e6-7f4e-4168-b7dc-6e3d5d1cbe59}"));
-}
-
-const char *PDriverSerial::getPluginName()
-{
-    return "Plugin SERIAL Driver";
-}
-
-IPlugin::Type PDriverSerial::getPluginType()
-{
-    return IPlugin::Driver;
 }
 
 QUuid PDriverSerial::usbServiceId()
 {
     return QUuid(QStringLiteral("{bda37598-42df-4a9a-9786-06da1d4815b6}"));
-}
-
-IPlugin *PDriverSerial::createInstance(const QUuid &objectUuid) const
-{
-    return new PDriverSerial(objectUuid);
 }
 
 QList<DAbstractCommand *> PDriverSerial::driverCommands()

@@ -2,6 +2,7 @@
 
 #include <plugins_management/plugin/d_abstract_driver_plugin.h>
 #include <utilities/usb/i_usb_listener.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace SerialDriver {
 
@@ -20,20 +21,17 @@ namespace SerialDriver {
  * client reserved it), that order is stopped as by its "disconnect". Only
  * the service's own notifications count, and only about connect orders.
  */
-class PDriverSerial : public DAbstractDriverPlugin, public virtual IUsbListener
+class PDriverSerial : public DPluginClass<PDriverSerial, DAbstractDriverPlugin>, public virtual IUsbListener
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverSerial")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{eb7283e6-7f4e-4168-b7dc-6e3d5d1cbe59}", "Plugin SERIAL Driver", IPlugin::Driver };
+
     explicit PDriverSerial(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
-
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
 
     //! The bus id of the USB device service, the only sender of USB notifications.
     static QUuid usbServiceId();

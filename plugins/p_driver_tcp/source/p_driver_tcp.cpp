@@ -10,28 +10,8 @@
 namespace TcpDriver {
 
 PDriverTcp::PDriverTcp(const QUuid &objectUuid, QObject *parent)
-    : DAbstractDriverPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectUuid, parent)
 {
-}
-
-QUuid PDriverTcp::getPluginId()
-{
-    return QUuid(QStringLiteral("{95bb7011-131e-4587-a327-2c4b12c37635}"));
-}
-
-const char *PDriverTcp::getPluginName()
-{
-    return "Plugin TCP Driver";
-}
-
-IPlugin::Type PDriverTcp::getPluginType()
-{
-    return IPlugin::Driver;
-}
-
-IPlugin *PDriverTcp::createInstance(const QUuid &objectUuid) const
-{
-    return new PDriverTcp(objectUuid);
 }
 
 QList<DAbstractCommand *> PDriverTcp::driverCommands()

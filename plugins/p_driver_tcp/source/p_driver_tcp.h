@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace TcpDriver {
 
@@ -10,20 +11,17 @@ namespace TcpDriver {
  * "init" it answers "listenEventsData" (stopped by "stopListening"), "send"
  * and "setKeepAliveFonction".
  */
-class PDriverTcp : public DAbstractDriverPlugin
+class PDriverTcp : public DPluginClass<PDriverTcp, DAbstractDriverPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PDriverTcp")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{95bb7011-131e-4587-a327-2c4b12c37635}", "Plugin TCP Driver", IPlugin::Driver };
+
     explicit PDriverTcp(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
-
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
 
 protected:
     QList<DAbstractCommand *> driverCommands() override;

@@ -7,28 +7,8 @@
 namespace ExternalDataStep {
 
 PStepExternalData::PStepExternalData(const QUuid &objectUuid, QObject *parent)
-    : DAbstractStepPlugin(getPluginId(), getPluginName(), "externalData", objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), "externalData", objectUuid, parent)
 {
-}
-
-QUuid PStepExternalData::getPluginId()
-{
-    return QUuid(QStringLiteral("{b75e0b61-a2cf-4925-8bda-fbe5bcbf9655}"));
-}
-
-QString PStepExternalData::getPluginName()
-{
-    return QStringLiteral("Plugin PStepExternalData");
-}
-
-IPlugin::Type PStepExternalData::getPluginType()
-{
-    return IPlugin::Step;
-}
-
-IPlugin *PStepExternalData::createInstance(const QUuid &objectUuid) const
-{
-    return new PStepExternalData(objectUuid);
 }
 
 void PStepExternalData::initPluginCommands()

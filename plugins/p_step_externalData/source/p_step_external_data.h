@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ExternalDataStep {
 
@@ -14,20 +15,17 @@ namespace ExternalDataStep {
  * "configDirectoryAbsPath" (from "_hidden_.configurationDirectoryPath"),
  * where the customer's files for the script lie.
  */
-class PStepExternalData : public DAbstractStepPlugin
+class PStepExternalData : public DPluginClass<PStepExternalData, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepExternalData")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{b75e0b61-a2cf-4925-8bda-fbe5bcbf9655}", "Plugin PStepExternalData", IPlugin::Step };
+
     explicit PStepExternalData(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     //! The frame's declaration, plus "configDirectoryAbsPath" before the commands are reported.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ExternalResultsStep {
 
@@ -10,20 +11,17 @@ namespace ExternalResultsStep {
  * asked of another station, into the current run. Its command is
  * DCmdStartExternalResults.
  */
-class PStepExternalResults : public DAbstractStepPlugin
+class PStepExternalResults : public DPluginClass<PStepExternalResults, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepExternalResults")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{4f8c312c-c58e-4a42-9a9b-41061af482a0}", "Plugin PStepExternalResults", IPlugin::Step };
+
     explicit PStepExternalResults(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     DAbstractCommand *newStepCommand() override;

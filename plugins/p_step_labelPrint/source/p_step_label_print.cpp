@@ -5,28 +5,8 @@
 namespace LabelPrintStep {
 
 PStepLabelPrint::PStepLabelPrint(const QUuid &objectUuid, QObject *parent)
-    : DAbstractStepPlugin(getPluginId(), getPluginName(), "labelPrint", objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), "labelPrint", objectUuid, parent)
 {
-}
-
-QUuid PStepLabelPrint::getPluginId()
-{
-    return QUuid(QStringLiteral("{8c764d35-74d2-4dde-b3c6-2db4c82b3664}"));
-}
-
-QString PStepLabelPrint::getPluginName()
-{
-    return QStringLiteral("Plugin PStepLabelPrint");
-}
-
-IPlugin::Type PStepLabelPrint::getPluginType()
-{
-    return IPlugin::Step;
-}
-
-IPlugin *PStepLabelPrint::createInstance(const QUuid &objectUuid) const
-{
-    return new PStepLabelPrint(objectUuid);
 }
 
 void PStepLabelPrint::initPluginCommands()

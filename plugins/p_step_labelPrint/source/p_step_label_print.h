@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace LabelPrintStep {
 
@@ -16,20 +17,17 @@ namespace LabelPrintStep {
  *   the PDF file every label is printed into instead of a system printer
  *   (for stations, and tests, without a print server).
  */
-class PStepLabelPrint : public DAbstractStepPlugin
+class PStepLabelPrint : public DPluginClass<PStepLabelPrint, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepLabelPrint")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{8c764d35-74d2-4dde-b3c6-2db4c82b3664}", "Plugin PStepLabelPrint", IPlugin::Step };
+
     explicit PStepLabelPrint(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     void initPluginCommands() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace MeasurementStep {
 
@@ -10,20 +11,18 @@ namespace MeasurementStep {
  * is ended by "stopStep"; each order of it is one run of the step, which
  * judges the measurements of the step's measuring tool (role "tool").
  */
-class PStepMeasurement : public DAbstractStepPlugin
+class PStepMeasurement : public DPluginClass<PStepMeasurement, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepMeasurement")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{e84c3136-bb81-4c06-af64-1c9adc4439b5}", "Plugin PStepMeasurement", IPlugin::Step };
+
     explicit PStepMeasurement(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PStepMeasurement() override;
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     DAbstractCommand *newStepCommand() override;

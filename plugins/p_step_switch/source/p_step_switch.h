@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace SwitchStep {
 
@@ -9,20 +10,17 @@ namespace SwitchStep {
  * sequence parameter, tested against the conditions of its actions in
  * order. Its command is DCmdStartSwitch.
  */
-class PStepSwitch : public DAbstractStepPlugin
+class PStepSwitch : public DPluginClass<PStepSwitch, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepSwitch")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{e24da115-50e2-4ab6-9c73-36af9dc62f42}", "Plugin PStepSwitch", IPlugin::Step };
+
     explicit PStepSwitch(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     DAbstractCommand *newStepCommand() override;

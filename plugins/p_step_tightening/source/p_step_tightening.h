@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace TighteningStep {
 
@@ -13,21 +14,19 @@ namespace TighteningStep {
  * the instance's lower elements by role ("tool", and optionally
  * "positioning" and "bitSocket").
  */
-class PStepTightening : public DAbstractPlugin
+class PStepTightening : public DPluginClass<PStepTightening, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepTightening")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{5643e712-6ad6-4976-ac38-7077b29f601b}", "Plugin PStepTightening", IPlugin::Step };
+
     explicit PStepTightening(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PStepTightening() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
     //! "tightening,externalTightening,vision", also the property "typeName".
     const char *pluginSubTypeName() const override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ToolBackupStep {
 
@@ -11,20 +12,18 @@ namespace ToolBackupStep {
  * the step's screwdriver (role "tool") write presets from a backup file
  * carried in the sequence's "toolBackups" folder.
  */
-class PStepToolBackup : public DAbstractStepPlugin
+class PStepToolBackup : public DPluginClass<PStepToolBackup, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepToolBackup")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{ca2461d4-4557-4318-a154-e851c68c4fa3}", "Plugin PStepToolBackup", IPlugin::Step };
+
     explicit PStepToolBackup(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PStepToolBackup() override;
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     DAbstractCommand *newStepCommand() override;

@@ -5,28 +5,8 @@
 namespace UserInputStep {
 
 PStepUserInput::PStepUserInput(const QUuid &objectUuid, QObject *parent)
-    : DAbstractStepPlugin(getPluginId(), getPluginName(), "userInput", objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), "userInput", objectUuid, parent)
 {
-}
-
-QUuid PStepUserInput::getPluginId()
-{
-    return QUuid(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
-}
-
-QString PStepUserInput::getPluginName()
-{
-    return QStringLiteral("Plugin PStepUserInput");
-}
-
-IPlugin::Type PStepUserInput::getPluginType()
-{
-    return IPlugin::Step;
-}
-
-IPlugin *PStepUserInput::createInstance(const QUuid &objectUuid) const
-{
-    return new PStepUserInput(objectUuid);
 }
 
 DAbstractCommand *PStepUserInput::newStepCommand()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace UserInputStep {
 
@@ -9,20 +10,17 @@ namespace UserInputStep {
  * value through the step's panel, checks it and stores it into a sequence
  * parameter. Its command is DCmdStartUserInput.
  */
-class PStepUserInput : public DAbstractStepPlugin
+class PStepUserInput : public DPluginClass<PStepUserInput, DAbstractStepPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepUserInput")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{570147bc-fa5a-4922-a89e-023abf08b49f}", "Plugin PStepUserInput", IPlugin::Step };
+
     explicit PStepUserInput(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
 
 protected:
     DAbstractCommand *newStepCommand() override;

@@ -38,7 +38,7 @@ void registerPanelTypes()
 } // namespace
 
 PToolArtPositioning::PToolArtPositioning(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_positioningToolType, false);
@@ -47,26 +47,6 @@ PToolArtPositioning::PToolArtPositioning(const QUuid &objectId, QObject *parent)
 }
 
 PToolArtPositioning::~PToolArtPositioning() = default;
-
-QUuid PToolArtPositioning::getPluginId()
-{
-    return QUuid(QStringLiteral("{24564093-4d6f-4b90-8ad2-ec7597dca31d}"));
-}
-
-const char *PToolArtPositioning::getPluginName()
-{
-    return "Plugin Tool ART positioning";
-}
-
-IPlugin::Type PToolArtPositioning::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
-IPlugin *PToolArtPositioning::createInstance(const QUuid &objectId) const
-{
-    return new PToolArtPositioning(objectId, nullptr);
-}
 
 const char *PToolArtPositioning::pluginSubTypeName() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ArtPositioningTool {
 
@@ -22,21 +23,19 @@ namespace ArtPositioningTool {
  * (`BeMaintenanceToolArt`, `DArtChannel`) are registered in the QML module
  * "PlgLibToolArtPositionning" 1.0.
  */
-class PToolArtPositioning : public DAbstractPlugin
+class PToolArtPositioning : public DPluginClass<PToolArtPositioning, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolArtPositioning")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{24564093-4d6f-4b90-8ad2-ec7597dca31d}", "Plugin Tool ART positioning", IPlugin::Tool };
+
     explicit PToolArtPositioning(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolArtPositioning() override;
 
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

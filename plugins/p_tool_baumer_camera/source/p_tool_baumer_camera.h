@@ -1,6 +1,7 @@
 #pragma once
 
 #include <camera_tool/d_camera_tool_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace BaumerCameraTool {
 
@@ -22,21 +23,18 @@ namespace BaumerCameraTool {
  *
  * Sub-type and "typeName" "positioning", "toolType" 7 (vision).
  */
-class PToolBaumerCamera : public CameraTool::DCameraToolPlugin
+class PToolBaumerCamera : public DPluginClass<PToolBaumerCamera, CameraTool::DCameraToolPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolBaumerCamera")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{400dd08f-bea1-4e62-8f39-5e3add3e5b45}", "Plugin Tool Baumer Camera", IPlugin::Tool };
+
     explicit PToolBaumerCamera(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolBaumerCamera() override;
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
 
 protected:
     void initPluginCommands() override;

@@ -19,7 +19,7 @@ const char c_subType[] = "tightening";
 } // namespace
 
 PToolEzTester::PToolEzTester(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+    : DPluginClass(getPluginId(), getPluginName(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
@@ -28,21 +28,6 @@ PToolEzTester::PToolEzTester(const QUuid &objectId, QObject *parent)
 }
 
 PToolEzTester::~PToolEzTester() = default;
-
-QUuid PToolEzTester::getPluginId()
-{
-    return QUuid(QStringLiteral("{95a076e0-ab9b-44ef-96eb-5c12ceee25fa}"));
-}
-
-QString PToolEzTester::getPluginName()
-{
-    return QStringLiteral("Plugin Tool EzTester");
-}
-
-IPlugin::Type PToolEzTester::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolEzTester::initPluginCommands()
 {
@@ -54,11 +39,6 @@ void PToolEzTester::initPluginCommands()
     declareInstructionCommand(new DCmdStopTightening(this));
     declareInstructionCommand(new WrenchTool::DCmdGetPresetLimits(QStringLiteral("prog"), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolEzTester::createInstance(const QUuid &objectId) const
-{
-    return new PToolEzTester(objectId, nullptr);
 }
 
 const char *PToolEzTester::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace EzTesterTool {
 
@@ -19,21 +20,19 @@ namespace EzTesterTool {
  * Its commands share the run-time properties "virtualPresetNo",
  * "virtualPreset" and "lock" of the instance, on its own thread.
  */
-class PToolEzTester : public DAbstractTighteningTool
+class PToolEzTester : public DPluginClass<PToolEzTester, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolEzTester")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{95a076e0-ab9b-44ef-96eb-5c12ceee25fa}", "Plugin Tool EzTester", IPlugin::Tool };
+
     explicit PToolEzTester(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolEzTester() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -36,7 +36,7 @@ void registerPanelTypes()
 } // namespace
 
 PToolGpio::PToolGpio(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(getPluginId(), getPluginName(), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_gpioToolType, false);
@@ -45,21 +45,6 @@ PToolGpio::PToolGpio(const QUuid &objectId, QObject *parent)
 }
 
 PToolGpio::~PToolGpio() = default;
-
-QUuid PToolGpio::getPluginId()
-{
-    return QUuid(QStringLiteral("{78c1adc4-57e9-4b97-bb64-a19f85c099a2}"));
-}
-
-QString PToolGpio::getPluginName()
-{
-    return QStringLiteral("Tool Gpio");
-}
-
-IPlugin::Type PToolGpio::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolGpio::initPluginCommands()
 {
@@ -70,11 +55,6 @@ void PToolGpio::initPluginCommands()
     declareInstructionCommand(new DCmdInitGpio(this));
     declareInstructionCommand(new DCmdListenToAll(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolGpio::createInstance(const QUuid &objectId) const
-{
-    return new PToolGpio(objectId, nullptr);
 }
 
 const char *PToolGpio::pluginSubTypeName() const

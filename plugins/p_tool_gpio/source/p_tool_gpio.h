@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace ToolGpio {
 
@@ -16,21 +17,19 @@ namespace ToolGpio {
  * "listenToAll" (stopped by "stopListening"), and "init", which writes
  * nothing.
  */
-class PToolGpio : public DAbstractPlugin
+class PToolGpio : public DPluginClass<PToolGpio, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolGpio")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{78c1adc4-57e9-4b97-bb64-a19f85c099a2}", "Tool Gpio", IPlugin::Tool };
+
     explicit PToolGpio(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolGpio() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -10,32 +10,11 @@
 namespace GpioMoxaTool {
 
 PToolGpioMoxa::PToolGpioMoxa(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(QUuid(QStringLiteral("{63bb2fd4-a6a4-44bd-95c7-37cfd9f52379}")),
-        QStringLiteral("Tool Gpio Moxa hardware blink"), IPlugin::Tool,
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     setProperty(QStringLiteral("toolType"), 3, false);
     setProperty(QStringLiteral("typeName"), QString::fromLatin1(pluginSubTypeName()), false);
-}
-
-QUuid PToolGpioMoxa::getPluginId() const
-{
-    return pluginUuid();
-}
-
-QString PToolGpioMoxa::getPluginName() const
-{
-    return pluginName();
-}
-
-IPlugin::Type PToolGpioMoxa::getPluginType() const
-{
-    return pluginType();
-}
-
-IPlugin *PToolGpioMoxa::createInstance(const QUuid &objectId) const
-{
-    return new PToolGpioMoxa(objectId, nullptr);
 }
 
 const char *PToolGpioMoxa::pluginSubTypeName() const

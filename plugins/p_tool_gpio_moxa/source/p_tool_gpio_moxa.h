@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace GpioMoxaTool {
 
@@ -17,20 +18,18 @@ namespace GpioMoxaTool {
  * output off. It declares neither "connect" nor "listenToAll", and
  * registers no QML type.
  */
-class PToolGpioMoxa : public DAbstractPlugin
+class PToolGpioMoxa : public DPluginClass<PToolGpioMoxa, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolGpioMoxa")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{63bb2fd4-a6a4-44bd-95c7-37cfd9f52379}", "Tool Gpio Moxa hardware blink", IPlugin::Tool };
+
     explicit PToolGpioMoxa(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
 
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -19,7 +19,7 @@ const char c_subType[] = "tightening";
 } // namespace
 
 PToolHytorc::PToolHytorc(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+    : DPluginClass(getPluginId(), getPluginName(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
@@ -28,21 +28,6 @@ PToolHytorc::PToolHytorc(const QUuid &objectId, QObject *parent)
 }
 
 PToolHytorc::~PToolHytorc() = default;
-
-QUuid PToolHytorc::getPluginId()
-{
-    return QUuid(QStringLiteral("{258717e9-6fbb-4524-9657-5b7b2319d989}"));
-}
-
-QString PToolHytorc::getPluginName()
-{
-    return QStringLiteral("Plugin Tool Hytorc");
-}
-
-IPlugin::Type PToolHytorc::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolHytorc::initPluginCommands()
 {
@@ -54,11 +39,6 @@ void PToolHytorc::initPluginCommands()
     declareInstructionCommand(new DCmdStopTightening(this));
     declareInstructionCommand(new DCmdGetPresetInfo(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolHytorc::createInstance(const QUuid &objectId) const
-{
-    return new PToolHytorc(objectId, nullptr);
 }
 
 const char *PToolHytorc::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace HytorcTool {
 
@@ -20,21 +21,19 @@ namespace HytorcTool {
  * "lockingBusy", so that their program and lock exchanges with the wrench
  * never interleave; instances share nothing.
  */
-class PToolHytorc : public DAbstractTighteningTool
+class PToolHytorc : public DPluginClass<PToolHytorc, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolHytorc")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{258717e9-6fbb-4524-9657-5b7b2319d989}", "Plugin Tool Hytorc", IPlugin::Tool };
+
     explicit PToolHytorc(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolHytorc() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -8,36 +8,16 @@
 namespace KeyenceCameraTool {
 
 PToolKeyenceCamera::PToolKeyenceCamera(const QUuid &objectId, QObject *parent)
-    : DCameraToolPlugin(getPluginId(), getPluginName(), objectId, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectId, parent)
 {
 }
 
 PToolKeyenceCamera::~PToolKeyenceCamera() = default;
 
-QUuid PToolKeyenceCamera::getPluginId()
-{
-    return QUuid(QStringLiteral("{082ce443-065d-4305-b43a-46083f5e8e20}"));
-}
-
-QString PToolKeyenceCamera::getPluginName()
-{
-    return QStringLiteral("Plugin Tool Keyence Camera");
-}
-
-IPlugin::Type PToolKeyenceCamera::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
 void PToolKeyenceCamera::initPluginCommands()
 {
     declareCameraCommands(
         new DCmdInitKeyenceCamera(this), new DCmdSetProgram(this), new DCmdGetProgram(this), new DCmdEventListen(this));
-}
-
-IPlugin *PToolKeyenceCamera::createInstance(const QUuid &objectId) const
-{
-    return new PToolKeyenceCamera(objectId, nullptr);
 }
 
 } // namespace KeyenceCameraTool

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <camera_tool/d_camera_tool_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace KeyenceCameraTool {
 
@@ -18,21 +19,18 @@ namespace KeyenceCameraTool {
  *
  * Sub-type and "typeName" "positioning", "toolType" 7 (vision).
  */
-class PToolKeyenceCamera : public CameraTool::DCameraToolPlugin
+class PToolKeyenceCamera : public DPluginClass<PToolKeyenceCamera, CameraTool::DCameraToolPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolKeyenceCamera")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{082ce443-065d-4305-b43a-46083f5e8e20}", "Plugin Tool Keyence Camera", IPlugin::Tool };
+
     explicit PToolKeyenceCamera(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolKeyenceCamera() override;
-
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
 
 protected:
     void initPluginCommands() override;

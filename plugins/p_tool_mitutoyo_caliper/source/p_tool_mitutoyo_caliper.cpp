@@ -18,7 +18,7 @@ constexpr int c_toolTypeCaliper = 8;
 } // namespace
 
 PToolMitutoyoCaliper::PToolMitutoyoCaliper(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+    : DPluginClass(getPluginId(), getPluginName(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), c_toolTypeCaliper);
@@ -28,21 +28,6 @@ PToolMitutoyoCaliper::PToolMitutoyoCaliper(const QUuid &objectId, QObject *paren
 
 PToolMitutoyoCaliper::~PToolMitutoyoCaliper() = default;
 
-QUuid PToolMitutoyoCaliper::getPluginId()
-{
-    return QUuid(QStringLiteral("{21595f2f-8c77-4288-ae49-e4126df86f16}"));
-}
-
-QString PToolMitutoyoCaliper::getPluginName()
-{
-    return QStringLiteral("Plugin Tool MitutoyoCaliper");
-}
-
-IPlugin::Type PToolMitutoyoCaliper::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
 void PToolMitutoyoCaliper::initPluginCommands()
 {
     declareInstructionCommand(new WrenchTool::DCmdInit(this));
@@ -50,11 +35,6 @@ void PToolMitutoyoCaliper::initPluginCommands()
     // The caliper's program parameter is "preset", where the wrenches have "prog".
     declareInstructionCommand(new WrenchTool::DCmdGetPresetLimits(QStringLiteral("preset"), this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolMitutoyoCaliper::createInstance(const QUuid &objectId) const
-{
-    return new PToolMitutoyoCaliper(objectId, nullptr);
 }
 
 const char *PToolMitutoyoCaliper::pluginSubTypeName() const

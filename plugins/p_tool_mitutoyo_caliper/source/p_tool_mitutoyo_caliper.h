@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace MitutoyoCaliperTool {
 
@@ -15,21 +16,19 @@ namespace MitutoyoCaliperTool {
  * the tightening-tool base stay in force. The receiver knows no preset,
  * program or lock, so those end in its bus error for an unknown command.
  */
-class PToolMitutoyoCaliper : public DAbstractTighteningTool
+class PToolMitutoyoCaliper : public DPluginClass<PToolMitutoyoCaliper, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolMitutoyoCaliper")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{21595f2f-8c77-4288-ae49-e4126df86f16}", "Plugin Tool MitutoyoCaliper", IPlugin::Tool };
+
     explicit PToolMitutoyoCaliper(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolMitutoyoCaliper() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

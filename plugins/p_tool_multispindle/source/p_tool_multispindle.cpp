@@ -15,7 +15,7 @@ namespace MultispindleTool {
 using namespace OpTool;
 
 PToolMultispindle::PToolMultispindle(const QUuid &objectUuid, QObject *parent)
-    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
 {
     // No "features": the tightening step keeps offering loosening and a bit/socket tray as for any nutrunner.
@@ -25,26 +25,6 @@ PToolMultispindle::PToolMultispindle(const QUuid &objectUuid, QObject *parent)
 }
 
 PToolMultispindle::~PToolMultispindle() = default;
-
-QUuid PToolMultispindle::getPluginId()
-{
-    return QUuid(QStringLiteral("{24a746f5-4ace-4a1c-a9c2-c28a3f333b51}"));
-}
-
-const char *PToolMultispindle::getPluginName()
-{
-    return "Plugin Tool Multispindle";
-}
-
-IPlugin::Type PToolMultispindle::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
-IPlugin *PToolMultispindle::createInstance(const QUuid &objectUuid) const
-{
-    return new PToolMultispindle(objectUuid, nullptr);
-}
 
 const char *PToolMultispindle::pluginSubTypeName() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace MultispindleTool {
 
@@ -17,21 +18,19 @@ namespace MultispindleTool {
  * "getDirection" and "init". It has no generic tightening commands, and
  * no built-in connect, disconnect or init.
  */
-class PToolMultispindle : public DAbstractPlugin
+class PToolMultispindle : public DPluginClass<PToolMultispindle, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolMultispindle")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{24a746f5-4ace-4a1c-a9c2-c28a3f333b51}", "Plugin Tool Multispindle", IPlugin::Tool };
+
     explicit PToolMultispindle(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PToolMultispindle() override;
 
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

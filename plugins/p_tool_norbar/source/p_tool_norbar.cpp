@@ -19,7 +19,7 @@ const char c_subType[] = "tightening";
 } // namespace
 
 PToolNorbar::PToolNorbar(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+    : DPluginClass(getPluginId(), getPluginName(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
@@ -28,21 +28,6 @@ PToolNorbar::PToolNorbar(const QUuid &objectId, QObject *parent)
 }
 
 PToolNorbar::~PToolNorbar() = default;
-
-QUuid PToolNorbar::getPluginId()
-{
-    return QUuid(QStringLiteral("{0b4346b0-40e8-4b15-bf9a-52189d73900e}"));
-}
-
-QString PToolNorbar::getPluginName()
-{
-    return QStringLiteral("Plugin Tool Norbar");
-}
-
-IPlugin::Type PToolNorbar::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolNorbar::initPluginCommands()
 {
@@ -54,11 +39,6 @@ void PToolNorbar::initPluginCommands()
     declareInstructionCommand(new DCmdStopTightening(this));
     declareInstructionCommand(new DCmdGetPresetInfo(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolNorbar::createInstance(const QUuid &objectId) const
-{
-    return new PToolNorbar(objectId, nullptr);
 }
 
 const char *PToolNorbar::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace NorbarTool {
 
@@ -20,21 +21,19 @@ namespace NorbarTool {
  * The start and stop runs of one instance share its property
  * "lockingBusy", so that their exchanges with the wrench never interleave.
  */
-class PToolNorbar : public DAbstractTighteningTool
+class PToolNorbar : public DPluginClass<PToolNorbar, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolNorbar")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{0b4346b0-40e8-4b15-bf9a-52189d73900e}", "Plugin Tool Norbar", IPlugin::Tool };
+
     explicit PToolNorbar(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolNorbar() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -19,7 +19,7 @@ const char c_subType[] = "tightening";
 } // namespace
 
 PToolStahlwille::PToolStahlwille(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')),
+    : DPluginClass(getPluginId(), getPluginName(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')),
         objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
@@ -28,21 +28,6 @@ PToolStahlwille::PToolStahlwille(const QUuid &objectId, QObject *parent)
 }
 
 PToolStahlwille::~PToolStahlwille() = default;
-
-QUuid PToolStahlwille::getPluginId()
-{
-    return QUuid(QStringLiteral("{f6b55182-10b3-49d0-9ac8-c82e08611dd2}"));
-}
-
-QString PToolStahlwille::getPluginName()
-{
-    return QStringLiteral("Plugin Tool Stahlwille");
-}
-
-IPlugin::Type PToolStahlwille::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolStahlwille::initPluginCommands()
 {
@@ -55,11 +40,6 @@ void PToolStahlwille::initPluginCommands()
     declareInstructionCommand(new DCmdGetPresetInfo(this));
     declareInstructionCommand(new DCmdSendCommand(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolStahlwille::createInstance(const QUuid &objectId) const
-{
-    return new PToolStahlwille(objectId, nullptr);
 }
 
 const char *PToolStahlwille::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace StahlwilleTool {
 
@@ -22,21 +23,19 @@ namespace StahlwilleTool {
  * wrench's serial, sent as "serialId"), "serialNumber" and "validityDate"
  * (the maintenance data copied into each event) and its "name".
  */
-class PToolStahlwille : public DAbstractTighteningTool
+class PToolStahlwille : public DPluginClass<PToolStahlwille, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolStahlwille")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{f6b55182-10b3-49d0-9ac8-c82e08611dd2}", "Plugin Tool Stahlwille", IPlugin::Tool };
+
     explicit PToolStahlwille(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolStahlwille() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -10,7 +10,7 @@ namespace StanleyRiveterTool {
 using namespace StanleyToolCore;
 
 PToolStanleyRiveter::PToolStanleyRiveter(const QUuid &objectUuid, QObject *parent)
-    : DStanleyToolPlugin(getPluginId(), QString::fromLatin1(getPluginName()), objectUuid, parent)
+    : DPluginClass(getPluginId(), getPluginName(), objectUuid, parent)
 {
     setProperty(QStringLiteral("toolType"), int(IPlugin::Tightening), false);
     setProperty(QStringLiteral("features"), QStringList { QStringLiteral("hide_bit_socket_tray") }, false);
@@ -19,26 +19,6 @@ PToolStanleyRiveter::PToolStanleyRiveter(const QUuid &objectUuid, QObject *paren
 }
 
 PToolStanleyRiveter::~PToolStanleyRiveter() = default;
-
-QUuid PToolStanleyRiveter::getPluginId()
-{
-    return QUuid(QStringLiteral("{9309ef4e-d324-4409-b77d-a7ef2d8537fd}"));
-}
-
-const char *PToolStanleyRiveter::getPluginName()
-{
-    return "Plugin Tool Stanley Riveter";
-}
-
-IPlugin::Type PToolStanleyRiveter::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
-IPlugin *PToolStanleyRiveter::createInstance(const QUuid &objectUuid) const
-{
-    return new PToolStanleyRiveter(objectUuid, nullptr);
-}
 
 DAbstractCommand *PToolStanleyRiveter::createEventListen()
 {

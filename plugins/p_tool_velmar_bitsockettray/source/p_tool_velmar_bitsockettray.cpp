@@ -17,7 +17,7 @@ constexpr int c_bitSocketToolType = 5;
 } // namespace
 
 PToolVelmarBitSocketTray::PToolVelmarBitSocketTray(const QUuid &objectUuid, QObject *parent)
-    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_bitSocketToolType, false);
@@ -26,26 +26,6 @@ PToolVelmarBitSocketTray::PToolVelmarBitSocketTray(const QUuid &objectUuid, QObj
 }
 
 PToolVelmarBitSocketTray::~PToolVelmarBitSocketTray() = default;
-
-QUuid PToolVelmarBitSocketTray::getPluginId()
-{
-    return QUuid(QStringLiteral("{4d6c6161-fa2c-42fa-9000-b7ddf321977f}"));
-}
-
-const char *PToolVelmarBitSocketTray::getPluginName()
-{
-    return "Tool Velmar BitSocketTray";
-}
-
-IPlugin::Type PToolVelmarBitSocketTray::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
-IPlugin *PToolVelmarBitSocketTray::createInstance(const QUuid &objectUuid) const
-{
-    return new PToolVelmarBitSocketTray(objectUuid, nullptr);
-}
 
 const char *PToolVelmarBitSocketTray::pluginSubTypeName() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace BitSocketTrayTool {
 
@@ -14,21 +15,19 @@ namespace BitSocketTrayTool {
  * the generic one, "setBit", "getAlarmStatus" and "startListening"
  * (stopped by "stopListening"). Sub-type "bitSocket", tool type 5.
  */
-class PToolVelmarBitSocketTray : public DAbstractPlugin
+class PToolVelmarBitSocketTray : public DPluginClass<PToolVelmarBitSocketTray, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarBitSocketTray")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{4d6c6161-fa2c-42fa-9000-b7ddf321977f}", "Tool Velmar BitSocketTray", IPlugin::Tool };
+
     explicit PToolVelmarBitSocketTray(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PToolVelmarBitSocketTray() override;
 
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -18,7 +18,7 @@ constexpr int c_tighteningToolType = 0;
 } // namespace
 
 PToolVelmarIoScrewdriver::PToolVelmarIoScrewdriver(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(),
+    : DPluginClass(getPluginId(), getPluginName(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), c_tighteningToolType, false);
@@ -26,21 +26,6 @@ PToolVelmarIoScrewdriver::PToolVelmarIoScrewdriver(const QUuid &objectId, QObjec
 }
 
 PToolVelmarIoScrewdriver::~PToolVelmarIoScrewdriver() = default;
-
-QUuid PToolVelmarIoScrewdriver::getPluginId()
-{
-    return QUuid(QStringLiteral("{d18ed0bd-b773-4a84-bb72-c8ad0ead3532}"));
-}
-
-QString PToolVelmarIoScrewdriver::getPluginName()
-{
-    return QStringLiteral("Plugin Tool Io screwdriver");
-}
-
-IPlugin::Type PToolVelmarIoScrewdriver::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolVelmarIoScrewdriver::initPluginCommands()
 {
@@ -51,11 +36,6 @@ void PToolVelmarIoScrewdriver::initPluginCommands()
     declareInstructionCommand(new DCmdGetDirection(this));
     declareInstructionCommand(new DCmdInit(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolVelmarIoScrewdriver::createInstance(const QUuid &objectId) const
-{
-    return new PToolVelmarIoScrewdriver(objectId, nullptr);
 }
 
 const char *PToolVelmarIoScrewdriver::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace IoScrewdriverTool {
 
@@ -24,21 +25,19 @@ namespace IoScrewdriverTool {
  * The commands pass their state to each other through the instance's
  * properties "presetNo", "locking", "targetAngle" and "torque".
  */
-class PToolVelmarIoScrewdriver : public DAbstractTighteningTool
+class PToolVelmarIoScrewdriver : public DPluginClass<PToolVelmarIoScrewdriver, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarIoScrewdriver")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{d18ed0bd-b773-4a84-bb72-c8ad0ead3532}", "Plugin Tool Io screwdriver", IPlugin::Tool };
+
     explicit PToolVelmarIoScrewdriver(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolVelmarIoScrewdriver() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -19,7 +19,7 @@ constexpr int c_bitSocketToolType = 5;
 } // namespace
 
 PToolVelmarBitSocketTrayGpio::PToolVelmarBitSocketTrayGpio(const QUuid &objectId, QObject *parent)
-    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectId, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_bitSocketToolType, false);
@@ -28,21 +28,6 @@ PToolVelmarBitSocketTrayGpio::PToolVelmarBitSocketTrayGpio(const QUuid &objectId
 }
 
 PToolVelmarBitSocketTrayGpio::~PToolVelmarBitSocketTrayGpio() = default;
-
-QUuid PToolVelmarBitSocketTrayGpio::getPluginId()
-{
-    return QUuid(QStringLiteral("{6d022d4d-fff5-406d-a4d2-cd342cc24516}"));
-}
-
-const char *PToolVelmarBitSocketTrayGpio::getPluginName()
-{
-    return "Tool Velmar BitSocketTray Gpio";
-}
-
-IPlugin::Type PToolVelmarBitSocketTrayGpio::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolVelmarBitSocketTrayGpio::initPluginCommands()
 {
@@ -53,11 +38,6 @@ void PToolVelmarBitSocketTrayGpio::initPluginCommands()
     // What the tightening step asks right after it selects a socket.
     declareInstructionCommand(new DCmdGetAlarmStatus(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolVelmarBitSocketTrayGpio::createInstance(const QUuid &objectId) const
-{
-    return new PToolVelmarBitSocketTrayGpio(objectId, nullptr);
 }
 
 const char *PToolVelmarBitSocketTrayGpio::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace OlvanGpioTool {
 
@@ -24,21 +25,19 @@ namespace OlvanGpioTool {
  * plug-in id) runs on BeMaintenanceToolOlvanGpio, which the constructor
  * registers with DOlvanGpioChannel in the QML module PlgLibToolOlvanGpio 1.0.
  */
-class PToolVelmarBitSocketTrayGpio : public DAbstractPlugin
+class PToolVelmarBitSocketTrayGpio : public DPluginClass<PToolVelmarBitSocketTrayGpio, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarOlvanGpio")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{6d022d4d-fff5-406d-a4d2-cd342cc24516}", "Tool Velmar BitSocketTray Gpio", IPlugin::Tool };
+
     explicit PToolVelmarBitSocketTrayGpio(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolVelmarBitSocketTrayGpio() override;
 
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

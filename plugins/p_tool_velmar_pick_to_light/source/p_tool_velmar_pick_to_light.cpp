@@ -33,7 +33,7 @@ void registerPanelTypes()
 } // namespace
 
 PToolVelmarPickToLight::PToolVelmarPickToLight(const QUuid &objectUuid, QObject *parent)
-    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_pickingToolType, false);
@@ -42,26 +42,6 @@ PToolVelmarPickToLight::PToolVelmarPickToLight(const QUuid &objectUuid, QObject 
 }
 
 PToolVelmarPickToLight::~PToolVelmarPickToLight() = default;
-
-QUuid PToolVelmarPickToLight::getPluginId()
-{
-    return QUuid(QStringLiteral("{5b536053-f7b8-4d88-9b7b-bd510116613c}"));
-}
-
-const char *PToolVelmarPickToLight::getPluginName()
-{
-    return "Tool Velmar PickToLight";
-}
-
-IPlugin::Type PToolVelmarPickToLight::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
-IPlugin *PToolVelmarPickToLight::createInstance(const QUuid &objectUuid) const
-{
-    return new PToolVelmarPickToLight(objectUuid, nullptr);
-}
 
 const char *PToolVelmarPickToLight::pluginSubTypeName() const
 {

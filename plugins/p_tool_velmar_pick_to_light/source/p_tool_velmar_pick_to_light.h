@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace PickToLightTool {
 
@@ -19,21 +20,19 @@ namespace PickToLightTool {
  * "stopPicking"), "setValue" and "getValue". Sub-type "picking", tool type
  * 2; no built-in connect or init.
  */
-class PToolVelmarPickToLight : public DAbstractPlugin
+class PToolVelmarPickToLight : public DPluginClass<PToolVelmarPickToLight, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarPickToLight")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{5b536053-f7b8-4d88-9b7b-bd510116613c}", "Tool Velmar PickToLight", IPlugin::Tool };
+
     explicit PToolVelmarPickToLight(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PToolVelmarPickToLight() override;
 
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -31,7 +31,7 @@ constexpr int c_positioningToolType = 1;
 } // namespace
 
 PToolVelmarPositioning::PToolVelmarPositioning(const QUuid &objectUuid, QObject *parent)
-    : DAbstractPlugin(getPluginId(), QString::fromLatin1(getPluginName()), getPluginType(),
+    : DPluginClass(getPluginId(), getPluginName(), getPluginType(),
         versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')), objectUuid, parent, false)
 {
     setProperty(QStringLiteral("toolType"), c_positioningToolType, false);
@@ -42,26 +42,6 @@ PToolVelmarPositioning::PToolVelmarPositioning(const QUuid &objectUuid, QObject 
 PToolVelmarPositioning::~PToolVelmarPositioning()
 {
     stopLoadPointsWorker();
-}
-
-QUuid PToolVelmarPositioning::getPluginId()
-{
-    return QUuid(QStringLiteral("{c2f2445a-5a0f-43cf-b0ec-45ca45bbd2ae}"));
-}
-
-const char *PToolVelmarPositioning::getPluginName()
-{
-    return "Plugin Tool positioning";
-}
-
-IPlugin::Type PToolVelmarPositioning::getPluginType()
-{
-    return IPlugin::Tool;
-}
-
-IPlugin *PToolVelmarPositioning::createInstance(const QUuid &objectUuid) const
-{
-    return new PToolVelmarPositioning(objectUuid, nullptr);
 }
 
 const char *PToolVelmarPositioning::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 #include <QPointer>
 
@@ -22,21 +23,19 @@ class DHttpLoadPointsWorker;
  * point upload worker, "<objectName>_HttpLoadPointsWorker", on a thread of
  * its own, reached through the instance's local destination.
  */
-class PToolVelmarPositioning : public DAbstractPlugin
+class PToolVelmarPositioning : public DPluginClass<PToolVelmarPositioning, DAbstractPlugin>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarPositioning")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{c2f2445a-5a0f-43cf-b0ec-45ca45bbd2ae}", "Plugin Tool positioning", IPlugin::Tool };
+
     explicit PToolVelmarPositioning(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr);
     ~PToolVelmarPositioning() override;
 
-    static QUuid getPluginId();
-    static const char *getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectUuid) const override;
     const char *pluginSubTypeName() const override;
 
     //! The point upload worker, null before the commands are declared; for diagnostics.

@@ -23,7 +23,7 @@ const char c_subType[] = "tightening";
 } // namespace
 
 PToolVelmarQuendo::PToolVelmarQuendo(const QUuid &objectId, QObject *parent)
-    : DAbstractTighteningTool(getPluginId(), getPluginName(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')),
+    : DPluginClass(getPluginId(), getPluginName(), versionFromString(QStringLiteral("1.0"), nullptr, QLatin1Char('.')),
         objectId, parent)
 {
     setProperty(QStringLiteral("toolType"), 0);
@@ -33,21 +33,6 @@ PToolVelmarQuendo::PToolVelmarQuendo(const QUuid &objectId, QObject *parent)
 }
 
 PToolVelmarQuendo::~PToolVelmarQuendo() = default;
-
-QUuid PToolVelmarQuendo::getPluginId()
-{
-    return QUuid(QStringLiteral("{fe68f24c-ac43-4833-abc7-7d9f33744448}"));
-}
-
-QString PToolVelmarQuendo::getPluginName()
-{
-    return QStringLiteral("Plugin Tool Quendo");
-}
-
-IPlugin::Type PToolVelmarQuendo::getPluginType()
-{
-    return IPlugin::Tool;
-}
 
 void PToolVelmarQuendo::initPluginCommands()
 {
@@ -60,11 +45,6 @@ void PToolVelmarQuendo::initPluginCommands()
     declareInstructionCommand(new DCmdTriggerListen(this));
     declareInstructionCommand(new DCmdGetPresetInfo(this));
     emit sigCommandsInitDone(objectUuid(), commandNames());
-}
-
-IPlugin *PToolVelmarQuendo::createInstance(const QUuid &objectId) const
-{
-    return new PToolVelmarQuendo(objectId, nullptr);
 }
 
 const char *PToolVelmarQuendo::pluginSubTypeName() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace VelmarQuendoTool {
 
@@ -15,21 +16,19 @@ namespace VelmarQuendoTool {
  * eight commands. It has no "connect" or "disconnect": the workspace's
  * "init" brings a connected screwdriver to its locked starting state.
  */
-class PToolVelmarQuendo : public DAbstractTighteningTool
+class PToolVelmarQuendo : public DPluginClass<PToolVelmarQuendo, DAbstractTighteningTool>
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PToolVelmarQuendo")
     Q_INTERFACES(IPlugin)
 
 public:
+    static constexpr DPluginIdentity pluginIdentity {
+        "{fe68f24c-ac43-4833-abc7-7d9f33744448}", "Plugin Tool Quendo", IPlugin::Tool };
+
     explicit PToolVelmarQuendo(const QUuid &objectId = QUuid(), QObject *parent = nullptr);
     ~PToolVelmarQuendo() override;
 
-    static QUuid getPluginId();
-    static QString getPluginName();
-    static IPlugin::Type getPluginType();
-
-    IPlugin *createInstance(const QUuid &objectId) const override;
     const char *pluginSubTypeName() const override;
 
 protected:

@@ -19,8 +19,8 @@ namespace IdentityDevice {
  * and "init", which never run as orders. Errors are not passed: a sender
  * whose instruction fails below runs into its own reply time-out.
  *
- * Each plug-in adds only its identity (UUID, display name, metadata) and
- * createInstance().
+ * Each plug-in adds only its identity (UUID, display name, metadata), as a
+ * DPluginClass over this frame.
  */
 class IDENTITY_DEVICE_EXPORT DIdentityOnlyDevice : public DAbstractPlugin
 {
@@ -28,10 +28,6 @@ class IDENTITY_DEVICE_EXPORT DIdentityOnlyDevice : public DAbstractPlugin
 
 public:
     DIdentityOnlyDevice(const QUuid &pluginId, const QString &pluginName, const QUuid &objectId, QObject *parent);
-
-    QUuid getPluginId() const;
-    QString getPluginName() const;
-    IPlugin::Type getPluginType() const;
 
     const char *pluginSubTypeName() const override;
 

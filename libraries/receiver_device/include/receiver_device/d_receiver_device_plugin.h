@@ -17,8 +17,8 @@ namespace ReceiverDevice {
  * receiverCommands() in their order, and announces them. By default those
  * are the Tohnichi receivers' three: DCmdListen ("listenEventsData"),
  * DCmdSendJudgement ("sendJudgement") and DCmdGetPresetData
- * ("getPresetData"). A device class hands this base its identity, registers
- * its panel types and implements createInstance().
+ * ("getPresetData"). A device class, a DPluginClass over this base, hands
+ * it its identity and registers its panel types.
  */
 class DReceiverDevicePlugin : public DAbstractPlugin
 {

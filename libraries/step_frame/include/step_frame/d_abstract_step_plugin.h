@@ -16,18 +16,20 @@ class DAbstractCommand;
  *
  * A step's class passes its identity to the constructor and builds its
  * prototype command in newStepCommand(); initPluginCommands() declares that
- * prototype, whose clone then runs each "startStep".
+ * prototype, whose clone then runs each "startStep". Its identity and
+ * createInstance() come from DPluginClass.
  *
  * \code
- * class PStepSwitch : public DAbstractStepPlugin
+ * class PStepSwitch : public DPluginClass<PStepSwitch, DAbstractStepPlugin>
  * {
  *     Q_OBJECT
  *     Q_PLUGIN_METADATA(IID "fr.velmar.rd.box.PStepSwitch")
  *     Q_INTERFACES(IPlugin)
  * public:
+ *     static constexpr DPluginIdentity pluginIdentity {
+ *         "{e24da115-50e2-4ab6-9c73-36af9dc62f42}", "Plugin PStepSwitch", IPlugin::Step };
  *     explicit PStepSwitch(const QUuid &objectUuid = QUuid(), QObject *parent = nullptr)
- *         : DAbstractStepPlugin(getPluginId(), getPluginName(), "switch", objectUuid, parent) {}
- *     IPlugin *createInstance(const QUuid &objectUuid) const override { return new PStepSwitch(objectUuid); }
+ *         : DPluginClass(getPluginId(), getPluginName(), "switch", objectUuid, parent) {}
  * protected:
  *     DAbstractCommand *newStepCommand() override { return new DCmdStartSwitch(this); }
  * };
