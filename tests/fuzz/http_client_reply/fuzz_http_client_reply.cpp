@@ -396,8 +396,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
     // One manager serves every client: making one (with Qt's network state
-    // machinery under it) costs more than a reply, and a forwarded command
-    // makes a client of its own each time.
+    // machinery under it) costs more than a reply.
     static ScriptedNetworkAccess *const shared = new ScriptedNetworkAccess;
     DHttpClient::setNetworkAccessFactory([](QObject *) { return shared; });
     return 0;
