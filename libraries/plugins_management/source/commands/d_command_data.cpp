@@ -538,8 +538,9 @@ void DCommandData::instructionSent(quint64 instructionId, quint64 orderId)
 
 void DCommandData::replyReceived(quint64 instructionId, const QVariantMap &replyData)
 {
+    // A lower element that says it failed says why; a side instruction's failure is not the command's.
     const auto doneOk = replyData.constFind(QStringLiteral("doneOk"));
-    if (doneOk != replyData.constEnd() && !doneOk->toBool())
+    if (doneOk != replyData.constEnd() && !doneOk->toBool() && m_command->endsWithInstruction(instructionId))
         noteLowerFailure(replyData.value(QStringLiteral("errDetails")).toString());
     const DReplyCallback callback = m_replyCallbacks.value(instructionId);
     const bool handled = callback.isEmpty() ? updateResults(instructionId, replyData) : callback(instructionId, replyData);
@@ -554,8 +555,6 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
     m_endedInstructions.insert(instructionId);
     const bool asked = m_stopsAsked.remove(instructionId);
     const QSharedPointer<IInstruction> instruction = m_instructions.value(instructionId);
-    if (!doneOk && instruction)
-        noteLowerFailure(instruction->errorDetails());
     const bool running = m_state == CeStarted || m_state == CeSet;
     // A standing order below a recurrent command ends only when the command
     // stops it: one that ends by itself has left the command with nothing
@@ -577,6 +576,9 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
         return;
     }
     if (!doneOk || lostFooting) {
+        // Why it ended is why the command fails; a side instruction's end above is not.
+        if (!doneOk && instruction)
+            noteLowerFailure(instruction->errorDetails());
         if (running) {
             D_LOG(critical) << "ERROR: Instruction" << (instruction ? instruction->commandName() : QString())
                             << "(instructionId =" << instructionId << ") of the command" << m_commandName
