@@ -2,7 +2,7 @@
 
 #include "child_program.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QTimer>

@@ -5,10 +5,10 @@
 // on SIGTERM that takes the simulator down with the station.
 #include "process_station.h"
 #include "run_database.h"
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QDirIterator>
