@@ -265,13 +265,15 @@ bool DemoStationFolder::writeSystemConfiguration(QString *error) const
 bool DemoStationFolder::writeElementsFile(quint16 controllerPort, QString *error) const
 {
     // The controller's address and the screwdriver's serial number, as the
-    // workplace editor shows them and lets them be changed.
+    // workplace editor shows them and lets them be changed. The serial number
+    // is the one the controller reports for its screwdriver, as on a
+    // commissioned station: every result names that screwdriver.
     const QJsonObject driverSettings { { QStringLiteral("parameters"),
         QJsonArray { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"), true),
             parameter(QStringLiteral("port"), QStringLiteral("Port"), int(controllerPort), true) } } };
     const QJsonObject toolSettings { { QStringLiteral("parameters"),
         QJsonArray { parameter(QStringLiteral("serialNumber"), QStringLiteral("Serial number"),
-                         QStringLiteral("DEMO-0001"), true),
+                         QString::fromLatin1(ControllerSimulation::QuendoController::c_screwdriverSerialNumber), true),
             parameter(QStringLiteral("name"), QStringLiteral("Name"), demoToolName(), false) } },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     // Root → tool → device → driver, as the topology editor leaves them.
@@ -312,7 +314,7 @@ bool DemoStationFolder::writeReadme(quint16 controllerPort, QString *error) cons
         "\n"
         "Log in:   operator       %2\n"
         "          administrator  %3   (the station's default administrator, every right)\n"
-        "Produce:  the production tile, sequence %4, then type or scan any serial number;\n"
+        "Produce:  the production tile (\"Operation\"), sequence %4, then type or scan any serial number;\n"
         "          the controller tightens each screw about 1.5 s after the station frees it.\n"
         "NOK:      create the file %5 (for example `touch %5`);\n"
         "          while it exists every tightening is NOK. Remove it for OK again.\n"

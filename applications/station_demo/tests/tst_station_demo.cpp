@@ -4,6 +4,7 @@
 // database, CSV file and PDF report; the documented NOK file; and an end
 // on SIGTERM that takes the simulator down with the station.
 #include "process_station.h"
+#include "quendo_controller.h"
 #include "run_database.h"
 #include "station_folder.h"
 #include "window_driver.h"
@@ -188,8 +189,12 @@ void TestStationDemo::aProductThroughTheWindow()
     for (const QJsonValue &event : run.value(QStringLiteral("events")).toArray()) {
         QCOMPARE(event.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
         // Program 1 of the simulator: 4.5 N·m within 2 %, in hundredths.
-        const int torque = event.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt();
+        const QJsonObject data = event.toObject().value(QStringLiteral("data")).toObject();
+        const int torque = data.value(QStringLiteral("convertedTorque")).toInt();
         QVERIFY2(torque >= 441 && torque <= 459, qPrintable(QString::number(torque)));
+        // The result names the screwdriver the controller reports, never a number like a product's.
+        QCOMPARE(data.value(QStringLiteral("serialNumber")).toString(),
+            QString::fromLatin1(ControllerSimulation::QuendoController::c_screwdriverSerialNumber));
     }
 
     // Its CSV file beside the database, and its PDF report from the default template.
