@@ -88,7 +88,13 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
     return entry;
 }
 
-//! The controller's device configuration, its channels as a commissioned station's element file lists them.
+/*!
+ * The controller's device configuration, its channels as a commissioned
+ * station's element file lists them. Every entry is public: the station
+ * writes its element file again whenever it saves its configuration or
+ * closes, and keeps only the public entries that no plug-in default holds,
+ * so a private register map would be gone at the next start.
+ */
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
@@ -102,7 +108,8 @@ QJsonObject deviceSettings()
         for (auto field = registerFields.cbegin(); field != registerFields.cend(); ++field)
             fields.append(QJsonObject { { QStringLiteral("id"), field.key() },
                 { QStringLiteral("value"), QJsonValue::fromVariant(field.value()) } });
-        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields } });
+        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields },
+            { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     // The controller's status as its maintenance panel shows it: the rows
     // marked "information", read through the registers above.
@@ -115,10 +122,16 @@ QJsonObject deviceSettings()
             QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
                 { QStringLiteral("value"), QStringLiteral("information") } } };
         channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
-            { QStringLiteral("value"), entries } });
+            { QStringLiteral("value"), entries }, { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
-    return { { QStringLiteral("channels"), channels },
-        { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) },
+    // How the register blocks read: entries by id, as every element's parameters are.
+    QJsonArray parameters;
+    const QVariantMap keys = configuration.value(QStringLiteral("parameters")).toMap();
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() },
+            { QStringLiteral("value"), QJsonValue::fromVariant(it.value()) },
+            { QStringLiteral("visibility"), QStringLiteral("public") } });
+    return { { QStringLiteral("channels"), channels }, { QStringLiteral("parameters"), parameters },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QC-200") } };
 }
 
