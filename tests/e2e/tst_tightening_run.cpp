@@ -1,17 +1,17 @@
 #include "headless_station.h"
 #include "malformed_replies.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "run_database.h"
 #include "station_chain.h"
-#include "station_shipped_data.h"
+#include <station/shell/station_shipped_data.h>
 
-#include <configuration/d_main_configuration_lock.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
 
-#include <d_gui_sequence.h>
-#include <d_plugins_manager.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFileInfo>

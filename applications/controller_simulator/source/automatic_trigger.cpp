@@ -1,6 +1,6 @@
 #include "automatic_trigger.h"
 
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
 #include <QFileInfo>
 #include <QRandomGenerator>

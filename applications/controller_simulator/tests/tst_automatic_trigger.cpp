@@ -4,7 +4,7 @@
 // values, and NOK while the NOK file exists.
 #include "automatic_trigger.h"
 
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
 #include <QFile>
 #include <QSignalSpy>

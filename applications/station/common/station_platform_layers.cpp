@@ -1,10 +1,10 @@
-#include "station_platform_layers.h"
+#include <station/common/station_platform_layers.h>
 
-#include "custom_graph.h"
-#include "d_folder_probe.h"
-#include "d_pdf_document.h"
-#include "d_utilities_log.h"
-#include "ui/gui_engine.h"
+#include <graph_kit/custom_graph.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <pdfdoclib/d_pdf_document.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/gui_engine.h>
 
 void registerStationGraphTypes()
 {

@@ -1,19 +1,19 @@
-#include "startup.h"
+#include <station/shell/startup.h>
 
-#include "application.h"
-#include "glyph.h"
-#include "station_shipped_data.h"
+#include <station/shell/application/application.h>
+#include <station/shell/glyph.h>
+#include <station/shell/station_shipped_data.h>
 
-#include "d_be_configuration.h"
-#include "d_traces_manager.h"
-#include "d_usb_service.h"
-#include "default_admin_provisioning.h"
-#include "d_utilities_log.h"
-#include "keyboard_management.h"
-#include "languages_management.h"
-#include "pre_configuration_management.h"
-#include "station_installation.h"
-#include "ui_automation_channel.h"
+#include <configuration/d_be_configuration.h>
+#include <trace/d_traces_manager.h>
+#include <usb_service/d_usb_service.h>
+#include <access_management/default_admin_provisioning.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/ui/languages_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/configuration/station_installation.h>
+#include <station/shell/ui_automation_channel.h>
 
 #include <QApplication>
 #include <QDir>

@@ -2,13 +2,13 @@
 
 #include "demo_sequence.h"
 
-#include "default_admin_provisioning.h"
-#include "json_tools.h"
-#include "quendo_controller.h"
-#include "report_engine.h"
-#include "workspace/workspace.h"
+#include <access_management/default_admin_provisioning.h>
+#include <utilities/json/json_tools.h>
+#include <controller_simulation/quendo_controller.h>
+#include <report_engine/report_engine.h>
+#include <station/workplace/workspace/workspace.h>
 
-#include <d_utilities_files.h>
+#include <utilities/io/d_utilities_files.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "child_program.h"
 
-#include "d_utilities_log.h"
-#include "system/system.h"
+#include <station/common/system/system.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QTimer>

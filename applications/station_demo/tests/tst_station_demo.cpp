@@ -4,12 +4,12 @@
 // database, CSV file and PDF report; the documented NOK file; and an end
 // on SIGTERM that takes the simulator down with the station.
 #include "process_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "run_database.h"
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QDirIterator>

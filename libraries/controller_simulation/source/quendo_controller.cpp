@@ -1,4 +1,4 @@
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
 #include <QVariantList>
 

@@ -1,8 +1,8 @@
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "sequence_files_model.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
 #include <QByteArray>
 #include <QList>

@@ -5,7 +5,7 @@
 // sequences are real ".seq" archives of the sequencer bench.
 
 #include "file_routes_bench.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "bus_relay.h"
-#include "d_instruction.h"
-#include "d_instruction_runner.h"
-#include "d_local_destination.h"
+#include <plugins_management/bus/d_instruction.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/workers/d_local_destination.h>
 #include "test_plugin.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
 #include "test_commands.h"
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QThread>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "d_folder_probe.h"
-#include "wait_helpers.h"
+#include <utilities/storage/d_folder_probe.h>
+#include <test_support/wait_helpers.h>
 
 #include <QAtomicInt>
 #include <QDir>

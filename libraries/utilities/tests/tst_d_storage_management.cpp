@@ -1,10 +1,10 @@
-#include "d_storage_management.h"
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
-#include "zip_archive.h"
+#include <utilities/storage/d_storage_management.h>
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
 #include <QDir>

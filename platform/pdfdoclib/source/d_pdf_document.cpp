@@ -1,4 +1,4 @@
-#include "d_pdf_document.h"
+#include <pdfdoclib/d_pdf_document.h>
 
 #include <QDir>
 #include <QFileInfo>

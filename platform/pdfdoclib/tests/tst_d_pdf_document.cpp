@@ -1,6 +1,6 @@
-#include "d_pdf_document.h"
-#include "d_pdf_image.h"
-#include "station_texts.h"
+#include <pdfdoclib/d_pdf_document.h>
+#include <pdfdoclib/d_pdf_image.h>
+#include <test_support/station_texts.h>
 
 #include <QFileInfo>
 #include <QPainter>

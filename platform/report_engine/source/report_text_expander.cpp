@@ -1,5 +1,5 @@
 #include "report_text_expander.h"
-#include "json_guard.h"
+#include <json_guard/json_guard.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "report_data_manager.h"
-#include "report_engine.h"
+#include <report_engine/report_data_manager.h>
+#include <report_engine/report_engine.h>
 #include "report_reading.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QFile>
 #include <QPainter>

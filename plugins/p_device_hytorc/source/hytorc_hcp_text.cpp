@@ -1,6 +1,6 @@
 #include "hytorc_hcp_text.h"
 
-#include "d_utilities_conversions.h"
+#include <utilities/tools/d_utilities_conversions.h>
 
 #include <QRegularExpression>
 

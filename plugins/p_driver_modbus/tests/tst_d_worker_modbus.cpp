@@ -1,8 +1,8 @@
 #include "d_worker_modbus.h"
-#include "scripted_modbus_responder.h"
+#include <test_support/modbus/scripted_modbus_responder.h>
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "d_http_load_points_worker.h"
 
-#include "d_http_client.h"
-#include "d_utilities_log.h"
+#include <comm/d_http_client.h>
+#include <utilities/logging/d_utilities_log.h>
 
 
 namespace PositioningTool {

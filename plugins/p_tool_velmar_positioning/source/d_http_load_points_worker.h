@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_abstract_worker.h"
+#include <plugins_management/workers/d_abstract_worker.h>
 
-#include <station_timings.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QPointer>
 #include <QSet>

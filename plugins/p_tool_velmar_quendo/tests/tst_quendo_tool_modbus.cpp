@@ -1,10 +1,10 @@
 #include "device_bench.h"
 #include "quendo_controller_configuration.h"
-#include "modbus_tcp_peer.h"
+#include <controller_simulation/modbus_tcp_peer.h>
 
-#include <d_abstract_plugin.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QTemporaryDir>

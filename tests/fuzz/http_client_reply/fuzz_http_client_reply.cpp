@@ -25,9 +25,9 @@
 // The status byte picks from a table of statuses, 0 a network failure;
 // the type byte a Content-Type (or none, or the next chunk's text).
 
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 #include "d_http_load_points_worker.h"
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
 #include <fuzz_stream.h>
 #include <fuzz_target.h>

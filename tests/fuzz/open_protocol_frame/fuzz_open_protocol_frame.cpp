@@ -34,7 +34,7 @@
 #include <fuzz_stream.h>
 #include <fuzz_target.h>
 
-#include <d_open_protocol.h>
+#include <openprotocollib/d_open_protocol.h>
 
 #include <QPointer>
 

@@ -25,9 +25,9 @@
 // Scene bits 2-3 pick the readers: 0 all, 1 the container check, 2 the
 // manager's checks, 3 the service's configuration.
 
-#include "d_certificate_manager.h"
-#include "d_password_crypto.h"
-#include "d_tls_material.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_password_crypto.h>
+#include <comm/d_tls_material.h>
 
 #include <fuzz_stream.h>
 #include <fuzz_target.h>

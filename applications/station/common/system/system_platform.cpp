@@ -1,12 +1,12 @@
-#include "system.h"
-#include "system_platform_p.h"
+#include <station/common/system/system.h>
+#include <station/common/system/system_platform_p.h>
 
-#include "platform_text_rules.h"
+#include <station/common/system/platform_text_rules.h>
 
-#include "d_be_configuration.h"
-#include "d_process_runner.h"
-#include "d_utilities_log.h"
-#include "optional_commands.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/processes/optional_commands.h>
 
 #include <QCoreApplication>
 #include <QDBusMetaType>

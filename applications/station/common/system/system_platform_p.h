@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system.h"
+#include <station/common/system/system.h>
 
 #include <QDeadlineTimer>
 #include <QMap>

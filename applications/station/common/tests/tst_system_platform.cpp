@@ -2,11 +2,11 @@
 // their pending settings, clock, time zone, time synchronisation file,
 // power board and closing modes. Every command is a recording fake first
 // on PATH; the power board is a pseudo-terminal pair.
-#include "system/system.h"
+#include <station/common/system/system.h>
 
-#include "log_capture.h"
-#include "recording_commands.h"
-#include "temporary_station.h"
+#include <test_support/log_capture.h>
+#include <test_support/recording_commands.h>
+#include <test_support/temporary_station.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "d_mqtt_outbox.h"
+#include <station/configuration/services/d_mqtt_outbox.h>
 
-#include "d_sqlite_database.h"
-#include "d_utilities_log.h"
+#include <utilities/database/d_sqlite_database.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QObject>
 #include <QThread>

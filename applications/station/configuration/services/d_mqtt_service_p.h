@@ -1,13 +1,13 @@
 #pragma once
 
-#include "d_mqtt_command_gate.h"
-#include "d_mqtt_outbox.h"
-#include "d_mqtt_production_events.h"
-#include "d_mqtt_service.h"
+#include <station/configuration/services/d_mqtt_command_gate.h>
+#include <station/configuration/services/d_mqtt_outbox.h>
+#include <station/configuration/services/d_mqtt_production_events.h>
+#include <station/configuration/services/d_mqtt_service.h>
 
-#include "d_mqtt_client.h"
+#include <mqtt/d_mqtt_client.h>
 
-#include "logging/d_log_rate_limiter.h"
+#include <utilities/logging/d_log_rate_limiter.h>
 
 #include <QByteArray>
 #include <QHash>

@@ -1,11 +1,11 @@
 // The start-up's decisions taken in-process: the command line, the starting
 // mode, the configuration directory of a first start and the plug-in
 // directories.
-#include "startup.h"
+#include <station/shell/startup.h>
 
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "d_instruction.h"
+#include <plugins_management/bus/d_instruction.h>
 
-#include "d_shared_child.h"
+#include <plugins_management/bus/d_shared_child.h>
 
-#include <d_id_builder.h>
-#include <d_utilities_log.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

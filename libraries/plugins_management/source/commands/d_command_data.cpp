@@ -1,11 +1,11 @@
 #include "d_command_data.h"
 
-#include "d_instruction.h"
-#include "d_local_destination.h"
-#include "d_local_instruction.h"
-#include "d_messenger.h"
-#include "d_order.h"
-#include "d_utilities.h"
+#include <plugins_management/bus/d_instruction.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <plugins_management/commands/d_local_instruction.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/commands/d_order.h>
+#include <utilities/d_utilities.h>
 
 #include <QCoreApplication>
 #include <QJsonValue>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_abstract_command.h"
-#include "d_object.h"
-#include "d_type_code.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <utilities/kernel/d_object.h>
+#include <utilities/kernel/d_type_code.h>
 
 #include <QJsonArray>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "d_local_instruction.h"
+#include <plugins_management/commands/d_local_instruction.h>
 
-#include "d_abstract_command.h"
-#include "d_id_builder.h"
-#include "d_instruction.h"
-#include "d_local_destination.h"
-#include "d_messenger.h"
-#include "d_shared_child.h"
-#include "d_utilities.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <plugins_management/bus/d_instruction.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/bus/d_shared_child.h>
+#include <utilities/d_utilities.h>
 
 #include <QStringBuilder>
 

@@ -1,8 +1,8 @@
-#include "d_local_destination.h"
+#include <plugins_management/workers/d_local_destination.h>
 
-#include "d_abstract_worker.h"
-#include "d_id_builder.h"
-#include "d_utilities.h"
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <utilities/d_utilities.h>
 
 DLocalDestination *DLocalDestination::create(ILocalWorker *worker, QObject *parent)
 {

@@ -1,12 +1,12 @@
 #include "d_worker_data.h"
 
-#include "d_id_builder.h"
-#include "d_id_queue.h"
-#include "i_messenger.h"
+#include <utilities/kernel/d_id_builder.h>
+#include <utilities/kernel/d_id_queue.h>
+#include <plugins_management/bus/i_messenger.h>
 #include "d_local_order.h"
-#include "d_response_timer.h"
-#include "d_shared_child.h"
-#include "d_utilities.h"
+#include <utilities/kernel/d_response_timer.h>
+#include <plugins_management/bus/d_shared_child.h>
+#include <utilities/d_utilities.h>
 
 #include <QDateTime>
 #include <QThread>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d_abstract_worker.h"
-#include "d_object.h"
-#include "d_performance_tracker.h"
-#include "d_timer.h"
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <utilities/kernel/d_object.h>
+#include <utilities/profiling/d_performance_tracker.h>
+#include <utilities/kernel/d_timer.h>
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "d_folder_probe.h"
+#include <utilities/storage/d_folder_probe.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>

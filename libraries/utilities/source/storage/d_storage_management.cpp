@@ -1,10 +1,10 @@
-#include "d_storage_management.h"
+#include <utilities/storage/d_storage_management.h>
 
-#include "d_process_runner.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "pre_configuration_management.h"
-#include "zip_archive.h"
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDir>
 #include <QFile>

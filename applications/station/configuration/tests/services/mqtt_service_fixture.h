@@ -1,15 +1,15 @@
 #pragma once
 
-#include "service_test_fixture.h"
+#include <station/configuration/tests/services/service_test_fixture.h>
 
-#include "d_mqtt_client.h"
-#include "d_mqtt_service.h"
-#include "d_mqtt_service_p.h"
-#include "d_system_variables.h"
-#include "i_application_information.h"
-#include "mqtt_envelope.h"
-#include "mosquitto_broker.h"
-#include "wait_helpers.h"
+#include <mqtt/d_mqtt_client.h>
+#include <station/configuration/services/d_mqtt_service.h>
+#include <station/configuration/services/d_mqtt_service_p.h>
+#include <station/common/d_system_variables.h>
+#include <station/common/i_application_information.h>
+#include <station/configuration/tests/services/mqtt_envelope.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QHostAddress>

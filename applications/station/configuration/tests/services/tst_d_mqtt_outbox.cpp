@@ -1,6 +1,6 @@
-#include "d_mqtt_outbox.h"
+#include <station/configuration/services/d_mqtt_outbox.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QProcess>
