@@ -9,21 +9,21 @@
 #include "attacked_station.h"
 #include "held_connections.h"
 #include "http_api_bench.h"
-#include "information_server_settings.h"
+#include <information_server/information_server_settings.h>
 #include "modbus_clients.h"
-#include "mosquitto_broker.h"
+#include <test_support/mqtt/mosquitto_broker.h>
 #include "plant_attacks.h"
 #include "plant_clients.h"
 #include "register_poller.h"
 #include "syslog_receiver.h"
-#include "test_certificates.h"
-#include "test_users.h"
+#include <test_support/tls/test_certificates.h>
+#include <station/shell/tests/process/test_users.h>
 
-#include <d_comm_settings.h>
-#include <d_log_rate_limiter.h>
-#include <d_password_crypto.h>
-#include <test_slowdown.h>
-#include <wait_helpers.h>
+#include <comm/d_comm_settings.h>
+#include <utilities/logging/d_log_rate_limiter.h>
+#include <comm/d_password_crypto.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "be_config_ravik_parameters.h"
+#include <station/configuration/be_config_ravik_parameters.h>
 
-#include "d_be_configuration.h"
-#include "json/json_tools.h"
-#include "logging/d_utilities_log.h"
-#include "models/q_object_list_model.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/json/json_tools.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "maintenance_backup_archive.h"
-#include "json_tools.h"
+#include <station/maintenance/maintenance_backup_archive.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "pre_configuration_management.h"
-#include "zip_archive.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The launch scripts: installing script archives and their data files, and
 // running the installed script on a scanned text.
-#include "launch_controller.h"
-#include "launch_controller_p.h"
-#include "launch_script.h"
+#include <station/production/launch_controller.h>
+#include <station/production/launch_controller_p.h>
+#include <station/production/launch_script.h>
 
-#include <d_be_configuration.h>
-#include <d_utilities_log.h>
-#include <pre_configuration_management.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QDir>
 #include <QFileInfo>

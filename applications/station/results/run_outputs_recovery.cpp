@@ -1,7 +1,7 @@
-#include "run_outputs_recovery.h"
+#include <station/results/run_outputs_recovery.h>
 
-#include <d_results_file_info.h>
-#include <d_utilities_log.h>
+#include <results_management/d_results_file_info.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "sequence_project_files.h"
+#include <station/sequence_editor/sequence_project_files.h>
 
-#include "model/sequence_file_infos.h"
+#include <sequencer/model/sequence_file_infos.h>
 
-#include <d_utilities_files.h>
-#include <d_utilities_log.h>
-#include <sequencer_errors.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/sequencer_errors.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "d_tcp_server.h"
+#include <comm/d_tcp_server.h>
 
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QProcess>

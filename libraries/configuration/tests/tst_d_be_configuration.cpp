@@ -1,16 +1,16 @@
-#include "d_be_configuration.h"
-#include "directories.h"
+#include <configuration/d_be_configuration.h>
+#include <configuration/directories.h>
 
-#include <access_control_manager.h>
-#include <d_directories_paths.h>
-#include <date_time.h>
-#include <gui_engine.h>
-#include <json_tools.h>
-#include <keyboard_management.h>
-#include <log_capture.h>
-#include <pre_configuration_management.h>
-#include <sequence_io_relation.h>
-#include <temporary_station.h>
+#include <access_management/access_control_manager.h>
+#include <core/d_directories_paths.h>
+#include <utilities/ui/date_time.h>
+#include <utilities/ui/gui_engine.h>
+#include <utilities/json/json_tools.h>
+#include <utilities/ui/keyboard_management.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/models/sequence_io_relation.h>
+#include <test_support/temporary_station.h>
 
 #include <QCoreApplication>
 #include <QDir>

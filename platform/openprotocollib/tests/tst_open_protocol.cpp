@@ -1,9 +1,9 @@
-#include "open_protocol_controller.h"
-#include "wait_helpers.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_open_protocol.h>
-#include <d_open_protocol_map.h>
-#include <d_open_protocol_mid.h>
+#include <openprotocollib/d_open_protocol.h>
+#include <openprotocollib/d_open_protocol_map.h>
+#include <openprotocollib/d_open_protocol_mid.h>
 
 #include <QRandomGenerator>
 #include <QSignalSpy>

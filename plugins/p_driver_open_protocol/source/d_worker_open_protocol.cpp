@@ -1,8 +1,8 @@
 #include "d_worker_open_protocol.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
-#include <d_open_protocol_map.h>
+#include <openprotocollib/d_open_protocol_map.h>
 
 namespace OpenProtocolDriver {
 

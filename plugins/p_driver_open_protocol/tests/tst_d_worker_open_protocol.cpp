@@ -1,8 +1,8 @@
 #include "d_worker_open_protocol.h"
-#include "open_protocol_controller.h"
-#include "wait_helpers.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <test_support/wait_helpers.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,16 +1,16 @@
 #include "driver_identity.h"
 #include "instruction_sender.h"
 #include "manager_bench.h"
-#include "open_protocol_controller.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
 #include "signal_log.h"
 
-#include <d_abstract_plugin.h>
-#include <d_element.h>
-#include <d_open_protocol.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
+#include <openprotocollib/d_open_protocol.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

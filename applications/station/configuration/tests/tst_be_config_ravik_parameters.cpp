@@ -1,10 +1,10 @@
 // The customer parameters' back-end over the files of a temporary station:
 // config_ravik.json and exceptions.json in its configuration directory, the
 // details images in its media directory, all read back from disk.
-#include "be_config_ravik_parameters.h"
+#include <station/configuration/be_config_ravik_parameters.h>
 
-#include "configuration_page_fixture.h"
-#include "log_capture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
+#include <test_support/log_capture.h>
 
 #include <QColor>
 #include <QDir>

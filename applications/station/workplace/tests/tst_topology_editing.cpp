@@ -4,13 +4,13 @@
 // paths and the ART template folder (a real folder with links and
 // sub-folders).
 
-#include "workplace_fixture.h"
+#include <station/workplace/tests/workplace_fixture.h>
 
-#include "channel_model.h"
-#include "json_entry.h"
-#include "log_capture.h"
-#include "topology_graph.h"
-#include "tree_model.h"
+#include <station/workplace/topology/channel_model.h>
+#include <station/workplace/topology/json_entry.h>
+#include <test_support/log_capture.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <station/workplace/topology/tree_model.h>
 
 #include <QAbstractItemModelTester>
 #include <QFile>

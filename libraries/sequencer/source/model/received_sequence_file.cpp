@@ -1,6 +1,6 @@
-#include "received_sequence_file.h"
+#include <sequencer/model/received_sequence_file.h>
 
-#include "io/d_utilities_files.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QFileInfo>
 #include <QSaveFile>

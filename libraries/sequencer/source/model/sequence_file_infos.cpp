@@ -1,6 +1,6 @@
-#include "sequence_file_infos.h"
+#include <sequencer/model/sequence_file_infos.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>

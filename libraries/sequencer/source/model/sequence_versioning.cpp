@@ -1,4 +1,4 @@
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
 #include "sequence_names.h"
 

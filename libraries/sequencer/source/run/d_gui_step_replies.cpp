@@ -1,12 +1,12 @@
-#include "d_gui_step.h"
+#include <sequencer/run/d_gui_step.h>
 
-#include "d_media_data.h"
-#include "run_endpoints.h"
-#include "sequence_names.h"
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/run/run_endpoints.h>
+#include "model/sequence_names.h"
 
-#include <access_control_manager.h>
-#include <d_bus_relay.h>
-#include <d_utilities.h>
+#include <access_management/access_control_manager.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <utilities/d_utilities.h>
 
 #include <QTimer>
 #include <QUrl>

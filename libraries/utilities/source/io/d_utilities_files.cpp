@@ -1,8 +1,8 @@
-#include "d_utilities_files.h"
-#include "json_tools.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QDir>
 #include <QDirIterator>

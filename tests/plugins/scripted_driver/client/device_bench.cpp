@@ -1,9 +1,9 @@
 #include "device_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

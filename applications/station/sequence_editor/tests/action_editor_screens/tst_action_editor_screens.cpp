@@ -5,11 +5,11 @@
 // application whose workspace holds the step's tools (workspace test
 // tools that answer the editor's commands and record what they receive).
 // The sequence editor is the test's recording stand-in.
-#include "action_editor_station.h"
+#include <station/sequence_editor/tests/action_editor_screens/action_editor_station.h>
 
-#include "node_info.h"
-#include "quick_item_search.h"
-#include "tightening_action_data.h"
+#include <sequencer/model/node_info.h>
+#include <test_support/quick_item_search.h>
+#include <sequencer/model/tightening_action_data.h>
 
 #include <QColor>
 #include <QDebug>

@@ -4,17 +4,17 @@
 // plant's commands and mosquitto_sub reading the answers and the status.
 // The runs go through the real sequencer with the sequence test step
 // plug-in. Each case makes its application in a process of its own.
-#include "access_users_fixture.h"
-#include "application_workspace_fixture.h"
-#include "sequence_archive.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/tests/application/application_workspace_fixture.h>
+#include <station/shell/tests/application/sequence_archive.h>
 
-#include "lib_sequencer.h"
-#include "mosquitto_broker.h"
-#include "mqtt_envelope.h"
-#include "wait_helpers.h"
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <station/configuration/tests/services/mqtt_envelope.h>
+#include <test_support/wait_helpers.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
 #include <sequencer_bench.h>
 
 #include <QJsonArray>
