@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -869,13 +870,21 @@ void TestStationAttacks::builtInCertificatesAreNamedAndReplaced()
     // The API as it is delivered: mutual TLS on the built-in material, port 8080.
     setup.apiServer = { { QStringLiteral("customizeService"), false } };
     QVERIFY(station.program().prepare(setup));
+    // The port is fixed: a program outside this test run that holds it (a
+    // station someone runs on this machine) leaves nothing to check. Within
+    // the run, the tests on that port take turns.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, 8080))
+            QSKIP("port 8080 is used by another program on this machine");
+    }
     const QString url = QStringLiteral("https://127.0.0.1:8080");
     const QStringList anyCopy { QStringLiteral("--insecure"), QStringLiteral("--cert-type"), QStringLiteral("P12"),
         QStringLiteral("--cert"), builtInPackage + QLatin1Char(':') + builtInPassword };
     QVERIFY(station.program().start());
     QVERIFY(station.program().window().waitForProperty(
         QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * StationTest::c_eventuallyMs));
-    // The fixed port may be held by a program outside this test run: the station then says it could not listen.
+    // Should another program take the port meanwhile, the station says it could not listen.
     QVERIFY2(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }),
         station.output().contains(QStringLiteral("Failed to start server")) ? "port 8080 is held by another program"
                                                                             : "the API never answered 200");

@@ -30,6 +30,7 @@
 // handshake.
 
 #include "d_worker_open_protocol.h"
+#include "open_protocol_timings.h"
 
 #include <fuzz_stream.h>
 #include <fuzz_target.h>
@@ -218,9 +219,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
-    DOpenProtocol::setConnectTimeout(c_neverDue);
-    DOpenProtocol::setAnswerTimeout(c_neverDue);
-    DOpenProtocol::setKeepAliveInterval(c_neverDue);
+    // For the whole run: no link the worker makes ever times out on its own.
+    static const StationTimings::Override neverDue { { OpenProtocolDriver::Timings::linkConnect, c_neverDue },
+        { OpenProtocolDriver::Timings::linkAnswer, c_neverDue }, { OpenProtocolDriver::Timings::linkKeepAlive, c_neverDue } };
     DOpenProtocol::setSocketFactory([](QObject *parent) {
         auto *socket = new StationFuzz::InProcessSocket(parent, StationFuzz::InProcessSocket::Start::Unconnected);
         controllerSocket() = socket;

@@ -15,6 +15,21 @@ class DOpenProtocolFrameReader;
 class QTcpSocket;
 
 /*!
+ * The waits of one link, in milliseconds, fixed when the link is made.
+ * The defaults are the station's; a caller that runs on shorter ones
+ * (a test, a fuzz target) gives its own.
+ */
+struct DOpenProtocolTimings
+{
+    //! From the connection attempt to the controller's MID 0002.
+    int connectMs = 5000;
+    //! For the answer of each request, and for anything after a keep-alive.
+    int answerMs = 3000;
+    //! How long the station sends nothing before it sends MID 9999.
+    int keepAliveMs = 10000;
+};
+
+/*!
  * The link to one Open Protocol controller over TCP.
  *
  * doConnect() starts one attempt: the TCP connection, MID 0001 and the
@@ -41,6 +56,8 @@ class OPENPROTOCOLLIB_EXPORT DOpenProtocol : public QObject
 
 public:
     explicit DOpenProtocol(QObject *parent = nullptr);
+    //! A link that waits as \a timings say, in place of the defaults.
+    explicit DOpenProtocol(const DOpenProtocolTimings &timings, QObject *parent = nullptr);
     ~DOpenProtocol() override;
 
     /*!
@@ -64,13 +81,8 @@ public:
      */
     void dropPending();
 
-    //! Default time-outs, read by each link when it is made; for tests.
-    static void setConnectTimeout(int milliseconds);
-    static int connectTimeout();
-    static void setAnswerTimeout(int milliseconds);
-    static int answerTimeout();
-    static void setKeepAliveInterval(int milliseconds);
-    static int keepAliveInterval();
+    //! The waits this link was made with.
+    DOpenProtocolTimings timings() const { return m_timings; }
 
     //! Makes the socket of a link, owned by \a parent (the link).
     using SocketFactory = std::function<QTcpSocket *(QObject *parent)>;
@@ -101,6 +113,7 @@ private:
     //! Ends the attempt or the link: nothing pending survives, disconnected() is emitted once.
     void loseLink();
 
+    const DOpenProtocolTimings m_timings;
     QTcpSocket *m_socket;
     State m_state = State::Idle;
     int m_opRev = 1;
