@@ -138,10 +138,8 @@ bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &par
     // The new content goes to a temporary file beside the target and takes the
     // target's place in one rename: readers of the directory see the old file
     // or the new one, never a part, and a failure leaves the old file and no
-    // temporary file behind. The path is joined as text: QDir::filePath()
-    // gives a name starting with ':' back alone, as a path of Qt's
-    // resources, and the save file then lands in the working folder.
-    const QString targetPath = target.directory + QLatin1Char('/') + fileName;
+    // temporary file behind.
+    const QString targetPath = entryPath(target.directory, fileName);
     QSaveFile file(targetPath);
     if (!file.open(QIODevice::WriteOnly)) {
         D_LOG(critical) << "[ResultsServer] Cannot create temporary file for:" << targetPath << file.errorString();

@@ -17,17 +17,6 @@ namespace {
 
 const QLatin1String c_databaseFiles("*.db");
 
-/*!
- * The entry \a name of \a folder. Not QDir::filePath(): it takes a name that
- * starts with ':' for a path of Qt's resources and gives it back alone,
- * which the file system then reads as a path below the working folder, so
- * that a package's ":x.json" was restored there.
- */
-QString entryPath(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
-
 std::string toStdPath(const QString &path)
 {
     return path.toUtf8().toStdString();
