@@ -1,8 +1,8 @@
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 
-#include "plugin_files.h"
-#include "test_slowdown.h"
-#include "wait_helpers.h"
+#include <test_support/plugin_files.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QDirIterator>
