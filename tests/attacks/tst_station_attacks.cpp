@@ -22,6 +22,7 @@
 #include <comm/d_comm_settings.h>
 #include <utilities/logging/d_log_rate_limiter.h>
 #include <comm/d_password_crypto.h>
+#include <test_support/sanitizer_build.h>
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
 
@@ -202,6 +203,39 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
     Station station;
     QVERIFY(station.start({}));
     QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    if (StationTest::c_addressSanitizer) {
+        // The sanitized build checks each object's dynamic type. The first
+        // time the check meets a class it reads the class's type information
+        // through a pipe of its own (later it remembers the class): with no
+        // descriptor left it reports a sound object as having an "invalid
+        // vptr" and stops the program. What the station does while it is out
+        // of descriptors is done before, as on a station in use, so that the
+        // classes met then are known already: a plant client reads the
+        // registers, the operator opens the sequence selection and leaves it.
+        const int idleDescriptors = station.probe().descriptors();
+        {
+            LibmodbusClient plantClient(station.program().modbusPort());
+            QVERIFY(plantClient.connectToServer());
+            QVERIFY(plantClient.readHoldingRegisters(0, 5).ok);
+        }
+        // Twice: a panel left is deleted a moment later, and the classes met
+        // as it goes have been met by the time the second is left.
+        StationTest::WindowDriver &window = station.program().window();
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY2(waitUntil([&] {
+                window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+                return window.waitForProperty(QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"),
+                    QStringLiteral("activeFocus"), true, 1000);
+            }),
+                qPrintable(window.lastError()));
+            QVERIFY2(waitUntil([&] {
+                window.key(QStringLiteral("Escape"));
+                return window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), false, 1000);
+            }),
+                qPrintable(window.lastError()));
+        }
+        QVERIFY(waitUntil([&] { return station.probe().descriptors() <= idleDescriptors; }));
+    }
     const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
 
     // Nearly out of descriptors: a few connections take the last ones, and
