@@ -9,21 +9,21 @@
 
 #include <bus_relay.h>
 #include <headless_station.h>
-#include <plugin_files.h>
-#include <open_protocol_controller.h>
-#include <quendo_controller.h>
+#include <test_support/plugin_files.h>
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <controller_simulation/quendo_controller.h>
 #include <station_chain.h>
-#include <workspace/workspace.h>
+#include <station/workplace/workspace/workspace.h>
 
-#include <d_connection_manager.h>
-#include <d_gui_sequence.h>
-#include <d_information_server.h>
-#include <d_messenger.h>
-#include <d_plugins_manager.h>
-#include <lib_sequencer.h>
-#include <result_database_handler.h>
-#include <results_server_worker.h>
-#include <wait_helpers.h>
+#include <comm/d_connection_manager.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <information_server/d_information_server.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <results_management/result_database_handler.h>
+#include <information_server/results_server_worker.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,15 +8,15 @@
 #include "bench_home.h"
 #include "bench_tables.h"
 
-#include <open_protocol_controller.h>
+#include <test_support/openprotocol/open_protocol_controller.h>
 #include <process_station.h>
-#include <quendo_controller.h>
+#include <controller_simulation/quendo_controller.h>
 #include <quendo_station_files.h>
 #include <station_chain.h>
-#include <station_folder.h>
-#include <test_users.h>
-#include <wait_helpers.h>
-#include <x_server.h>
+#include <station/shell/tests/process/station_folder.h>
+#include <station/shell/tests/process/test_users.h>
+#include <test_support/wait_helpers.h>
+#include <station/shell/tests/process/x_server.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,5 +1,5 @@
 # Helpers that build the step plug-ins on the step frame
-# (libraries/step_frame, stepframecore).
+# (libraries/step_frame, step_frame).
 
 # Found once for the whole tree: the chart compiler's location is a variable
 # of the scope that first finds it, which a later search does not set again.
@@ -9,7 +9,7 @@ find_package(Qt5 5.15 REQUIRED COMPONENTS Scxml)
 #                         [CHARTS <scxml…>] [INPUT_CHART <ChartClass>]
 #                         [LIBS <targets…>] [DEFINITIONS <definitions…>]
 #                         [OUTPUT_DIRECTORY <dir>] [FILE_NAME <file>])
-# A step plug-in on the step frame (stepframecore is linked): a plug-in of
+# A step plug-in on the step frame (step_frame is linked): a plug-in of
 # station_add_plugin() whose SCXML charts are compiled by qscxmlc at build
 # time, in the plug-in's namespace.
 # - CHARTS: the step's own charts; each gives the class its document names
@@ -66,15 +66,15 @@ function(station_add_step_plugin target)
         SOURCES ${ARG_SOURCES} ${charts} ${generated} ${headers}
         INCLUDE_DIRECTORIES "${CMAKE_CURRENT_BINARY_DIR}"
         DEFINITIONS ${ARG_DEFINITIONS}
-        LIBS stepframecore ${ARG_LIBS} Qt5::Core Qt5::Scxml
+        LIBS step_frame ${ARG_LIBS} Qt5::Core Qt5::Scxml
         ${extra})
 endfunction()
 
 # tool_steps_add_listening_step(plgn_step_<name> NAMESPACE <namespace> CHART_CLASS <class> SOURCES <files…>)
 # A step plug-in on DListeningStepCommand (libraries/tool_steps,
-# toolstepcore): the listening chart (TOOL_STEPS_LISTENING_CHART, which the
+# tool_steps): the listening chart (TOOL_STEPS_LISTENING_CHART, which the
 # tool steps' folder sets) compiled as <class> in <namespace> (header
-# listening_states_machine.h in the plug-in's build folder), toolstepcore
+# listening_states_machine.h in the plug-in's build folder), tool_steps
 # linked.
 function(tool_steps_add_listening_step target)
     cmake_parse_arguments(ARG "" "NAMESPACE;CHART_CLASS" "SOURCES" ${ARGN})
@@ -89,5 +89,5 @@ function(tool_steps_add_listening_step target)
     station_add_step_plugin(${target}
         NAMESPACE ${ARG_NAMESPACE}
         SOURCES ${ARG_SOURCES} ${chart_sources} "${chart_header}"
-        LIBS toolstepcore)
+        LIBS tool_steps)
 endfunction()

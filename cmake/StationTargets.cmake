@@ -152,7 +152,7 @@ function(station_write_plugin_file_table)
     endforeach()
     file(GENERATE OUTPUT "${STATION_PLUGIN_FILE_TABLE}" CONTENT
 "// Made by CMake: the file each plug-in target of the build is built as.
-#include \"plugin_files.h\"
+#include <test_support/plugin_files.h>
 
 namespace StationTest::Detail {
 

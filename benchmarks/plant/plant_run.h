@@ -5,7 +5,7 @@
 #include "process_usage.h"
 #include "production_ledger.h"
 
-#include <mosquitto_broker.h>
+#include <test_support/mqtt/mosquitto_broker.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>

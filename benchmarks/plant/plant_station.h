@@ -2,7 +2,7 @@
 
 #include <automatic_trigger.h>
 #include <process_station.h>
-#include <quendo_controller.h>
+#include <controller_simulation/quendo_controller.h>
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "plant_clients.h"
 
-#include <sanitizer_build.h>
-#include <wait_helpers.h>
+#include <test_support/sanitizer_build.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFileInfo>
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "held_connections.h"
 #include "plant_clients.h"
 
-#include <test_slowdown.h>
+#include <test_support/test_slowdown.h>
 
 #include <QElapsedTimer>
 #include <QFile>

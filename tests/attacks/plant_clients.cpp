@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <cerrno>
 

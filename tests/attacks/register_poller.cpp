@@ -1,6 +1,6 @@
 #include "register_poller.h"
 
-#include <test_slowdown.h>
+#include <test_support/test_slowdown.h>
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "process_station.h"
 
-#include <test_slowdown.h>
-#include <wait_helpers.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDebug>
 #include <QDir>

@@ -9,27 +9,28 @@
 #include "attacked_station.h"
 #include "held_connections.h"
 #include "http_api_bench.h"
-#include "information_server_settings.h"
+#include <information_server/information_server_settings.h>
 #include "modbus_clients.h"
-#include "mosquitto_broker.h"
+#include <test_support/mqtt/mosquitto_broker.h>
 #include "plant_attacks.h"
 #include "plant_clients.h"
 #include "register_poller.h"
 #include "syslog_receiver.h"
-#include "test_certificates.h"
-#include "test_users.h"
+#include <test_support/tls/test_certificates.h>
+#include <station/shell/tests/process/test_users.h>
 
-#include <d_comm_settings.h>
-#include <d_log_rate_limiter.h>
-#include <d_password_crypto.h>
-#include <test_slowdown.h>
-#include <wait_helpers.h>
+#include <comm/d_comm_settings.h>
+#include <utilities/logging/d_log_rate_limiter.h>
+#include <comm/d_password_crypto.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -869,13 +870,21 @@ void TestStationAttacks::builtInCertificatesAreNamedAndReplaced()
     // The API as it is delivered: mutual TLS on the built-in material, port 8080.
     setup.apiServer = { { QStringLiteral("customizeService"), false } };
     QVERIFY(station.program().prepare(setup));
+    // The port is fixed: a program outside this test run that holds it (a
+    // station someone runs on this machine) leaves nothing to check. Within
+    // the run, the tests on that port take turns.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, 8080))
+            QSKIP("port 8080 is used by another program on this machine");
+    }
     const QString url = QStringLiteral("https://127.0.0.1:8080");
     const QStringList anyCopy { QStringLiteral("--insecure"), QStringLiteral("--cert-type"), QStringLiteral("P12"),
         QStringLiteral("--cert"), builtInPackage + QLatin1Char(':') + builtInPassword };
     QVERIFY(station.program().start());
     QVERIFY(station.program().window().waitForProperty(
         QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * StationTest::c_eventuallyMs));
-    // The fixed port may be held by a program outside this test run: the station then says it could not listen.
+    // Should another program take the port meanwhile, the station says it could not listen.
     QVERIFY2(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }),
         station.output().contains(QStringLiteral("Failed to start server")) ? "port 8080 is held by another program"
                                                                             : "the API never answered 200");

@@ -1,15 +1,15 @@
 #include "headless_station.h"
 #include "quendo_station_files.h"
 
-#include <d_gui_action.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <d_plugins_manager.h>
-#include <lib_sequencer.h>
-#include <plugin_files.h>
-#include <pre_configuration_management.h>
-#include <wait_helpers.h>
-#include <workspace/workspace.h>
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/plugin_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -7,7 +7,7 @@
 // cancels the request first, "timeout" gives it 300 ms. It prints "pending"
 // once the request has been waiting 300 ms, each report as "report: <text>",
 // then "ending", and returns 0 from main().
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include <QCoreApplication>
 #include <QTimer>

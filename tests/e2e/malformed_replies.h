@@ -1,6 +1,6 @@
 #pragma once
 
-#include <modbus_tcp_peer.h>
+#include <controller_simulation/modbus_tcp_peer.h>
 
 #include <QString>
 #include <QTest>

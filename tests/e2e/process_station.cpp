@@ -1,10 +1,10 @@
 #include "process_station.h"
 
-#include "plugin_files.h"
-#include "test_users.h"
+#include <test_support/plugin_files.h>
+#include <station/shell/tests/process/test_users.h>
 
-#include <test_slowdown.h>
-#include <wait_helpers.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDebug>
 #include <QCoreApplication>

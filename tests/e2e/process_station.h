@@ -1,7 +1,7 @@
 #pragma once
 
 #include "station_chain.h"
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "run_database.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDebug>
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "window_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QImage>

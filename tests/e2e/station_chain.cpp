@@ -1,13 +1,13 @@
 #include "station_chain.h"
 
-#include <d_app_data.h>
-#include <d_utilities_files.h>
-#include <graph.h>
-#include <node_info.h>
-#include <sequence.h>
-#include <tightening_action_data.h>
-#include <workspace/workspace.h>
-#include <workspace_properties.h>
+#include <core/d_app_data.h>
+#include <utilities/io/d_utilities_files.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/tightening_action_data.h>
+#include <station/workplace/workspace/workspace.h>
+#include <sequencer/model/workspace_properties.h>
 
 #include <QDir>
 #include <QFile>

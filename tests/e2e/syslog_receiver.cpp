@@ -1,6 +1,6 @@
 #include "syslog_receiver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonDocument>
 

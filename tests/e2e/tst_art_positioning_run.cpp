@@ -1,13 +1,13 @@
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "run_database.h"
 #include "station_chain.h"
 
-#include <d_abstract_plugin.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFileInfo>

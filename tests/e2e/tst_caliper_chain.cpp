@@ -1,8 +1,8 @@
 #include "headless_station.h"
 #include "station_chain.h"
 
-#include <serial_device_link.h>
-#include <wait_helpers.h>
+#include <test_support/serial_link/serial_device_link.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

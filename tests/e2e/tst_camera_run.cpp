@@ -1,11 +1,11 @@
 #include "headless_station.h"
 #include "run_database.h"
 
-#include <lib_sequencer.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <d_abstract_plugin.h>
-#include <scripted_tcp_peer.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/scripted_tcp_peer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

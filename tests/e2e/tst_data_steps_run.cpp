@@ -1,10 +1,10 @@
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
-#include <barcode_decoding.h>
-#include <d_process_runner.h>
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <test_support/barcode_decoding.h>
+#include <utilities/processes/d_process_runner.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +108,7 @@ void TestDataStepsRun::initTestCase()
 
     m_station.reset(new HeadlessStation);
     QVERIFY(m_station->loadPlugins({ "plgn_driver_modbus", "plgn_device_quendo", "plgn_tool_velmar_quendo",
-        "plgn_step_tightening", "plgn_step_externalData", "plgn_step_label_print", "plgn_step_tool_backup" }));
+        "plgn_step_tightening", "plgn_step_external_data", "plgn_step_label_print", "plgn_step_tool_backup" }));
     // Labels go into a PDF file: the station has no print server.
     m_labelPdf = m_folder.filePath(QStringLiteral("label.pdf"));
     const QString pluginConfiguration = QDir(m_station->bench().configurationPath())

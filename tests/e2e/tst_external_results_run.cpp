@@ -1,8 +1,8 @@
 #include "headless_station.h"
 
-#include <d_gui_sequence.h>
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -57,7 +57,7 @@ void TestExternalResultsRun::initTestCase()
     QVERIFY(writeFile(m_other.filePath(QStringLiteral("reports/SN9_DOOR1_2_door.pdf")), c_report));
 
     m_station.reset(new HeadlessStation);
-    QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_step_externalResults") }));
+    QVERIFY(m_station->loadPlugins({ QStringLiteral("plgn_step_external_results") }));
     const QVariantMap keys { { "tools", QVariantMap() },
                              { "saveIn", "doorStatus" },
                              { "resultLocationType", "folder" },

@@ -1,12 +1,12 @@
 #include "headless_station.h"
 #include "station_chain.h"
 
-#include <log_capture.h>
-#include <modbus_tcp_peer.h>
+#include <test_support/log_capture.h>
+#include <controller_simulation/modbus_tcp_peer.h>
 #include <moxa_fixture.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <workspace/workspace.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,11 +1,11 @@
 #include "gpio_tree.h"
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "run_database.h"
 #include "station_chain.h"
 
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "headless_station.h"
 #include "run_database.h"
 
-#include <lib_sequencer.h>
-#include <modbus_tcp_peer.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <controller_simulation/modbus_tcp_peer.h>
 #include <tessaro_fixture.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
 #include "headless_station.h"
 #include "station_chain.h"
 
-#include <log_capture.h>
-#include <modbus_tcp_peer.h>
+#include <test_support/log_capture.h>
+#include <controller_simulation/modbus_tcp_peer.h>
 #include <moxa_fixture.h>
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 #include "run_database.h"
 #include "station_chain.h"
 
-#include <lib_sequencer.h>
-#include <modbus_tcp_peer.h>
-#include <serial_device_link.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/serial_link/serial_device_link.h>
 #include <tessaro_fixture.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

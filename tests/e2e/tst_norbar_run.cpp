@@ -2,9 +2,9 @@
 #include "run_database.h"
 
 #include <haitor_emulator.h>
-#include <lib_sequencer.h>
-#include <serial_device_link.h>
-#include <wait_helpers.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/serial_link/serial_device_link.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QJsonArray>

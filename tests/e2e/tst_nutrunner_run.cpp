@@ -1,9 +1,9 @@
 #include "headless_station.h"
 #include "run_database.h"
 
-#include <lib_sequencer.h>
-#include <open_protocol_controller.h>
-#include <wait_helpers.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #include "headless_station.h"
 
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QtTest>

@@ -1,13 +1,13 @@
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "run_database.h"
 #include "station_chain.h"
 
-#include <lib_sequencer.h>
-#include <modbus_tcp_peer.h>
-#include <scripted_http_server.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/scripted_http_server.h>
 #include <tessaro_arm_fixture.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,13 +1,13 @@
 #include "headless_station.h"
 #include "malformed_replies.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
-#include <d_abstract_plugin.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <pre_configuration_management.h>
-#include <wait_helpers.h>
-#include <workspace/workspace.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QFile>
 #include <QJsonArray>

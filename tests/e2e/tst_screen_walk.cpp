@@ -7,14 +7,14 @@
 // identifier instead of words, and a way back from everywhere.
 #include "modbus_clients.h"
 #include "process_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "quendo_station_files.h"
 #include "screen_walker.h"
 #include "station_operator.h"
-#include "x_server.h"
+#include <station/shell/tests/process/x_server.h>
 
-#include <test_slowdown.h>
-#include <wait_helpers.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "headless_station.h"
 #include "run_database.h"
 
-#include <lib_sequencer.h>
-#include <serial_device_link.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/serial_link/serial_device_link.h>
 #include <stahlwille_timings.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 #include <wrench_simulator.h>
 
 #include <QDir>

@@ -8,13 +8,13 @@
 // continues the run where it stopped, or finishes the outputs of the run
 // it had closed.
 #include "process_station.h"
-#include "pseudo_terminal.h"
-#include "quendo_controller.h"
+#include <test_support/pseudo_terminal.h>
+#include <controller_simulation/quendo_controller.h>
 #include "quendo_station_files.h"
 #include "run_database.h"
-#include "test_users.h"
+#include <station/shell/tests/process/test_users.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDebug>
 #include <QDir>

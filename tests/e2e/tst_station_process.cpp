@@ -6,22 +6,22 @@
 // events (mosquitto broker and mosquitto_sub) and the security events (a
 // syslog receiver on UDP).
 #include "modbus_clients.h"
-#include "mosquitto_broker.h"
-#include "open_protocol_controller.h"
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <test_support/openprotocol/open_protocol_controller.h>
 #include "process_station.h"
-#include "pseudo_terminal.h"
-#include "quendo_controller.h"
+#include <test_support/pseudo_terminal.h>
+#include <controller_simulation/quendo_controller.h>
 #include "quendo_station_files.h"
 #include "run_database.h"
 #include "syslog_receiver.h"
-#include "test_users.h"
+#include <station/shell/tests/process/test_users.h>
 #include "unanswering_network.h"
 
-#include <barcode_decoding.h>
-#include <sanitizer_build.h>
-#include <test_slowdown.h>
+#include <test_support/barcode_decoding.h>
+#include <test_support/sanitizer_build.h>
+#include <test_support/test_slowdown.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDebug>
 #include <QDir>

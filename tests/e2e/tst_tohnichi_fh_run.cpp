@@ -1,11 +1,11 @@
 #include "headless_station.h"
 #include "run_database.h"
 
-#include <lib_sequencer.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <d_abstract_plugin.h>
-#include <serial_device_link.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/serial_link/serial_device_link.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QtTest>

@@ -1,10 +1,10 @@
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
-#include <d_gui_sequence.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -7,16 +7,16 @@
 // screwdriver is the Quendo controller's; each journey keeps the picture
 // of its end under user-journeys/<journey>/ beside the test's build.
 #include "modbus_clients.h"
-#include "mosquitto_broker.h"
+#include <test_support/mqtt/mosquitto_broker.h>
 #include "process_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "quendo_station_files.h"
 #include "run_database.h"
 #include "screen_walker.h"
 #include "station_operator.h"
-#include "x_server.h"
+#include <station/shell/tests/process/x_server.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

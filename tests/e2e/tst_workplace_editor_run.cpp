@@ -13,29 +13,29 @@
 // controller run by jobs comes with its operation type and its own driver.
 
 #include "headless_station.h"
-#include "products_database_file.h"
-#include "quendo_controller.h"
-#include "station_shipped_data.h"
-#include "workplace_screen_setup.h"
-#include "workplace_stand_ins.h"
+#include <station/workplace/tests/products_database_file.h>
+#include <controller_simulation/quendo_controller.h>
+#include <station/shell/station_shipped_data.h>
+#include <station/workplace/tests/workplace_screens/workplace_screen_setup.h>
+#include <station/workplace/tests/workplace_screens/workplace_stand_ins.h>
 
-#include <custom_graph.h>
-#include <d_app_data.h>
-#include <d_be_configuration.h>
-#include <d_plugins_manager.h>
-#include <element.h>
-#include <glyph.h>
-#include <plugin_files.h>
-#include <pre_configuration_management.h>
-#include <product_node.h>
-#include <quick_item_search.h>
-#include <root_node.h>
-#include <station_qml_types.h>
-#include <topology_graph.h>
-#include <ui/gui_engine.h>
-#include <wait_helpers.h>
-#include <workplace_controller.h>
-#include <workspace/workspace.h>
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <configuration/d_be_configuration.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <utilities/configuration/element.h>
+#include <station/shell/glyph.h>
+#include <test_support/plugin_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/workplace/topology/product_node.h>
+#include <test_support/quick_item_search.h>
+#include <station/workplace/topology/root_node.h>
+#include <station/shell/station_qml_types.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <utilities/ui/gui_engine.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workplace_controller.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QDir>
 #include <QFile>

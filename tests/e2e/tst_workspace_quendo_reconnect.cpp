@@ -1,12 +1,12 @@
 #include "headless_station.h"
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 
-#include <d_notification_item.h>
-#include <d_plugins_manager.h>
-#include <device.h>
-#include <tool.h>
-#include <wait_helpers.h>
-#include <workspace/workspace.h>
+#include <station/common/d_notification_item.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <device/device.h>
+#include <tool/tool.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QFile>
 #include <QPointer>

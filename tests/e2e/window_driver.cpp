@@ -1,6 +1,6 @@
 #include "window_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFileInfo>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include <i_plugin.h>
-#include <plugin_files.h>
+#include <plugins_management/plugin/i_plugin.h>
+#include <test_support/plugin_files.h>
 
-#include <d_abstract_plugin.h>
-#include <d_utilities_versions.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QJsonObject>
 #include <QPluginLoader>
@@ -72,9 +72,9 @@ const ShippedPlugin c_shippedPlugins[] = {
         "{d0f54553-52cf-45c5-8a55-e2623a1feb81}", "Plugin PStepAnalogInput", IPlugin::Step },
     { "plgn_step_button_input", "fr.velmar.rd.box.PStepButtonInput", "PStepButtonInput",
         "{45f454a1-decd-4f23-920d-027fe620f8b2}", "Plugin PStepButtonInput", IPlugin::Step },
-    { "plgn_step_externalData", "fr.velmar.rd.box.PStepExternalData", "PStepExternalData",
+    { "plgn_step_external_data", "fr.velmar.rd.box.PStepExternalData", "PStepExternalData",
         "{b75e0b61-a2cf-4925-8bda-fbe5bcbf9655}", "Plugin PStepExternalData", IPlugin::Step },
-    { "plgn_step_externalResults", "fr.velmar.rd.box.PStepExternalResults", "PStepExternalResults",
+    { "plgn_step_external_results", "fr.velmar.rd.box.PStepExternalResults", "PStepExternalResults",
         "{4f8c312c-c58e-4a42-9a9b-41061af482a0}", "Plugin PStepExternalResults", IPlugin::Step },
     { "plgn_step_gpio", "fr.velmar.rd.box.PStepGpio", "PStepGpio",
         "{67bee246-30d4-440f-a74d-eb9a84b1f757}", "Plugin PStepGpio", IPlugin::Step },
@@ -98,7 +98,7 @@ const ShippedPlugin c_shippedPlugins[] = {
         "{ca2461d4-4557-4318-a154-e851c68c4fa3}", "Plugin PStepToolBackup", IPlugin::Step },
     { "plgn_step_user_input", "fr.velmar.rd.box.PStepUserInput", "PStepUserInput",
         "{570147bc-fa5a-4922-a89e-023abf08b49f}", "Plugin PStepUserInput", IPlugin::Step },
-    { "plgn_step_variablesExtractor", "fr.velmar.rd.box.PStepVariablesExtractor", "PStepVariablesExtractor",
+    { "plgn_step_variables_extractor", "fr.velmar.rd.box.PStepVariablesExtractor", "PStepVariablesExtractor",
         "{d2a27e2c-bad6-44be-8255-b08871033492}", "Plugin PStepVariablesExtractor", IPlugin::Step },
     { "plgn_tool_art_positioning", "fr.velmar.rd.box.PToolArtPositioning", "PToolArtPositioning",
         "{24564093-4d6f-4b90-8ad2-ec7597dca31d}", "Plugin Tool ART positioning", IPlugin::Tool },

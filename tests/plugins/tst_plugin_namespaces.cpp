@@ -1,9 +1,9 @@
-#include <d_abstract_command.h>
-#include <d_abstract_plugin.h>
-#include <d_element.h>
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
 #include <manager_bench.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

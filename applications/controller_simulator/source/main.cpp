@@ -8,8 +8,8 @@
 // cannot be listened on, 2 on a wrong command line.
 #include "automatic_trigger.h"
 
-#include "d_utilities_log.h"
-#include "quendo_controller.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <controller_simulation/quendo_controller.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

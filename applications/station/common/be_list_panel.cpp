@@ -1,4 +1,4 @@
-#include "be_list_panel.h"
+#include <station/common/be_list_panel.h>
 
 namespace {
 // What saveEdition() returns when the item could not be stored.

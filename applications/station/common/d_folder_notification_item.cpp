@@ -1,6 +1,6 @@
-#include "d_folder_notification_item.h"
+#include <station/common/d_folder_notification_item.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

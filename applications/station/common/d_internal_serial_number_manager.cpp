@@ -1,9 +1,9 @@
-#include "d_internal_serial_number_manager.h"
-#include "json_tools.h"
+#include <station/common/d_internal_serial_number_manager.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_main_configuration_lock.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "d_notification_item.h"
+#include <station/common/d_notification_item.h>
 
 #include <QTimer>
 

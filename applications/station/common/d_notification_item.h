@@ -1,8 +1,8 @@
 #pragma once
 
-#include "models/q_object_list_model.h"
+#include <utilities/models/q_object_list_model.h>
 
-#include <station_timings.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QObject>
 #include <QString>

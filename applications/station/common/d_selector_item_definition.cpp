@@ -1,4 +1,4 @@
-#include "d_selector_item_definition.h"
+#include <station/common/d_selector_item_definition.h>
 
 DSelectorItemDefinition::DSelectorItemDefinition()
     : DSelectorItemDefinition(-1, QString(), QString(), QString(), QStringList())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/q_object_list_model.h"
+#include <utilities/models/q_object_list_model.h>
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "d_system_variables.h"
+#include <station/common/d_system_variables.h>
 
-#include "d_be_configuration.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "i_application_information.h"
-#include "system_variables_model.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <station/common/i_application_information.h>
+#include <station/common/system_variables_model.h>
 
 #include <QDateTime>
 #include <QHostInfo>

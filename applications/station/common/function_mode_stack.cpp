@@ -1,4 +1,4 @@
-#include "function_mode_stack.h"
+#include <station/common/function_mode_stack.h>
 
 namespace StationApplication {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_app_data.h>
+#include <core/d_app_data.h>
 
 #include <QList>
 

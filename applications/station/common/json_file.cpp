@@ -1,7 +1,7 @@
-#include "json_file.h"
-#include "json_tools.h"
+#include <station/common/json_file.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_files.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "logged_user_right.h"
+#include <station/common/logged_user_right.h>
 
-#include <access_control_manager.h>
-#include <d_user.h>
-#include <d_utilities_log.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/d_user.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "process_manager.h"
+#include <station/common/process_manager.h>
 
-#include "d_utilities_log.h"
-#include "optional_commands.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/processes/optional_commands.h>
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "system_variables_model.h"
+#include <station/common/system_variables_model.h>
 
 SystemVariablesModel::SystemVariablesModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,4 +1,4 @@
-#include "text_mask.h"
+#include <station/common/text_mask.h>
 
 #include <QQmlEngine>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "be_file_browser.h"
+#include <station/maintenance/be_file_browser.h>
 
-#include "d_sync_manager.h"
-#include "i_sync_manager.h"
-#include "logging/d_utilities_log.h"
-#include "models/q_object_list_model.h"
+#include <sync/d_sync_manager.h>
+#include <configuration/i_sync_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QDir>
 #include <QFile>

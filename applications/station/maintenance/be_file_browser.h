@@ -1,8 +1,8 @@
 #pragma once
 
-#include "directories.h"
-#include "folder.h"
-#include "models/file_info.h"
+#include <configuration/directories.h>
+#include <configuration/folder.h>
+#include <utilities/models/file_info.h>
 
 #include <QMap>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "be_help_content.h"
+#include <station/maintenance/be_help_content.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "configuration/station_installation.h"
-#include "logging/d_utilities_log.h"
-#include "models/q_object_list_model.h"
-#include "ui/languages_management.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/configuration/station_installation.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QFile>
 #include <QQmlEngine>

@@ -1,15 +1,15 @@
-#include "be_maintenance_storage.h"
+#include <station/maintenance/be_maintenance_storage.h>
 
-#include "be_maintenance_storage_memory.h"
-#include "be_maintenance_storage_run.h"
-#include "d_be_configuration.h"
-#include "d_storage_management.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "directories.h"
-#include "maintenance_backup_archive.h"
-#include "models/q_object_list_model.h"
-#include "pre_configuration_management.h"
+#include <station/maintenance/be_maintenance_storage_memory.h>
+#include <station/maintenance/be_maintenance_storage_run.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/storage/d_storage_management.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <configuration/directories.h>
+#include <station/maintenance/maintenance_backup_archive.h>
+#include <utilities/models/q_object_list_model.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QQmlEngine>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_maintenance_operation_model.h"
-#include "system/system.h"
+#include <station/maintenance/d_maintenance_operation_model.h>
+#include <station/common/system/system.h>
 
 #include <QDate>
 #include <QObject>

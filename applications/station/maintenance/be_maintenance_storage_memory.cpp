@@ -1,7 +1,7 @@
-#include "be_maintenance_storage_memory.h"
+#include <station/maintenance/be_maintenance_storage_memory.h>
 
-#include "be_maintenance_storage.h"
-#include "d_utilities_log.h"
+#include <station/maintenance/be_maintenance_storage.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

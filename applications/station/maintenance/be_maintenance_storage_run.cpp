@@ -1,4 +1,4 @@
-#include "be_maintenance_storage_run.h"
+#include <station/maintenance/be_maintenance_storage_run.h>
 
 #include <algorithm>
 

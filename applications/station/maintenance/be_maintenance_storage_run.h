@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_maintenance_storage.h"
+#include <station/maintenance/be_maintenance_storage.h>
 
 #include <QDate>
 #include <QList>

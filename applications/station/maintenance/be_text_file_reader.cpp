@@ -1,7 +1,7 @@
-#include "be_text_file_reader.h"
+#include <station/maintenance/be_text_file_reader.h>
 
-#include "logging/d_utilities_log.h"
-#include "models/q_object_list_model.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QFile>
 #include <QQmlEngine>

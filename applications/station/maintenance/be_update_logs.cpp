@@ -1,9 +1,9 @@
-#include "be_update_logs.h"
+#include <station/maintenance/be_update_logs.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "logging/d_utilities_log.h"
-#include "models/d_proxy_files_model.h"
-#include "models/q_object_list_model.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/d_proxy_files_model.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 

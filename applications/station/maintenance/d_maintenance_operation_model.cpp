@@ -1,6 +1,6 @@
-#include "d_maintenance_operation_model.h"
+#include <station/maintenance/d_maintenance_operation_model.h>
 
-#include "models/q_object_list_model.h"
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 #include <QVariantMap>

@@ -1,11 +1,11 @@
-#include "be_media_data_panel.h"
+#include <station/production/be_media_data_panel.h>
 
-#include "media_layout.h"
-#include "media_slots.h"
+#include <station/production/media_layout.h>
+#include <station/production/media_slots.h>
 
-#include "d_utilities_log.h"
-#include "models/q_object_list_model.h"
-#include "sequence.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
+#include <sequencer/model/sequence.h>
 
 #include <QQmlEngine>
 

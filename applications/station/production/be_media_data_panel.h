@@ -1,15 +1,15 @@
 #pragma once
 
-#include "d_selector_item_definition.h"
+#include <station/common/d_selector_item_definition.h>
 
-#include "action_data.h"
-#include "d_gui_action.h"
-#include "d_gui_media.h"
-#include "d_gui_step.h"
-#include "d_media_constants.h"
-#include "d_media_data.h"
-#include "d_media_panel.h"
-#include "node_info.h"
+#include <sequencer/model/action_data.h>
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/media/d_media_constants.h>
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/media/d_media_panel.h>
+#include <sequencer/model/node_info.h>
 
 #include <QList>
 #include <QMetaObject>

@@ -1,9 +1,9 @@
-#include "be_select_rework_panel.h"
+#include <station/production/be_select_rework_panel.h>
 
-#include "d_gui_step.h"
-#include "d_utilities_log.h"
-#include "i_panel_application.h"
-#include "models/q_object_list_model.h"
+#include <sequencer/run/d_gui_step.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <station/common/i_panel_application.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 #include <QScxmlError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_gui_sequence.h"
-#include "lib_sequencer.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QList>
 #include <QObject>

@@ -1,11 +1,11 @@
-#include "be_tightening_step.h"
+#include <station/production/be_tightening_step.h>
 
-#include "i_panel_application.h"
+#include <station/common/i_panel_application.h>
 
-#include "d_element.h"
-#include "i_plugins_manager.h"
-#include "models/q_object_list_model.h"
-#include "node_info.h"
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <utilities/models/q_object_list_model.h>
+#include <sequencer/model/node_info.h>
 
 #include <QQmlEngine>
 

@@ -1,14 +1,14 @@
-#include "launch_controller.h"
-#include "launch_controller_p.h"
+#include <station/production/launch_controller.h>
+#include <station/production/launch_controller_p.h>
 
-#include "d_internal_serial_number_manager.h"
-#include "logged_user_right.h"
+#include <station/common/d_internal_serial_number_manager.h>
+#include <station/common/logged_user_right.h>
 
-#include <access_control_manager.h>
-#include <app_rights.h>
-#include <d_be_configuration.h>
-#include <d_mqtt_service.h>
-#include <lib_sequencer.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/app_rights.h>
+#include <configuration/d_be_configuration.h>
+#include <station/configuration/services/d_mqtt_service.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QPointer>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sequence_launch_validation.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 
 #include <QObject>
 #include <QScopedPointer>

@@ -4,9 +4,9 @@
 // by concern: the handshake and run controls (launch_controller.cpp) and
 // the launch scripts (launch_controller_scripts.cpp).
 
-#include "function_mode_stack.h"
-#include "launch_controller.h"
-#include "launch_handshake.h"
+#include <station/common/function_mode_stack.h>
+#include <station/production/launch_controller.h>
+#include <station/production/launch_handshake.h>
 
 #include <QPointer>
 #include <QUrl>

@@ -1,15 +1,15 @@
 // Scanned commands: the scanned command codes the barcode reader turns into
 // bus commands of the station's endpoint, the step sounds, and the
 // maintenance capture of scans.
-#include "launch_controller.h"
-#include "launch_controller_p.h"
+#include <station/production/launch_controller.h>
+#include <station/production/launch_controller_p.h>
 
-#include <access_control_manager.h>
-#include <d_barcode_reader.h>
-#include <d_be_configuration.h>
-#include <d_log_rate_limiter.h>
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <access_management/access_control_manager.h>
+#include <barcode_reader/d_barcode_reader.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/logging/d_log_rate_limiter.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHash>
 

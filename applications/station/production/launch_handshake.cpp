@@ -1,11 +1,11 @@
-#include "launch_handshake.h"
+#include <station/production/launch_handshake.h>
 
-#include "d_internal_serial_number_manager.h"
+#include <station/common/d_internal_serial_number_manager.h>
 
-#include <d_be_configuration.h>
-#include <d_utilities_log.h>
-#include <lib_sequencer.h>
-#include <sequence_file_infos.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/model/sequence_file_infos.h>
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "function_mode_stack.h"
+#include <station/common/function_mode_stack.h>
 
-#include <sequence_launch_validation.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "launch_script.h"
-#include "json_tools.h"
+#include <station/production/launch_script.h>
+#include <utilities/json/json_tools.h>
 
-#include <d_process_runner.h>
-#include <d_utilities_files.h>
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
-#include <zip_archive.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDir>
 #include <QFile>

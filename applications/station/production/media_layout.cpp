@@ -1,4 +1,4 @@
-#include "media_layout.h"
+#include <station/production/media_layout.h>
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_media_constants.h"
+#include <sequencer/media/d_media_constants.h>
 
 #include <QList>
 #include <QRect>

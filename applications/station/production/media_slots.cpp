@@ -1,4 +1,4 @@
-#include "media_slots.h"
+#include <station/production/media_slots.h>
 
 #include <algorithm>
 

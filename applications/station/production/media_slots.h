@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_gui_media.h"
-#include "d_media_constants.h"
-#include "d_media_panel.h"
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/media/d_media_constants.h>
+#include <sequencer/media/d_media_panel.h>
 
 #include <QList>
 #include <QSharedPointer>

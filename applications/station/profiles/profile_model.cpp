@@ -1,6 +1,6 @@
-#include "profile_model.h"
+#include <station/profiles/profile_model.h>
 
-#include <configuration/pre_configuration_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QQmlEngine>
 

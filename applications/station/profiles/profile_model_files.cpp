@@ -1,12 +1,12 @@
 // The files of a station profile: its configuration, its element file,
 // its configuration update and its backup archive.
 
-#include "profile_model.h"
-#include "json_tools.h"
+#include <station/profiles/profile_model.h>
+#include <utilities/json/json_tools.h>
 
-#include <configuration/pre_configuration_management.h>
-#include <io/zip_archive.h>
-#include <logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/zip_archive.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // What a station profile makes of its station's answers.
 
-#include "profile_model.h"
+#include <station/profiles/profile_model.h>
 
-#include <configuration/pre_configuration_management.h>
-#include <json/json_tools.h>
-#include <logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/json/json_tools.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,14 +1,14 @@
 // The profiles manager: the list, the current profile and its station's answers.
 
-#include "profiles.h"
+#include <station/profiles/profiles.h>
 
-#include "d_be_configuration.h"
+#include <configuration/d_be_configuration.h>
 
-#include <bus/d_messenger.h>
-#include <configuration/pre_configuration_management.h>
-#include <d_information_server.h>
-#include <io/zip_archive.h>
-#include <logging/d_utilities_log.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <information_server/d_information_server.h>
+#include <utilities/io/zip_archive.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>

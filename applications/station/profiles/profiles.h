@@ -1,7 +1,7 @@
 #pragma once
 
-#include "be_api_client.h"
-#include "profile_model.h"
+#include <station/configuration/services/be_api_client.h>
+#include <station/profiles/profile_model.h>
 
 #include <QObject>
 #include <QPointer>

@@ -1,13 +1,13 @@
 // Sequence files and configuration archives between the editor, folders and stations.
 
-#include "profiles.h"
+#include <station/profiles/profiles.h>
 
-#include "d_be_configuration.h"
+#include <configuration/d_be_configuration.h>
 
-#include <configuration/pre_configuration_management.h>
-#include <logging/d_utilities_log.h>
-#include <model/received_sequence_file.h>
-#include <model/sequence_files_model.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/received_sequence_file.h>
+#include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,19 +1,19 @@
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
-#include "logged_user_right.h"
-#include "run_outputs_recovery.h"
+#include <station/common/logged_user_right.h>
+#include <station/results/run_outputs_recovery.h>
 
-#include <access_control_manager.h>
-#include <app_rights.h>
-#include <d_be_configuration.h>
-#include <d_folder_probe.h>
-#include <d_results_file_info.h>
-#include <d_sync_manager.h>
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
-#include <i_sync_manager.h>
-#include <lib_sequencer.h>
-#include <report_models.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/app_rights.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <results_management/d_results_file_info.h>
+#include <sync/d_sync_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <configuration/i_sync_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <reports/report_models.h>
 
 #include <QDateTime>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "sequence_drawing.h"
+#include <station/sequence_editor/sequence_drawing.h>
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "logging/d_utilities_log.h"
-#include "model/node_info.h"
-#include "qan_edge_item.h"
-#include "sequence_graph_p.h"
-#include "step_edge.h"
-#include "step_node.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/node_info.h>
+#include <graph_kit/qan_edge_item.h>
+#include <station/sequence_editor/sequence_graph_p.h>
+#include <graph_kit/step_edge.h>
+#include <station/sequence_editor/step_node.h>
 
 #include <QQmlEngine>
 #include <QSet>

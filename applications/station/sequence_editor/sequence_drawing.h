@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "model/graph.h"
+#include <sequencer/model/graph.h>
 
 class SequenceGraphPrivate;
 class StepNode;

@@ -1,12 +1,12 @@
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
-#include "model/action_data.h"
-#include "model/node_info.h"
-#include "station_platform_layers.h"
+#include <sequencer/model/action_data.h>
+#include <sequencer/model/node_info.h>
+#include <station/common/station_platform_layers.h>
 
-#include <d_utilities_log.h>
-#include <ui/gui_engine.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/gui_engine.h>
 
 #include <QMetaType>
 

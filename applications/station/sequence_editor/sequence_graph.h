@@ -9,7 +9,7 @@
 #include <QVariant>
 #include <memory>
 
-#include "d_error_info.h"
+#include <utilities/kernel/d_error_info.h>
 
 class CustomGraph;
 class NodeInfo;

@@ -1,15 +1,15 @@
 // The drawing side of the sequence editor: the redraw entry point, the
 // record lookups every concern shares, and the sub-sequence searches.
 
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "logging/d_utilities_log.h"
-#include "model/node_info.h"
-#include "sequence_drawing.h"
-#include "step_node.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/node_info.h>
+#include <station/sequence_editor/sequence_drawing.h>
+#include <station/sequence_editor/step_node.h>
 
 #include <algorithm>
 

@@ -3,12 +3,12 @@
 // ask for. The step graph and the records are the only truth; the drawing
 // is rebuilt from them after every structural change.
 
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
-#include "d_app_data.h"
-#include "logging/d_utilities_log.h"
-#include "model/node_info.h"
+#include <core/d_app_data.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/node_info.h>
 
 #include <QUuid>
 

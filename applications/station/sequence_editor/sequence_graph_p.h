@@ -10,12 +10,12 @@
 #include <QVariantMap>
 #include <string>
 
-#include "model/graph.h"
-#include "model/sequence.h"
-#include "model/sequence_files_model.h"
-#include "model/workspace_properties.h"
-#include "sequence_save_flow.h"
-#include "sequence_step_editing.h"
+#include <sequencer/model/graph.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/sequence_files_model.h>
+#include <sequencer/model/workspace_properties.h>
+#include <station/sequence_editor/sequence_save_flow.h>
+#include <station/sequence_editor/sequence_step_editing.h>
 
 class CustomGraph;
 class NodeInfo;

@@ -1,20 +1,20 @@
 // The project and its files: the sequences directory and its listing, new
 // and open, duplicate and delete, and the helpers the forms ask for.
-#include "sequence_graph.h"
+#include <station/sequence_editor/sequence_graph.h>
 
-#include "d_utilities_files.h"
-#include "sequence_graph_p.h"
-#include "sequence_project_files.h"
-#include "sequence_workspace.h"
+#include <utilities/io/d_utilities_files.h>
+#include <station/sequence_editor/sequence_graph_p.h>
+#include <station/sequence_editor/sequence_project_files.h>
+#include <station/sequence_editor/sequence_workspace.h>
 
-#include "model/node_info.h"
-#include "model/sequence_file_infos.h"
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence_file_infos.h>
 
-#include <d_gui_media.h>
-#include <d_media_data.h>
-#include <d_utilities_log.h>
-#include <i_plugin.h>
-#include <i_plugins_manager.h>
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/media/d_media_data.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugin.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
 bool SequenceGraph::projectHasChanges() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_error_info.h>
+#include <utilities/kernel/d_error_info.h>
 
 #include <QString>
 

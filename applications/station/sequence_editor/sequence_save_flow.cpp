@@ -1,12 +1,12 @@
-#include "sequence_save_flow.h"
+#include <station/sequence_editor/sequence_save_flow.h>
 
-#include "sequence_project_files.h"
+#include <station/sequence_editor/sequence_project_files.h>
 
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
-#include "d_utilities_log.h"
-#include "model/sequence_files_model.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
 #include <QElapsedTimer>

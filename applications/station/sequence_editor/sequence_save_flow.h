@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-#include "model/sequence.h"
+#include <sequencer/model/sequence.h>
 
 class SequenceGraphPrivate;
 

@@ -1,9 +1,9 @@
-#include "sequence_step_editing.h"
+#include <station/sequence_editor/sequence_step_editing.h>
 
-#include "sequence_graph_p.h"
+#include <station/sequence_editor/sequence_graph_p.h>
 
-#include "custom_graph.h"
-#include "step_node.h"
+#include <graph_kit/custom_graph.h>
+#include <station/sequence_editor/step_node.h>
 
 SequenceStepEditing::SequenceStepEditing(SequenceGraphPrivate &d)
     : d(d)

@@ -1,7 +1,7 @@
-#include "step_node.h"
+#include <station/sequence_editor/step_node.h>
 
-#include "qan_delegate_cache.h"
-#include "qan_node_item.h"
+#include <graph_kit/qan_delegate_cache.h>
+#include <graph_kit/qan_node_item.h>
 
 StepNode::StepNode(QObject *parent)
     : qan::Node(parent)

@@ -1,7 +1,7 @@
-#include "be_popup.h"
+#include <station/shell/be_popup.h>
 
-#include "access_control_manager.h"
-#include "models/q_object_list_model.h"
+#include <access_management/access_control_manager.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 

@@ -1,9 +1,9 @@
-#include "glyph.h"
+#include <station/shell/glyph.h>
 
-#include "json_file.h"
+#include <station/common/json_file.h>
 
-#include "gui_engine.h"
-#include "d_utilities_log.h"
+#include <utilities/ui/gui_engine.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDirIterator>
 #include <QFont>

@@ -1,7 +1,7 @@
 // stationapp: the station program's entry.
-#include "platform_information.h"
-#include "source_revision.h"
-#include "station_program.h"
+#include <station/shell/application/platform_information.h>
+#include <station/shell/application/source_revision.h>
+#include <station/shell/station_program.h>
 
 int main(int argc, char *argv[])
 {

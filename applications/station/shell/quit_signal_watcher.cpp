@@ -1,6 +1,6 @@
-#include "quit_signal_watcher.h"
+#include <station/shell/quit_signal_watcher.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QSocketNotifier>
 

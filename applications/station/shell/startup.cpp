@@ -1,19 +1,19 @@
-#include "startup.h"
+#include <station/shell/startup.h>
 
-#include "application.h"
-#include "glyph.h"
-#include "station_shipped_data.h"
+#include <station/shell/application/application.h>
+#include <station/shell/glyph.h>
+#include <station/shell/station_shipped_data.h>
 
-#include "d_be_configuration.h"
-#include "d_traces_manager.h"
-#include "d_usb_service.h"
-#include "default_admin_provisioning.h"
-#include "d_utilities_log.h"
-#include "keyboard_management.h"
-#include "languages_management.h"
-#include "pre_configuration_management.h"
-#include "station_installation.h"
-#include "ui_automation_channel.h"
+#include <configuration/d_be_configuration.h>
+#include <trace/d_traces_manager.h>
+#include <usb_service/d_usb_service.h>
+#include <access_management/default_admin_provisioning.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/ui/languages_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/configuration/station_installation.h>
+#include <station/shell/ui_automation_channel.h>
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +29,7 @@ namespace {
 const QString c_optionPrefix = QStringLiteral("--");
 const QString c_logPrintersOption = QStringLiteral("logPrinters");
 const QString c_logNetworkInterfacesOption = QStringLiteral("logNetworkInterfaces");
+const QString c_supervisedOption = QStringLiteral("supervised");
 const QString c_traceConfigOption = QStringLiteral("traceConfig=");
 
 constexpr int c_normalStart = 0;
@@ -140,6 +141,8 @@ StartupOptions parseStartupArguments(const QStringList &arguments, const QString
             options.logPrinters = true;
         } else if (option == c_logNetworkInterfacesOption) {
             options.logNetworkInterfaces = true;
+        } else if (option == c_supervisedOption) {
+            options.supervised = true;
         } else if (option.startsWith(UiAutomationChannel::c_option)) {
             options.uiAutomationSocketPath = option.mid(UiAutomationChannel::c_option.size());
         } else if (option.startsWith(c_traceConfigOption)) {

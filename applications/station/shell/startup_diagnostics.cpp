@@ -1,7 +1,7 @@
-#include "startup_diagnostics.h"
+#include <station/shell/startup_diagnostics.h>
 
-#include "d_utilities_log.h"
-#include "optional_commands.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/processes/optional_commands.h>
 
 #include <QMetaEnum>
 #include <QNetworkInterface>

@@ -1,16 +1,16 @@
-#include "station_program.h"
+#include <station/shell/station_program.h>
 
-#include "application.h"
-#include "quit_signal_watcher.h"
-#include "startup.h"
-#include "startup_diagnostics.h"
-#include "system/system.h"
-#include "ui_automation_channel.h"
+#include <station/shell/application/application.h>
+#include <station/shell/quit_signal_watcher.h>
+#include <station/shell/startup.h>
+#include <station/shell/startup_diagnostics.h>
+#include <station/common/system/system.h>
+#include <station/shell/ui_automation_channel.h>
 
-#include "d_traces_manager.h"
-#include "d_utilities_log.h"
-#include "gui_engine.h"
-#include "keyboard_management.h"
+#include <trace/d_traces_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/gui_engine.h>
+#include <utilities/ui/keyboard_management.h>
 
 #include <QApplication>
 #include <QQmlApplicationEngine>
@@ -102,14 +102,20 @@ int runStationProgram(int argc, char *argv[])
                               << "- a test seam, never for production";
     }
 
-    const int result = startApplication(application, *engine);
+    int result = startApplication(application, *engine);
 
     // What the closing mode asks of the machine (power off, reboot, start
     // again) runs once the station has cleaned up, so that the program
     // started again finds its ports and files free.
-    const System *system = stationApplication()
+    System *system = stationApplication()
         ? stationApplication()->findChild<System *>(QString(), Qt::FindDirectChildrenOnly)
         : nullptr;
+    if (system && options.supervised) {
+        // The supervisor's machine is left alone; a restart is its to do.
+        system->setSupervised(true);
+        if (result == 0)
+            result = system->closingExitCode();
+    }
     const System::ClosingCommand closingCommand = system ? system->closingCommand() : System::ClosingCommand();
 
     // The screens go first, then the application object they show (its

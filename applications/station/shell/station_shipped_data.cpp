@@ -1,9 +1,9 @@
-#include "station_shipped_data.h"
+#include <station/shell/station_shipped_data.h>
 
-#include "station_installation.h"
+#include <utilities/configuration/station_installation.h>
 
-#include "io/d_utilities_files.h"
-#include "logging/d_utilities_log.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCoreApplication>
 #include <QDir>

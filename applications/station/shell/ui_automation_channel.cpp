@@ -1,10 +1,10 @@
-#include "ui_automation_channel.h"
-#include "json_tools.h"
+#include <station/shell/ui_automation_channel.h>
+#include <utilities/json/json_tools.h>
 
-#include "ui_frame_probe.h"
-#include "ui_screen_survey.h"
+#include <station/shell/ui_frame_probe.h>
+#include <station/shell/ui_screen_survey.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui_frame_probe.h"
+#include <station/shell/ui_frame_probe.h>
 
 #include <QDeadlineTimer>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui_screen_survey.h"
+#include <station/shell/ui_screen_survey.h>
 
 #include <QBuffer>
 #include <QColor>

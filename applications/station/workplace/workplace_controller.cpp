@@ -1,15 +1,15 @@
-#include "workplace_controller.h"
+#include <station/workplace/workplace_controller.h>
 
-#include "i_workplace_host.h"
-#include "tools_model_query.h"
+#include <station/workplace/i_workplace_host.h>
+#include <station/workplace/tools_model_query.h>
 
-#include <be_serial_device_detector.h>
-#include <be_usb_device_detector.h>
-#include <d_utilities_log.h>
-#include <i_plugins_manager.h>
-#include <pre_configuration_management.h>
-#include <topology_graph.h>
-#include <workspace.h>
+#include <station/workplace/detectors/be_serial_device_detector.h>
+#include <station/workplace/detectors/be_usb_device_detector.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QPointer>
 #include <QQmlEngine>

@@ -1,14 +1,14 @@
 #include "demo_sequence.h"
 
-#include "d_app_data.h"
-#include "d_gui_media.h"
-#include "d_media_constants.h"
-#include "d_media_data.h"
-#include "graph.h"
-#include "node_info.h"
-#include "sequence.h"
-#include "tightening_action_data.h"
-#include "workspace_properties.h"
+#include <core/d_app_data.h>
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/media/d_media_constants.h>
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/tightening_action_data.h>
+#include <sequencer/model/workspace_properties.h>
 
 #include <QDir>
 #include <QFile>

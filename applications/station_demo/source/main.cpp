@@ -14,8 +14,8 @@
 #include "demo_station_folder.h"
 #include "demo_supervisor.h"
 
-#include "d_utilities_log.h"
-#include "quit_signal_watcher.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <station/shell/quit_signal_watcher.h>
 
 #include <QGuiApplication>
 

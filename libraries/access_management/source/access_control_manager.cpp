@@ -1,12 +1,12 @@
-#include "access_control_manager.h"
+#include <access_management/access_control_manager.h>
 
-#include "access_control_settings.h"
-#include "app_rights.h"
+#include <access_management/access_control_settings.h>
+#include <access_management/app_rights.h>
 #include "d_brenmor_groups.h"
 #include "d_default_groups.h"
-#include "d_groups.h"
+#include <access_management/d_groups.h>
 #include "d_ravik_groups.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "logout_timer.h"
 
 #include <QQmlEngine>

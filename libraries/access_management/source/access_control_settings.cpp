@@ -1,6 +1,6 @@
-#include "access_control_settings.h"
+#include <access_management/access_control_settings.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "app_rights.h"
+#include <access_management/app_rights.h>
 
 const QChar AppRights::C_usAccessOperation = QLatin1Char('O');
 const QChar AppRights::C_usAccessResults = QLatin1Char('R');

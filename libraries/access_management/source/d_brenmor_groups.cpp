@@ -1,6 +1,6 @@
 #include "d_brenmor_groups.h"
 
-#include "app_rights.h"
+#include <access_management/app_rights.h>
 #include "d_default_groups.h"
 
 const QList<QVariantMap> DBrenmorGroups::c_builtInGroups = {

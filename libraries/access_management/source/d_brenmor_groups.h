@@ -2,7 +2,7 @@
 
 // Internal to the access-control library, like every built-in group set.
 
-#include "d_groups.h"
+#include <access_management/d_groups.h>
 
 #include <QStringList>
 

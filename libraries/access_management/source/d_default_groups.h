@@ -3,7 +3,7 @@
 // Internal to the access-control library: the built-in group sets are not
 // exported; the station reaches them through the DGroups interface only.
 
-#include "d_groups.h"
+#include <access_management/d_groups.h>
 
 /*!
  * The default built-in group set: operator, expert operator, controller

@@ -1,8 +1,8 @@
-#include "d_groups.h"
+#include <access_management/d_groups.h>
 
-#include "app_rights.h"
-#include "d_utilities_log.h"
-#include "json_tools.h"
+#include <access_management/app_rights.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/json/json_tools.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

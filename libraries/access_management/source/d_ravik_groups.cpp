@@ -1,6 +1,6 @@
 #include "d_ravik_groups.h"
 
-#include "app_rights.h"
+#include <access_management/app_rights.h>
 #include "d_default_groups.h"
 
 namespace {

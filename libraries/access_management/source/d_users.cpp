@@ -1,9 +1,9 @@
-#include "d_users.h"
+#include <access_management/d_users.h>
 
-#include "access_control_settings.h"
-#include "app_rights.h"
-#include "d_groups.h"
-#include "d_utilities_log.h"
+#include <access_management/access_control_settings.h>
+#include <access_management/app_rights.h>
+#include <access_management/d_groups.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonArray>
 

@@ -1,6 +1,6 @@
-#include "default_admin_provisioning.h"
+#include <access_management/default_admin_provisioning.h>
 
-#include "access_control_settings.h"
+#include <access_management/access_control_settings.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // Internal to the access-control library: the library holds one logout
 // timer, which only the access control manager drives.
 
-#include "accessguard_global.h"
+#include <access_management/accessguard_global.h>
 
-#include <station_timings.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QObject>
 #include <QTimer>

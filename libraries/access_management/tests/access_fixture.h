@@ -1,7 +1,7 @@
 #pragma once
 
-#include "access_control_settings.h"
-#include "d_user.h"
+#include <access_management/access_control_settings.h>
+#include <access_management/d_user.h>
 
 #include <QDate>
 #include <QJsonArray>

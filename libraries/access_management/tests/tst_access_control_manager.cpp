@@ -1,8 +1,8 @@
-#include "access_control_manager.h"
+#include <access_management/access_control_manager.h>
 #include "access_fixture.h"
-#include "app_rights.h"
-#include "d_groups.h"
-#include "log_capture.h"
+#include <access_management/app_rights.h>
+#include <access_management/d_groups.h>
+#include <test_support/log_capture.h>
 #include "logout_timer.h"
 
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
-#include "access_control_manager.h"
+#include <access_management/access_control_manager.h>
 #include "access_fixture.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "logout_timer.h"
 
 #include <QSignalSpy>

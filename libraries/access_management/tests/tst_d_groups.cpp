@@ -1,8 +1,8 @@
 #include "d_brenmor_groups.h"
 #include "d_default_groups.h"
-#include "d_groups.h"
+#include <access_management/d_groups.h>
 #include "d_ravik_groups.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "access_fixture.h"
-#include "d_groups.h"
-#include "d_user.h"
-#include "log_capture.h"
+#include <access_management/d_groups.h>
+#include <access_management/d_user.h>
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,10 +1,10 @@
 // A station that was not provisioned makes its default administrator's name
 // on its first start, keeps it owner-only, and lets that name in with every
 // right; a provisioned name or one made earlier is kept.
-#include "access_control_manager.h"
-#include "access_control_settings.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
 #include "access_fixture.h"
-#include "default_admin_provisioning.h"
+#include <access_management/default_admin_provisioning.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "logout_timer.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "barcode_reader_worker.h"
+#include <barcode_reader/barcode_reader_worker.h>
 
 #include "d_barcode_frame_assembler.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QSerialPort>
 #include <QTimer>

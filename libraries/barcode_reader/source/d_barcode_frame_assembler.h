@@ -1,6 +1,6 @@
 #pragma once
 
-#include "barcodelib_global.h"
+#include <barcode_reader/barcodelib_global.h>
 
 #include <QByteArray>
 #include <QList>

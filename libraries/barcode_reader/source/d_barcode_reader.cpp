@@ -1,11 +1,11 @@
-#include "d_barcode_reader.h"
+#include <barcode_reader/d_barcode_reader.h>
 
-#include "barcode_reader_worker.h"
+#include <barcode_reader/barcode_reader_worker.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_usb_device.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/usb/d_usb_device.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QRegularExpressionMatch>
 

@@ -1,9 +1,9 @@
-#include "barcode_reader_worker.h"
-#include "pseudo_terminal.h"
+#include <barcode_reader/barcode_reader_worker.h>
+#include <test_support/pseudo_terminal.h>
 
-#include <d_usb_device.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <utilities/usb/d_usb_device.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QSemaphore>

@@ -1,17 +1,17 @@
-#include "barcode_reader_worker.h"
-#include "d_barcode_reader.h"
-#include "pseudo_terminal.h"
+#include <barcode_reader/barcode_reader_worker.h>
+#include <barcode_reader/d_barcode_reader.h>
+#include <test_support/pseudo_terminal.h>
 
 #include <bus_relay.h>
-#include <d_usb_device_watcher.h>
-#include <fake_usb_tree.h>
+#include <usb_service/d_usb_device_watcher.h>
+#include <test_support/usb_tree/fake_usb_tree.h>
 #include <scripted_peer.h>
 
-#include <d_messenger.h>
-#include <d_usb_service.h>
-#include <d_usb_device.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <usb_service/d_usb_service.h>
+#include <utilities/usb/d_usb_device.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

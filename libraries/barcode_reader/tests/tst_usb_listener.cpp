@@ -1,9 +1,9 @@
 #include <bus_relay.h>
 #include <scripted_peer.h>
 
-#include <d_messenger.h>
-#include <i_usb_listener.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/usb/i_usb_listener.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "d_camera_event_listen.h"
+#include <camera_tool/d_camera_event_listen.h>
 
-#include "d_camera_frames.h"
-#include "d_camera_lock.h"
-#include "d_cmd_getDirection.h"
+#include <camera_tool/d_camera_frames.h>
+#include <camera_tool/d_camera_lock.h>
+#include <camera_tool/d_cmd_getDirection.h>
 
-#include <d_abstract_plugin.h>
-#include <d_tool_identity.h>
-#include <d_utilities_log.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/tightening/d_tool_identity.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace CameraTool {
 

@@ -1,6 +1,6 @@
-#include "d_camera_frames.h"
+#include <camera_tool/d_camera_frames.h>
 
-#include <d_abstract_command.h>
+#include <plugins_management/commands/d_abstract_command.h>
 
 namespace CameraTool {
 

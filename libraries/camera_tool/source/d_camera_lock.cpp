@@ -1,6 +1,6 @@
-#include "d_camera_lock.h"
+#include <camera_tool/d_camera_lock.h>
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 namespace CameraTool {
 

@@ -1,6 +1,6 @@
-#include "d_camera_program_commands.h"
+#include <camera_tool/d_camera_program_commands.h>
 
-#include "d_camera_frames.h"
+#include <camera_tool/d_camera_frames.h>
 
 namespace CameraTool {
 

@@ -1,10 +1,10 @@
-#include "d_camera_tool_plugin.h"
+#include <camera_tool/d_camera_tool_plugin.h>
 
-#include "d_cmd_getDirection.h"
-#include "d_cmd_startTightening.h"
-#include "d_cmd_stopTightening.h"
+#include <camera_tool/d_cmd_getDirection.h>
+#include <camera_tool/d_cmd_startTightening.h>
+#include <camera_tool/d_cmd_stopTightening.h>
 
-#include <d_utilities_versions.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace CameraTool {
 

@@ -1,9 +1,9 @@
-#include "d_cmd_getDirection.h"
+#include <camera_tool/d_cmd_getDirection.h>
 
-#include "d_camera_lock.h"
+#include <camera_tool/d_camera_lock.h>
 
-#include <d_abstract_plugin.h>
-#include <d_utilities_log.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace CameraTool {
 

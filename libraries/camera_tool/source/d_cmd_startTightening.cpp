@@ -1,9 +1,9 @@
-#include "d_cmd_startTightening.h"
+#include <camera_tool/d_cmd_startTightening.h>
 
-#include "d_camera_frames.h"
-#include "d_camera_lock.h"
+#include <camera_tool/d_camera_frames.h>
+#include <camera_tool/d_camera_lock.h>
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 namespace CameraTool {
 

@@ -1,8 +1,8 @@
-#include "d_cmd_stopTightening.h"
+#include <camera_tool/d_cmd_stopTightening.h>
 
-#include "d_camera_lock.h"
+#include <camera_tool/d_camera_lock.h>
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 namespace CameraTool {
 

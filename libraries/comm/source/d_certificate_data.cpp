@@ -1,6 +1,6 @@
-#include "d_certificate_data.h"
+#include <comm/d_certificate_data.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCryptographicHash>
 #include <QFile>

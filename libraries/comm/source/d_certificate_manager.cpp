@@ -1,10 +1,10 @@
-#include "d_certificate_manager.h"
-#include "json_tools.h"
+#include <comm/d_certificate_manager.h>
+#include <utilities/json/json_tools.h>
 
 #include "d_certificate_manager_p.h"
-#include "configuration/pre_configuration_management.h"
-#include "io/d_utilities_files.h"
-#include "logging/d_utilities_log.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "d_certificate_manager_p.h"
 
-#include "configuration/pre_configuration_management.h"
-#include "d_comm_settings.h"
-#include "d_password_crypto.h"
-#include "logging/d_utilities_log.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <comm/d_comm_settings.h>
+#include <comm/d_password_crypto.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 

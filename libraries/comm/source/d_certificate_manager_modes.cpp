@@ -1,7 +1,7 @@
 #include "d_certificate_manager_p.h"
 
-#include "d_password_crypto.h"
-#include "logging/d_utilities_log.h"
+#include <comm/d_password_crypto.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

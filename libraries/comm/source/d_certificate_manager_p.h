@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_certificate_manager.h"
+#include <comm/d_certificate_manager.h>
 
 #include <QList>
 #include <QMutex>

@@ -1,7 +1,7 @@
-#include "d_certificate_manager.h"
+#include <comm/d_certificate_manager.h>
 #include "d_certificate_manager_p.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "d_certificate_manager_p.h"
 
-#include "logging/d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QFile>

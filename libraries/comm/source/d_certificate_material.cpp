@@ -1,6 +1,6 @@
 #include "d_certificate_manager_p.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QBuffer>
 #include <QDateTime>

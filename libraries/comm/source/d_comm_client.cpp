@@ -1,4 +1,4 @@
-#include "d_comm_client.h"
+#include <comm/d_comm_client.h>
 
 DCommClient::DCommClient(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
-#include "d_comm_client_udp_adapter.h"
+#include <comm/d_comm_client_udp_adapter.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHostInfo>
 

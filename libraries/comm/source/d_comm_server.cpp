@@ -1,4 +1,4 @@
-#include "d_comm_server.h"
+#include <comm/d_comm_server.h>
 
 DCommServer::DCommServer(QObject *parent)
     : QObject(parent)

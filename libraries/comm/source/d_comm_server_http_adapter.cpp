@@ -1,6 +1,6 @@
-#include "d_comm_server_http_adapter.h"
+#include <comm/d_comm_server_http_adapter.h>
 
-#include "d_http_server.h"
+#include <comm/d_http_server.h>
 
 DCommServerHttpAdapter::DCommServerHttpAdapter(QObject *parent)
     : DCommServer(parent)

@@ -1,7 +1,7 @@
-#include "d_comm_settings.h"
+#include <comm/d_comm_settings.h>
 
 #include "default_certificate_passwords.h"
-#include "station_settings_file.h"
+#include <utilities/configuration/station_settings_file.h>
 
 namespace {
 

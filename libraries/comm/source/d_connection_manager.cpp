@@ -1,9 +1,9 @@
-#include "d_connection_manager.h"
+#include <comm/d_connection_manager.h>
 
-#include "d_certificate_manager.h"
-#include "d_comm_client.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_comm_client.h>
 #include "d_connection_manager_p.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCoreApplication>
 #include <QMutexLocker>

@@ -1,12 +1,12 @@
 #include "d_connection_manager_p.h"
 
-#include "d_certificate_manager.h"
-#include "d_comm_client_tcp_adapter.h"
-#include "d_comm_client_udp_adapter.h"
-#include "d_comm_server_http_adapter.h"
-#include "d_http_client.h"
-#include "d_tcp_server.h"
-#include "d_utilities_log.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_comm_client_tcp_adapter.h>
+#include <comm/d_comm_client_udp_adapter.h>
+#include <comm/d_comm_server_http_adapter.h>
+#include <comm/d_http_client.h>
+#include <comm/d_tcp_server.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHostAddress>
 #include <QSslConfiguration>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_certificate_manager.h"
-#include "d_connection_manager.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_connection_manager.h>
 
 #include <QJsonObject>
 #include <QMutex>

@@ -1,8 +1,8 @@
 #include "d_connection_manager_p.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include "d_password_crypto.h"
-#include "d_utilities_log.h"
+#include <comm/d_password_crypto.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

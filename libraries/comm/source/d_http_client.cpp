@@ -1,7 +1,7 @@
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include "d_http_client_p.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "d_http_client_p.h"
 
-#include "d_ssl_errors.h"
-#include "d_utilities_log.h"
+#include <comm/d_ssl_errors.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "host_name_lookup_p.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

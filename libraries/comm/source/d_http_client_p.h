@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include <QList>
 #include <QNetworkReply>

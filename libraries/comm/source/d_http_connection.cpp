@@ -1,7 +1,7 @@
 #include "d_http_connection.h"
 
 #include "d_http_server_p.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHostAddress>
 #include <QJsonDocument>

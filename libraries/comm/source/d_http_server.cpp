@@ -1,9 +1,9 @@
-#include "d_http_server.h"
+#include <comm/d_http_server.h>
 
 #include "d_http_connection.h"
 #include "d_http_server_p.h"
-#include "d_tcp_server.h"
-#include "d_utilities_log.h"
+#include <comm/d_tcp_server.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QPointer>
 #include <QSslSocket>

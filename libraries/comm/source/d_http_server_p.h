@@ -2,7 +2,7 @@
 
 // Internal to the communication library: the state behind DHttpServer.
 
-#include "d_http_server.h"
+#include <comm/d_http_server.h>
 
 #include <QList>
 #include <QMap>

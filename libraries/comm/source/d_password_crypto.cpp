@@ -1,8 +1,8 @@
-#include "d_password_crypto.h"
+#include <comm/d_password_crypto.h>
 
-#include "d_comm_settings.h"
-#include "d_utilities_log.h"
-#include "simple_crypt.h"
+#include <comm/d_comm_settings.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/simple_crypt.h>
 
 QString DPasswordCrypto::encrypt(const QString &password)
 {

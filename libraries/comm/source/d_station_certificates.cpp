@@ -1,4 +1,4 @@
-#include "d_station_certificates.h"
+#include <comm/d_station_certificates.h>
 
 #include <QHostAddress>
 

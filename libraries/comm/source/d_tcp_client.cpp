@@ -1,9 +1,9 @@
-#include "d_tcp_client.h"
+#include <comm/d_tcp_client.h>
 #include "d_tcp_client_p.h"
 
-#include "d_ssl_errors.h"
+#include <comm/d_ssl_errors.h>
 #include "host_name_lookup_p.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QSslSocket>
 #include <QTcpSocket>

@@ -1,10 +1,10 @@
-#include "d_tcp_client.h"
+#include <comm/d_tcp_client.h>
 
-#include "d_certificate_manager.h"
-#include "d_password_crypto.h"
-#include "d_ssl_errors.h"
-#include "d_tls_material.h"
-#include "d_utilities_log.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_password_crypto.h>
+#include <comm/d_ssl_errors.h>
+#include <comm/d_tls_material.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QPointer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_tcp_client.h"
+#include <comm/d_tcp_client.h>
 
 #include <QAbstractSocket>
 #include <QHostAddress>

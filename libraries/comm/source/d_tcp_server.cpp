@@ -1,8 +1,8 @@
-#include "d_tcp_server.h"
+#include <comm/d_tcp_server.h>
 
-#include "d_ssl_errors.h"
+#include <comm/d_ssl_errors.h>
 #include "d_tcp_server_p.h"
-#include "logging/d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMetaType>
 #include <QPointer>

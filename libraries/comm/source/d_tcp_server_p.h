@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_tcp_server.h"
-#include "logging/d_log_rate_limiter.h"
+#include <comm/d_tcp_server.h>
+#include <utilities/logging/d_log_rate_limiter.h>
 
 #include <QAbstractSocket>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "d_tls_material.h"
+#include <comm/d_tls_material.h>
 
-#include "d_password_crypto.h"
+#include <comm/d_password_crypto.h>
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "d_udp_socket.h"
+#include <comm/d_udp_socket.h>
 #include "d_udp_socket_p.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "d_certificate_manager.h"
-#include "d_comm_settings.h"
-#include "d_password_crypto.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_comm_settings.h>
+#include <comm/d_password_crypto.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "test_certificates.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/tls/test_certificates.h>
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +102,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QHostAddress>
 #include <QSslSocket>

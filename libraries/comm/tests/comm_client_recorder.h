@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_comm_client.h"
+#include <comm/d_comm_client.h>
 
 #include <QList>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "host_name_test_identity.h"
 
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

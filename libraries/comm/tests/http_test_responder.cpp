@@ -1,6 +1,6 @@
 #include "http_test_responder.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QPointer>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
 #include "python_http_peer.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QRegularExpression>
 

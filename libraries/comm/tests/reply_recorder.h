@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace CommTest {
 

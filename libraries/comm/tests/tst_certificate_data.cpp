@@ -1,9 +1,9 @@
-#include "d_certificate_data.h"
+#include <comm/d_certificate_data.h>
 
-#include "log_capture.h"
-#include "qml_type_check.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/qml_type_check.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QFile>

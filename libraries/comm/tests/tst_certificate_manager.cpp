@@ -4,10 +4,10 @@
 
 #include "certificate_manager_fixture.h"
 
-#include "log_capture.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QProcess>

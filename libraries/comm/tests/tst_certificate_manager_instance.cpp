@@ -1,11 +1,11 @@
 // The process-wide certificate manager, fixed at its first use: this program
 // sets the certificates directory once, before that use.
 
-#include "d_certificate_manager.h"
-#include "d_comm_settings.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_comm_settings.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "log_capture.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "d_comm_client_tcp_adapter.h"
-#include "d_tcp_client.h"
+#include <comm/d_comm_client_tcp_adapter.h>
+#include <comm/d_tcp_client.h>
 
 #include "comm_client_recorder.h"
 
-#include "log_capture.h"
-#include "silent_tcp_host.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/silent_tcp_host.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QPointer>
 #include <QProcess>

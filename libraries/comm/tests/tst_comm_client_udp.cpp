@@ -1,10 +1,10 @@
-#include "d_comm_client_udp_adapter.h"
-#include "d_udp_socket.h"
+#include <comm/d_comm_client_udp_adapter.h>
+#include <comm/d_udp_socket.h>
 
 #include "comm_client_recorder.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "udp_python_peer.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

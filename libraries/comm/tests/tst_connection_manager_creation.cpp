@@ -1,22 +1,22 @@
-#include "d_certificate_manager.h"
-#include "d_comm_client_tcp_adapter.h"
-#include "d_comm_client_udp_adapter.h"
-#include "d_comm_server_http_adapter.h"
-#include "d_connection_manager.h"
-#include "d_http_server.h"
-#include "d_http_client.h"
-#include "d_password_crypto.h"
-#include "d_tcp_client.h"
-#include "d_tcp_server.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_comm_client_tcp_adapter.h>
+#include <comm/d_comm_client_udp_adapter.h>
+#include <comm/d_comm_server_http_adapter.h>
+#include <comm/d_connection_manager.h>
+#include <comm/d_http_server.h>
+#include <comm/d_http_client.h>
+#include <comm/d_password_crypto.h>
+#include <comm/d_tcp_client.h>
+#include <comm/d_tcp_server.h>
 
 #include "host_name_test_identity.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
 #include "python_http_peer.h"
 #include "reply_recorder.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "d_certificate_manager.h"
-#include "d_connection_manager.h"
-#include "d_password_crypto.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_connection_manager.h>
+#include <comm/d_password_crypto.h>
 
-#include "log_capture.h"
-#include "pre_configuration_management.h"
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include "http_test_responder.h"
 #include "reply_recorder.h"
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QNetworkProxy>
 #include <QScopeGuard>

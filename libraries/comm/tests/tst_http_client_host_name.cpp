@@ -1,9 +1,9 @@
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include "host_name_test_identity.h"
 #include "python_http_peer.h"
 #include "reply_recorder.h"
-#include "test_certificates.h"
+#include <test_support/tls/test_certificates.h>
 
 #include <QTemporaryDir>
 #include <QTest>

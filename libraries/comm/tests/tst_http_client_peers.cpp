@@ -1,10 +1,10 @@
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include "python_http_peer.h"
 #include "reply_recorder.h"
 
-#include <log_capture.h>
-#include <test_certificates.h>
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 
 #include "http_test_responder.h"
 #include "reply_recorder.h"

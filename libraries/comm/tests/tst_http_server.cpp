@@ -1,9 +1,9 @@
-#include "d_http_server.h"
+#include <comm/d_http_server.h>
 
-#include "log_capture.h"
-#include "sanitizer_build.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/sanitizer_build.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "d_comm_settings.h"
-#include "d_password_crypto.h"
+#include <comm/d_comm_settings.h>
+#include <comm/d_password_crypto.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QTemporaryDir>
 #include <QSet>

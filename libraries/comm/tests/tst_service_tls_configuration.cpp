@@ -2,14 +2,14 @@
 // container, on a manager made with the public constructor over a
 // certificates directory of this test's own.
 
-#include "d_certificate_manager.h"
-#include "d_password_crypto.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_password_crypto.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "log_capture.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

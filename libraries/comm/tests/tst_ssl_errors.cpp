@@ -1,4 +1,4 @@
-#include "d_ssl_errors.h"
+#include <comm/d_ssl_errors.h>
 
 #include <QSslCertificate>
 #include <QTest>

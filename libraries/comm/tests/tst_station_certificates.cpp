@@ -2,10 +2,10 @@
 // the client's certificates as openssl and Qt read them, and a mutual-TLS
 // exchange between a server on the station's package and a client on the
 // client's, where a client of other material is refused.
-#include "d_station_certificates.h"
-#include "tls_test_server.h"
+#include <comm/d_station_certificates.h>
+#include <test_support/tls/tls_test_server.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QBuffer>
 #include <QProcess>

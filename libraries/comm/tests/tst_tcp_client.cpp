@@ -1,11 +1,11 @@
-#include "d_tcp_client.h"
+#include <comm/d_tcp_client.h>
 
-#include "log_capture.h"
-#include "scripted_tcp_peer.h"
-#include "silent_tcp_host.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/scripted_tcp_peer.h>
+#include <test_support/silent_tcp_host.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QMetaEnum>

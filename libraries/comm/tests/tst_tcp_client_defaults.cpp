@@ -1,7 +1,7 @@
-#include "d_tcp_client.h"
+#include <comm/d_tcp_client.h>
 
-#include "scripted_tcp_peer.h"
-#include "wait_helpers.h"
+#include <test_support/scripted_tcp_peer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

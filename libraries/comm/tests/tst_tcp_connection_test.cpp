@@ -4,17 +4,17 @@
 // nobody here wrote. The process-wide certificate manager works on a
 // certificates directory of this test's own.
 
-#include "d_certificate_manager.h"
-#include "d_password_crypto.h"
-#include "d_ssl_errors.h"
-#include "d_tcp_client.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_password_crypto.h>
+#include <comm/d_ssl_errors.h>
+#include <comm/d_tcp_client.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "log_capture.h"
-#include "silent_tcp_host.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/log_capture.h>
+#include <test_support/silent_tcp_host.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "d_tcp_server.h"
+#include <comm/d_tcp_server.h>
 
-#include "log_capture.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QHostAddress>

@@ -1,10 +1,10 @@
 // The TLS tests of this library trust the fixture's material to be what it
 // says: a handshake between its station identities succeeds, and its
 // expired, future and foreign ones fail for their own reason.
-#include "test_certificates.h"
-#include "tls_test_server.h"
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
-#include "d_password_crypto.h"
-#include "d_tls_material.h"
+#include <comm/d_password_crypto.h>
+#include <comm/d_tls_material.h>
 
-#include "log_capture.h"
-#include "test_certificates.h"
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
 
 #include <QFile>
 #include <QTemporaryDir>

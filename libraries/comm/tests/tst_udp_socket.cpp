@@ -1,8 +1,8 @@
-#include "d_udp_socket.h"
+#include <comm/d_udp_socket.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "udp_python_peer.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>

@@ -1,6 +1,6 @@
 #include "udp_python_peer.h"
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 UdpPythonPeer::~UdpPythonPeer()
 {

@@ -1,6 +1,6 @@
-#include "configuration_settings.h"
+#include <configuration/configuration_settings.h>
 
-#include "station_settings_file.h"
+#include <utilities/configuration/station_settings_file.h>
 
 namespace {
 

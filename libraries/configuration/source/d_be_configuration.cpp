@@ -1,19 +1,20 @@
-#include "d_be_configuration.h"
+#include <configuration/d_be_configuration.h>
 
-#include "directories.h"
+#include <configuration/directories.h>
 
-#include <access_control_manager.h>
-#include <d_directories_paths.h>
-#include <d_main_configuration_lock.h>
-#include <d_process_runner.h>
-#include <d_utilities_log.h>
-#include <date_time.h>
-#include <gui_engine.h>
-#include <json_tools.h>
-#include <keyboard_management.h>
-#include <languages_management.h>
-#include <pre_configuration_management.h>
-#include <sequence_io_relation.h>
+#include <access_management/access_control_manager.h>
+#include <core/d_directories_paths.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/date_time.h>
+#include <utilities/ui/gui_engine.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/json/json_tools.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/ui/languages_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/models/sequence_io_relation.h>
 
 #include <QDir>
 #include <QFile>
@@ -1094,7 +1095,7 @@ QString DBeConfiguration::copyIntoDirectory(const QString &sourcePath, const QSt
 {
     const QFileInfo source(sourcePath);
     const QString fileName = source.fileName();
-    const QString targetPath = QDir(directoryPath).filePath(fileName);
+    const QString targetPath = entryPath(directoryPath, fileName);
     if (source.isFile() && !QFile::exists(targetPath) && !QFile::copy(sourcePath, targetPath))
         D_LOG(critical) << "ERROR: File copy failed:" << sourcePath << " to " << targetPath;
     return fileName;
@@ -1124,7 +1125,7 @@ void DBeConfiguration::deleteTemplateFile(const QString &fileName)
         D_LOG(critical) << "ERROR: not a template file name:" << fileName;
         return;
     }
-    const QString path = QDir(templatesDirectoryPath()).filePath(name);
+    const QString path = entryPath(templatesDirectoryPath(), name);
     if (QFileInfo(path).isFile() && !QFile::remove(path))
         D_LOG(critical) << "ERROR: cannot delete file:" << path;
 }

@@ -1,9 +1,9 @@
-#include "d_be_configuration.h"
+#include <configuration/d_be_configuration.h>
 
-#include <d_utilities_files.h>
-#include <d_utilities_log.h>
-#include <pre_configuration_management.h>
-#include <zip_archive.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QCryptographicHash>
 #include <QDir>

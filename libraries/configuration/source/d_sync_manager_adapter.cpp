@@ -1,6 +1,6 @@
 #include "d_sync_manager_adapter.h"
 
-#include "d_sync_manager.h"
+#include <sync/d_sync_manager.h>
 
 DSyncManagerAdapter::DSyncManagerAdapter(const QString &databasePath, const QString &trashPath, int syncIntervalMs,
     const QStringList &excludedPatterns, QObject *parent)

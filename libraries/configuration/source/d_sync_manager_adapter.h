@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i_sync_manager.h"
+#include <configuration/i_sync_manager.h>
 
 #include <QStringList>
 

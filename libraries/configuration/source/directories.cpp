@@ -1,13 +1,13 @@
-#include "directories.h"
+#include <configuration/directories.h>
 
 #include "d_sync_manager_adapter.h"
 #include "sysconfig_messages.h"
 
-#include "d_directories_paths.h"
-#include "d_folder_probe.h"
-#include "d_mounted_directory_watcher.h"
-#include "d_utilities_log.h"
-#include "pre_configuration_management.h"
+#include <core/d_directories_paths.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/storage/d_mounted_directory_watcher.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,15 +1,15 @@
 // Folder browsing, file paths, report templates and storage information of Directories.
 
-#include "directories.h"
+#include <configuration/directories.h>
 
-#include "d_folder_probe.h"
-#include "d_mount_table.h"
-#include "d_utilities_files.h"
-#include "d_utilities_versions.h"
-#include "d_utilities_log.h"
-#include "file_info.h"
-#include "folder.h"
-#include "pre_configuration_management.h"
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/storage/d_mount_table.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/file_info.h>
+#include <configuration/folder.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,15 +2,15 @@
 // network shares: registered folder pairs, availability, the reset of the
 // synchronisation database and the connection test.
 
-#include "directories.h"
+#include <configuration/directories.h>
 
-#include "i_sync_manager.h"
+#include <configuration/i_sync_manager.h>
 #include "sysconfig_messages.h"
 
-#include "d_directories_paths.h"
-#include "d_folder_probe.h"
-#include "d_utilities_log.h"
-#include "pre_configuration_management.h"
+#include <core/d_directories_paths.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -1,13 +1,13 @@
-#include "folder.h"
+#include <configuration/folder.h>
 
-#include "configuration_settings.h"
-#include "directories.h"
+#include <configuration/configuration_settings.h>
+#include <configuration/directories.h>
 #include "sysconfig_messages.h"
 #include "windows_share_manager_adapter.h"
 
-#include "d_folder_probe.h"
-#include "d_utilities_log.h"
-#include "simple_crypt.h"
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/simple_crypt.h>
 
 #include <QDir>
 #include <QFileInfo>

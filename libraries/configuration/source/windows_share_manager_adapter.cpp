@@ -1,6 +1,6 @@
 #include "windows_share_manager_adapter.h"
 
-#include "windows_share_manager.h"
+#include <utilities/network/windows_share_manager.h>
 
 WindowsShareManagerAdapter::WindowsShareManagerAdapter(const Settings &settings, QObject *parent)
     : IShareManager(parent)

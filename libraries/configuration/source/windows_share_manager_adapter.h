@@ -1,6 +1,6 @@
 #pragma once
 
-#include "i_share_manager.h"
+#include <configuration/i_share_manager.h>
 
 class WindowsShareManager;
 

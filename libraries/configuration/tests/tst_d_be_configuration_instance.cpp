@@ -1,9 +1,9 @@
-#include "d_be_configuration.h"
+#include <configuration/d_be_configuration.h>
 
-#include <keyboard_management.h>
-#include <pre_configuration_management.h>
-#include <temporary_station.h>
-#include <zip_archive.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/temporary_station.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QCoreApplication>
 #include <QFile>

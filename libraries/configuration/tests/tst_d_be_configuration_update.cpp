@@ -1,8 +1,8 @@
-#include "d_be_configuration.h"
+#include <configuration/d_be_configuration.h>
 
-#include <log_capture.h>
-#include <pre_configuration_management.h>
-#include <temporary_station.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/temporary_station.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "directories.h"
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
 #include "storage_roots.h"
 
-#include "d_directories_paths.h"
-#include "log_capture.h"
+#include <core/d_directories_paths.h>
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,14 +1,14 @@
-#include "d_mount_table.h"
-#include "directories.h"
-#include "file_info.h"
-#include "folder.h"
-#include "held_folder.h"
+#include <utilities/storage/d_mount_table.h>
+#include <configuration/directories.h>
+#include <utilities/models/file_info.h>
+#include <configuration/folder.h>
+#include <test_support/held_folder.h>
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "storage_roots.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

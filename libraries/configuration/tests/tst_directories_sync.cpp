@@ -1,12 +1,12 @@
-#include "directories.h"
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
-#include "i_sync_manager.h"
+#include <configuration/i_sync_manager.h>
 #include "storage_roots.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include "d_directories_paths.h"
-#include "log_capture.h"
+#include <core/d_directories_paths.h>
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QElapsedTimer>

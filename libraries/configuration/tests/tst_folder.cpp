@@ -1,12 +1,12 @@
-#include "configuration_settings.h"
-#include "directories.h"
+#include <configuration/configuration_settings.h>
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
-#include "folder.h"
+#include <configuration/folder.h>
 #include "storage_roots.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include "log_capture.h"
-#include "simple_crypt.h"
+#include <test_support/log_capture.h>
+#include <utilities/tools/simple_crypt.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "modbus_tcp_peer.h"
+#include <controller_simulation/modbus_tcp_peer.h>
 
 #include <modbus.h>
 

@@ -1,6 +1,6 @@
-#include "d_app_data.h"
+#include <core/d_app_data.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QImageReader>
 #include <QMetaEnum>

@@ -1,6 +1,6 @@
-#include "d_directories_paths.h"
+#include <core/d_directories_paths.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 const QString DDirectoriesPaths::C_pathTypeLoad = QStringLiteral("load");
 const QString DDirectoriesPaths::C_pathTypeSave = QStringLiteral("save");

@@ -1,7 +1,7 @@
-#include "d_app_data.h"
-#include "languages_management.h"
+#include <core/d_app_data.h>
+#include <utilities/ui/languages_management.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QColor>
 #include <QCoreApplication>

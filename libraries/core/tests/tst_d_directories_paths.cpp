@@ -1,6 +1,6 @@
-#include "d_directories_paths.h"
+#include <core/d_directories_paths.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

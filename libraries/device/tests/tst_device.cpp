@@ -1,6 +1,6 @@
-#include "device.h"
+#include <device/device.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -1,6 +1,6 @@
-#include "be_maintenance_receiver_device.h"
+#include <device_panel/be_maintenance_receiver_device.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "d_device_panel_channel.h"
+#include <device_panel/d_device_panel_channel.h>
 
 namespace DevicePanel {
 

@@ -1,10 +1,10 @@
-#include "be_maintenance_receiver_device.h"
+#include <device_panel/be_maintenance_receiver_device.h>
 
 #include <device_bench.h>
-#include <maintenance_page.h>
-#include <plugin_files.h>
-#include <serial_device_link.h>
-#include <wait_helpers.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/plugin_files.h>
+#include <test_support/serial_link/serial_device_link.h>
+#include <test_support/wait_helpers.h>
 
 #include <QQuickItem>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "gpio_tool_channels.h"
+#include <gpio_tool/gpio_tool_channels.h>
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 namespace GpioTool {
 

@@ -1,4 +1,4 @@
-#include "gpio_tool_edges.h"
+#include <gpio_tool/gpio_tool_edges.h>
 
 #include <QHash>
 #include <QVariantList>

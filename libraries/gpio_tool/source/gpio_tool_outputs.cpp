@@ -1,4 +1,4 @@
-#include "gpio_tool_outputs.h"
+#include <gpio_tool/gpio_tool_outputs.h>
 
 #include <QHash>
 

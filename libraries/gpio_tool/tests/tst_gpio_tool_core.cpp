@@ -1,6 +1,6 @@
-#include <gpio_tool_channels.h>
-#include <gpio_tool_edges.h>
-#include <gpio_tool_outputs.h>
+#include <gpio_tool/gpio_tool_channels.h>
+#include <gpio_tool/gpio_tool_edges.h>
+#include <gpio_tool/gpio_tool_outputs.h>
 
 #include <QtTest>
 

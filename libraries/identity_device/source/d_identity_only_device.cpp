@@ -1,6 +1,6 @@
-#include "d_identity_only_device.h"
+#include <identity_device/d_identity_only_device.h>
 
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace IdentityDevice {
 

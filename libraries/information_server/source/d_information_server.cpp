@@ -1,12 +1,12 @@
-#include "d_information_server.h"
+#include <information_server/d_information_server.h>
 
-#include "modbus_server_worker.h"
-#include "results_server_worker.h"
+#include <information_server/modbus_server_worker.h>
+#include <information_server/results_server_worker.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_utilities_log.h>
-#include <run_endpoints.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/run/run_endpoints.h>
 
 #include <QMetaObject>
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 #include "file_reply_stream.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QSslSocket>

@@ -1,4 +1,4 @@
-#include "http_request_reader.h"
+#include <information_server/http_request_reader.h>
 
 #include <QRegularExpression>
 #include <QUrl>

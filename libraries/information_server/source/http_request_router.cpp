@@ -1,8 +1,8 @@
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
-#include "d_http_client.h"
-#include "d_utilities_log.h"
-#include "json_tools.h"
+#include <comm/d_http_client.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/json/json_tools.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

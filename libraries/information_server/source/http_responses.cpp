@@ -1,6 +1,6 @@
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "file_reply_stream.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "information_server_settings.h"
+#include <information_server/information_server_settings.h>
 
-#include "station_settings_file.h"
+#include <utilities/configuration/station_settings_file.h>
 
 #include <limits>
 

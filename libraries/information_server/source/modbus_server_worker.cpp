@@ -1,11 +1,11 @@
-#include "modbus_server_worker.h"
+#include <information_server/modbus_server_worker.h>
 
 #include "modbus_status_connection.h"
 #include "peer_warnings.h"
-#include "read_only_modbus_server.h"
+#include <information_server/read_only_modbus_server.h>
 
-#include <d_tcp_server.h>
-#include <d_utilities_log.h>
+#include <comm/d_tcp_server.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDataStream>
 #include <QHostAddress>

@@ -1,9 +1,9 @@
 #include "modbus_status_connection.h"
 
-#include "modbus_tcp_framing.h"
+#include <information_server/modbus_tcp_framing.h>
 #include "peer_warnings.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -1,4 +1,4 @@
-#include "modbus_tcp_framing.h"
+#include <information_server/modbus_tcp_framing.h>
 
 namespace ModbusTcpFraming {
 

@@ -1,6 +1,6 @@
 #include "peer_warnings.h"
 
-#include <d_log_rate_limiter.h>
+#include <utilities/logging/d_log_rate_limiter.h>
 
 #include <QHostAddress>
 

@@ -2,7 +2,7 @@
 
 // Internal to the information server: how often a peer can make the servers log.
 
-#include "information_server_settings.h"
+#include <information_server/information_server_settings.h>
 
 #include <QString>
 

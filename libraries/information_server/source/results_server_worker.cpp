@@ -1,9 +1,9 @@
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
-#include "d_connection_manager.h"
-#include "d_http_client.h"
-#include "d_tcp_server.h"
-#include "d_utilities_log.h"
+#include <comm/d_connection_manager.h>
+#include <comm/d_http_client.h>
+#include <comm/d_tcp_server.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "peer_warnings.h"
 
 #include <QHostAddress>

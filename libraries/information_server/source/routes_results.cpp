@@ -1,8 +1,8 @@
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
-#include "d_results_file_info.h"
-#include "d_results_files_model.h"
-#include "d_utilities_log.h"
+#include <results_management/d_results_file_info.h>
+#include <results_management/d_results_files_model.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "file_reply_stream.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "results_server_worker.h"
+#include <information_server/results_server_worker.h>
 
-#include "d_information_server.h"
-#include "d_utilities_log.h"
-#include "sequence_file_infos.h"
+#include <information_server/d_information_server.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/sequence_file_infos.h>
 
 #include <QTcpSocket>
 

@@ -2,7 +2,7 @@
 
 #include "http_api_bench.h"
 #include "sequencer_bench.h"
-#include "test_certificates.h"
+#include <test_support/tls/test_certificates.h>
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "http_api_bench.h"
 
-#include "d_certificate_manager.h"
-#include "d_connection_manager.h"
-#include "d_password_crypto.h"
-#include "pre_configuration_management.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <comm/d_certificate_manager.h>
+#include <comm/d_connection_manager.h>
+#include <comm/d_password_crypto.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

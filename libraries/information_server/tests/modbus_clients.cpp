@@ -1,6 +1,6 @@
 #include "modbus_clients.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QModbusReply>
 #include <QModbusTcpClient>

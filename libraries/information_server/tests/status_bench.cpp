@@ -1,12 +1,12 @@
 #include "status_bench.h"
 
 #include <bus_relay.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_connection_manager.h>
-#include <d_information_server.h>
-#include <d_messenger.h>
-#include <modbus_server_worker.h>
+#include <comm/d_connection_manager.h>
+#include <information_server/d_information_server.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <information_server/modbus_server_worker.h>
 
 #include <QAbstractEventDispatcher>
 #include <QDir>

@@ -3,11 +3,11 @@
 // two loopback ports; a recording peer shows the exact requests; a closed
 // port stands for a station that is switched off.
 
-#include "d_http_client.h"
-#include "d_information_server.h"
+#include <comm/d_http_client.h>
+#include <information_server/d_information_server.h>
 #include "file_routes_bench.h"
-#include "log_capture.h"
-#include "scripted_tcp_peer.h"
+#include <test_support/log_capture.h>
+#include <test_support/scripted_tcp_peer.h>
 
 #include <QDir>
 #include <QSignalSpy>

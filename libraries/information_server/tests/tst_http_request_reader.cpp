@@ -1,7 +1,7 @@
 // HttpRequestReader alone: what it makes of a connection's bytes, given at
 // once and one byte at a time, with the station's bounds and smaller ones.
 
-#include "http_request_reader.h"
+#include <information_server/http_request_reader.h>
 
 #include <QtTest>
 

@@ -4,10 +4,10 @@
 // test's thread; peers are raw sockets on 127.0.0.1 and curl.
 
 #include "http_api_bench.h"
-#include "information_server_settings.h"
-#include "log_capture.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <information_server/information_server_settings.h>
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -4,8 +4,8 @@
 // thread; peers are raw sockets on 127.0.0.1 and curl.
 
 #include "http_api_bench.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <sequencer_bench.h>
 

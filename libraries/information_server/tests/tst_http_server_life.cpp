@@ -4,12 +4,12 @@
 // certificates. The worker lives on the test's thread; peers are raw
 // sockets, Qt TLS sockets and curl on 127.0.0.1.
 
-#include "d_http_client.h"
+#include <comm/d_http_client.h>
 #include "http_api_bench.h"
-#include "log_capture.h"
-#include "silent_tcp_host.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/silent_tcp_host.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

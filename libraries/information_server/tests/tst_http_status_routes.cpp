@@ -6,13 +6,13 @@
 // signal. Peers are raw sockets on 127.0.0.1 and curl.
 
 #include "http_api_bench.h"
-#include "log_capture.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_information_server.h>
-#include <lib_sequencer.h>
-#include <modbus_server_worker.h>
+#include <information_server/d_information_server.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <information_server/modbus_server_worker.h>
 #include <sequencer_bench.h>
 
 #include <QDir>

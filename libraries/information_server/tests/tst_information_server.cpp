@@ -1,12 +1,12 @@
 #include "status_bench.h"
 
-#include <log_capture.h>
-#include <qml_type_check.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/qml_type_check.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_information_server.h>
-#include <modbus_server_worker.h>
-#include <run_endpoints.h>
+#include <information_server/d_information_server.h>
+#include <information_server/modbus_server_worker.h>
+#include <sequencer/run/run_endpoints.h>
 
 #include <QAtomicInt>
 #include <QFile>

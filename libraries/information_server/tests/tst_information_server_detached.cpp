@@ -1,9 +1,9 @@
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_bus_relay.h>
-#include <d_information_server.h>
-#include <modbus_server_worker.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <information_server/d_information_server.h>
+#include <information_server/modbus_server_worker.h>
 
 #include <QHostAddress>
 #include <QSignalSpy>

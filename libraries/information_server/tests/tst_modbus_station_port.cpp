@@ -1,11 +1,11 @@
 #include "modbus_clients.h"
 #include "status_bench.h"
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_information_server.h>
-#include <modbus_server_worker.h>
+#include <information_server/d_information_server.h>
+#include <information_server/modbus_server_worker.h>
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -3,12 +3,12 @@
 // connection limit and who gives way at it, the idle time, and a client
 // that leaves its answers unread. The worker runs on the test's thread;
 // peers are raw sockets on 127.0.0.1.
-#include "modbus_server_worker.h"
-#include "modbus_tcp_framing.h"
+#include <information_server/modbus_server_worker.h>
+#include <information_server/modbus_tcp_framing.h>
 
-#include <log_capture.h>
-#include <test_slowdown.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/test_slowdown.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QTcpServer>

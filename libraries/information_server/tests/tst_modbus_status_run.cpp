@@ -3,11 +3,11 @@
 
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <d_information_server.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <information_server/d_information_server.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,9 +1,9 @@
 #include "modbus_clients.h"
 #include "status_bench.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_information_server.h>
+#include <information_server/d_information_server.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

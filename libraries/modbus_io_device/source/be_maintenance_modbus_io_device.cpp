@@ -1,6 +1,6 @@
-#include "be_maintenance_modbus_io_device.h"
+#include <modbus_io_device/be_maintenance_modbus_io_device.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonValue>
 

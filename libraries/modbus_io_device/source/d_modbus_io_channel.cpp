@@ -1,4 +1,4 @@
-#include "d_modbus_io_channel.h"
+#include <modbus_io_device/d_modbus_io_channel.h>
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
-#include "d_modbus_io_channels.h"
+#include <modbus_io_device/d_modbus_io_channels.h>
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 namespace ModbusIoDevice {
 

@@ -1,6 +1,6 @@
-#include "d_modbus_io_reply.h"
+#include <modbus_io_device/d_modbus_io_reply.h>
 
-#include "d_utilities_conversions.h"
+#include <utilities/tools/d_utilities_conversions.h>
 
 namespace ModbusIoDevice {
 

@@ -1,6 +1,6 @@
-#include "d_mqtt_client.h"
+#include <mqtt/d_mqtt_client.h>
 
-#include "d_mqtt_worker.h"
+#include <mqtt/d_mqtt_worker.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,7 +1,7 @@
-#include "d_mqtt_worker.h"
+#include <mqtt/d_mqtt_worker.h>
 
 #include "d_mqtt_session.h"
-#include "logging/d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 //
 // Usage: mqtt_will_client <port> <will topic> <will payload>
 
-#include "d_mqtt_client.h"
+#include <mqtt/d_mqtt_client.h>
 
 #include <QCoreApplication>
 #include <QTextStream>

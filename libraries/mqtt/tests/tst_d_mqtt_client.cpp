@@ -1,8 +1,8 @@
-#include "d_mqtt_client.h"
-#include "log_capture.h"
-#include "mosquitto_broker.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <mqtt/d_mqtt_client.h>
+#include <test_support/log_capture.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

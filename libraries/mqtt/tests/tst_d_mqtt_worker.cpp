@@ -1,8 +1,8 @@
-#include "d_mqtt_worker.h"
-#include "log_capture.h"
-#include "silent_tcp_host.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <mqtt/d_mqtt_worker.h>
+#include <test_support/log_capture.h>
+#include <test_support/silent_tcp_host.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTcpServer>

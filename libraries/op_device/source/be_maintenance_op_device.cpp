@@ -1,4 +1,4 @@
-#include "be_maintenance_op_device.h"
+#include <op_device/be_maintenance_op_device.h>
 
 namespace OpDevice {
 

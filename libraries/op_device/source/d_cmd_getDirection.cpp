@@ -1,8 +1,8 @@
 #include "d_cmd_getDirection.h"
 
-#include "d_op_device_plugin.h"
-#include "d_op_mid_exchange.h"
-#include "d_utilities_log.h"
+#include <op_device/d_op_device_plugin.h>
+#include <op_device/d_op_mid_exchange.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace OpDevice {
 

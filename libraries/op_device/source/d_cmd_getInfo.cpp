@@ -1,6 +1,6 @@
 #include "d_cmd_getInfo.h"
 
-#include "d_op_mid_exchange.h"
+#include <op_device/d_op_mid_exchange.h>
 
 namespace OpDevice {
 

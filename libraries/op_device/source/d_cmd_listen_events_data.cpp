@@ -1,9 +1,9 @@
 #include "d_cmd_listen_events_data.h"
 
-#include "d_instruction.h"
-#include "d_op_mid_exchange.h"
-#include "d_order.h"
-#include "d_utilities_log.h"
+#include <plugins_management/bus/d_instruction.h>
+#include <op_device/d_op_mid_exchange.h>
+#include <plugins_management/commands/d_order.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace OpDevice {
 

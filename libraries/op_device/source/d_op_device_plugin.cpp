@@ -1,4 +1,4 @@
-#include "d_op_device_plugin.h"
+#include <op_device/d_op_device_plugin.h>
 
 #include "d_cmd_getDirection.h"
 #include "d_cmd_getInfo.h"
@@ -6,7 +6,7 @@
 #include "d_cmd_listen_events_data.h"
 #include "d_cmd_setLock.h"
 #include "d_cmd_setProgram.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace OpDevice {
 

@@ -1,4 +1,4 @@
-#include "d_op_mid_exchange.h"
+#include <op_device/d_op_mid_exchange.h>
 
 namespace OpDevice {
 

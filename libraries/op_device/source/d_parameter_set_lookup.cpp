@@ -1,7 +1,7 @@
 #include "d_parameter_set_lookup.h"
 
-#include "d_op_mid_exchange.h"
-#include "d_utilities_log.h"
+#include <op_device/d_op_mid_exchange.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace OpDevice {
 

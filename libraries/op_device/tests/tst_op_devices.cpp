@@ -1,13 +1,13 @@
-#include "be_maintenance_op_device.h"
-#include "d_op_mid_exchange.h"
+#include <op_device/be_maintenance_op_device.h>
+#include <op_device/d_op_mid_exchange.h>
 
-#include <d_abstract_plugin.h>
-#include <d_element.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <qml_type_check.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/qml_type_check.h>
+#include <test_support/wait_helpers.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "d_cmd_init.h"
+#include <op_tool/d_cmd_init.h>
 
 namespace OpTool {
 

@@ -1,7 +1,7 @@
-#include "d_op_event_listen.h"
+#include <op_tool/d_op_event_listen.h>
 
-#include "d_op_result_subscription.h"
-#include "d_op_tool_device.h"
+#include <op_tool/d_op_result_subscription.h>
+#include <op_tool/d_op_tool_device.h>
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "d_op_result_subscription.h"
+#include <op_tool/d_op_result_subscription.h>
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 namespace OpTool {
 

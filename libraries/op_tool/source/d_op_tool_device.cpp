@@ -1,6 +1,6 @@
-#include "d_op_tool_device.h"
+#include <op_tool/d_op_tool_device.h>
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 namespace OpTool {
 

@@ -1,8 +1,8 @@
-#include "d_spindle_answers.h"
+#include <op_tool/d_spindle_answers.h>
 
-#include "d_abstract_command.h"
-#include "d_op_tool_device.h"
-#include "d_utilities_log.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <op_tool/d_op_tool_device.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "d_cmd_getDirection.h"
-#include "d_cmd_init.h"
+#include <op_tool/d_cmd_getDirection.h>
+#include <op_tool/d_cmd_init.h>
 
 #include <bus_relay.h>
 #include <scripted_peer.h>
 #include <signal_log.h>
 #include <test_plugin.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "d_abstract_command.h"
-#include "d_messenger.h"
-#include "d_order.h"
-#include "d_plugin_config.h"
-#include "d_type_code.h"
-#include "log_capture.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/commands/d_order.h>
+#include <plugins_management/plugin/d_plugin_config.h>
+#include <utilities/kernel/d_type_code.h>
+#include <test_support/log_capture.h>
 #include "test_commands.h"
 
 #include <QDateTime>

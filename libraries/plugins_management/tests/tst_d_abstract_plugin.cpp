@@ -1,15 +1,15 @@
 #include "bus_relay.h"
-#include "d_abstract_tightening_tool.h"
-#include "d_cmd_start_tightening.h"
-#include "d_main_configuration_lock.h"
-#include "d_messenger.h"
-#include "d_utilities_versions.h"
-#include "json_tools.h"
-#include "log_capture.h"
+#include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/tightening/d_cmd_start_tightening.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/json/json_tools.h>
+#include <test_support/log_capture.h>
 #include "scripted_peer.h"
 #include "test_commands.h"
 #include "test_plugin.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QJsonArray>

@@ -1,13 +1,13 @@
 #include "manager_bench.h"
 #include "scripted_peer.h"
 #include "test_plugin_files.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_abstract_plugin.h>
-#include <d_abstract_plugin_backend.h>
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

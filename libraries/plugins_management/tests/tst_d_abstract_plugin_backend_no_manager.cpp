@@ -1,6 +1,6 @@
-#include <d_abstract_plugin_backend.h>
-#include <d_bus_relay.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 
 #include <QSignalSpy>
 #include <QtTest>

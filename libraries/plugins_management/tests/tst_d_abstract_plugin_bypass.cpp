@@ -1,8 +1,8 @@
 #include "bus_relay.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "scripted_peer.h"
 #include "test_plugin.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

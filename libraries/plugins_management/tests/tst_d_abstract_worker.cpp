@@ -1,14 +1,14 @@
 #include "bus_relay.h"
-#include "d_abstract_worker.h"
-#include "d_id_builder.h"
-#include "d_local_destination.h"
-#include "d_timer.h"
-#include "log_capture.h"
-#include "silent_tcp_host.h"
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <utilities/kernel/d_timer.h>
+#include <test_support/log_capture.h>
+#include <test_support/silent_tcp_host.h>
 #include "test_plugin.h"
 #include "signal_log.h"
 #include "test_commands.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -461,7 +461,7 @@ void TestDAbstractWorker::failsAnAnswerThatNeverComes()
     QVERIFY(m_log->waitFor(c_done));
     QCOMPARE(log.count(line), 2);
     QCOMPARE(m_worker->runsOf("never").size(), 2);
-    QCOMPARE(lastOf(c_done, id), failure(id, "never", {}, "Retry skipped"));
+    QCOMPARE(lastOf(c_done, id), failure(id, "never", {}, "No answer in time"));
 }
 
 void TestDAbstractWorker::takesTheFlagOfALateAnswerFromIt_data()

@@ -1,9 +1,9 @@
 #include "bus_relay.h"
-#include "d_bus_observer.h"
+#include <plugins_management/bus/d_bus_observer.h>
 #include "endpoint_thread.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "scripted_peer.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QMutex>
 #include <QtTest>

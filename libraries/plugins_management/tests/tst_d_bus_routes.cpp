@@ -1,10 +1,10 @@
 #include "bus_relay.h"
 #include "endpoint_thread.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_bus_relay.h>
-#include <d_bus_routes.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/d_bus_routes.h>
+#include <plugins_management/bus/d_messenger.h>
 
 #include <QMutex>
 #include <QMutexLocker>

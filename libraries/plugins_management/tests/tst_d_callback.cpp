@@ -1,4 +1,4 @@
-#include <d_callback.h>
+#include <plugins_management/bus/d_callback.h>
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 #include "bus_relay.h"
-#include "d_cmd_connect.h"
-#include "d_cmd_init_gen.h"
+#include <plugins_management/commands/d_cmd_connect.h>
+#include <plugins_management/commands/d_cmd_init_gen.h>
 #include "test_plugin.h"
 #include "scripted_peer.h"
 #include "signal_log.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QtTest>

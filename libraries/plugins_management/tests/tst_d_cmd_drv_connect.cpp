@@ -1,11 +1,11 @@
 #include "bus_relay.h"
 #include "scripted_peer.h"
 #include "test_plugin.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_abstract_worker.h>
-#include <d_cmd_drv_connect.h>
-#include <log_capture.h>
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <plugins_management/commands/d_cmd_drv_connect.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

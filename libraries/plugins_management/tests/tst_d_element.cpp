@@ -1,6 +1,6 @@
-#include "d_element.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <plugins_management/plugin/d_element.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QAtomicPointer>
 #include <QDate>

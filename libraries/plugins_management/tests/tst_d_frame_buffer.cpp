@@ -1,4 +1,4 @@
-#include <d_frame_buffer.h>
+#include <plugins_management/workers/d_frame_buffer.h>
 
 #include <QtTest>
 

@@ -1,13 +1,13 @@
 #include "bus_relay.h"
 #include "endpoint_thread.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "scripted_peer.h"
 #include "signal_log.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_instruction.h>
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_instruction.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

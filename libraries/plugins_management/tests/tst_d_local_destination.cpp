@@ -1,11 +1,11 @@
 #include "bus_relay.h"
-#include "d_local_destination.h"
-#include "d_local_instruction.h"
-#include "d_messenger.h"
-#include "log_capture.h"
+#include <plugins_management/workers/d_local_destination.h>
+#include <plugins_management/commands/d_local_instruction.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <test_support/log_capture.h>
 #include "test_plugin.h"
 #include "test_commands.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 #include "bus_relay.h"
-#include "d_abstract_command.h"
-#include "d_messenger.h"
-#include "d_order.h"
-#include "log_capture.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/commands/d_order.h>
+#include <test_support/log_capture.h>
 #include "test_plugin.h"
 #include "test_commands.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

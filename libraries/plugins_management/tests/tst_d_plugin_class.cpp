@@ -1,7 +1,7 @@
-#include <d_abstract_plugin.h>
-#include <d_abstract_tightening_tool.h>
-#include <d_plugin_class.h>
-#include <d_utilities_versions.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QScopedPointer>
 #include <QtTest>

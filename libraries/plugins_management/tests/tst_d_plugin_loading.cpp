@@ -1,8 +1,8 @@
 #include "manager_bench.h"
 #include "test_plugin_files.h"
 
-#include <d_plugins_manager.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "d_plugin_parameter.h"
-#include "log_capture.h"
+#include <plugins_management/plugin/d_plugin_parameter.h>
+#include <test_support/log_capture.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

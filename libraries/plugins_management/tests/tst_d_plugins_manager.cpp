@@ -8,13 +8,13 @@
 #include "test_plugin_files.h"
 #include "thread_hold.h"
 
-#include <d_abstract_plugin.h>
-#include <d_bus_relay.h>
-#include <d_element.h>
-#include <d_messenger.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QScopeGuard>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include <d_bus_relay.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
 
 #include <QPointer>
 #include <QtTest>

@@ -1,6 +1,6 @@
-#include "d_cmd_start_tightening.h"
-#include "d_cmd_stop_tightening.h"
-#include "log_capture.h"
+#include <plugins_management/tightening/d_cmd_start_tightening.h>
+#include <plugins_management/tightening/d_cmd_stop_tightening.h>
+#include <test_support/log_capture.h>
 #include "plugin_above_device.h"
 #include "test_commands.h"
 

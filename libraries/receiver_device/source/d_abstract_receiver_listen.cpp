@@ -1,6 +1,6 @@
-#include "d_abstract_receiver_listen.h"
+#include <receiver_device/d_abstract_receiver_listen.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace ReceiverDevice {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_get_preset_data.h"
+#include <receiver_device/d_cmd_get_preset_data.h>
 
 namespace ReceiverDevice {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_listen.h"
+#include <receiver_device/d_cmd_listen.h>
 
 namespace ReceiverDevice {
 

@@ -1,6 +1,6 @@
-#include "d_cmd_send_judgement.h"
+#include <receiver_device/d_cmd_send_judgement.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace ReceiverDevice {
 

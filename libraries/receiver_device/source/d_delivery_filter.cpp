@@ -1,4 +1,4 @@
-#include "d_delivery_filter.h"
+#include <receiver_device/d_delivery_filter.h>
 
 namespace ReceiverDevice {
 

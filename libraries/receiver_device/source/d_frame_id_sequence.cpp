@@ -1,4 +1,4 @@
-#include "d_frame_id_sequence.h"
+#include <receiver_device/d_frame_id_sequence.h>
 
 namespace ReceiverDevice {
 

@@ -1,9 +1,9 @@
-#include "d_receiver_device_plugin.h"
+#include <receiver_device/d_receiver_device_plugin.h>
 
-#include "d_cmd_get_preset_data.h"
-#include "d_cmd_listen.h"
-#include "d_cmd_send_judgement.h"
-#include "d_utilities_versions.h"
+#include <receiver_device/d_cmd_get_preset_data.h>
+#include <receiver_device/d_cmd_listen.h>
+#include <receiver_device/d_cmd_send_judgement.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace ReceiverDevice {
 

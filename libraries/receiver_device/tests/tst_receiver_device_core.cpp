@@ -1,9 +1,9 @@
-#include <d_cmd_get_preset_data.h>
-#include <d_cmd_send_judgement.h>
-#include <d_delivery_filter.h>
-#include <d_frame_id_sequence.h>
-#include <d_line_assembler.h>
-#include <log_capture.h>
+#include <receiver_device/d_cmd_get_preset_data.h>
+#include <receiver_device/d_cmd_send_judgement.h>
+#include <receiver_device/d_delivery_filter.h>
+#include <receiver_device/d_frame_id_sequence.h>
+#include <receiver_device/d_line_assembler.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

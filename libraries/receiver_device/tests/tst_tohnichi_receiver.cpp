@@ -1,13 +1,13 @@
-#include <d_abstract_plugin.h>
-#include <d_element.h>
-#include <d_usb_device.h>
-#include <d_usb_service.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
+#include <utilities/usb/d_usb_device.h>
+#include <usb_service/d_usb_service.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <pseudo_terminal.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/pseudo_terminal.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QPluginLoader>

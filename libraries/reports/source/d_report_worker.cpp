@@ -1,9 +1,9 @@
-#include "d_report_worker.h"
+#include <reports/d_report_worker.h>
 
-#include "d_folder_probe.h"
-#include "d_process_runner.h"
-#include "d_proxy_files_model.h"
-#include "d_utilities_log.h"
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/models/d_proxy_files_model.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDeadlineTimer>
 #include <QDir>

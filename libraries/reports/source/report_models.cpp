@@ -1,9 +1,9 @@
-#include "report_models.h"
+#include <reports/report_models.h>
 
-#include "d_folder_probe.h"
-#include "d_proxy_files_model.h"
-#include "d_utilities_log.h"
-#include "user_text.h"
+#include <utilities/storage/d_folder_probe.h>
+#include <utilities/models/d_proxy_files_model.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 
 #include <QDeadlineTimer>
 #include <QThread>

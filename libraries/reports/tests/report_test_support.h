@@ -1,8 +1,8 @@
 #pragma once
 
-#include "environment_guard.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/environment_guard.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

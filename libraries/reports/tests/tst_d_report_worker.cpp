@@ -1,8 +1,8 @@
-#include "d_proxy_files_model.h"
-#include "d_report_worker.h"
-#include "log_capture.h"
+#include <utilities/models/d_proxy_files_model.h>
+#include <reports/d_report_worker.h>
+#include <test_support/log_capture.h>
 #include "report_test_support.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "log_capture.h"
-#include "report_models.h"
+#include <test_support/log_capture.h>
+#include <reports/report_models.h>
 #include "report_test_support.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QPointer>

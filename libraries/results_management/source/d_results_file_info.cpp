@@ -1,9 +1,9 @@
-#include "d_results_file_info.h"
+#include <results_management/d_results_file_info.h>
 
 #include <algorithm>
 
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "d_results_files_model.h"
+#include <results_management/d_results_files_model.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "d_results_manager.h"
+#include <results_management/d_results_manager.h>
 
 #include "d_results_manager_texts.h"
-#include "database.h"
-#include "result_database_handler.h"
-#include "results_database_definition.h"
+#include <results_management/database.h>
+#include <results_management/result_database_handler.h>
+#include <results_management/results_database_definition.h>
 
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 

@@ -2,13 +2,13 @@
 // sender through sendReturnValue(). Without a database, or without a
 // parameter a query needs, nobody is answered.
 
-#include "d_results_manager.h"
+#include <results_management/d_results_manager.h>
 
-#include "result_database_handler.h"
-#include "results_database_definition.h"
-#include "results_database_status.h"
+#include <results_management/result_database_handler.h>
+#include <results_management/results_database_definition.h>
+#include <results_management/results_database_status.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QHash>

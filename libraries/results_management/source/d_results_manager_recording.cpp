@@ -2,17 +2,17 @@
 // answers nobody; failures show in the log and, where the sequencer must
 // pause the run, as "databaseError".
 
-#include "d_results_manager.h"
+#include <results_management/d_results_manager.h>
 
 #include "d_results_manager_texts.h"
-#include "result_database_handler.h"
-#include "result_database_records.h"
-#include "results_database_definition.h"
-#include "results_database_status.h"
-#include <d_stop_point.h>
+#include <results_management/result_database_handler.h>
+#include <results_management/result_database_records.h>
+#include <results_management/results_database_definition.h>
+#include <results_management/results_database_status.h>
+#include <utilities/tools/d_stop_point.h>
 
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QJsonArray>

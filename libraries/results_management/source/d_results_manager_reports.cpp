@@ -2,15 +2,15 @@
 // CSV results file at the end of a run, the example preview, the PDF of an
 // old results file and the template a results file names.
 
-#include "d_results_manager.h"
+#include <results_management/d_results_manager.h>
 
-#include "pdf_generator.h"
-#include "result_database_handler.h"
-#include <d_stop_point.h>
+#include <results_management/pdf_generator.h>
+#include <results_management/result_database_handler.h>
+#include <utilities/tools/d_stop_point.h>
 
-#include <d_process_runner.h>
-#include <d_utilities_files.h>
-#include <d_utilities_log.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCollator>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "database.h"
+#include <results_management/database.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database.h"
-#include "pdf_generator.h"
+#include <results_management/database.h>
+#include <results_management/pdf_generator.h>
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "pdf_generator.h"
+#include <results_management/pdf_generator.h>
 
-#include <d_stop_point.h>
+#include <utilities/tools/d_stop_point.h>
 
-#include <report_data_manager.h>
-#include <report_engine.h>
+#include <report_engine/report_data_manager.h>
+#include <report_engine/report_engine.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,8 +1,8 @@
-#include "result_database_handler.h"
+#include <results_management/result_database_handler.h>
 
 #include "result_database_handler_private.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace RDD = ResultsDatabaseDefinition;
 

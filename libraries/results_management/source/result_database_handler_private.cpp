@@ -2,7 +2,7 @@
 
 #include "typed_reads.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QFileInfo>

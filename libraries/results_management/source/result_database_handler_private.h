@@ -1,9 +1,9 @@
 #pragma once
 
 #include "database_handler_interface.h"
-#include "result_database_records.h"
-#include "results_database_definition.h"
-#include "results_database_status.h"
+#include <results_management/result_database_records.h>
+#include <results_management/results_database_definition.h>
+#include <results_management/results_database_status.h>
 
 #include <QByteArray>
 #include <QDateTime>

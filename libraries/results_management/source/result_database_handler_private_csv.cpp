@@ -1,8 +1,8 @@
 #include "result_database_handler_private.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "result_database_handler_private.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_log.h"
-#include <d_stop_point.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_stop_point.h>
 
 #include <QFile>
 #include <QFileInfo>

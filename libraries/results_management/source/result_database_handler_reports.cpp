@@ -1,13 +1,13 @@
 // The report side of the results database handler: the facade's report
 // members and the work behind them.
 
-#include "result_database_handler.h"
-#include "json_tools.h"
+#include <results_management/result_database_handler.h>
+#include <utilities/json/json_tools.h>
 #include "result_database_handler_private.h"
 
-#include "pdf_generator.h"
+#include <results_management/pdf_generator.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "results_database_definition.h"
+#include <results_management/results_database_definition.h>
 
 #include "column_catalogue.h"
 

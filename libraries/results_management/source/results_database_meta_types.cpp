@@ -1,5 +1,5 @@
-#include "database.h"
-#include "results_database_definition.h"
+#include <results_management/database.h>
+#include <results_management/results_database_definition.h>
 
 #include <QMetaType>
 

@@ -1,4 +1,4 @@
-#include "results_database_status.h"
+#include <results_management/results_database_status.h>
 
 #include <QLatin1String>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "result_database_handler_private.h"
-#include "results_database_definition.h"
+#include <results_management/results_database_definition.h>
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "example_results_run.h"
 
-#include <result_database_handler.h>
+#include <results_management/result_database_handler.h>
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "d_results_file_info.h"
-#include "wait_helpers.h"
+#include <results_management/d_results_file_info.h>
+#include <test_support/wait_helpers.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

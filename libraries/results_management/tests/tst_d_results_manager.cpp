@@ -1,13 +1,13 @@
 #include "bus_relay.h"
 #include "endpoint_thread.h"
-#include "environment_guard.h"
-#include "log_capture.h"
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
 #include "signal_log.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_results_file_info.h>
-#include <d_results_manager.h>
-#include <results_database_definition.h>
+#include <results_management/d_results_file_info.h>
+#include <results_management/d_results_manager.h>
+#include <results_management/results_database_definition.h>
 
 #include <QDir>
 #include <QElapsedTimer>

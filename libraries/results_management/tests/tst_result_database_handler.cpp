@@ -1,8 +1,8 @@
-#include "result_database_handler.h"
+#include <results_management/result_database_handler.h>
 #include "result_database_handler_private.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

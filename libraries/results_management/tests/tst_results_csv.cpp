@@ -1,8 +1,8 @@
-#include "result_database_handler.h"
+#include <results_management/result_database_handler.h>
 #include "sqlite_probe.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "results_database_definition.h"
-#include "results_database_status.h"
+#include <results_management/results_database_definition.h>
+#include <results_management/results_database_status.h>
 
 #include <QMetaEnum>
 #include <QTest>

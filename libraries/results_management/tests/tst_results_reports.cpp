@@ -1,15 +1,15 @@
 #include "bus_relay.h"
 #include "endpoint_thread.h"
 #include "example_results_run.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "signal_log.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 #include "sqlite_probe.h"
 
-#include <d_process_runner.h>
-#include <d_results_file_info.h>
-#include <d_results_manager.h>
-#include <pdf_generator.h>
+#include <utilities/processes/d_process_runner.h>
+#include <results_management/d_results_file_info.h>
+#include <results_management/d_results_manager.h>
+#include <results_management/pdf_generator.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "sequencer_errors.h"
+#include <sequencer/sequencer_errors.h>
 
-#include "d_error_registry.h"
+#include <utilities/kernel/d_error_registry.h>
 
 #include <QtGlobal>
 

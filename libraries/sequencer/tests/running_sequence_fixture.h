@@ -1,8 +1,8 @@
 #pragma once
 
 #include <bus_relay.h>
-#include <d_gui_sequence.h>
-#include <run_endpoints.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/run_endpoints.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "graph.h"
-#include "node_info.h"
-#include "sequence.h"
-#include "workspace_properties.h"
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/workspace_properties.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #include "step_bench.h"
 
-#include "run_endpoints.h"
+#include <sequencer/run/run_endpoints.h>
 
-#include <d_bus_observer.h>
-#include <d_gui_step.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_bus_observer.h>
+#include <sequencer/run/d_gui_step.h>
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_gui_tool.h>
+#include <sequencer/run/d_gui_tool.h>
 #include <manager_bench.h>
 #include <sequence_plugin_records.h>
 
@@ -12,7 +12,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 class DGuiStep;
 

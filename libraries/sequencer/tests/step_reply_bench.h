@@ -1,11 +1,11 @@
 #pragma once
 
-#include "d_gui_step.h"
-#include "run_endpoints.h"
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/run/run_endpoints.h>
 
 #include <bus_relay.h>
-#include <d_messenger.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <test_support/wait_helpers.h>
 
 #include <QList>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include <action.h>
-#include <log_capture.h>
+#include <sequencer/run/action.h>
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QTest>

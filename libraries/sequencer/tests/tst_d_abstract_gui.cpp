@@ -1,8 +1,8 @@
 #include "rework_user.h"
 
-#include <d_abstract_gui.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
+#include <sequencer/run/d_abstract_gui.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
 
 #include <QJsonObject>
 #include <QQmlComponent>

@@ -1,9 +1,9 @@
 #include "step_reply_bench.h"
 
-#include "d_gui_action.h"
-#include "d_media_data.h"
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/media/d_media_data.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include <d_gui_chrono.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_chrono.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include <d_bus_relay.h>
-#include <d_gui_field.h>
-#include <d_gui_tool.h>
-#include <log_capture.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <sequencer/run/d_gui_field.h>
+#include <sequencer/run/d_gui_tool.h>
+#include <test_support/log_capture.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>

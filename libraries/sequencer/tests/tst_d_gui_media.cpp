@@ -1,7 +1,7 @@
-#include "d_gui_media.h"
-#include "sequence.h"
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/model/sequence.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "running_sequence_fixture.h"
 
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #include "running_sequence_fixture.h"
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QtTest>

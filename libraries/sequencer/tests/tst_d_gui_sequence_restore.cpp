@@ -1,13 +1,13 @@
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
-#include <d_gui_action.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <sequence.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/sequence.h>
+#include <test_support/wait_helpers.h>
 
 #include <QGlobalStatic>
 #include <QJsonArray>

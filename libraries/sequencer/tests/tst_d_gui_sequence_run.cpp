@@ -1,16 +1,16 @@
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "sequence_plugin_records.h"
 #include "sequencer_bench.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_gui_sequence.h>
-#include <d_gui_tool.h>
-#include <lib_sequencer.h>
-#include <run_endpoints.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_tool.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/run/run_endpoints.h>
 
-#include <d_abstract_plugin.h>
-#include <d_plugin_factory.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugin_factory.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 #include <signal_log.h>
 #include <thread_hold.h>
 

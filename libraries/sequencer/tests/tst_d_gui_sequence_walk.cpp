@@ -1,10 +1,10 @@
 #include "running_sequence_fixture.h"
 
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_gui_chrono.h>
-#include <d_sequence_node.h>
+#include <sequencer/run/d_gui_chrono.h>
+#include <sequencer/run/d_sequence_node.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "step_bench.h"
 
-#include <d_bus_relay.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <d_sequence_node.h>
-#include <log_capture.h>
-#include <run_endpoints.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/run/d_sequence_node.h>
+#include <test_support/log_capture.h>
+#include <sequencer/run/run_endpoints.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

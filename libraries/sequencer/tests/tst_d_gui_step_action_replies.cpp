@@ -1,10 +1,10 @@
 #include "rework_user.h"
 #include "step_reply_bench.h"
 
-#include "d_gui_action.h"
-#include "lib_sequencer.h"
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QJsonDocument>
 #include <QSignalSpy>

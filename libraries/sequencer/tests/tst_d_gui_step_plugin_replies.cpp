@@ -1,9 +1,9 @@
 #include "step_bench.h"
 
-#include <d_gui_action.h>
-#include <d_gui_step.h>
-#include <run_endpoints.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/run/run_endpoints.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,12 +1,12 @@
 #include "rework_user.h"
 #include "step_reply_bench.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include "d_gui_action.h"
-#include "d_media_data.h"
-#include "lib_sequencer.h"
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

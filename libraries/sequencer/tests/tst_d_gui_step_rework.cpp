@@ -1,9 +1,9 @@
 #include "rework_user.h"
 #include "step_bench.h"
 
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
 
 #include <QJsonObject>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "step_bench.h"
 
-#include <d_gui_field.h>
-#include <d_gui_step.h>
-#include <log_capture.h>
+#include <sequencer/run/d_gui_field.h>
+#include <sequencer/run/d_gui_step.h>
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QTest>

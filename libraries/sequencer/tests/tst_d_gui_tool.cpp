@@ -1,14 +1,14 @@
 #include <bus_relay.h>
-#include <d_bus_relay.h>
-#include <d_gui_tool.h>
-#include <d_instruction_runner.h>
-#include <log_capture.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <sequencer/run/d_gui_tool.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <test_support/log_capture.h>
 #include <manager_bench.h>
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <scripted_peer.h>
 #include <sequence_plugin_records.h>
 #include <test_plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QQmlEngine>

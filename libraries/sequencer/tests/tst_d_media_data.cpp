@@ -1,8 +1,8 @@
-#include "d_media_data.h"
-#include "d_pdf_document.h"
-#include "sequence.h"
+#include <sequencer/media/d_media_data.h>
+#include <pdfdoclib/d_pdf_document.h>
+#include <sequencer/model/sequence.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

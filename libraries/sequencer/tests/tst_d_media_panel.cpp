@@ -1,4 +1,4 @@
-#include "d_media_panel.h"
+#include <sequencer/media/d_media_panel.h>
 
 #include <QJsonObject>
 #include <QQmlEngine>

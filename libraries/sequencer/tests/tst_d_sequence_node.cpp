@@ -1,7 +1,7 @@
-#include <d_abstract_gui.h>
-#include <d_app_data.h>
-#include <d_sequence_node.h>
-#include <log_capture.h>
+#include <sequencer/run/d_abstract_gui.h>
+#include <core/d_app_data.h>
+#include <sequencer/run/d_sequence_node.h>
+#include <test_support/log_capture.h>
 #include <manager_bench.h>
 #include <test_plugin_files.h>
 

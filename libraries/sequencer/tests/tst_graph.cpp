@@ -1,5 +1,5 @@
-#include "graph.h"
-#include "log_capture.h"
+#include <sequencer/model/graph.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "barcode_decoding.h"
-#include "label_printer.h"
-#include "log_capture.h"
-#include "standard_output_capture.h"
-#include "temporary_station.h"
+#include <test_support/barcode_decoding.h>
+#include <sequencer/printing/label_printer.h>
+#include <test_support/log_capture.h>
+#include <test_support/standard_output_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "name_validator.h"
+#include <sequencer/model/name_validator.h>
 
 #include <QJSEngine>
 #include <QtTest>

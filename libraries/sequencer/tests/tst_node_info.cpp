@@ -1,8 +1,8 @@
-#include "name_validator.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
+#include <sequencer/model/name_validator.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QJsonDocument>
 #include <QMetaProperty>

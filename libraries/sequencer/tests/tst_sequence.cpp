@@ -1,4 +1,4 @@
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 #include "working_directory_sentinel.h"
 
 #include <QAbstractItemModelTester>

@@ -1,7 +1,7 @@
-#include "d_error_registry.h"
-#include "log_capture.h"
+#include <utilities/kernel/d_error_registry.h>
+#include <test_support/log_capture.h>
 #include "sequence_fixture.h"
-#include "sequencer_errors.h"
+#include <sequencer/sequencer_errors.h>
 #include "working_directory_sentinel.h"
 
 #include <QDir>

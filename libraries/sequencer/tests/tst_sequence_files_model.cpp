@@ -1,8 +1,8 @@
-#include "log_capture.h"
-#include "sequence_file_infos.h"
-#include "sequence_files_model.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <sequencer/model/sequence_file_infos.h>
+#include <sequencer/model/sequence_files_model.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "sequence_launch_validation.h"
+#include <sequencer/controller/sequence_launch_validation.h>
 
 #include <QMetaEnum>
 #include <QQmlComponent>

@@ -1,9 +1,9 @@
-#include "d_error_registry.h"
-#include "d_pdf_document.h"
-#include "label_printer.h"
-#include "log_capture.h"
-#include "sequence.h"
-#include "sequencer_errors.h"
+#include <utilities/kernel/d_error_registry.h>
+#include <pdfdoclib/d_pdf_document.h>
+#include <sequencer/printing/label_printer.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/sequencer_errors.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "access_control_manager.h"
-#include "sequence_files_model.h"
+#include <access_management/access_control_manager.h>
+#include <sequencer/model/sequence_files_model.h>
 #include "sequence_fixture.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 // who may command it, function modes, directories, availability, the lists'
 // small queries and the QML types it registers. Runs are in tst_sequencer_run.
 
-#include "d_directories_paths.h"
-#include "lib_sequencer.h"
+#include <core/d_directories_paths.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>

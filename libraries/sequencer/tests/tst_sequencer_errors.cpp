@@ -1,7 +1,7 @@
-#include "d_error_info.h"
-#include "d_error_registry.h"
-#include "log_capture.h"
-#include "sequencer_errors.h"
+#include <utilities/kernel/d_error_info.h>
+#include <utilities/kernel/d_error_registry.h>
+#include <test_support/log_capture.h>
+#include <sequencer/sequencer_errors.h>
 
 #include <QtTest>
 

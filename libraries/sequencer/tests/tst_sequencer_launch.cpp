@@ -1,11 +1,11 @@
-#include <d_gui_sequence.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <sequence_launch_validation.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <sequencer_errors.h>
-#include <wait_helpers.h>
+#include <sequencer/sequencer_errors.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDate>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
-#include <d_sort_filter_proxy_model.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <utilities/models/d_sort_filter_proxy_model.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QGlobalStatic>

@@ -6,15 +6,15 @@
 // real plug-in manager with the sequence test plug-ins, the real results
 // manager.
 
-#include "d_gui_sequence.h"
-#include "d_results_files_model.h"
-#include "d_sync_manager.h"
-#include "lib_sequencer.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <results_management/d_results_files_model.h>
+#include <sync/d_sync_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <sequencer_errors.h>
-#include <d_plugins_manager.h>
-#include <d_sync_manager.h>
+#include <sequencer/sequencer_errors.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <sync/d_sync_manager.h>
 #include <sync_worker_hold.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
-#include <access_control_manager.h>
-#include <d_error_info.h>
-#include <d_gui_sequence.h>
-#include <d_sort_filter_proxy_model.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <sequencer_errors.h>
-#include <wait_helpers.h>
+#include <access_management/access_control_manager.h>
+#include <utilities/kernel/d_error_info.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <utilities/models/d_sort_filter_proxy_model.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <sequencer/sequencer_errors.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "node_info.h"
-#include "step_node_keys.h"
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/step_node_keys.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

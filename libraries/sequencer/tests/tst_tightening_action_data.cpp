@@ -1,7 +1,7 @@
-#include "action_data.h"
-#include "tightening_action_data.h"
+#include <sequencer/model/action_data.h>
+#include <sequencer/model/tightening_action_data.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QtTest>

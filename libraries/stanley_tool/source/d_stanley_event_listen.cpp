@@ -1,7 +1,7 @@
-#include "d_stanley_event_listen.h"
+#include <stanley_tool/d_stanley_event_listen.h>
 
-#include "d_op_result_subscription.h"
-#include "d_tool_identity.h"
+#include <op_tool/d_op_result_subscription.h>
+#include <plugins_management/tightening/d_tool_identity.h>
 
 namespace StanleyToolCore {
 

@@ -1,9 +1,9 @@
-#include "d_stanley_tool_plugin.h"
+#include <stanley_tool/d_stanley_tool_plugin.h>
 
-#include "d_cmd_getDirection.h"
-#include "d_cmd_getPresetInfo.h"
-#include "d_cmd_init.h"
-#include "d_utilities_versions.h"
+#include <op_tool/d_cmd_getDirection.h>
+#include <stanley_tool/d_cmd_getPresetInfo.h>
+#include <op_tool/d_cmd_init.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace StanleyToolCore {
 

@@ -1,8 +1,8 @@
-#include "d_cmd_getDirection.h"
-#include "d_cmd_getPresetInfo.h"
-#include "d_cmd_init.h"
+#include <op_tool/d_cmd_getDirection.h>
+#include <stanley_tool/d_cmd_getPresetInfo.h>
+#include <op_tool/d_cmd_init.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <plugin_above_device.h>
 
 #include <QtTest>

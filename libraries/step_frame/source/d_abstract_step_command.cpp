@@ -1,8 +1,8 @@
-#include "d_abstract_step_command.h"
+#include <step_frame/d_abstract_step_command.h>
 
-#include <d_order.h>
-#include <d_state_tracer.h>
-#include <d_utilities.h>
+#include <plugins_management/commands/d_order.h>
+#include <utilities/logging/d_state_tracer.h>
+#include <utilities/d_utilities.h>
 
 #include <QScxmlStateMachine>
 

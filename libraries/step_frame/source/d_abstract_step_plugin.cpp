@@ -1,7 +1,7 @@
-#include "d_abstract_step_plugin.h"
+#include <step_frame/d_abstract_step_plugin.h>
 
-#include <d_abstract_command.h>
-#include <d_utilities_versions.h>
+#include <plugins_management/commands/d_abstract_command.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 DAbstractStepPlugin::DAbstractStepPlugin(const QUuid &pluginUuid, const QString &pluginName, const char *subType,
                                          const QUuid &objectUuid, QObject *parent)

@@ -2,14 +2,14 @@
 // step is loaded from its built file, and the test plays the sequence
 // runner (StepRunner) and the step's tool (the test tightening tool).
 
-#include <d_abstract_plugin.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <step_runner.h>
 #include <step_under_test.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

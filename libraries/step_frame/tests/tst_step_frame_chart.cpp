@@ -2,7 +2,7 @@
 // on the frame's test step linked in.
 
 #include <d_cmd_start_test_step.h>
-#include <d_state_tracer.h>
+#include <utilities/logging/d_state_tracer.h>
 
 #include <QSignalSpy>
 #include <QtTest>

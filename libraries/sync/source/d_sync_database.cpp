@@ -1,4 +1,4 @@
-#include "d_sync_database.h"
+#include <sync/d_sync_database.h>
 
 #include <QFile>
 #include <QFileInfo>

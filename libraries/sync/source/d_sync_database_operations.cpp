@@ -1,6 +1,6 @@
-#include "d_sync_database.h"
+#include <sync/d_sync_database.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFileInfo>
 

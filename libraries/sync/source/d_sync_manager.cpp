@@ -1,9 +1,9 @@
-#include "d_sync_manager.h"
+#include <sync/d_sync_manager.h>
 
-#include "d_sync_database.h"
+#include <sync/d_sync_database.h>
 #include "d_sync_manager_p.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 

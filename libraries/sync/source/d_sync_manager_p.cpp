@@ -1,12 +1,12 @@
 #include "d_sync_manager_p.h"
 
-#include "d_sync_manager.h"
+#include <sync/d_sync_manager.h>
 #include "d_sync_observer.h"
-#include "d_sync_synchronizer.h"
-#include "d_sync_worker.h"
+#include <sync/d_sync_synchronizer.h>
+#include <sync/d_sync_worker.h>
 
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

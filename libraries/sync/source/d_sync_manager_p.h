@@ -2,8 +2,8 @@
 
 // Internal to the synchronisation library: the core behind DSyncManager.
 
-#include "d_sync_database.h"
-#include "d_sync_task.h"
+#include <sync/d_sync_database.h>
+#include <sync/d_sync_task.h>
 
 #include <QMutex>
 #include <QObject>

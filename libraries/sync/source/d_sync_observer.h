@@ -4,9 +4,9 @@
 // the public ones. The class is exported only so that the library's own tests
 // can reach it.
 
-#include "synclib_global.h"
+#include <sync/synclib_global.h>
 
-#include <station_timings.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QFileSystemWatcher>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "d_sync_synchronizer.h"
+#include <sync/d_sync_synchronizer.h>
 
-#include "d_sync_database.h"
-#include "d_utilities_log.h"
+#include <sync/d_sync_database.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "d_sync_synchronizer.h"
+#include <sync/d_sync_synchronizer.h>
 
-#include "d_sync_database.h"
+#include <sync/d_sync_database.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>

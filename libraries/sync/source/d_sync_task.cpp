@@ -1,9 +1,9 @@
-#include "d_sync_task.h"
+#include <sync/d_sync_task.h>
 
-#include "d_sync_database.h"
-#include "d_utilities_versions.h"
+#include <sync/d_sync_database.h>
+#include <utilities/tools/d_utilities_versions.h>
 
-#include <d_stop_point.h>
+#include <utilities/tools/d_stop_point.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "d_sync_worker.h"
+#include <sync/d_sync_worker.h>
 
 namespace {
 constexpr int c_pacingMs = 200;

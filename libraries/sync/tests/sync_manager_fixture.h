@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d_sync_manager.h"
+#include <sync/d_sync_manager.h>
 #include "sync_test_fixture.h"
 #include "sync_worker_hold.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "sync_test_fixture.h"
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d_sync_database.h"
-#include "d_sync_synchronizer.h"
-#include "d_sync_task.h"
-#include "d_sync_worker.h"
+#include <sync/d_sync_database.h>
+#include <sync/d_sync_synchronizer.h>
+#include <sync/d_sync_task.h>
+#include <sync/d_sync_worker.h>
 
 #include <QObject>
 #include <QSignalSpy>
@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace SyncTest {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_sync_manager.h"
-#include "wait_helpers.h"
+#include <sync/d_sync_manager.h>
+#include <test_support/wait_helpers.h>
 
 #include <QObject>
 #include <QSemaphore>

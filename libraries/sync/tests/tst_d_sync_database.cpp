@@ -1,5 +1,5 @@
-#include "d_sync_database.h"
-#include "log_capture.h"
+#include <sync/d_sync_database.h>
+#include <test_support/log_capture.h>
 #include "sync_test_fixture.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "d_sync_manager.h"
-#include "log_capture.h"
+#include <sync/d_sync_manager.h>
+#include <test_support/log_capture.h>
 #include "sync_manager_fixture.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "d_sync_manager.h"
+#include <sync/d_sync_manager.h>
 #include "d_sync_observer.h"
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "sync_manager_fixture.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QMetaMethod>
 #include <QMetaProperty>

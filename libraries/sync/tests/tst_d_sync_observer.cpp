@@ -1,5 +1,5 @@
 #include "d_sync_observer.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "d_sync_database.h"
+#include <sync/d_sync_database.h>
 #include "sync_test_fixture.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "d_sync_database.h"
-#include "d_sync_synchronizer.h"
+#include <sync/d_sync_database.h>
+#include <sync/d_sync_synchronizer.h>
 #include "sync_test_fixture.h"
 #include "sync_worker_hold.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "d_sync_database.h"
-#include "d_sync_task.h"
-#include "d_sync_worker.h"
+#include <sync/d_sync_database.h>
+#include <sync/d_sync_task.h>
+#include <sync/d_sync_worker.h>
 #include "sync_test_fixture.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

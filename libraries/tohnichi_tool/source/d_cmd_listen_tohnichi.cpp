@@ -2,9 +2,9 @@
 
 #include "d_fd_judgement.h"
 #include "d_tohnichi_properties.h"
-#include "d_tool_identity.h"
-#include "d_utilities_conversions.h"
-#include "d_utilities_log.h"
+#include <plugins_management/tightening/d_tool_identity.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace TohnichiTool {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_start_tightening_tohnichi.h"
 
 #include "d_tohnichi_properties.h"
-#include "d_utilities_conversions.h"
+#include <utilities/tools/d_utilities_conversions.h>
 
 namespace TohnichiTool {
 

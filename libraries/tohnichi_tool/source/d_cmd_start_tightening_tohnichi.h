@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_command.h"
-#include "d_tohnichi_tool_plugin.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <tohnichi_tool/d_tohnichi_tool_plugin.h>
 
 namespace TohnichiTool {
 

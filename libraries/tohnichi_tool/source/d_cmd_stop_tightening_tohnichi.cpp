@@ -1,8 +1,8 @@
 #include "d_cmd_stop_tightening_tohnichi.h"
 
-#include "d_abstract_plugin.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include "d_tohnichi_properties.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace TohnichiTool {
 

@@ -1,12 +1,12 @@
-#include "d_tohnichi_tool_plugin.h"
+#include <tohnichi_tool/d_tohnichi_tool_plugin.h>
 
-#include "d_cmd_getDirection.h"
-#include "d_cmd_getPresetInfo_tohnichi.h"
-#include "d_cmd_init.h"
+#include <wrench_tool/d_cmd_getDirection.h>
+#include "d_cmd_get_preset_info_tohnichi.h"
+#include <wrench_tool/d_cmd_init.h>
 #include "d_cmd_listen_tohnichi.h"
 #include "d_cmd_start_tightening_tohnichi.h"
 #include "d_cmd_stop_tightening_tohnichi.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace TohnichiTool {
 

@@ -1,6 +1,6 @@
-#include "tool.h"
+#include <tool/tool.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

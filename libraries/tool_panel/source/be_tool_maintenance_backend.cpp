@@ -1,6 +1,6 @@
-#include "be_tool_maintenance_backend.h"
+#include <tool_panel/be_tool_maintenance_backend.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace ToolPanel {
 

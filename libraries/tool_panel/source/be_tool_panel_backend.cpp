@@ -1,4 +1,4 @@
-#include "be_tool_panel_backend.h"
+#include <tool_panel/be_tool_panel_backend.h>
 
 namespace ToolPanel {
 

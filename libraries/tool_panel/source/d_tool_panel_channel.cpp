@@ -1,4 +1,4 @@
-#include "d_tool_panel_channel.h"
+#include <tool_panel/d_tool_panel_channel.h>
 
 #include <QVariantList>
 

@@ -1,11 +1,11 @@
 #include "tool_panel_bench.h"
 
-#include "glyph.h"
-#include "station_qml_types.h"
+#include <station/shell/glyph.h>
+#include <station/shell/station_qml_types.h>
 
-#include <d_plugins_manager.h>
-#include <quick_item_search.h>
-#include <quick_page_window.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/quick_page_window.h>
 #include <signal_log.h>
 
 #include <QQmlComponent>

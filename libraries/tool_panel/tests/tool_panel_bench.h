@@ -1,7 +1,7 @@
 #pragma once
 
-#include <recording_application.h>
-#include <tool_bench.h>
+#include <test_support/maintenance_page/recording_application.h>
+#include <test_support/tool_bench/tool_bench.h>
 
 #include <QDate>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "tool_panel_bench.h"
 
-#include <log_capture.h>
-#include <qml_type_check.h>
-#include <quick_item_search.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/qml_type_check.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QtTest>

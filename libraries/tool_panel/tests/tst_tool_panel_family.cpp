@@ -1,10 +1,10 @@
-#include <be_tool_channels_backend.h>
-#include <d_tool_panel_channel.h>
+#include <tool_panel/be_tool_channels_backend.h>
+#include <tool_panel/d_tool_panel_channel.h>
 
 #include <bus_relay.h>
-#include <log_capture.h>
-#include <tool_bench.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/tool_bench/tool_bench.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QtTest>

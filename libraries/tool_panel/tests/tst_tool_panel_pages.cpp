@@ -1,6 +1,6 @@
 #include "tool_panel_bench.h"
 
-#include <quick_item_search.h>
+#include <test_support/quick_item_search.h>
 
 #include <QDir>
 #include <QFile>

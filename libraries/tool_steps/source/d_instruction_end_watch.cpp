@@ -1,7 +1,7 @@
-#include "d_instruction_end_watch.h"
+#include <tool_steps/d_instruction_end_watch.h>
 
-#include <d_abstract_command.h>
-#include <i_instruction.h>
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/bus/i_instruction.h>
 
 namespace ToolStep {
 

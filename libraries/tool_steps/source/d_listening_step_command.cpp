@@ -1,9 +1,9 @@
-#include "d_listening_step_command.h"
+#include <tool_steps/d_listening_step_command.h>
 
-#include "tool_step_texts.h"
+#include <tool_steps/tool_step_texts.h>
 
-#include <action.h>
-#include <d_utilities_log.h>
+#include <sequencer/run/action.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QScxmlStateMachine>
 

@@ -1,8 +1,8 @@
-#include "d_tool_step_command.h"
+#include <tool_steps/d_tool_step_command.h>
 
-#include "d_instruction_end_watch.h"
+#include <tool_steps/d_instruction_end_watch.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMetaObject>
 

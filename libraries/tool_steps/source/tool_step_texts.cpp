@@ -1,4 +1,4 @@
-#include "tool_step_texts.h"
+#include <tool_steps/tool_step_texts.h>
 
 #include <QChar>
 #include <QVariantList>

@@ -1,6 +1,6 @@
 // The texts the measuring steps show on the operator's panel.
 
-#include <tool_step_texts.h>
+#include <tool_steps/tool_step_texts.h>
 
 #include <QtTest>
 

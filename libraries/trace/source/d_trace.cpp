@@ -1,4 +1,4 @@
-#include "d_trace.h"
+#include <trace/d_trace.h>
 
 #include <QVariantMap>
 

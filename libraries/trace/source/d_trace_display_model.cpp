@@ -1,4 +1,4 @@
-#include "d_trace_display_model.h"
+#include <trace/d_trace_display_model.h>
 
 DTraceDisplayModel::DTraceDisplayModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,6 +1,6 @@
-#include "d_trace_settings.h"
+#include <trace/d_trace_settings.h>
 
-#include "d_trace.h"
+#include <trace/d_trace.h>
 
 #include <limits>
 

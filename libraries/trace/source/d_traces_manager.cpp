@@ -1,12 +1,12 @@
-#include "d_traces_manager.h"
+#include <trace/d_traces_manager.h>
 
-#include "d_trace.h"
-#include "d_udp_socket.h"
-#include "d_utilities_log.h"
-#include "json_tools.h"
-#include "log_file_manager.h"
-#include "pre_configuration_management.h"
-#include "syslog_client.h"
+#include <trace/d_trace.h>
+#include <comm/d_udp_socket.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/json/json_tools.h>
+#include <trace/log_file_manager.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <trace/syslog_client.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

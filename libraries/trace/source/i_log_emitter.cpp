@@ -1,4 +1,4 @@
-#include "i_log_emitter.h"
+#include <trace/i_log_emitter.h>
 
 ILogEmitter::ILogEmitter(QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
-#include "log_file_manager.h"
+#include <trace/log_file_manager.h>
 
-#include "d_utilities_files.h"
-#include "i_log_emitter.h"
+#include <utilities/io/d_utilities_files.h>
+#include <trace/i_log_emitter.h>
 
 #include <QDateTime>
 #include <QDir>

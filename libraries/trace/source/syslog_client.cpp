@@ -1,14 +1,14 @@
-#include "syslog_client.h"
-#include "json_tools.h"
+#include <trace/syslog_client.h>
+#include <utilities/json/json_tools.h>
 
-#include "i_log_emitter.h"
+#include <trace/i_log_emitter.h>
 
-#include <d_be_configuration.h>
-#include <d_comm_client.h>
-#include <d_connection_manager.h>
-#include <d_password_crypto.h>
-#include <d_utilities_log.h>
-#include <pre_configuration_management.h>
+#include <configuration/d_be_configuration.h>
+#include <comm/d_comm_client.h>
+#include <comm/d_connection_manager.h>
+#include <comm/d_password_crypto.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QDir>
 #include <QEventLoop>

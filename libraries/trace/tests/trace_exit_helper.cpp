@@ -1,8 +1,8 @@
 // A station program in miniature for the exit tests: it installs the
 // traces, starts the security log on the file given as its argument, logs
 // 100 security events and quits the way the station does.
-#include "d_traces_manager.h"
-#include "d_utilities_log.h"
+#include <trace/d_traces_manager.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "i_log_emitter.h"
-#include "log_file_manager.h"
-#include "wait_helpers.h"
+#include <trace/i_log_emitter.h>
+#include <trace/log_file_manager.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

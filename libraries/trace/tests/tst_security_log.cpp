@@ -1,8 +1,8 @@
-#include "d_traces_manager.h"
-#include "d_utilities_log.h"
-#include "pre_configuration_management.h"
-#include "standard_output_capture.h"
-#include "wait_helpers.h"
+#include <trace/d_traces_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/standard_output_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

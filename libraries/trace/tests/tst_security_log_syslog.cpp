@@ -1,13 +1,13 @@
-#include "d_be_configuration.h"
-#include "d_traces_manager.h"
-#include "d_utilities_log.h"
-#include "environment_guard.h"
-#include "keyboard_management.h"
-#include "pre_configuration_management.h"
-#include "standard_output_capture.h"
-#include "succeeding_commands.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <configuration/d_be_configuration.h>
+#include <trace/d_traces_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <test_support/environment_guard.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/standard_output_capture.h>
+#include <test_support/succeeding_commands.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QSignalSpy>

@@ -1,16 +1,16 @@
-#include "i_log_emitter.h"
-#include "syslog_client.h"
+#include <trace/i_log_emitter.h>
+#include <trace/syslog_client.h>
 
-#include <d_be_configuration.h>
-#include <d_password_crypto.h>
-#include <keyboard_management.h>
-#include <log_capture.h>
-#include <pre_configuration_management.h>
-#include <succeeding_commands.h>
-#include <temporary_station.h>
-#include <test_certificates.h>
-#include <tls_test_server.h>
-#include <wait_helpers.h>
+#include <configuration/d_be_configuration.h>
+#include <comm/d_password_crypto.h>
+#include <utilities/ui/keyboard_management.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/succeeding_commands.h>
+#include <test_support/temporary_station.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QFile>

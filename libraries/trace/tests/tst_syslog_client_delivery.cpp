@@ -2,19 +2,19 @@
 // configuration file, one datagram per line over UDP, the queue over TCP
 // while the server is away, its bound, and TLS with the client's own
 // certificate.
-#include "syslog_client.h"
+#include <trace/syslog_client.h>
 
-#include "d_be_configuration.h"
-#include "d_password_crypto.h"
-#include "i_log_emitter.h"
-#include "keyboard_management.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
-#include "succeeding_commands.h"
-#include "temporary_station.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
-#include "wait_helpers.h"
+#include <configuration/d_be_configuration.h>
+#include <comm/d_password_crypto.h>
+#include <trace/i_log_emitter.h>
+#include <utilities/ui/keyboard_management.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/succeeding_commands.h>
+#include <test_support/temporary_station.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QPointer>

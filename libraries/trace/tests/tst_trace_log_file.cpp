@@ -1,5 +1,5 @@
-#include "d_traces_manager.h"
-#include "wait_helpers.h"
+#include <trace/d_traces_manager.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QDir>

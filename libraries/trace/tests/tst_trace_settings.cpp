@@ -1,4 +1,4 @@
-#include "d_trace_settings.h"
+#include <trace/d_trace_settings.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

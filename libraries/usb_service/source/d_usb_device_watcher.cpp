@@ -1,6 +1,6 @@
-#include "d_usb_device_watcher.h"
+#include <usb_service/d_usb_device_watcher.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "d_usb_register.h"
+#include <usb_service/d_usb_register.h>
 
 #include <QIODevice>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "d_usb_service.h"
-#include "d_usb_device_watcher.h"
-#include "d_usb_register.h"
+#include <usb_service/d_usb_service.h>
+#include <usb_service/d_usb_device_watcher.h>
+#include <usb_service/d_usb_register.h>
 
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
-#include <d_usb_device_watcher.h>
-#include <d_usb_service.h>
+#include <usb_service/d_usb_device_watcher.h>
+#include <usb_service/d_usb_service.h>
 
 #include <bus_relay.h>
-#include <fake_usb_tree.h>
-#include <i_messenger.h>
-#include <log_capture.h>
+#include <test_support/usb_tree/fake_usb_tree.h>
+#include <plugins_management/bus/i_messenger.h>
+#include <test_support/log_capture.h>
 #include <scripted_peer.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "d_utilities.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <utilities/d_utilities.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QPointer>
 #include <QSharedPointer>

@@ -1,5 +1,5 @@
-#include "d_data_storage.h"
-#include "log_capture.h"
+#include <utilities/kernel/d_data_storage.h>
+#include <test_support/log_capture.h>
 
 #include <QRegularExpression>
 #include <QSequentialIterable>

@@ -1,7 +1,7 @@
-#include "d_file_info.h"
-#include "d_files_model.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <utilities/models/d_file_info.h>
+#include <utilities/models/d_files_model.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "d_id_builder.h"
-#include "d_id_queue.h"
+#include <utilities/kernel/d_id_builder.h>
+#include <utilities/kernel/d_id_queue.h>
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,5 +1,5 @@
-#include "d_message.h"
-#include "log_capture.h"
+#include <utilities/kernel/d_message.h>
+#include <test_support/log_capture.h>
 
 #include <QRegularExpression>
 #include <QtTest>

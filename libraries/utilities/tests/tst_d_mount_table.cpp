@@ -1,5 +1,5 @@
-#include "d_mount_table.h"
-#include "temporary_station.h"
+#include <utilities/storage/d_mount_table.h>
+#include <test_support/temporary_station.h>
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "d_object.h"
-#include "wait_helpers.h"
+#include <utilities/kernel/d_object.h>
+#include <test_support/wait_helpers.h>
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #include "d_performance_profiler.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QRegularExpression>

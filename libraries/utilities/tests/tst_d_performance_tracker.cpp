@@ -1,5 +1,5 @@
-#include "d_performance_tracker.h"
-#include "wait_helpers.h"
+#include <utilities/profiling/d_performance_tracker.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
-#include "d_process_runner.h"
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <utilities/processes/d_process_runner.h>
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QPointer>

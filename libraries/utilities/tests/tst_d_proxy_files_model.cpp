@@ -1,8 +1,8 @@
-#include "d_proxy_files_model.h"
-#include "d_sort_filter_proxy_model.h"
-#include "log_capture.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <utilities/models/d_proxy_files_model.h>
+#include <utilities/models/d_sort_filter_proxy_model.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "d_python_script.h"
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "temporary_station.h"
-#include "zip_archive.h"
+#include <utilities/processes/d_python_script.h>
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "d_sqlite_database.h"
-#include "log_capture.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <utilities/database/d_sqlite_database.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "d_state_tracer.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <utilities/logging/d_state_tracer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QBuffer>
 #include <QPointer>

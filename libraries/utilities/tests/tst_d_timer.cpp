@@ -1,7 +1,7 @@
-#include "d_response_timer.h"
-#include "d_timer.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <utilities/kernel/d_response_timer.h>
+#include <utilities/kernel/d_timer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QThread>

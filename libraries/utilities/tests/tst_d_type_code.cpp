@@ -1,5 +1,5 @@
-#include "d_type_code.h"
-#include "log_capture.h"
+#include <utilities/kernel/d_type_code.h>
+#include <test_support/log_capture.h>
 
 #include <QJSEngine>
 #include <QJsonArray>

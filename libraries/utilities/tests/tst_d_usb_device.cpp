@@ -1,4 +1,4 @@
-#include <d_usb_device.h>
+#include <utilities/usb/d_usb_device.h>
 
 #include <QMap>
 #include <QMetaType>

@@ -1,4 +1,4 @@
-#include "d_utilities.h"
+#include <utilities/d_utilities.h>
 
 #include <QColor>
 #include <QJsonArray>

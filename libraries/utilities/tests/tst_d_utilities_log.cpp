@@ -1,5 +1,5 @@
-#include "d_utilities_log.h"
-#include "log_capture.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <test_support/log_capture.h>
 
 #include <QHostAddress>
 #include <QLoggingCategory>

@@ -1,5 +1,5 @@
-#include "d_utilities.h"
-#include "log_capture.h"
+#include <utilities/d_utilities.h>
+#include <test_support/log_capture.h>
 
 #include <QElapsedTimer>
 #include <QTimer>

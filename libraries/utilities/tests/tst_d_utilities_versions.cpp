@@ -1,6 +1,6 @@
-#include "d_utilities.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <utilities/d_utilities.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "date_time.h"
-#include "wait_helpers.h"
+#include <utilities/ui/date_time.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include "json_tools.h"
-#include "keyboard_management.h"
-#include "languages_management.h"
-#include "pre_configuration_management.h"
+#include <utilities/json/json_tools.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/ui/languages_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QCoreApplication>
 #include <QFile>

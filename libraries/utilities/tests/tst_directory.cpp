@@ -1,11 +1,11 @@
-#include "d_mount_table.h"
-#include "d_mounted_directory_watcher.h"
-#include "directories_access_mutex.h"
-#include "directory.h"
-#include "directory_checker.h"
-#include "log_capture.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <utilities/storage/d_mount_table.h>
+#include <utilities/storage/d_mounted_directory_watcher.h>
+#include <utilities/storage/directories_access_mutex.h>
+#include <utilities/storage/directory.h>
+#include <utilities/storage/directory_checker.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QMutex>

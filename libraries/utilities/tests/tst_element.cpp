@@ -1,7 +1,7 @@
-#include "element.h"
-#include "json_tools.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <utilities/configuration/element.h>
+#include <utilities/json/json_tools.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QJsonDocument>
 #include <QtTest>

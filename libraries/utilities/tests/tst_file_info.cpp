@@ -1,6 +1,6 @@
-#include "file_info.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <utilities/models/file_info.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
-#include "gui_engine.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <utilities/ui/gui_engine.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>

@@ -1,5 +1,5 @@
-#include "json_comparison_engine.h"
-#include "log_capture.h"
+#include <utilities/json/json_comparison_engine.h>
+#include <test_support/log_capture.h>
 
 #include <QJsonDocument>
 #include <QtTest>

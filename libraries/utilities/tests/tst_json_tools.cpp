@@ -1,6 +1,6 @@
-#include "json_tools.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <utilities/json/json_tools.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QFile>
 #include <QJsonDocument>

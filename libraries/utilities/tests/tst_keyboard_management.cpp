@@ -1,7 +1,7 @@
-#include "keyboard_management.h"
-#include "list_item.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/models/list_item.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>

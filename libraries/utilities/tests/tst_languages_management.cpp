@@ -1,7 +1,7 @@
-#include "languages_management.h"
-#include "list_item.h"
+#include <utilities/ui/languages_management.h>
+#include <utilities/models/list_item.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QAbstractListModel>
 #include <QCoreApplication>

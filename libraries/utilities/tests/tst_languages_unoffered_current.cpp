@@ -1,6 +1,6 @@
-#include "languages_management.h"
+#include <utilities/ui/languages_management.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QCoreApplication>
 #include <QDir>

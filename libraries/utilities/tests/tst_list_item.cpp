@@ -1,4 +1,4 @@
-#include "list_item.h"
+#include <utilities/models/list_item.h>
 
 #include <QAbstractItemModelTester>
 #include <QQmlComponent>

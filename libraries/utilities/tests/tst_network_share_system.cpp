@@ -1,4 +1,4 @@
-#include "network_share_system.h"
+#include <utilities/network/network_share_system.h>
 
 #include <QtTest>
 

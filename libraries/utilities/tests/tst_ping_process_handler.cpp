@@ -1,6 +1,6 @@
 #include "fake_share_programs.h"
-#include "log_capture.h"
-#include "ping_process_handler.h"
+#include <test_support/log_capture.h>
+#include <utilities/network/ping_process_handler.h>
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "pre_configuration_management.h"
+#include <utilities/configuration/pre_configuration_management.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QCoreApplication>
 #include <QDir>

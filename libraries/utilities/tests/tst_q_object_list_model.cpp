@@ -1,4 +1,4 @@
-#include "q_object_list_model.h"
+#include <utilities/models/q_object_list_model.h>
 
 #include <QAbstractItemModelTester>
 #include <QPointer>

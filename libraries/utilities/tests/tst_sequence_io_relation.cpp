@@ -1,4 +1,4 @@
-#include "sequence_io_relation.h"
+#include <utilities/models/sequence_io_relation.h>
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>

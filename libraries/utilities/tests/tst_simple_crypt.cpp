@@ -1,5 +1,5 @@
-#include "log_capture.h"
-#include "simple_crypt.h"
+#include <test_support/log_capture.h>
+#include <utilities/tools/simple_crypt.h>
 
 #include <QSet>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/user_text.h"
+#include <utilities/ui/user_text.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "d_mount_table.h"
-#include "directory.h"
+#include <utilities/storage/d_mount_table.h>
+#include <utilities/storage/directory.h>
 #include "fake_share_programs.h"
-#include "log_capture.h"
-#include "network_share_system.h"
-#include "wait_helpers.h"
-#include "windows_share_manager.h"
+#include <test_support/log_capture.h>
+#include <utilities/network/network_share_system.h>
+#include <test_support/wait_helpers.h>
+#include <utilities/network/windows_share_manager.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "temporary_station.h"
-#include "zip_archive.h"
+#include <test_support/temporary_station.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
 #include <QDirIterator>

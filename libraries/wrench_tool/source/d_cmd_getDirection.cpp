@@ -1,4 +1,4 @@
-#include "d_cmd_getDirection.h"
+#include <wrench_tool/d_cmd_getDirection.h>
 
 namespace WrenchTool {
 

@@ -1,6 +1,6 @@
-#include "d_cmd_getPresetInfo.h"
+#include <wrench_tool/d_cmd_getPresetInfo.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace WrenchTool {
 

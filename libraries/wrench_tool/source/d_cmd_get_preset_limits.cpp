@@ -1,4 +1,4 @@
-#include "d_cmd_get_preset_limits.h"
+#include <wrench_tool/d_cmd_get_preset_limits.h>
 
 namespace WrenchTool {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_init.h"
+#include <wrench_tool/d_cmd_init.h>
 
 namespace WrenchTool {
 

@@ -1,7 +1,7 @@
-#include "d_locking_exchange.h"
+#include <wrench_tool/d_locking_exchange.h>
 
-#include "d_abstract_plugin.h"
-#include "d_locking_timing.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <wrench_tool/d_locking_timing.h>
 
 #include <QTimer>
 

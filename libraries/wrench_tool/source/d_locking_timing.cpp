@@ -1,4 +1,4 @@
-#include "d_locking_timing.h"
+#include <wrench_tool/d_locking_timing.h>
 
 #include <QMutex>
 #include <QMutexLocker>

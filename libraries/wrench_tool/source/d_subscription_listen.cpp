@@ -1,4 +1,4 @@
-#include "d_subscription_listen.h"
+#include <wrench_tool/d_subscription_listen.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "d_wrench_values.h"
+#include <wrench_tool/d_wrench_values.h>
 
 namespace WrenchTool {
 

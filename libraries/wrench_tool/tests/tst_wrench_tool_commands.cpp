@@ -1,14 +1,14 @@
-#include "d_cmd_getDirection.h"
-#include "d_cmd_getPresetInfo.h"
-#include "d_cmd_get_preset_limits.h"
-#include "d_cmd_init.h"
-#include "d_wrench_values.h"
+#include <wrench_tool/d_cmd_getDirection.h>
+#include <wrench_tool/d_cmd_getPresetInfo.h>
+#include <wrench_tool/d_cmd_get_preset_limits.h>
+#include <wrench_tool/d_cmd_init.h>
+#include <wrench_tool/d_wrench_values.h>
 
 #include <bus_relay.h>
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <scripted_peer.h>
 #include <test_plugin.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QtTest>

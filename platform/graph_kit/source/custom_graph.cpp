@@ -1,9 +1,9 @@
-#include "custom_graph.h"
+#include <graph_kit/custom_graph.h>
 
-#include "step_edge.h"
+#include <graph_kit/step_edge.h>
 
-#include "graphkit_log.h"
-#include "qan_quick_types.h"
+#include "graph_kit_log.h"
+#include <graph_kit/qan_quick_types.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

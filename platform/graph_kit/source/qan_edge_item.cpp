@@ -1,7 +1,7 @@
-#include "qan_edge_item.h"
+#include <graph_kit/qan_edge_item.h>
 
-#include "qan_edge.h"
-#include "qan_graph.h"
+#include <graph_kit/qan_edge.h>
+#include <graph_kit/qan_graph.h>
 
 namespace qan {
 

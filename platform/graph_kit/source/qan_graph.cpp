@@ -1,8 +1,8 @@
-#include "qan_graph.h"
+#include <graph_kit/qan_graph.h>
 
-#include "graphkit_log.h"
-#include "qan_delegate_cache.h"
-#include "qan_edge_item.h"
+#include "graph_kit_log.h"
+#include <graph_kit/qan_delegate_cache.h>
+#include <graph_kit/qan_edge_item.h>
 
 #include <QQmlContext>
 #include <QQmlEngine>

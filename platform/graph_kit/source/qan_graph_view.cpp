@@ -1,6 +1,6 @@
-#include "qan_graph_view.h"
+#include <graph_kit/qan_graph_view.h>
 
-#include "qan_graph.h"
+#include <graph_kit/qan_graph.h>
 
 #include <QGuiApplication>
 #include <QMouseEvent>

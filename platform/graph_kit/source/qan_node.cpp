@@ -1,9 +1,9 @@
-#include "qan_node.h"
+#include <graph_kit/qan_node.h>
 
-#include "qan_delegate_cache.h"
-#include "qan_graph.h"
-#include "qan_node_item.h"
-#include "qan_style.h"
+#include <graph_kit/qan_delegate_cache.h>
+#include <graph_kit/qan_graph.h>
+#include <graph_kit/qan_node_item.h>
+#include <graph_kit/qan_style.h>
 
 namespace qan {
 

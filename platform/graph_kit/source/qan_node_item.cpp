@@ -1,8 +1,8 @@
-#include "qan_node_item.h"
+#include <graph_kit/qan_node_item.h>
 
-#include "qan_graph.h"
-#include "qan_node.h"
-#include "qan_port_item.h"
+#include <graph_kit/qan_graph.h>
+#include <graph_kit/qan_node.h>
+#include <graph_kit/qan_port_item.h>
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "qan_port_item.h"
+#include <graph_kit/qan_port_item.h>
 
 namespace qan {
 

@@ -1,8 +1,8 @@
-#include "qan_quick_types.h"
+#include <graph_kit/qan_quick_types.h>
 
-#include "qan_edge_item.h"
-#include "qan_graph.h"
-#include "qan_graph_view.h"
+#include <graph_kit/qan_edge_item.h>
+#include <graph_kit/qan_graph.h>
+#include <graph_kit/qan_graph_view.h>
 
 #include <QQmlEngine>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "qan_style.h"
+#include <graph_kit/qan_style.h>
 
 namespace qan {
 

@@ -1,6 +1,6 @@
-#include "step_edge.h"
+#include <graph_kit/step_edge.h>
 
-#include "qan_delegate_cache.h"
+#include <graph_kit/qan_delegate_cache.h>
 
 StepEdge::StepEdge(QObject *parent)
     : qan::Edge(parent)

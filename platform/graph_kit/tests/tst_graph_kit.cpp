@@ -2,13 +2,13 @@
 // order, ports, edges and their end points, selection by mouse clicks,
 // stacking, the shared edge style, and the view's zoom and navigation.
 
-#include "custom_graph.h"
-#include "log_capture.h"
-#include "qan_edge_item.h"
-#include "qan_graph.h"
-#include "qan_graph_view.h"
-#include "qan_quick_types.h"
-#include "quick_item_search.h"
+#include <graph_kit/custom_graph.h>
+#include <test_support/log_capture.h>
+#include <graph_kit/qan_edge_item.h>
+#include <graph_kit/qan_graph.h>
+#include <graph_kit/qan_graph_view.h>
+#include <graph_kit/qan_quick_types.h>
+#include <test_support/quick_item_search.h>
 
 #include <QPointer>
 #include <QQmlComponent>

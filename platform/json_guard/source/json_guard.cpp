@@ -1,4 +1,4 @@
-#include "json_guard.h"
+#include <json_guard/json_guard.h>
 
 #include <QByteArray>
 #include <QJsonArray>

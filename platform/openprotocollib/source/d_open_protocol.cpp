@@ -1,7 +1,7 @@
-#include "d_open_protocol.h"
+#include <openprotocollib/d_open_protocol.h>
 
 #include "d_open_protocol_frame.h"
-#include "d_open_protocol_map.h"
+#include <openprotocollib/d_open_protocol_map.h>
 #include "open_protocol_log.h"
 
 #include <QMutex>
@@ -9,15 +9,9 @@
 #include <QPointer>
 #include <QTcpSocket>
 
-#include <atomic>
-
 Q_LOGGING_CATEGORY(lcOpenProtocol, "station.openprotocol")
 
 namespace {
-
-std::atomic<int> s_connectTimeout { 5000 };
-std::atomic<int> s_answerTimeout { 3000 };
-std::atomic<int> s_keepAliveInterval { 10000 };
 
 constexpr int c_communicationStart = 1;
 constexpr int c_communicationStartAck = 2;
@@ -44,17 +38,23 @@ int namedMid(const DOpenProtocolMid &mid)
 } // namespace
 
 DOpenProtocol::DOpenProtocol(QObject *parent)
+    : DOpenProtocol(DOpenProtocolTimings(), parent)
+{
+}
+
+DOpenProtocol::DOpenProtocol(const DOpenProtocolTimings &timings, QObject *parent)
     : QObject(parent)
+    , m_timings(timings)
     , m_socket(makeSocket(this))
     , m_reader(new DOpenProtocolFrameReader)
 {
     registerOpenProtocolTypes();
     for (QTimer *timer : { &m_connectTimer, &m_answerTimer, &m_keepAliveTimer, &m_aliveTimer })
         timer->setSingleShot(true);
-    m_connectTimer.setInterval(s_connectTimeout);
-    m_answerTimer.setInterval(s_answerTimeout);
-    m_aliveTimer.setInterval(s_answerTimeout);
-    m_keepAliveTimer.setInterval(s_keepAliveInterval);
+    m_connectTimer.setInterval(m_timings.connectMs);
+    m_answerTimer.setInterval(m_timings.answerMs);
+    m_aliveTimer.setInterval(m_timings.answerMs);
+    m_keepAliveTimer.setInterval(m_timings.keepAliveMs);
 
     connect(m_socket, &QTcpSocket::connected, this, &DOpenProtocol::onSocketConnected);
     // A controller that floods fills its own connection, not the station's memory.
@@ -125,36 +125,6 @@ bool DOpenProtocol::sendMid(mid_ptr mid)
     m_queue.append(mid);
     sendNext();
     return true;
-}
-
-void DOpenProtocol::setConnectTimeout(int milliseconds)
-{
-    s_connectTimeout = milliseconds;
-}
-
-int DOpenProtocol::connectTimeout()
-{
-    return s_connectTimeout;
-}
-
-void DOpenProtocol::setAnswerTimeout(int milliseconds)
-{
-    s_answerTimeout = milliseconds;
-}
-
-int DOpenProtocol::answerTimeout()
-{
-    return s_answerTimeout;
-}
-
-void DOpenProtocol::setKeepAliveInterval(int milliseconds)
-{
-    s_keepAliveInterval = milliseconds;
-}
-
-int DOpenProtocol::keepAliveInterval()
-{
-    return s_keepAliveInterval;
 }
 
 void DOpenProtocol::setSocketFactory(const SocketFactory &factory)

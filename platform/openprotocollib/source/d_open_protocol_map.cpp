@@ -1,4 +1,4 @@
-#include "d_open_protocol_map.h"
+#include <openprotocollib/d_open_protocol_map.h>
 
 #include "d_open_protocol_frame.h"
 

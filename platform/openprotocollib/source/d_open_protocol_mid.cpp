@@ -1,7 +1,7 @@
-#include "d_open_protocol_mid.h"
+#include <openprotocollib/d_open_protocol_mid.h>
 
 #include "d_open_protocol_frame.h"
-#include "d_open_protocol_map.h"
+#include <openprotocollib/d_open_protocol_map.h>
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "open_protocol_controller.h"
-#include "wait_helpers.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_open_protocol.h>
-#include <d_open_protocol_map.h>
-#include <d_open_protocol_mid.h>
+#include <openprotocollib/d_open_protocol.h>
+#include <openprotocollib/d_open_protocol_map.h>
+#include <openprotocollib/d_open_protocol_mid.h>
 
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -33,6 +33,8 @@ private:
     static mid_ptr make(int mid, const DataFields &payload = {}, int revision = 1, int spindle = 1);
 
     std::unique_ptr<OpenProtocolController> m_controller;
+    //! The waits of the links the test makes; init() shortens the connection and answer waits.
+    DOpenProtocolTimings m_timings;
 
 private slots:
     void initTestCase();
@@ -71,7 +73,7 @@ private slots:
 
 std::unique_ptr<DOpenProtocol> TestOpenProtocol::connectedLink(int opRev)
 {
-    auto link = std::make_unique<DOpenProtocol>();
+    auto link = std::make_unique<DOpenProtocol>(m_timings);
     QSignalSpy connected(link.get(), &DOpenProtocol::connected);
     QString host = QStringLiteral("127.0.0.1");
     if (!link->doConnect(host, opRev, m_controller->port()) || !connected.wait(StationTest::c_eventuallyMs))
@@ -86,17 +88,18 @@ mid_ptr TestOpenProtocol::make(int mid, const DataFields &payload, int revision,
 
 void TestOpenProtocol::initTestCase()
 {
-    // The defaults, before any test shortens them.
-    QCOMPARE(DOpenProtocol::connectTimeout(), 5000);
-    QCOMPARE(DOpenProtocol::answerTimeout(), 3000);
-    QCOMPARE(DOpenProtocol::keepAliveInterval(), 10000);
+    // The station's waits, which every other test shortens.
+    const DOpenProtocol link;
+    QCOMPARE(link.timings().connectMs, 5000);
+    QCOMPARE(link.timings().answerMs, 3000);
+    QCOMPARE(link.timings().keepAliveMs, 10000);
 }
 
 void TestOpenProtocol::init()
 {
-    DOpenProtocol::setConnectTimeout(1000);
-    DOpenProtocol::setAnswerTimeout(1000);
-    DOpenProtocol::setKeepAliveInterval(10000);
+    m_timings.connectMs = 1000;
+    m_timings.answerMs = 1000;
+    m_timings.keepAliveMs = 10000;
     m_controller = std::make_unique<OpenProtocolController>();
     QVERIFY(m_controller->start());
 }
@@ -273,7 +276,7 @@ void TestOpenProtocol::connectingSendsCommunicationStartAtTheRevision()
 {
     QFETCH(int, opRev);
     QFETCH(int, revision);
-    DOpenProtocol link;
+    DOpenProtocol link(m_timings);
     QSignalSpy connected(&link, &DOpenProtocol::connected);
     QSignalSpy disconnected(&link, &DOpenProtocol::disconnected);
     QString host = QStringLiteral("127.0.0.1");
@@ -303,7 +306,7 @@ void TestOpenProtocol::doConnectRefusesWithoutEmitting()
 {
     QFETCH(QString, host);
     QFETCH(int, port);
-    DOpenProtocol link;
+    DOpenProtocol link(m_timings);
     QSignalSpy connected(&link, &DOpenProtocol::connected);
     QSignalSpy disconnected(&link, &DOpenProtocol::disconnected);
     QVERIFY(!link.doConnect(host, 1, port));
@@ -324,7 +327,7 @@ void TestOpenProtocol::aFailedAttemptEndsWithDisconnected_data()
 void TestOpenProtocol::aFailedAttemptEndsWithDisconnected()
 {
     QFETCH(QString, controller);
-    DOpenProtocol::setConnectTimeout(300);
+    m_timings.connectMs = 300;
     int port = m_controller->port();
     if (controller == QLatin1String("refuses")) {
         m_controller->script(1, { OpenProtocolController::frame(4, "000196") });
@@ -333,7 +336,7 @@ void TestOpenProtocol::aFailedAttemptEndsWithDisconnected()
     } else {
         m_controller.reset();
     }
-    DOpenProtocol link;
+    DOpenProtocol link(m_timings);
     QSignalSpy connected(&link, &DOpenProtocol::connected);
     QSignalSpy disconnected(&link, &DOpenProtocol::disconnected);
     QString host = QStringLiteral("127.0.0.1");
@@ -379,7 +382,7 @@ void TestOpenProtocol::requestsGoOneAtATimeAndGetTheirAnswers()
 
 void TestOpenProtocol::anUnansweredRequestTimesOutAndTheNextGoes()
 {
-    DOpenProtocol::setAnswerTimeout(200);
+    m_timings.answerMs = 200;
     m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
     const auto link = connectedLink();
     QVERIFY(link);
@@ -398,7 +401,7 @@ void TestOpenProtocol::anUnansweredRequestTimesOutAndTheNextGoes()
 
 void TestOpenProtocol::acknowledgementsGoAtOnceAndExpectNothing()
 {
-    DOpenProtocol::setAnswerTimeout(300);
+    m_timings.answerMs = 300;
     const auto link = connectedLink();
     QVERIFY(link);
     m_controller->clearFrames();
@@ -505,8 +508,8 @@ void TestOpenProtocol::randomBytesNeitherCrashNorStopTheLink()
 
 void TestOpenProtocol::anIdleLinkKeepsAliveAndADeadControllerDropsIt()
 {
-    DOpenProtocol::setKeepAliveInterval(150);
-    DOpenProtocol::setAnswerTimeout(300);
+    m_timings.keepAliveMs = 150;
+    m_timings.answerMs = 300;
     const auto link = connectedLink();
     QVERIFY(link);
     QSignalSpy disconnected(link.get(), &DOpenProtocol::disconnected);
@@ -525,7 +528,7 @@ void TestOpenProtocol::anIdleLinkKeepsAliveAndADeadControllerDropsIt()
 
 void TestOpenProtocol::aRemoteCloseDropsPendingRequestsSilently()
 {
-    DOpenProtocol::setAnswerTimeout(200);
+    m_timings.answerMs = 200;
     const auto link = connectedLink();
     QVERIFY(link);
     QSignalSpy disconnected(link.get(), &DOpenProtocol::disconnected);

@@ -1,4 +1,4 @@
-#include "d_pdf_image.h"
+#include <pdfdoclib/d_pdf_image.h>
 
 #include <QPainter>
 

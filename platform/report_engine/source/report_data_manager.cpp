@@ -1,4 +1,4 @@
-#include "report_data_manager.h"
+#include <report_engine/report_data_manager.h>
 
 #include "report_log.h"
 

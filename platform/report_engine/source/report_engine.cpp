@@ -1,6 +1,6 @@
-#include "report_engine.h"
+#include <report_engine/report_engine.h>
 
-#include "report_data_manager.h"
+#include <report_engine/report_data_manager.h>
 #include "report_layout.h"
 #include "report_log.h"
 #include "report_page_painter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report_table.h"
+#include <report_engine/report_table.h>
 #include "report_template.h"
 
 #include <QHash>

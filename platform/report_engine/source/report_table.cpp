@@ -1,4 +1,4 @@
-#include "report_table.h"
+#include <report_engine/report_table.h>
 
 #include <QAbstractItemModel>
 

@@ -1,6 +1,6 @@
 #include "report_reading.h"
 
-#include <d_process_runner.h>
+#include <utilities/processes/d_process_runner.h>
 
 #include <poppler-qt5.h>
 

@@ -1,4 +1,4 @@
-#include "d_barcode_renderer.h"
+#include <zint_renderer/d_barcode_renderer.h>
 
 #include <QLoggingCategory>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "barcode_decoding.h"
-#include "d_barcode_renderer.h"
-#include "log_capture.h"
+#include <test_support/barcode_decoding.h>
+#include <zint_renderer/d_barcode_renderer.h>
+#include <test_support/log_capture.h>
 
 #include <QImage>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include <bus_message.h>
 #include <bus_relay.h>
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_bench.h>
 #include <device_identity.h>
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

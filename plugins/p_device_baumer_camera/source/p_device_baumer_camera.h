@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_identity_only_device.h"
-#include "d_plugin_class.h"
+#include <identity_device/d_identity_only_device.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace BaumerCameraDevice {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_receiver_listen.h"
-#include "d_line_assembler.h"
+#include <receiver_device/d_abstract_receiver_listen.h>
+#include <receiver_device/d_line_assembler.h>
 
 namespace EzTesterDevice {
 

@@ -1,11 +1,11 @@
 #include "p_device_eztester.h"
 
 #include "be_maintenance_plugin.h"
-#include "device_panel_registration.h"
+#include <device_panel/device_panel_registration.h>
 
-#include "d_cmd_get_preset_data.h"
+#include <receiver_device/d_cmd_get_preset_data.h>
 #include "d_cmd_listen.h"
-#include "d_cmd_send_judgement.h"
+#include <receiver_device/d_cmd_send_judgement.h>
 
 namespace EzTesterDevice {
 

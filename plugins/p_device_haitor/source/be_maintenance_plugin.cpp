@@ -1,6 +1,6 @@
 #include "be_maintenance_plugin.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace HaitorDevice {
 

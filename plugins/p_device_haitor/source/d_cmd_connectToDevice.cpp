@@ -1,7 +1,7 @@
 #include "d_cmd_connectToDevice.h"
 
 #include "haitor_timings.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

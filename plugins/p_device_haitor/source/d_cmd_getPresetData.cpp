@@ -1,7 +1,7 @@
 #include "d_cmd_getPresetData.h"
 
 #include "d_haitor_program.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_haitor.h"
 
 namespace HaitorDevice {

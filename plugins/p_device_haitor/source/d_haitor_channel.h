@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_object.h"
-#include "q_object_list_model.h"
+#include <utilities/kernel/d_object.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QMap>
 #include <QSharedPointer>

@@ -1,6 +1,6 @@
 #include "d_haitor_program.h"
 
-#include "d_utilities_conversions.h"
+#include <utilities/tools/d_utilities_conversions.h>
 
 #include <QStringList>
 

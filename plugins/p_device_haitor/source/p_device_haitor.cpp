@@ -1,19 +1,19 @@
 #include "p_device_haitor.h"
 
 #include "be_maintenance_plugin.h"
-#include "d_cmd_checkSerialId.h"
+#include "d_cmd_check_serial_id.h"
 #include "d_cmd_connectToDevice.h"
 #include "d_cmd_getPresetData.h"
-#include "d_cmd_keepAlive.h"
-#include "d_cmd_listPrograms.h"
+#include "d_cmd_keep_alive.h"
+#include "d_cmd_list_programs.h"
 #include "d_cmd_listen.h"
-#include "d_cmd_sendInitConfig.h"
-#include "d_cmd_setKeepAliveFonction.h"
+#include "d_cmd_send_init_config.h"
+#include "d_cmd_set_keep_alive_function.h"
 #include "d_cmd_setLock.h"
 #include "d_cmd_setProgram.h"
-#include "d_cmd_startDetection.h"
+#include "d_cmd_start_detection.h"
 #include "d_haitor_channel.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_bench.h>
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QByteArray>
 #include <QList>

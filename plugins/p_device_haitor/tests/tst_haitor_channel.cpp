@@ -1,7 +1,7 @@
 #include "d_haitor_channel.h"
 #include "p_device_haitor.h"
 
-#include <qml_type_check.h>
+#include <test_support/qml_type_check.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

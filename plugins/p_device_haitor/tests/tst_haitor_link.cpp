@@ -1,7 +1,7 @@
 #include "haitor_scripted_bench.h"
 
 #include <haitor_timings.h>
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 
 #include <device_bench.h>
 #include <haitor_timings.h>
-#include <plugin_files.h>
-#include <serial_device_link.h>
+#include <test_support/plugin_files.h>
+#include <test_support/serial_link/serial_device_link.h>
 
 #include <QtTest>
 

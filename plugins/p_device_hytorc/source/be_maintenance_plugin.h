@@ -1,7 +1,7 @@
 #pragma once
 
-#include "be_maintenance_device_panel.h"
-#include "d_device_panel_channel.h"
+#include <device_panel/be_maintenance_device_panel.h>
+#include <device_panel/d_device_panel_channel.h>
 
 #include <QString>
 #include <QVariantMap>

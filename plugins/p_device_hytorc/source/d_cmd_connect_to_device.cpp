@@ -2,7 +2,7 @@
 
 #include "bluetooth/d_bluetooth_address.h"
 #include "hytorc_timings.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_hytorc.h"
 
 namespace HytorcDevice {

@@ -2,7 +2,7 @@
 
 #include "bluetooth/d_bluetooth_link_steps.h"
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "d_cmd_get_preset_data.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "hytorc_program.h"
 #include "p_device_hytorc.h"
 

@@ -1,6 +1,6 @@
 #include "d_cmd_set_program.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "hytorc_hcp_comm.h"
 #include "hytorc_program.h"
 #include "p_device_hytorc.h"

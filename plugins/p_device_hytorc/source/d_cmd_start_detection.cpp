@@ -1,8 +1,8 @@
 #include "d_cmd_start_detection.h"
 
 #include "hytorc_timings.h"
-#include "d_process_runner.h"
-#include "d_utilities_log.h"
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace HytorcDevice {
 

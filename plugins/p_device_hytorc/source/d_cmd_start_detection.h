@@ -2,7 +2,7 @@
 
 #include "bluetooth/d_bluetooth_scan_parser.h"
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 class DProcessRunner;
 struct DProcessResult;

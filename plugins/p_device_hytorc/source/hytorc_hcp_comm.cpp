@@ -1,7 +1,7 @@
 #include "hytorc_hcp_comm.h"
 
 #include "hytorc_timings.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "hytorc_hcp_text.h"
 
 #include <QTimer>

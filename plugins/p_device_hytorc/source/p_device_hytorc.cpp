@@ -8,14 +8,14 @@
 #include "d_cmd_get_tool_info.h"
 #include "d_cmd_list_programs.h"
 #include "d_cmd_listen.h"
-#include "d_cmd_set_keep_alive_fonction.h"
+#include "d_cmd_set_keep_alive_function.h"
 #include "d_cmd_set_level_access.h"
 #include "d_cmd_set_lock.h"
 #include "d_cmd_set_ping_interval.h"
 #include "d_cmd_set_program.h"
 #include "d_cmd_start_detection.h"
-#include "d_utilities_versions.h"
-#include "device_panel_registration.h"
+#include <utilities/tools/d_utilities_versions.h>
+#include <device_panel/device_panel_registration.h>
 
 namespace HytorcDevice {
 

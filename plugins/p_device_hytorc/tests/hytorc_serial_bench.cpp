@@ -1,6 +1,6 @@
 #include "hytorc_serial_bench.h"
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 
 namespace HytorcDeviceTest {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <device_bench.h>
-#include <hytorc_tool_emulator.h>
-#include <serial_device_link.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
+#include <test_support/serial_link/serial_device_link.h>
 
 #include <QUuid>
 #include <QVariantMap>

@@ -3,11 +3,11 @@
 
 #include "hytorc_serial_bench.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_identity.h>
 #include <hytorc_timings.h>
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 
 #include <QtTest>
 

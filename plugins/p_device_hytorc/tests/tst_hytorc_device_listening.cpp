@@ -4,8 +4,8 @@
 // its number, a message cut over deliveries, noise).
 
 #include <device_bench.h>
-#include <hytorc_tool_emulator.h>
-#include <plugin_files.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
+#include <test_support/plugin_files.h>
 
 #include <QtTest>
 

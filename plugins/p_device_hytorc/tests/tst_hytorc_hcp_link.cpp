@@ -4,7 +4,7 @@
 #include "hytorc_timings.h"
 #include "hytorc_hcp_comm.h"
 
-#include <hytorc_tool_emulator.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

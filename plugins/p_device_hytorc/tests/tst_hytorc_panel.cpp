@@ -1,11 +1,11 @@
-#include "be_maintenance_device_panel.h"
+#include <device_panel/be_maintenance_device_panel.h>
 #include "be_maintenance_plugin.h"
 #include "hytorc_serial_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <hytorc_tool_emulator.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
 
 #include <QQuickItem>
 #include <QtTest>

@@ -4,9 +4,9 @@
 
 #include "hytorc_serial_bench.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <hytorc_timings.h>
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_maintenance_receiver_device.h"
+#include <device_panel/be_maintenance_receiver_device.h>
 
 namespace MitutoyoCaliperDevice {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d_abstract_receiver_listen.h"
-#include "d_delivery_filter.h"
-#include "d_frame_id_sequence.h"
-#include "d_line_assembler.h"
+#include <receiver_device/d_abstract_receiver_listen.h>
+#include <receiver_device/d_delivery_filter.h>
+#include <receiver_device/d_frame_id_sequence.h>
+#include <receiver_device/d_line_assembler.h>
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "p_device_mitutoyo_caliper.h"
 
 #include "be_maintenance_plugin.h"
-#include "device_panel_registration.h"
+#include <device_panel/device_panel_registration.h>
 
 #include "d_cmd_listen.h"
 

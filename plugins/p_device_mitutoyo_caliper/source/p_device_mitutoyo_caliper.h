@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_plugin_class.h"
-#include "d_receiver_device_plugin.h"
+#include <receiver_device/d_receiver_device_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace MitutoyoCaliperDevice {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_maintenance_modbus_io_device.h"
+#include <modbus_io_device/be_maintenance_modbus_io_device.h>
 #include "d_moxa_channel.h"
 
 #include <QSharedPointer>

@@ -1,7 +1,7 @@
 #include "d_cmd_getInfo.h"
 #include "d_moxa_identity.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace MoxaIoLogicDevice {
 

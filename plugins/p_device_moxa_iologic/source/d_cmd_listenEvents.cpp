@@ -1,7 +1,7 @@
 #include "d_cmd_listenEvents.h"
 
-#include "d_modbus_io_channels.h"
-#include "d_utilities_log.h"
+#include <modbus_io_device/d_modbus_io_channels.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace MoxaIoLogicDevice {
 

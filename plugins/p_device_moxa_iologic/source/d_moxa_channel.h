@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_modbus_io_channel.h"
-#include "q_object_list_model.h"
+#include <modbus_io_device/d_modbus_io_channel.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QMap>
 #include <QSharedPointer>

@@ -1,7 +1,7 @@
 #include "d_moxa_pulse_command.h"
 
-#include "d_modbus_io_channels.h"
-#include "d_modbus_io_reply.h"
+#include <modbus_io_device/d_modbus_io_channels.h>
+#include <modbus_io_device/d_modbus_io_reply.h>
 
 #include <array>
 

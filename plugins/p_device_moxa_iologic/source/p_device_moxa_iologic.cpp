@@ -9,8 +9,8 @@
 #include "d_cmd_setValues.h"
 #include "d_cmd_setValuesWithPulse.h"
 #include "d_moxa_channel.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QJsonValue>
 #include <QtQml>

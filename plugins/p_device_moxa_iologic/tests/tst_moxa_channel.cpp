@@ -1,7 +1,7 @@
 #include "d_moxa_channel.h"
 #include "p_device_moxa_iologic.h"
 
-#include <qml_type_check.h>
+#include <test_support/qml_type_check.h>
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -1,11 +1,11 @@
 #include "moxa_fixture.h"
 
 #include <device_bench.h>
-#include <log_capture.h>
-#include <modbus_request.h>
-#include <modbus_tcp_peer.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/modbus/modbus_request.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QtTest>

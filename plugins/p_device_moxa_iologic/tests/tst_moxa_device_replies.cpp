@@ -1,10 +1,10 @@
 #include "moxa_fixture.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_maintenance_op_device.h"
+#include <op_device/be_maintenance_op_device.h>
 
 //! A status channel of the generic Open Protocol device's maintenance panel.
 

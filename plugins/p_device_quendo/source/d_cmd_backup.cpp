@@ -1,7 +1,7 @@
 #include "d_cmd_backup.h"
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDate>
 #include <QLocale>

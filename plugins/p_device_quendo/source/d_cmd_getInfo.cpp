@@ -1,8 +1,8 @@
 #include "d_cmd_getInfo.h"
 
 #include "d_quendo_register.h"
-#include "d_utilities_conversions.h"
-#include "d_utilities_log.h"
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_quendo.h"
 #include "quendo_product_data.h"
 

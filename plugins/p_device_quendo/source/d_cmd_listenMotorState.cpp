@@ -1,7 +1,7 @@
 #include "d_cmd_listenMotorState.h"
 
 #include "d_quendo_register.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_quendo.h"
 
 namespace QuendoDevice {

@@ -1,7 +1,7 @@
 #include "d_cmd_setProgram.h"
 
 #include "d_quendo_register.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace QuendoDevice {
 

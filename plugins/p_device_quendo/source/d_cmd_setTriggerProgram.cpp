@@ -2,7 +2,7 @@
 
 #include "d_quendo_identity.h"
 #include "d_quendo_register.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_quendo.h"
 
 namespace QuendoDevice {

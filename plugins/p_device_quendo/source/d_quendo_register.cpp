@@ -1,7 +1,7 @@
 #include "d_quendo_register.h"
 
-#include "d_abstract_command.h"
-#include "d_utilities_log.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "p_device_quendo.h"
 
 namespace QuendoDevice {

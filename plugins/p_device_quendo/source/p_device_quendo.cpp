@@ -14,9 +14,9 @@
 #include "d_cmd_setLockScreen.h"
 #include "d_cmd_setProgram.h"
 #include "d_cmd_setTriggerProgram.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "device_panel_registration.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <device_panel/device_panel_registration.h>
 
 #include <QJsonValue>
 #include <QtQml>

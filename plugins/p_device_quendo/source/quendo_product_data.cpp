@@ -1,7 +1,7 @@
 #include "quendo_product_data.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QJsonDocument>

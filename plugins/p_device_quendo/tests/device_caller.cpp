@@ -1,6 +1,6 @@
 #include "device_caller.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace QuendoTest {
 

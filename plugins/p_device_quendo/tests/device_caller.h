@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "device_bench.h"
 #include "scripted_driver.h"
 
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 
 #include <QHash>
 #include <QJsonDocument>

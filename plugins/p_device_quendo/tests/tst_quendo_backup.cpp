@@ -1,9 +1,9 @@
 #include "device_bench.h"
 #include "scripted_driver.h"
 
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDate>
 #include <QDir>
@@ -475,7 +475,10 @@ void TestQuendoBackup::missingDeviceInformationIsRefused()
         m_driver->setAnswer(QStringLiteral("deviceInformation"), answering({ { c_doneOk, false } }));
     answerReads(1, 130);
     LogCapture log;
-    const QVariantMap result = outcome(backup(QStringLiteral("line3"), m_folder.path(), answered ? -1 : 1000));
+    QVariantMap result = outcome(backup(QStringLiteral("line3"), m_folder.path(), answered ? -1 : 1000));
+    // Unanswered, the reply tells why in the instruction's words too.
+    QCOMPARE(result.take(QStringLiteral("errDetails")).toString(),
+        answered ? QString() : QStringLiteral("No reply to \"deviceInformation\" within 810 ms"));
     QCOMPARE(result,
         (QVariantMap { { c_doneOk, false }, { c_errorMessage, "DCmdBackup_deviceQuendo_dev_info_data_incorrect_error" },
             { c_filePath, QString() } }));

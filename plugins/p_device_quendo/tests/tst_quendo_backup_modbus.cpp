@@ -1,8 +1,8 @@
 #include "device_bench.h"
-#include "modbus_tcp_peer.h"
+#include <controller_simulation/modbus_tcp_peer.h>
 
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QFileInfo>

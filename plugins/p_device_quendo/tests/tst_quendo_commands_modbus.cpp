@@ -1,12 +1,12 @@
 #include "device_caller.h"
 #include "manager_bench.h"
-#include "modbus_tcp_peer.h"
+#include <controller_simulation/modbus_tcp_peer.h>
 #include "signal_log.h"
 
-#include <d_abstract_plugin.h>
-#include <d_plugins_manager.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

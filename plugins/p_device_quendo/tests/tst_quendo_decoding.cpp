@@ -2,7 +2,7 @@
 #include "d_cmd_listenEvents.h"
 #include "quendo_product_data.h"
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "be_maintenance_device_panel.h"
+#include <device_panel/be_maintenance_device_panel.h>
 
-#include <d_abstract_plugin.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QQuickItem>

@@ -1,10 +1,10 @@
-#include "be_maintenance_device_panel.h"
+#include <device_panel/be_maintenance_device_panel.h>
 
 #include <device_bench.h>
-#include <maintenance_page.h>
-#include <plugin_files.h>
-#include <quendo_controller.h>
-#include <wait_helpers.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/plugin_files.h>
+#include <controller_simulation/quendo_controller.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QQuickItem>

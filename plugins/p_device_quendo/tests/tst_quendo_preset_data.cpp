@@ -1,9 +1,9 @@
 #include "device_bench.h"
 #include "scripted_driver.h"
 
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

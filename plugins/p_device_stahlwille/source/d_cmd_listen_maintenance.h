@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_command.h"
-#include "d_delivery_filter.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <receiver_device/d_delivery_filter.h>
 #include "d_wrench_line_assembler.h"
 
 namespace StahlwilleDevice {

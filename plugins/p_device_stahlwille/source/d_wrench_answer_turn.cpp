@@ -1,7 +1,7 @@
 #include "d_wrench_answer_turn.h"
 
 #include "stahlwille_timings.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

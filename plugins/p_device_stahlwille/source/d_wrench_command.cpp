@@ -1,10 +1,10 @@
 #include "d_wrench_command.h"
 
 #include "stahlwille_timings.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "d_wrench_answer_turn.h"
 #include "d_wrench_frame.h"
-#include "i_instruction.h"
+#include <plugins_management/bus/i_instruction.h>
 #include "p_device_stahlwille.h"
 
 #include <QTimer>

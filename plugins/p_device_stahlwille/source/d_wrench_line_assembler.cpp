@@ -1,6 +1,6 @@
 #include "d_wrench_line_assembler.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace StahlwilleDevice {
 

@@ -6,14 +6,14 @@
 #include "d_cmd_listen.h"
 #include "d_cmd_listen_maintenance.h"
 #include "d_cmd_set_init_config.h"
-#include "d_cmd_set_keep_alive_fonction.h"
+#include "d_cmd_set_keep_alive_function.h"
 #include "d_cmd_set_lock.h"
 #include "d_cmd_set_parallel_listening.h"
 #include "d_cmd_set_program.h"
 #include "d_cmd_set_screen_lock.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 #include "d_wrench_answer_turn.h"
-#include "device_panel_registration.h"
+#include <device_panel/device_panel_registration.h>
 
 namespace StahlwilleDevice {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station_timings.h"
+#include <utilities/kernel/station_timings.h>
 
 namespace StahlwilleDevice::Timings {
 

@@ -1,8 +1,8 @@
 #include "serial_wrench_bench.h"
 
-#include <d_usb_device.h>
-#include <d_usb_service.h>
-#include <plugin_files.h>
+#include <utilities/usb/d_usb_device.h>
+#include <usb_service/d_usb_service.h>
+#include <test_support/plugin_files.h>
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 #include "wrench_simulator.h"
 
 #include <device_bench.h>
-#include <pseudo_terminal.h>
+#include <test_support/pseudo_terminal.h>
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "device_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <plugin_files.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/plugin_files.h>
 #include <stahlwille_timings.h>
 
 #include <QJsonObject>

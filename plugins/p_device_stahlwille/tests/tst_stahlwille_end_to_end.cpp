@@ -2,7 +2,7 @@
 #include "serial_wrench_bench.h"
 
 #include <stahlwille_timings.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "device_bench.h"
 #include "scripted_driver.h"
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 #include "serial_wrench_bench.h"
 
-#include <be_maintenance_receiver_device.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
-#include <wait_helpers.h>
+#include <device_panel/be_maintenance_receiver_device.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/wait_helpers.h>
 
 #include <QQuickItem>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "serial_wrench_bench.h"
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <pseudo_terminal.h>
-#include <wait_helpers.h>
+#include <test_support/pseudo_terminal.h>
+#include <test_support/wait_helpers.h>
 
 #include <QByteArray>
 #include <QHash>

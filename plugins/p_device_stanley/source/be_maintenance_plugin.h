@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_maintenance_op_device.h"
+#include <op_device/be_maintenance_op_device.h>
 
 //! A status channel of the STANLEY device's maintenance panel.
 

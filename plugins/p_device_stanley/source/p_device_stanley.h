@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_op_device_plugin.h"
-#include "d_plugin_class.h"
+#include <op_device/d_op_device_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace StanleyDevice {
 

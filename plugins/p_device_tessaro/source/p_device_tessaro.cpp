@@ -9,7 +9,7 @@
 #include "d_cmd_setValue.h"
 #include "d_cmd_setValues.h"
 #include "d_tessaro_channel.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

@@ -1,10 +1,10 @@
 #include "tessaro_fixture.h"
 
 #include <device_bench.h>
-#include <modbus_request.h>
-#include <modbus_tcp_peer.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/modbus/modbus_request.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

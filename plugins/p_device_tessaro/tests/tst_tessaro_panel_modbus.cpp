@@ -1,11 +1,11 @@
-#include "be_maintenance_modbus_io_device.h"
+#include <modbus_io_device/be_maintenance_modbus_io_device.h>
 #include "tessaro_fixture.h"
 
 #include <device_bench.h>
-#include <maintenance_page.h>
-#include <modbus_request.h>
-#include <modbus_tcp_peer.h>
-#include <plugin_files.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/modbus/modbus_request.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/plugin_files.h>
 
 #include <QColor>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
 #include "d_cmd_getValues.h"
 
-#include "d_modbus_io_channels.h"
-#include "d_modbus_io_reply.h"
-#include "d_utilities_log.h"
+#include <modbus_io_device/d_modbus_io_channels.h>
+#include <modbus_io_device/d_modbus_io_reply.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace ZeltoDevice {
 

@@ -4,7 +4,7 @@
 #include "d_cmd_listenEvents.h"
 #include "d_cmd_setMode.h"
 #include "d_cmd_setProgram.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace ZeltoDevice {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_abstract_plugin_backend.h"
-#include "d_object.h"
-#include "q_object_list_model.h"
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <utilities/kernel/d_object.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QMap>
 #include <QSet>

@@ -3,7 +3,7 @@
 #include "d_gpio_channel.h"
 #include "d_gpio_files.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QFileInfo>

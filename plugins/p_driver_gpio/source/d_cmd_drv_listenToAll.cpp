@@ -2,7 +2,7 @@
 
 #include "d_gpio_files.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "d_gpio_stable_mask.h"
 
-#include <d_abstract_command.h>
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include <QList>
 #include <QString>

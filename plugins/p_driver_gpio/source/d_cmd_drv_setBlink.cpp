@@ -1,10 +1,10 @@
 #include "d_cmd_drv_setBlink.h"
 
-#include "d_cmd_drv_setValues.h"
+#include "d_cmd_drv_set_values.h"
 #include "d_gpio_channel.h"
 #include "d_gpio_files.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace GpioDriver {
 

@@ -2,7 +2,7 @@
 
 #include "d_gpio_files.h"
 
-#include <d_abstract_command.h>
+#include <plugins_management/commands/d_abstract_command.h>
 
 namespace GpioDriver {
 

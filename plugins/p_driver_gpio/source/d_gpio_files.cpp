@@ -1,7 +1,7 @@
 #include "d_gpio_files.h"
 
-#include <d_utilities_log.h>
-#include <pre_configuration_management.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QFile>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "d_cmd_drv_listenToAll.h"
 #include "d_cmd_drv_read.h"
 #include "d_cmd_drv_setBlink.h"
-#include "d_cmd_drv_setValues.h"
+#include "d_cmd_drv_set_values.h"
 #include "d_worker_gpio.h"
 
 #include <QtQml>

@@ -13,7 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <d_plugin_factory.h>
+#include <plugins_management/plugin/d_plugin_factory.h>
 
 class DAbstractPlugin;
 

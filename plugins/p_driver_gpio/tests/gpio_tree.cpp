@@ -1,7 +1,7 @@
 #include "gpio_tree.h"
 
-#include <d_utilities_files.h>
-#include <pre_configuration_management.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QDir>
 #include <QFile>

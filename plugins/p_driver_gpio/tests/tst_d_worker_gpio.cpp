@@ -1,10 +1,10 @@
 #include "d_worker_gpio.h"
 #include "gpio_tree.h"
 
-#include <d_local_destination.h>
+#include <plugins_management/workers/d_local_destination.h>
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 #include "gpio_bench.h"
 
-#include <d_abstract_plugin_backend.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/wait_helpers.h>
 
 #include <QColor>
 #include <QQuickItem>

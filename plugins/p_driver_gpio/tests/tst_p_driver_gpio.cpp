@@ -1,10 +1,10 @@
 #include "gpio_bench.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
-#include <log_capture.h>
-#include <pre_configuration_management.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

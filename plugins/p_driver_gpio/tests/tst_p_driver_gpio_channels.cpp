@@ -1,7 +1,7 @@
 #include "gpio_bench.h"
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "d_cmd_drv_write.h"
 
 #include "d_cmd_drv_refusal.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "modbus_utilities.h"
 
 namespace ModbusDriver {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_frame_buffer.h>
+#include <plugins_management/workers/d_frame_buffer.h>
 
 #include <QByteArray>
 #include <QList>

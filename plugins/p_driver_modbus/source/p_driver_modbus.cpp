@@ -1,6 +1,6 @@
 #include "p_driver_modbus.h"
 
-#include "d_cmd_drv_connect.h"
+#include <plugins_management/commands/d_cmd_drv_connect.h>
 #include "d_cmd_drv_device_info.h"
 #include "d_cmd_drv_listen.h"
 #include "d_cmd_drv_read.h"

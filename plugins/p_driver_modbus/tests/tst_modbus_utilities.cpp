@@ -1,6 +1,6 @@
 #include "modbus_utilities.h"
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QRandomGenerator>
 #include <QtTest>

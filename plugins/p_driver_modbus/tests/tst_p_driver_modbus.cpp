@@ -2,17 +2,17 @@
 #include "d_worker_modbus.h"
 #include "instruction_sender.h"
 #include "manager_bench.h"
-#include "modbus_tcp_peer.h"
+#include <controller_simulation/modbus_tcp_peer.h>
 #include "p_driver_modbus.h"
 #include "signal_log.h"
 
-#include <d_abstract_plugin.h>
-#include <d_element.h>
-#include <d_local_destination.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

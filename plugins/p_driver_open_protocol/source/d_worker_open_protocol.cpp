@@ -1,8 +1,10 @@
 #include "d_worker_open_protocol.h"
 
-#include "d_utilities_log.h"
+#include "open_protocol_timings.h"
 
-#include <d_open_protocol_map.h>
+#include <utilities/logging/d_utilities_log.h>
+
+#include <openprotocollib/d_open_protocol_map.h>
 
 namespace OpenProtocolDriver {
 
@@ -114,7 +116,8 @@ void DWorkerOpenProtocol::replaceLink()
         m_op_socket->disconnect(this);
         delete m_op_socket.data();
     }
-    m_op_socket = new DOpenProtocol(this);
+    // Each link takes the waits in force when "connect" makes it.
+    m_op_socket = new DOpenProtocol({ Timings::linkConnect.ms(), Timings::linkAnswer.ms(), Timings::linkKeepAlive.ms() }, this);
     connect(m_op_socket, &DOpenProtocol::connected, this, &DWorkerOpenProtocol::slotConnected);
     connect(m_op_socket, &DOpenProtocol::disconnected, this, &DWorkerOpenProtocol::slotDisconnected);
     connect(m_op_socket, &DOpenProtocol::onSubscription, this, &DWorkerOpenProtocol::onPushedMid);

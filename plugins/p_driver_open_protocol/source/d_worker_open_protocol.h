@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d_abstract_worker.h"
+#include <plugins_management/workers/d_abstract_worker.h>
 
-#include <d_open_protocol.h>
-#include <d_open_protocol_mid.h>
+#include <openprotocollib/d_open_protocol.h>
+#include <openprotocollib/d_open_protocol_mid.h>
 
 #include <QHash>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #include "p_driver_open_protocol.h"
 
-#include "d_cmd_drv_connect.h"
+#include <plugins_management/commands/d_cmd_drv_connect.h>
 #include "d_cmd_drv_send_mid.h"
 #include "d_cmd_drv_subscribe.h"
 #include "d_worker_open_protocol.h"

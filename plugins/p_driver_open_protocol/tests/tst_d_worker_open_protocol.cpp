@@ -1,8 +1,9 @@
 #include "d_worker_open_protocol.h"
-#include "open_protocol_controller.h"
-#include "wait_helpers.h"
+#include "open_protocol_timings.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <test_support/wait_helpers.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -103,8 +104,6 @@ void TestDWorkerOpenProtocol::init()
 
 void TestDWorkerOpenProtocol::cleanup()
 {
-    DOpenProtocol::setKeepAliveInterval(10000);
-    DOpenProtocol::setAnswerTimeout(3000);
     m_controller.reset();
 }
 
@@ -267,7 +266,7 @@ void TestDWorkerOpenProtocol::aRefusedStartAnswersThePendingConnect()
 void TestDWorkerOpenProtocol::anUnansweredSubscriptionCountsAsRefused()
 {
     // Left waiting, the subscription would hold every later order in the queue.
-    DOpenProtocol::setAnswerTimeout(200);
+    const StationTimings::Override shortAnswer { { Timings::linkAnswer, 200 } };
     m_controller->script(18, { OpenProtocolController::frame(5, "0018") });
     DWorkerOpenProtocol worker(QStringLiteral("op"));
     QVERIFY(connectWorker(worker));
@@ -276,7 +275,6 @@ void TestDWorkerOpenProtocol::anUnansweredSubscriptionCountsAsRefused()
     QCOMPARE(subscribed.value("is_subscripted"), QVariant(false));
     QCOMPARE(worker.subscriptions(), 0);
     QCOMPARE(answerOf(worker, QStringLiteral("sendMid"), { { "mid_id", 18 } }).value("response_id"), QVariant(5));
-    DOpenProtocol::setAnswerTimeout(3000);
 }
 
 void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
@@ -299,8 +297,7 @@ void TestDWorkerOpenProtocol::disconnectClosesTheLinkAndSaysSo()
 void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
 {
     // The link reads its keep-alive and answer time-out when "connect" makes it.
-    DOpenProtocol::setKeepAliveInterval(100);
-    DOpenProtocol::setAnswerTimeout(200);
+    const StationTimings::Override shortWaits { { Timings::linkKeepAlive, 100 }, { Timings::linkAnswer, 200 } };
     DWorkerOpenProtocol worker(QStringLiteral("op"));
     QSignalSpy answers(&worker, &DAbstractWorker::sigOrderAnswer);
     QVERIFY(connectWorker(worker));
@@ -324,7 +321,7 @@ void TestDWorkerOpenProtocol::aLinkLostToSilenceFailsLaterOrders()
 
 void TestDWorkerOpenProtocol::anUnansweredMidLeavesNoHook()
 {
-    DOpenProtocol::setAnswerTimeout(200);
+    const StationTimings::Override shortAnswer { { Timings::linkAnswer, 200 } };
     DWorkerOpenProtocol worker(QStringLiteral("op"));
     QVERIFY(connectWorker(worker));
     LogCapture log;

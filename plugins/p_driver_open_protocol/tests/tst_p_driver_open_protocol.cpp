@@ -1,16 +1,16 @@
 #include "driver_identity.h"
+#include "open_protocol_timings.h"
 #include "instruction_sender.h"
 #include "manager_bench.h"
-#include "open_protocol_controller.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
 #include "signal_log.h"
 
-#include <d_abstract_plugin.h>
-#include <d_element.h>
-#include <d_open_protocol.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -119,8 +119,6 @@ void TestPDriverOpenProtocol::cleanupTestCase()
 
 void TestPDriverOpenProtocol::init()
 {
-    DOpenProtocol::setKeepAliveInterval(10000);
-    DOpenProtocol::setAnswerTimeout(3000);
     m_controller = std::make_unique<OpenProtocolController>();
     QVERIFY(m_controller->start());
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
@@ -406,8 +404,8 @@ void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent(
     // The link reads its keep-alive when it is made: by the next "connect".
     QVERIFY(stop(*m_connection) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
-    DOpenProtocol::setKeepAliveInterval(500);
-    DOpenProtocol::setAnswerTimeout(1000);
+    const StationTimings::Override shortWaits { { OpenProtocolDriver::Timings::linkKeepAlive, 500 },
+        { OpenProtocolDriver::Timings::linkAnswer, 1000 } };
     m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", m_controller->port() } }, true);
     QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
     QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));

@@ -1,7 +1,7 @@
 #include "d_bluetooth_preparation.h"
 
-#include <d_process_runner.h>
-#include <d_utilities.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/d_utilities.h>
 
 namespace SerialDriver {
 

@@ -3,7 +3,7 @@
 #include "d_bluetooth_preparation.h"
 #include "d_worker_serial.h"
 
-#include <d_utilities.h>
+#include <utilities/d_utilities.h>
 
 #include <QUuid>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_abstract_command.h>
-#include <d_usb_device.h>
+#include <plugins_management/commands/d_abstract_command.h>
+#include <utilities/usb/d_usb_device.h>
 
 namespace SerialDriver {
 

@@ -1,6 +1,6 @@
 #include "d_cmd_drv_listen.h"
 
-#include <i_instruction.h>
+#include <plugins_management/bus/i_instruction.h>
 
 namespace SerialDriver {
 

@@ -2,7 +2,7 @@
 
 #include "d_bluetooth_preparation.h"
 
-#include <d_utilities.h>
+#include <utilities/d_utilities.h>
 
 #include <QSerialPort>
 #include <QTimer>
@@ -75,7 +75,7 @@ DWorkerSerial::DWorkerSerial(const QString &name)
     declareFunction(QStringLiteral("stopListening"), DWorkerFunction(this, &DWorkerSerial::cbStopListening));
     declareFunction(QStringLiteral("write"), DWorkerFunction(this, &DWorkerSerial::cbWrite));
     declareFunction(QStringLiteral("setKeepAliveFonction"),
-        DWorkerFunction(this, &DWorkerSerial::cbSetKeepAliveFonction));
+        DWorkerFunction(this, &DWorkerSerial::cbSetKeepAliveFunction));
     declareFunction(QStringLiteral("changeDevicePath"), DWorkerFunction(this, &DWorkerSerial::cbChangeDevicePath));
     declareFunction(QStringLiteral("setParallelListening"),
         DWorkerFunction(this, &DWorkerSerial::cbSetParallelListening));
@@ -266,7 +266,7 @@ bool DWorkerSerial::cbWrite(qulonglong orderId, const QVariantMap &in, QVariantM
     return false;
 }
 
-bool DWorkerSerial::cbSetKeepAliveFonction(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
+bool DWorkerSerial::cbSetKeepAliveFunction(qulonglong orderId, const QVariantMap &in, QVariantMap &out)
 {
     Q_UNUSED(orderId)
     if (!in.contains(c_frame)) {

@@ -2,7 +2,7 @@
 
 #include "d_serial_frame_cutter.h"
 
-#include <d_abstract_worker.h>
+#include <plugins_management/workers/d_abstract_worker.h>
 
 #include <QByteArray>
 #include <QList>
@@ -117,7 +117,7 @@ protected:
     bool cbListenEventsData(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
     bool cbStopListening(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
     bool cbWrite(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
-    bool cbSetKeepAliveFonction(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
+    bool cbSetKeepAliveFunction(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
     bool cbChangeDevicePath(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
     bool cbSetParallelListening(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
 

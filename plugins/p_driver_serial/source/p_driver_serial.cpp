@@ -9,9 +9,9 @@
 #include "d_cmd_drv_write_data.h"
 #include "d_worker_serial.h"
 
-#include <d_id_builder.h>
-#include <d_messenger.h>
-#include <d_utilities.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/d_utilities.h>
 
 namespace SerialDriver {
 

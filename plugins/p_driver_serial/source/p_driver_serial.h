@@ -1,8 +1,8 @@
 #pragma once
 
-#include <d_abstract_driver_plugin.h>
-#include <d_plugin_class.h>
-#include <i_usb_listener.h>
+#include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <utilities/usb/i_usb_listener.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace SerialDriver {
 

@@ -1,6 +1,6 @@
 #include "serial_worker_bench.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace SerialDriverTest {
 

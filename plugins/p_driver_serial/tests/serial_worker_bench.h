@@ -1,8 +1,8 @@
 #pragma once
 
-#include <d_local_destination.h>
+#include <plugins_management/workers/d_local_destination.h>
 #include <d_worker_serial.h>
-#include <pseudo_terminal.h>
+#include <test_support/pseudo_terminal.h>
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,15 +1,15 @@
 #include <bus_message.h>
-#include <d_abstract_plugin.h>
-#include <d_usb_device.h>
-#include <d_usb_service.h>
-#include <environment_guard.h>
-#include <fake_usb_tree.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <utilities/usb/d_usb_device.h>
+#include <usb_service/d_usb_service.h>
+#include <test_support/environment_guard.h>
+#include <test_support/usb_tree/fake_usb_tree.h>
+#include <test_support/log_capture.h>
 #include <manager_bench.h>
-#include <plugin_files.h>
-#include <pseudo_terminal.h>
+#include <test_support/plugin_files.h>
+#include <test_support/pseudo_terminal.h>
 #include <scripted_peer.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

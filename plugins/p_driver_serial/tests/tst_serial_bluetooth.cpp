@@ -1,8 +1,8 @@
 #include "serial_worker_bench.h"
 
-#include <environment_guard.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "d_worker_tcp.h"
 
-#include <d_utilities.h>
+#include <utilities/d_utilities.h>
 
 #include <QTcpSocket>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_worker.h>
+#include <plugins_management/workers/d_abstract_worker.h>
 
 #include <QByteArray>
 #include <QElapsedTimer>

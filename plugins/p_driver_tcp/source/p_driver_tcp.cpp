@@ -5,7 +5,7 @@
 #include "d_cmd_drv_set_ka_frame.h"
 #include "d_worker_tcp.h"
 
-#include <d_cmd_drv_connect.h>
+#include <plugins_management/commands/d_cmd_drv_connect.h>
 
 namespace TcpDriver {
 

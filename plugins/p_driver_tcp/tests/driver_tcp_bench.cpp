@@ -1,7 +1,7 @@
 #include "driver_tcp_bench.h"
 
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <bus_message.h>
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <manager_bench.h>
 #include <scripted_peer.h>
-#include <scripted_tcp_peer.h>
+#include <test_support/scripted_tcp_peer.h>
 
 #include <QList>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace DriverTcpTest {
 

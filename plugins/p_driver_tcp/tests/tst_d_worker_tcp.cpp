@@ -1,10 +1,10 @@
 #include "d_worker_tcp.h"
 
-#include <d_id_builder.h>
+#include <utilities/kernel/d_id_builder.h>
 
-#include <log_capture.h>
-#include <scripted_tcp_peer.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/scripted_tcp_peer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTimer>

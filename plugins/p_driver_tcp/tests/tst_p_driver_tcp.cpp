@@ -1,11 +1,11 @@
 #include "driver_identity.h"
 #include "driver_tcp_bench.h"
 
-#include <d_abstract_driver_plugin.h>
-#include <d_abstract_worker.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_driver_plugin.h>
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QPluginLoader>

@@ -1,6 +1,6 @@
 #include "driver_tcp_bench.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

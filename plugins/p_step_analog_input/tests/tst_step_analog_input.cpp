@@ -4,8 +4,8 @@
 // "startListening" replies the test pushes as an I/O tool sends them).
 
 #include <listening_step_bench.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

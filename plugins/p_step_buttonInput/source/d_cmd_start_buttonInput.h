@@ -2,7 +2,7 @@
 
 #include "button_input_states_machine.h"
 
-#include <d_abstract_step_command.h>
+#include <step_frame/d_abstract_step_command.h>
 
 #include <QPointer>
 #include <QSharedPointer>

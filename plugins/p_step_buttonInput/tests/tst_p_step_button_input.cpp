@@ -2,7 +2,7 @@
 // the sequence runner, which answers "updateSequenceParameters" with the
 // sequence parameters, and the operator, whose choice comes as "userInput".
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
 #include <step_plugin_fixture.h>
 

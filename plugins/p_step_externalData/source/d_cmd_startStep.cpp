@@ -2,9 +2,9 @@
 
 #include "external_data_states_machine.h"
 
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
-#include <json_tools.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/json/json_tools.h>
 
 #include <QDebug>
 #include <QDir>

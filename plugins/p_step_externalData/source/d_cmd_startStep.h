@@ -1,8 +1,8 @@
 #pragma once
 
-#include <d_abstract_step_command.h>
+#include <step_frame/d_abstract_step_command.h>
 
-#include <d_python_script.h>
+#include <utilities/processes/d_python_script.h>
 
 #include <QFileInfo>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include <step_plugin_fixture.h>
-#include <temporary_station.h>
-#include <zip_archive.h>
+#include <test_support/temporary_station.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -123,7 +123,7 @@ private slots:
 
 void TestStepExternalData::initTestCase()
 {
-    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_externalData")));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_external_data")));
 }
 
 void TestStepExternalData::cleanupTestCase()

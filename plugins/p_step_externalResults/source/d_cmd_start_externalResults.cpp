@@ -3,12 +3,12 @@
 #include "external_results_states_machine.h"
 #include "external_results_timings.h"
 
-#include <d_connection_manager.h>
-#include <d_http_client.h>
-#include <d_results_file_info.h>
-#include <d_results_files_model.h>
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
+#include <comm/d_connection_manager.h>
+#include <comm/d_http_client.h>
+#include <results_management/d_results_file_info.h>
+#include <results_management/d_results_files_model.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QDir>
 #include <QFile>

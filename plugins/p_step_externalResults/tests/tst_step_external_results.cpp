@@ -5,16 +5,16 @@
 // another station: the real API server with its "checkStatus" and
 // "getResultfile" routes on a loopback port.
 
-#include <closed_tcp_port.h>
-#include <d_results_file_info.h>
+#include <test_support/closed_tcp_port.h>
+#include <results_management/d_results_file_info.h>
 #include <external_results_timings.h>
 #include <http_api_bench.h>
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
-#include <results_server_worker.h>
+#include <information_server/results_server_worker.h>
 #include <step_plugin_fixture.h>
-#include <test_certificates.h>
-#include <wait_helpers.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 
 #include <QDir>
@@ -120,7 +120,7 @@ void TestStepExternalResults::initTestCase()
 {
     QString error;
     QVERIFY2(m_services.initialise(&error), qPrintable(error));
-    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_externalResults")));
+    QVERIFY(m_fixture.load(QStringLiteral("plgn_step_external_results")));
     QCOMPARE(ExternalResultsStep::Timings::retryPause.ms(), 1000);
     QCOMPARE(ExternalResultsStep::Timings::requestTimeout.ms(), 30000);
 }

@@ -2,9 +2,9 @@
 
 #include "gpio_states_machine.h"
 
-#include <action.h>
-#include <d_media_data.h>
-#include <d_utilities_log.h>
+#include <sequencer/run/action.h>
+#include <sequencer/media/d_media_data.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

@@ -1,10 +1,10 @@
 #include "gpio_step_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_bus_routes.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/bus/d_bus_routes.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 #include <gpio_tool_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 

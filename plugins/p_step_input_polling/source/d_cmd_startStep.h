@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_abstract_step_command.h>
-#include <d_step_input_combination.h>
+#include <step_frame/d_abstract_step_command.h>
+#include <step_frame/d_step_input_combination.h>
 
 #include <QMap>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_abstract_step_plugin.h>
-#include <d_plugin_class.h>
+#include <step_frame/d_abstract_step_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace InputPollingStep {
 

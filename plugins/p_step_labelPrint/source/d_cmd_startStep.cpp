@@ -1,8 +1,8 @@
 #include "d_cmd_startStep.h"
 
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
-#include <label_printer.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <sequencer/printing/label_printer.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

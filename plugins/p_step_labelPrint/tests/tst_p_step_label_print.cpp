@@ -5,14 +5,14 @@
 // station without print server does; the printed page is rendered with
 // pdftoppm and its symbols are read back with zbarimg.
 
-#include <barcode_decoding.h>
-#include <d_abstract_plugin.h>
-#include <d_main_configuration_lock.h>
-#include <d_process_runner.h>
-#include <log_capture.h>
+#include <test_support/barcode_decoding.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/processes/d_process_runner.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
 #include <step_plugin_fixture.h>
-#include <temporary_station.h>
+#include <test_support/temporary_station.h>
 
 #include <QDir>
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "listening_states_machine.h"
 
-#include <d_utilities_log.h>
-#include <tool_step_texts.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <tool_steps/tool_step_texts.h>
 
 #include <QLocale>
 #include <QScxmlStateMachine>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_listening_step_command.h>
+#include <tool_steps/d_listening_step_command.h>
 
 #include <QString>
 #include <QVariantMap>

@@ -5,8 +5,8 @@
 // sends them: {"eventData": {"value" as text, "frameId", …}}).
 
 #include <listening_step_bench.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

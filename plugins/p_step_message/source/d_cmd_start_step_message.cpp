@@ -1,6 +1,6 @@
 #include "d_cmd_start_step_message.h"
 
-#include <d_media_data.h>
+#include <sequencer/media/d_media_data.h>
 
 namespace MessageStep {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_startStepPhotoInput.h"
 
-#include <d_media_data.h>
-#include <d_utilities_log.h>
+#include <sequencer/media/d_media_data.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QDir>

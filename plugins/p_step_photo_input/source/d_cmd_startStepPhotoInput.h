@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_step_command.h>
+#include <step_frame/d_abstract_step_command.h>
 
 #include <QString>
 #include <QVariantMap>

@@ -1,9 +1,9 @@
 #include "gpio_step_bench.h"
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
 #include <step_runner.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QDir>

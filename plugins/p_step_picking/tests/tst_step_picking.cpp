@@ -4,11 +4,11 @@
 // "pickToLight" role, whose "startPicking" counts the test pushes as the
 // tool sends them: {"pickedElements", "doneOk"}).
 
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 #include <step_runner.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

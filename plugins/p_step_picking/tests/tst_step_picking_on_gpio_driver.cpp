@@ -6,7 +6,7 @@
 
 #include <ptl_on_gpio_driver.h>
 #include <step_runner.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "switch_states_machine.h"
 
-#include <d_abstract_step_command.h>
+#include <step_frame/d_abstract_step_command.h>
 
 #include <QHash>
 #include <QSharedPointer>

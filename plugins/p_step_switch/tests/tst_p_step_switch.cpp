@@ -2,7 +2,7 @@
 // the sequence runner: it answers "updateSequenceParameters" with the
 // sequence parameters of each case.
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <step_plugin_fixture.h>
 
 #include <QtTest>

@@ -2,12 +2,12 @@
 // "link in" → switch → one of two scripted test steps → "link out" takes the
 // branch that its sequence variable selects.
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_gui_sequence.h>
+#include <sequencer/run/d_gui_sequence.h>
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "d_cmd_tightening.h"
 
-#include <d_instruction.h>
-#include <d_state_tracer.h>
-#include <d_timer.h>
-#include <d_utilities_conversions.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_instruction.h>
+#include <utilities/logging/d_state_tracer.h>
+#include <utilities/kernel/d_timer.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

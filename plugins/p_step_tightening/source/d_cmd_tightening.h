@@ -2,8 +2,8 @@
 
 #include "tightening_states_machine.h"
 
-#include <action.h>
-#include <d_abstract_command.h>
+#include <sequencer/run/action.h>
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include <QMap>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "d_cmd_tightening.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "d_cmd_tightening.h"
 
-#include <d_utilities_conversions.h>
-#include <d_utilities_log.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "d_cmd_tightening.h"
 
-#include <d_utilities_versions.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace TighteningStep {
 

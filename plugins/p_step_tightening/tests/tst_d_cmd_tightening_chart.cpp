@@ -7,8 +7,8 @@
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QScopedPointer>
 #include <QTest>

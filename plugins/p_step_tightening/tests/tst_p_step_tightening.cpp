@@ -1,8 +1,8 @@
 #include "manager_bench.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_abstract_plugin.h>
-#include <plugin_files.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/plugin_files.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "step_map.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>

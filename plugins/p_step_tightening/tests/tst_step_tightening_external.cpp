@@ -2,7 +2,7 @@
 // variable that the sequence runner sends back when asked, and runs only the
 // actions that data names; "tightening" and "vision" steps never wait for it.
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>

@@ -2,12 +2,12 @@
 // non-sequential mode, choose the action: these tests drive the real step
 // over the real bus against test tools in the three roles.
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <step_runner.h>
 #include <step_under_test.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QTest>
 

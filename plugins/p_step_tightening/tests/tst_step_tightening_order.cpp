@@ -1,13 +1,13 @@
 #include "step_map.h"
 
-#include <d_state_tracer.h>
-#include <d_utilities_conversions.h>
-#include <log_capture.h>
+#include <utilities/logging/d_state_tracer.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // The working end of the tightening step: what it sends its tool for each
 // action, how it reads the tool's results and what it reports of them.
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QTest>

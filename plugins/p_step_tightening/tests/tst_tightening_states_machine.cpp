@@ -1,6 +1,6 @@
 // The step's chart on its own: which event sequences lead where, and which
 // events a state drops.
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 #include "tightening_states_machine.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_tool_step_command.h>
+#include <tool_steps/d_tool_step_command.h>
 
 #include <QPointer>
 #include <QSharedPointer>

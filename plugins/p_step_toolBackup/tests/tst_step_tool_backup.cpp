@@ -4,12 +4,12 @@
 // "tool", whose "restore" stays open for the {"statusData"} replies the
 // test pushes). The backup files lie in a temporary "toolBackups" folder.
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
 #include <step_plugin_fixture.h>
 #include <step_runner.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

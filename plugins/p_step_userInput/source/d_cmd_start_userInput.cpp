@@ -1,8 +1,8 @@
 #include "d_cmd_start_userInput.h"
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include <d_media_data.h>
-#include <d_utilities_log.h>
+#include <sequencer/media/d_media_data.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 
 #include "user_input_states_machine.h"
 
-#include <d_abstract_step_command.h>
+#include <step_frame/d_abstract_step_command.h>
 
 #include <QMap>
 #include <QPointer>

@@ -2,11 +2,11 @@
 // the sequence runner, which answers "updateSequenceParameters" with the
 // sequence parameters, and the operator, whose answers come as "userInput".
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <monotonic_clock.h>
 #include <step_media_fixture.h>
 #include <step_plugin_fixture.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "variables_extractor_states_machine.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QRegularExpression>
 #include <QRegularExpressionMatch>

@@ -1,8 +1,8 @@
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 #include <step_runner.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 
@@ -68,7 +68,7 @@ private slots:
 void TestStepVariablesExtractor::initTestCase()
 {
     m_bench = new StationTest::TighteningStepBench;
-    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_variablesExtractor")) }));
+    QVERIFY(m_bench->start({ StationTest::pluginFile(QStringLiteral("plgn_step_variables_extractor")) }));
 }
 
 void TestStepVariablesExtractor::cleanupTestCase()

@@ -1,7 +1,7 @@
 #include "art_command_common.h"
 
-#include "d_abstract_command.h"
-#include "d_abstract_plugin.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 namespace ArtPositioningTool {
 

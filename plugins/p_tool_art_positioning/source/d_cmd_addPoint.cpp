@@ -1,7 +1,7 @@
 #include "d_cmd_addPoint.h"
 
 #include "art_command_common.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QStringList>
 

@@ -3,15 +3,15 @@
 #include "be_maintenance_plugin.h"
 #include "d_art_channel.h"
 #include "d_cmd_addPoint.h"
-#include "d_cmd_checkStatus.h"
+#include "d_cmd_check_status.h"
 #include "d_cmd_deletePoint.h"
 #include "d_cmd_editPoint.h"
-#include "d_cmd_initArt.h"
+#include "d_cmd_init_art.h"
 #include "d_cmd_loadPoints.h"
 #include "d_cmd_pollPointState.h"
-#include "d_cmd_resetPoints.h"
-#include "d_cmd_setTarget.h"
-#include "d_utilities_versions.h"
+#include "d_cmd_reset_points.h"
+#include "d_cmd_set_target.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_bench.h>
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <scripted_driver.h>
 
 #include <QElapsedTimer>

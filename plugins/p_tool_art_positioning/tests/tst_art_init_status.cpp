@@ -1,8 +1,8 @@
 #include "art_bench.h"
 
 #include <bus_relay.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,13 +1,13 @@
 #include "art_bench.h"
 
-#include "glyph.h"
-#include "station_qml_types.h"
+#include <station/shell/glyph.h>
+#include <station/shell/station_qml_types.h>
 
-#include <d_abstract_plugin_backend.h>
-#include <d_plugins_manager.h>
-#include <quick_item_search.h>
-#include <quick_page_window.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/quick_page_window.h>
+#include <test_support/wait_helpers.h>
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #include "baumer_camera_readers.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace BaumerCameraTool {
 

@@ -2,9 +2,9 @@
 
 #include "p_tool_baumer_camera.h"
 
-#include <d_camera_frames.h>
-#include <d_camera_lock.h>
-#include <d_utilities_log.h>
+#include <camera_tool/d_camera_frames.h>
+#include <camera_tool/d_camera_lock.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_camera_program_commands.h>
+#include <camera_tool/d_camera_program_commands.h>
 
 namespace BaumerCameraTool {
 

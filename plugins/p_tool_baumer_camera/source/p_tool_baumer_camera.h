@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_camera_tool_plugin.h>
-#include <d_plugin_class.h>
+#include <camera_tool/d_camera_tool_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace BaumerCameraTool {
 

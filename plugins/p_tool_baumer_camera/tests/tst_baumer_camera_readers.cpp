@@ -1,6 +1,6 @@
 #include "baumer_camera_readers.h"
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "d_cmd_listen.h"
 
-#include "d_tool_identity.h"
-#include "d_utilities_log.h"
+#include <plugins_management/tightening/d_tool_identity.h>
+#include <utilities/logging/d_utilities_log.h>
 #include "p_tool_eztester.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "d_cmd_start_tightening.h"
 
-#include "d_utilities_log.h"
-#include "d_wrench_values.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <wrench_tool/d_wrench_values.h>
 #include "p_tool_eztester.h"
 
 namespace EzTesterTool {

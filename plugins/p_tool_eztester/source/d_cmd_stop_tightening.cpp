@@ -1,6 +1,6 @@
 #include "d_cmd_stop_tightening.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 #include "p_tool_eztester.h"
 
 namespace EzTesterTool {

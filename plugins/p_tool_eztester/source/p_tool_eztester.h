@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_tightening_tool.h"
-#include "d_plugin_class.h"
+#include <plugins_management/tightening/d_abstract_tightening_tool.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace EzTesterTool {
 

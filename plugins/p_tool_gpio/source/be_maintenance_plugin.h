@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_abstract_plugin_backend.h"
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
 #include "d_gpio_channel.h"
 
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "d_cmd_listenEvents.h"
 
 #include "d_gpio_device.h"
-#include "d_utilities_log.h"
-#include "gpio_tool_channels.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <gpio_tool/gpio_tool_channels.h>
 
 using namespace GpioTool;
 

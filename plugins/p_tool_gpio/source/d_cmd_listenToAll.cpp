@@ -1,7 +1,7 @@
 #include "d_cmd_listenToAll.h"
 
 #include "d_gpio_device.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace ToolGpio {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_command.h"
-#include "gpio_tool_outputs.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <gpio_tool/gpio_tool_outputs.h>
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
-#include <tool_bench.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/tool_bench/tool_bench.h>
 
 #include <QList>
 #include <QMetaObject>

@@ -1,10 +1,10 @@
 #include "gpio_tool_bench.h"
 
 #include <bus_relay.h>
-#include <d_abstract_plugin_backend.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
 #include <gpio_bench.h>
-#include <maintenance_page.h>
-#include <wait_helpers.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/wait_helpers.h>
 
 #include <QColor>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
 #include "gpio_tool_bench.h"
 
 #include <gpio_bench.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 #include "d_cmd_getValue.h"
 
-#include "d_utilities_log.h"
-#include "gpio_tool_channels.h"
-#include "gpio_tool_outputs.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <gpio_tool/gpio_tool_channels.h>
+#include <gpio_tool/gpio_tool_outputs.h>
 
 namespace GpioMoxaTool {
 

@@ -1,6 +1,6 @@
 #include "d_moxa_output_command.h"
 
-#include "gpio_tool_outputs.h"
+#include <gpio_tool/gpio_tool_outputs.h>
 
 namespace GpioMoxaTool {
 

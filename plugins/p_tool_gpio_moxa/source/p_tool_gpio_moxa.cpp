@@ -5,7 +5,7 @@
 #include "d_cmd_listenEvents.h"
 #include "d_cmd_setValue.h"
 #include "d_cmd_switchValue.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace GpioMoxaTool {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_getPresetInfo.h"
 
 #include "d_hytorc_values.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace HytorcTool {
 

@@ -2,13 +2,13 @@
 
 #include "be_maintenance_plugin.h"
 
-#include "d_cmd_getDirection.h"
+#include <wrench_tool/d_cmd_getDirection.h>
 #include "d_cmd_getPresetInfo.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listen.h"
 #include "d_cmd_start_tightening.h"
 #include "d_cmd_stop_tightening.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace HytorcTool {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <tool_bench.h>
+#include <test_support/tool_bench/tool_bench.h>
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_camera_event_listen.h>
+#include <camera_tool/d_camera_event_listen.h>
 
 namespace KeyenceCameraTool {
 

@@ -1,6 +1,6 @@
 #include "keyence_camera_utilities.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace KeyenceCameraTool {
 

@@ -2,7 +2,7 @@
 
 #include "d_cmd_eventListen.h"
 #include "d_cmd_getProgram.h"
-#include "d_cmd_initKeyenceCamera.h"
+#include "d_cmd_init_keyence_camera.h"
 #include "d_cmd_setProgram.h"
 
 namespace KeyenceCameraTool {

@@ -1,7 +1,7 @@
 #include <camera_tool_bench.h>
 
-#include <log_capture.h>
-#include <open_orders.h>
+#include <test_support/log_capture.h>
+#include <test_support/open_orders.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include <camera_tool_bench.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

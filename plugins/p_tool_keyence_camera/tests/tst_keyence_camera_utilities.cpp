@@ -1,6 +1,6 @@
 #include "keyence_camera_utilities.h"
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_subscription_listen.h"
+#include <wrench_tool/d_subscription_listen.h>
 
 namespace MitutoyoCaliperTool {
 

@@ -1,9 +1,9 @@
-#include <lib_sequencer.h>
-#include <plugin_files.h>
-#include <sequence_launch_validation.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/plugin_files.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDate>
 #include <QQmlComponent>

@@ -1,8 +1,8 @@
 #include <wrench_tool_bench.h>
 
-#include <log_capture.h>
-#include <open_orders.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/open_orders.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

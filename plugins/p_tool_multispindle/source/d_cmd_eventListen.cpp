@@ -1,8 +1,8 @@
 #include "d_cmd_eventListen.h"
 
-#include "d_op_result_subscription.h"
-#include "d_spindle_answers.h"
-#include "d_tool_identity.h"
+#include <op_tool/d_op_result_subscription.h>
+#include <op_tool/d_spindle_answers.h>
+#include <plugins_management/tightening/d_tool_identity.h>
 
 namespace MultispindleTool {
 

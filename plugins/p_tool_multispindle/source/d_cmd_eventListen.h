@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_op_event_listen.h"
+#include <op_tool/d_op_event_listen.h>
 
 #include <QMap>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "d_cmd_startTightening.h"
 
-#include "d_op_tool_device.h"
-#include "d_utilities_log.h"
+#include <op_tool/d_op_tool_device.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace MultispindleTool {
 

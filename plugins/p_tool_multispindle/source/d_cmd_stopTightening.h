@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_command.h"
-#include "d_spindle_answers.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <op_tool/d_spindle_answers.h>
 
 namespace MultispindleTool {
 

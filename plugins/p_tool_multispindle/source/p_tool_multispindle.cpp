@@ -2,11 +2,11 @@
 
 #include "be_maintenance_plugin.h"
 #include "d_cmd_eventListen.h"
-#include "d_cmd_getDirection.h"
-#include "d_cmd_init.h"
+#include <op_tool/d_cmd_getDirection.h>
+#include <op_tool/d_cmd_init.h>
 #include "d_cmd_startTightening.h"
 #include "d_cmd_stopTightening.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

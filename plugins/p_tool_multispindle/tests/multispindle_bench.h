@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tool_bench.h>
+#include <test_support/tool_bench/tool_bench.h>
 
 /*
  * The multispindle tool plug-in, loaded from its built file by the real

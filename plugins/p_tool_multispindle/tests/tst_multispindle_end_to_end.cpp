@@ -1,7 +1,7 @@
 #include <device_bench.h>
-#include <open_protocol_controller.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/openprotocol/open_protocol_controller.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "be_tool_panel_backend.h"
-#include "d_tool_panel_channel.h"
+#include <tool_panel/be_tool_panel_backend.h>
+#include <tool_panel/d_tool_panel_channel.h>
 
 #include <QSharedPointer>
 #include <QVariantMap>

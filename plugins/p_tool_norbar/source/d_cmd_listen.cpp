@@ -1,9 +1,9 @@
 #include "d_cmd_listen.h"
 
-#include "d_tool_identity.h"
-#include "d_utilities_conversions.h"
-#include "d_utilities_log.h"
-#include "d_wrench_values.h"
+#include <plugins_management/tightening/d_tool_identity.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <wrench_tool/d_wrench_values.h>
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "d_cmd_start_tightening.h"
 
 #include "d_norbar_log.h"
-#include "d_wrench_values.h"
+#include <wrench_tool/d_wrench_values.h>
 
 namespace NorbarTool {
 

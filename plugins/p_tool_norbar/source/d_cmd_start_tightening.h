@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_locking_exchange.h"
+#include <wrench_tool/d_locking_exchange.h>
 
 namespace NorbarTool {
 

@@ -1,8 +1,8 @@
 #include <wrench_tool_bench.h>
 
-#include <d_locking_timing.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <wrench_tool/d_locking_timing.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

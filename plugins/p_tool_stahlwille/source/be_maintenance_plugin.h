@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_tool_maintenance_backend.h"
+#include <tool_panel/be_tool_maintenance_backend.h>
 
 #include <QMap>
 #include <QString>

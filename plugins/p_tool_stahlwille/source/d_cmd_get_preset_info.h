@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_cmd_getPresetInfo.h"
+#include <wrench_tool/d_cmd_getPresetInfo.h>
 
 namespace StahlwilleTool {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_init.h"
 
 #include "d_stahlwille_wrench.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace StahlwilleTool {
 

@@ -8,9 +8,9 @@
 #include "d_cmd_send_command.h"
 #include "d_cmd_start_tightening.h"
 #include "d_cmd_stop_tightening.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
-#include <d_cmd_getDirection.h>
+#include <wrench_tool/d_cmd_getDirection.h>
 
 namespace StahlwilleTool {
 

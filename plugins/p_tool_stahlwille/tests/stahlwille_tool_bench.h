@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tool_bench.h>
+#include <test_support/tool_bench/tool_bench.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include <tool_panel_bench.h>
 
 #include <bus_relay.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

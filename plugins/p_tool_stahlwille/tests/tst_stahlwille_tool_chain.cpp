@@ -1,8 +1,8 @@
 #include <device_bench.h>
-#include <plugin_files.h>
-#include <serial_device_link.h>
+#include <test_support/plugin_files.h>
+#include <test_support/serial_link/serial_device_link.h>
 #include <stahlwille_timings.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 #include <wrench_simulator.h>
 
 #include <QtTest>

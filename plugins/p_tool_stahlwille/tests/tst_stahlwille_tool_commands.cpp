@@ -1,9 +1,9 @@
 #include "stahlwille_tool_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "d_cmd_eventListen.h"
 
-#include "d_op_result_subscription.h"
+#include <op_tool/d_op_result_subscription.h>
 
 namespace StanleyTool {
 

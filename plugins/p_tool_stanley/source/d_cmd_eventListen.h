@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_stanley_event_listen.h"
+#include <stanley_tool/d_stanley_event_listen.h>
 
 namespace StanleyTool {
 

@@ -1,6 +1,6 @@
 #include "stanley_tool_bench.h"
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 
 namespace StanleyToolTest {
 

@@ -1,10 +1,10 @@
 #include "stanley_tool_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_element.h>
-#include <log_capture.h>
-#include <qml_type_check.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
+#include <test_support/log_capture.h>
+#include <test_support/qml_type_check.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "be_maintenance_plugin.h"
 
-#include "tool_panel_registration.h"
+#include <tool_panel/tool_panel_registration.h>
 
 namespace TohnichiFdTool {
 

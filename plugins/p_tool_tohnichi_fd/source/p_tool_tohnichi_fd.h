@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_plugin_class.h"
-#include "d_tohnichi_tool_plugin.h"
+#include <tohnichi_tool/d_tohnichi_tool_plugin.h>
+#include <plugins_management/plugin/d_plugin_class.h>
 
 namespace TohnichiFdTool {
 

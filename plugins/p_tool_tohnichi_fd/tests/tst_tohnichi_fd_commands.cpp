@@ -1,7 +1,7 @@
 #include <tohnichi_tool_bench.h>
 
-#include <d_abstract_plugin.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_tool_panel_channel.h"
-#include "q_object_list_model.h"
+#include <tool_panel/d_tool_panel_channel.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QSharedPointer>
 

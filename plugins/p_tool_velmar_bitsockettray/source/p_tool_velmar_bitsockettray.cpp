@@ -4,8 +4,8 @@
 #include "d_cmd_getAlarmStatus.h"
 #include "d_cmd_init.h"
 #include "d_cmd_listenEvents.h"
-#include "d_cmd_setBit.h"
-#include "d_utilities_versions.h"
+#include "d_cmd_set_bit.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace BitSocketTrayTool {
 

@@ -1,8 +1,8 @@
 #include <device_bench.h>
-#include <modbus_tcp_peer.h>
-#include <open_orders.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/open_orders.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 #include <zelto_fixture.h>
 
 #include <QtTest>

@@ -1,9 +1,9 @@
-#include <d_abstract_plugin_backend.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
-#include <modbus_tcp_peer.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/plugin_files.h>
 #include <zelto_fixture.h>
 
 #include <QColor>

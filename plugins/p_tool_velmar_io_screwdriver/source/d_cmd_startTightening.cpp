@@ -1,8 +1,8 @@
 #include "d_cmd_startTightening.h"
 
 #include "d_io_screwdriver_lock.h"
-#include "d_utilities_log.h"
-#include "gpio_tool_outputs.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <gpio_tool/gpio_tool_outputs.h>
 #include "p_tool_velmar_io_screwdriver.h"
 
 namespace IoScrewdriverTool {

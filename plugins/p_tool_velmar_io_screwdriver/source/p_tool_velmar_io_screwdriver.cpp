@@ -5,7 +5,7 @@
 #include "d_cmd_init_io_screwdriver.h"
 #include "d_cmd_startTightening.h"
 #include "d_cmd_stopTightening.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace IoScrewdriverTool {
 

@@ -1,10 +1,10 @@
 #include "io_screwdriver_bench.h"
 
 #include <device_bench.h>
-#include <modbus_tcp_peer.h>
+#include <controller_simulation/modbus_tcp_peer.h>
 #include <moxa_fixture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "io_screwdriver_bench.h"
 
 #include <gpio_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

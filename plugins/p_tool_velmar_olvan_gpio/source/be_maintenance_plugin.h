@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_tool_maintenance_backend.h"
+#include <tool_panel/be_tool_maintenance_backend.h>
 #include "d_olvan_gpio_channel.h"
 
 #include <QSharedPointer>

@@ -1,8 +1,8 @@
 #include "d_cmd_maintenance_status.h"
 
 #include "d_output_writes.h"
-#include "d_utilities_log.h"
-#include "gpio_tool_edges.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <gpio_tool/gpio_tool_edges.h>
 
 namespace OlvanGpioTool {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include <QMap>
 #include <QString>

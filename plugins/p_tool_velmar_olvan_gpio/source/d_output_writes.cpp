@@ -1,7 +1,7 @@
 #include "d_output_writes.h"
 
-#include "d_utilities_log.h"
-#include "gpio_tool_outputs.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <gpio_tool/gpio_tool_outputs.h>
 
 namespace OlvanGpioTool {
 

@@ -5,8 +5,8 @@
 #include "d_cmd_init.h"
 #include "d_cmd_listenEvents.h"
 #include "d_cmd_maintenance_status.h"
-#include "d_cmd_setBit.h"
-#include "d_utilities_versions.h"
+#include "d_cmd_set_bit.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace OlvanGpioTool {
 

@@ -1,14 +1,14 @@
 #include "olvan_gpio_bench.h"
 
 #include <bus_relay.h>
-#include <d_abstract_plugin_backend.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 #include <gpio_bench.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
-#include <quick_item_search.h>
-#include <recording_application.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/maintenance_page/recording_application.h>
+#include <test_support/wait_helpers.h>
 
 #include <QColor>
 #include <QMap>

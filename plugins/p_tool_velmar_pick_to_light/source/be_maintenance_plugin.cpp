@@ -1,7 +1,7 @@
 #include "be_maintenance_plugin.h"
 
 #include "d_ptl_channels.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonValue>
 

@@ -1,9 +1,9 @@
 #include "d_cmd_picking.h"
 
 #include "d_ptl_channels.h"
-#include "gpio_tool_channels.h"
-#include "d_timer.h"
-#include "d_utilities_log.h"
+#include <gpio_tool/gpio_tool_channels.h>
+#include <utilities/kernel/d_timer.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QVariantList>
 

@@ -1,7 +1,7 @@
 #include "d_cmd_setValue.h"
 
-#include "gpio_tool_channels.h"
-#include "d_utilities_log.h"
+#include <gpio_tool/gpio_tool_channels.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PickToLightTool {
 

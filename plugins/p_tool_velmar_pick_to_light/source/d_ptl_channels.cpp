@@ -1,6 +1,6 @@
 #include "d_ptl_channels.h"
 
-#include "gpio_tool_channels.h"
+#include <gpio_tool/gpio_tool_channels.h>
 
 #include <QStringList>
 

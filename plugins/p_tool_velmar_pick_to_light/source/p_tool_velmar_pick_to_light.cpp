@@ -6,7 +6,7 @@
 #include "d_cmd_picking.h"
 #include "d_cmd_setValue.h"
 #include "d_ptl_channel.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QtQml>
 

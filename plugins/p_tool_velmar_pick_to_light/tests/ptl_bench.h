@@ -1,9 +1,9 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
-#include <open_orders.h>
-#include <tool_bench.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <test_support/open_orders.h>
+#include <test_support/tool_bench/tool_bench.h>
+#include <test_support/wait_helpers.h>
 
 #include <QList>
 #include <QMetaObject>

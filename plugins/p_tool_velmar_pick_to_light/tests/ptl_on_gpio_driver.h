@@ -3,10 +3,10 @@
 #include "ptl_bench.h"
 
 #include <bus_relay.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 #include <gpio_bench.h>
 #include <signal_log.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QMetaObject>
 #include <QUuid>

@@ -1,9 +1,9 @@
 #include "ptl_bench.h"
 
-#include <d_element.h>
-#include <d_plugins_manager.h>
-#include <d_utilities_conversions.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <test_support/log_capture.h>
 
 #include <QtTest>
 

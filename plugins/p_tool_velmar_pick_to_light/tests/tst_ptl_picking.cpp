@@ -1,6 +1,6 @@
 #include "ptl_bench.h"
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "d_arm_configuration.h"
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include <QVariantMap>
 

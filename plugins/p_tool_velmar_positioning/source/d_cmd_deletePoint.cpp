@@ -1,6 +1,6 @@
 #include "d_cmd_deletePoint.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

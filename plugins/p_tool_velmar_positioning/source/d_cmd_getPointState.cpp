@@ -2,7 +2,7 @@
 
 #include "d_controller_channels.h"
 #include "d_point_state_reading.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

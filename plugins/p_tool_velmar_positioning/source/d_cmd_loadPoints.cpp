@@ -2,8 +2,8 @@
 
 #include "d_arm_configuration.h"
 #include "d_controller_channels.h"
-#include "d_http_client.h"
-#include "d_utilities_log.h"
+#include <comm/d_http_client.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

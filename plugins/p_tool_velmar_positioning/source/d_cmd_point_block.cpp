@@ -1,7 +1,7 @@
 #include "d_cmd_point_block.h"
 
 #include "d_controller_channels.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

@@ -1,6 +1,6 @@
 #include "d_cmd_point_read_back.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_pollPointState.h"
 
 #include "d_point_state_reading.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace PositioningTool {
 

@@ -3,21 +3,21 @@
 #include "be_maintenance_plugin.h"
 #include "d_cmd_addPoint.h"
 #include "d_cmd_addPointAuto.h"
-#include "d_cmd_backupPoints.h"
+#include "d_cmd_backup_points.h"
 #include "d_cmd_deletePoint.h"
 #include "d_cmd_editPoint.h"
 #include "d_cmd_getPointState.h"
-#include "d_cmd_initTessaro.h"
+#include "d_cmd_init_tessaro.h"
 #include "d_cmd_loadPoints.h"
 #include "d_cmd_pollPointState.h"
-#include "d_cmd_resetPoints.h"
-#include "d_cmd_savePoints.h"
-#include "d_cmd_setOffset.h"
-#include "d_cmd_setTarget.h"
+#include "d_cmd_reset_points.h"
+#include "d_cmd_save_points.h"
+#include "d_cmd_set_offset.h"
+#include "d_cmd_set_target.h"
 #include "d_cmd_stopPointAuto.h"
 #include "d_http_load_points_worker.h"
-#include "d_local_destination.h"
-#include "d_utilities_versions.h"
+#include <plugins_management/workers/d_local_destination.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <open_orders.h>
-#include <tool_bench.h>
-#include <wait_helpers.h>
+#include <test_support/open_orders.h>
+#include <test_support/tool_bench/tool_bench.h>
+#include <test_support/wait_helpers.h>
 
 #include <QList>
 #include <QPair>

@@ -1,9 +1,9 @@
 #include "d_http_load_points_worker.h"
 
-#include <d_local_destination.h>
-#include <log_capture.h>
-#include <scripted_http_server.h>
-#include <wait_helpers.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <test_support/log_capture.h>
+#include <test_support/scripted_http_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QThread>
 #include <QtTest>

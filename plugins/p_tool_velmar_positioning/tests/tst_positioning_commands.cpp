@@ -1,8 +1,8 @@
 #include "positioning_bench.h"
 
-#include <d_element.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
 
 #include <QThread>
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "tessaro_arm_fixture.h"
 
 #include <device_bench.h>
-#include <modbus_request.h>
-#include <modbus_tcp_peer.h>
-#include <open_orders.h>
-#include <plugin_files.h>
-#include <scripted_http_server.h>
-#include <wait_helpers.h>
+#include <test_support/modbus/modbus_request.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/open_orders.h>
+#include <test_support/plugin_files.h>
+#include <test_support/scripted_http_server.h>
+#include <test_support/wait_helpers.h>
 
 #include <QMutex>
 #include <QtTest>

@@ -1,13 +1,13 @@
 #include "tessaro_arm_fixture.h"
 
-#include <d_abstract_plugin_backend.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
 #include <device_bench.h>
-#include <log_capture.h>
-#include <maintenance_page.h>
-#include <modbus_request.h>
-#include <modbus_tcp_peer.h>
-#include <plugin_files.h>
-#include <scripted_http_server.h>
+#include <test_support/log_capture.h>
+#include <test_support/maintenance_page/maintenance_page.h>
+#include <test_support/modbus/modbus_request.h>
+#include <controller_simulation/modbus_tcp_peer.h>
+#include <test_support/plugin_files.h>
+#include <test_support/scripted_http_server.h>
 
 #include <QQuickItem>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "positioning_bench.h"
 
-#include <log_capture.h>
-#include <scripted_http_server.h>
+#include <test_support/log_capture.h>
+#include <test_support/scripted_http_server.h>
 
 #include <QtTest>
 

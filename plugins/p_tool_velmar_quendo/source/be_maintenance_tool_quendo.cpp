@@ -1,6 +1,6 @@
 #include "be_maintenance_tool_quendo.h"
 
-#include "tool_panel_registration.h"
+#include <tool_panel/tool_panel_registration.h>
 
 namespace VelmarQuendoTool {
 

@@ -1,7 +1,7 @@
 #include "d_cmd_triggerListen.h"
 
 #include "d_quendo_tool_device.h"
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace VelmarQuendoTool {
 

@@ -1,7 +1,7 @@
 #include "d_quendo_tool_device.h"
 
-#include "d_tool_identity.h"
-#include "d_utilities_log.h"
+#include <plugins_management/tightening/d_tool_identity.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace VelmarQuendoTool {
 

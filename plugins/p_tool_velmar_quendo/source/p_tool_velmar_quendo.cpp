@@ -9,7 +9,7 @@
 #include "d_cmd_startTightening.h"
 #include "d_cmd_stopTightening.h"
 #include "d_cmd_triggerListen.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QStringList>
 #include <QtQml>

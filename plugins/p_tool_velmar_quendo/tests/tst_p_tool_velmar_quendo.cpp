@@ -2,11 +2,11 @@
 #include "quendo_controller_configuration.h"
 #include "scripted_driver.h"
 
-#include <d_abstract_plugin.h>
-#include <d_messenger.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -5,7 +5,7 @@
 // with none; the rest are the reads (serialReads()). Closing the port ends
 // the input, as the scanner being unplugged does.
 
-#include "barcode_reader_worker.h"
+#include <barcode_reader/barcode_reader_worker.h>
 
 #include "fuzz_target.h"
 #include "serial_fuzz.h"

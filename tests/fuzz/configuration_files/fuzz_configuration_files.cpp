@@ -15,13 +15,13 @@
 #include "fuzz_files.h"
 #include "fuzz_target.h"
 
-#include <access_control_manager.h>
-#include <configuration_settings.h>
-#include <d_be_configuration.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/configuration_settings.h>
+#include <configuration/d_be_configuration.h>
 #include <fake_share_manager.h>
 #include <fake_sync_manager.h>
-#include <keyboard_management.h>
-#include <pre_configuration_management.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -10,8 +10,8 @@
 #include "fuzz_files.h"
 #include "fuzz_target.h"
 
-#include <d_be_configuration.h>
-#include <pre_configuration_management.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QCoreApplication>
 #include <QDir>

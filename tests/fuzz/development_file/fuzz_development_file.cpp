@@ -6,7 +6,7 @@
 // Input: the file as it stands. The settings are built once, rooted in a
 // folder of the target's, and put back before each input.
 
-#include "configuration/pre_configuration_management.h"
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <fuzz_files.h>
 #include <fuzz_stream.h>

@@ -8,12 +8,12 @@
 #include "fuzz_files.h"
 #include "fuzz_target.h"
 
-#include <d_bus_relay.h>
-#include <d_element.h>
-#include <i_messenger.h>
-#include <i_plugin.h>
-#include <pre_configuration_management.h>
-#include <workspace.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/bus/i_messenger.h>
+#include <plugins_management/plugin/i_plugin.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -16,7 +16,7 @@
 #include "fuzz_target.h"
 #include "peer_segments.h"
 
-#include "http_request_reader.h"
+#include <information_server/http_request_reader.h>
 
 using StationFuzz::check;
 using Outcome = HttpRequestReader::Outcome;

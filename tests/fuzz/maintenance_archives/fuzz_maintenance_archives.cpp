@@ -13,12 +13,12 @@
 // A link the station's owner put in the configuration folder is the
 // owner's: the restore copies through it, so the folder here has none.
 
-#include "maintenance_backup_archive.h"
+#include <station/maintenance/maintenance_backup_archive.h>
 
 #include "fuzz_files.h"
 #include "fuzz_target.h"
 
-#include <storage/d_storage_management.h>
+#include <utilities/storage/d_storage_management.h>
 
 #include <QDir>
 #include <QFile>

@@ -17,7 +17,7 @@
 //     and a "doneOk" byte (% 3: none, false, true), then the registers.
 // A chunk is a length byte and that many bytes.
 
-#include "d_modbus_io_reply.h"
+#include <modbus_io_device/d_modbus_io_reply.h>
 #include "d_moxa_identity.h"
 #include "d_tessaro_identity.h"
 

@@ -11,7 +11,7 @@
 // Every request is answered; one that writes is refused with an "illegal
 // function" exception, and no request changes what the station published.
 
-#include "read_only_modbus_server.h"
+#include <information_server/read_only_modbus_server.h>
 
 #include <fuzz_stream.h>
 #include <fuzz_target.h>

@@ -12,8 +12,8 @@
 // or of two on the same topic when it holds a line feed (the first ends
 // there), so that redeliveries reach the correlation id history.
 
-#include "d_mqtt_service.h"
-#include "d_mqtt_service_p.h"
+#include <station/configuration/services/d_mqtt_service.h>
+#include <station/configuration/services/d_mqtt_service_p.h>
 
 #include "fuzz_target.h"
 #include "peer_segments.h"

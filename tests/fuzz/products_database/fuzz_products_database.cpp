@@ -9,7 +9,7 @@
 // With the mode's low bit set the input after it is the whole file
 // instead. The mode's other bits pick the filter texts.
 
-#include "topology/products_database.h"
+#include <station/workplace/topology/products_database.h>
 
 #include <fuzz_files.h>
 #include <fuzz_stream.h>

@@ -7,7 +7,7 @@
 // Input: the name up to the first line feed, then the file's bytes; the
 // second file is the first one's bytes reversed.
 
-#include "received_sequence_file.h"
+#include <sequencer/model/received_sequence_file.h>
 
 #include <fuzz_target.h>
 

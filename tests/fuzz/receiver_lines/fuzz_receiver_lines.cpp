@@ -10,8 +10,8 @@
 
 #include "d_cmd_listen.h"
 #include "d_fd_judgement.h"
-#include "d_frame_id_sequence.h"
-#include "d_line_assembler.h"
+#include <receiver_device/d_frame_id_sequence.h>
+#include <receiver_device/d_line_assembler.h>
 
 #include "fuzz_target.h"
 #include "serial_fuzz.h"

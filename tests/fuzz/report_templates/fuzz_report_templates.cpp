@@ -4,8 +4,8 @@
 // rows and a report variable, as a run's report is. A template that does
 // not load leaves no file; one that renders leaves a whole, non-empty one.
 
-#include "report_data_manager.h"
-#include "report_engine.h"
+#include <report_engine/report_data_manager.h>
+#include <report_engine/report_engine.h>
 
 #include <fuzz_target.h>
 

@@ -14,7 +14,7 @@
 // instead.
 
 #include "example_results_run.h"
-#include "result_database_handler.h"
+#include <results_management/result_database_handler.h>
 
 #include <fuzz_files.h>
 #include <sqlite_cell_edits.h>

@@ -11,7 +11,7 @@
 #include "fuzz_sequence_open.h"
 #include "fuzz_target.h"
 
-#include <zip_archive.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDir>
 #include <QDirIterator>

@@ -21,15 +21,15 @@
 //   8  a GPIO value file of the board, read as a level, plain and inverted
 //      (GpioDriver::DGpioFiles::levelFrom()).
 
-#include "be_config_ravik_parameters.h"
+#include <station/configuration/be_config_ravik_parameters.h>
 #include "d_gpio_files.h"
-#include "d_trace_settings.h"
-#include "json_tools.h"
-#include "launch_script.h"
-#include "system/platform_text_rules.h"
-#include "profile_model.h"
-#include "recovery_code.h"
-#include "system/system_printers_p.h"
+#include <trace/d_trace_settings.h>
+#include <utilities/json/json_tools.h>
+#include <station/production/launch_script.h>
+#include <station/common/system/platform_text_rules.h>
+#include <station/profiles/profile_model.h>
+#include <station/shell/application/recovery_code.h>
+#include <station/common/system/system_printers_p.h>
 
 #include <fuzz_target.h>
 

@@ -14,9 +14,9 @@
 #include "in_process_socket.h"
 #include "peer_segments.h"
 
-#include "d_connection_manager.h"
-#include "d_information_server.h"
-#include "results_server_worker.h"
+#include <comm/d_connection_manager.h>
+#include <information_server/d_information_server.h>
+#include <information_server/results_server_worker.h>
 
 #include <QAbstractEventDispatcher>
 #include <QDir>

@@ -8,13 +8,13 @@
 
 #include "fuzz_files.h"
 
-#include <d_error_info.h>
-#include <graph.h>
-#include <node_info.h>
-#include <sequence.h>
-#include <sequence_file_infos.h>
-#include <sequencer_errors.h>
-#include <workspace_properties.h>
+#include <utilities/kernel/d_error_info.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/sequence_file_infos.h>
+#include <sequencer/sequencer_errors.h>
+#include <sequencer/model/workspace_properties.h>
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 //
 // Input: the file as it stands.
 
-#include "d_usb_register.h"
+#include <usb_service/d_usb_register.h>
 
 #include <fuzz_target.h>
 

@@ -1,7 +1,7 @@
 #include "p_test_art_element.h"
 
 #include "d_cmd_scripted_answer.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace ArtTestElement {
 

@@ -2,8 +2,8 @@
 
 #include "scripted_answer_owner.h"
 
-#include <d_messenger.h>
-#include <d_order.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/commands/d_order.h>
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_abstract_command.h>
-#include <i_messenger.h>
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QPointer>
 

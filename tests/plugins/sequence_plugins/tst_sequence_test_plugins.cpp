@@ -3,10 +3,10 @@
 
 #include <sequence_plugin_records.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
 #include <manager_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QJsonObject>

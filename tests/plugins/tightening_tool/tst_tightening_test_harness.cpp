@@ -7,10 +7,10 @@
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
 #include <monotonic_clock.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QTest>
 

@@ -7,9 +7,9 @@
 #include <instruction_sender.h>
 #include <signal_log.h>
 
-#include <d_be_configuration.h>
-#include <d_main_configuration_lock.h>
-#include <d_plugins_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 
 #include <QFile>
 #include <QJsonArray>

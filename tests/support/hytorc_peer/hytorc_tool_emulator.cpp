@@ -1,4 +1,4 @@
-#include "hytorc_tool_emulator.h"
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
 
 namespace StationTest {
 

@@ -1,16 +1,16 @@
-#include "maintenance_page.h"
+#include <test_support/maintenance_page/maintenance_page.h>
 
 #include "bus_relay.h"
-#include "glyph.h"
+#include <station/shell/glyph.h>
 #include "manager_bench.h"
 #include "signal_log.h"
-#include "station_qml_types.h"
-#include "wait_helpers.h"
+#include <station/shell/station_qml_types.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_abstract_plugin_backend.h>
-#include <d_plugins_manager.h>
-#include <quick_item_search.h>
-#include <quick_page_window.h>
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/quick_page_window.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>

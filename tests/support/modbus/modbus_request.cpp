@@ -1,4 +1,4 @@
-#include "modbus_request.h"
+#include <test_support/modbus/modbus_request.h>
 
 namespace StationTest {
 

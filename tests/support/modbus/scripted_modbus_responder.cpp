@@ -1,4 +1,4 @@
-#include "scripted_modbus_responder.h"
+#include <test_support/modbus/scripted_modbus_responder.h>
 
 #include <QHostAddress>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "mosquitto_broker.h"
+#include <test_support/mqtt/mosquitto_broker.h>
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "scripted_mqtt_broker.h"
+#include <test_support/mqtt/scripted_mqtt_broker.h>
 
 #include <QPointer>
 #include <QTcpServer>

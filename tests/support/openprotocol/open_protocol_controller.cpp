@@ -1,4 +1,4 @@
-#include "open_protocol_controller.h"
+#include <test_support/openprotocol/open_protocol_controller.h>
 
 #include <QHostAddress>
 #include <QTcpServer>

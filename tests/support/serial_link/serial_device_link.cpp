@@ -1,8 +1,8 @@
-#include "serial_device_link.h"
+#include <test_support/serial_link/serial_device_link.h>
 
-#include <d_usb_device.h>
-#include <d_usb_service.h>
-#include <wait_helpers.h>
+#include <utilities/usb/d_usb_device.h>
+#include <usb_service/d_usb_service.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QUuid>

@@ -1,4 +1,4 @@
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "plugin_files.h"
+#include <test_support/plugin_files.h>
 
 #include <QDir>
 #include <QFile>

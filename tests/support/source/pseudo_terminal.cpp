@@ -1,4 +1,4 @@
-#include "pseudo_terminal.h"
+#include <test_support/pseudo_terminal.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "recording_commands.h"
+#include <test_support/recording_commands.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "scripted_http_server.h"
+#include <test_support/scripted_http_server.h>
 
 #include <QHostAddress>
 #include <QPointer>

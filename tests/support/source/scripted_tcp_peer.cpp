@@ -1,6 +1,6 @@
-#include "scripted_tcp_peer.h"
+#include <test_support/scripted_tcp_peer.h>
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -1,6 +1,6 @@
-#include "silent_tcp_host.h"
+#include <test_support/silent_tcp_host.h>
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QHostAddress>
 #include <QSignalSpy>

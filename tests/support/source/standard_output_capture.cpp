@@ -1,4 +1,4 @@
-#include "standard_output_capture.h"
+#include <test_support/standard_output_capture.h>
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "station_texts.h"
+#include <test_support/station_texts.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "temporary_station.h"
+#include <test_support/temporary_station.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QtTest/qtestsystem.h>
 

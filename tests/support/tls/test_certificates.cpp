@@ -1,4 +1,4 @@
-#include "test_certificates.h"
+#include <test_support/tls/test_certificates.h>
 
 #include <QDateTime>
 #include <QDir>

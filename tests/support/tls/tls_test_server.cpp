@@ -1,4 +1,4 @@
-#include "tls_test_server.h"
+#include <test_support/tls/tls_test_server.h>
 
 namespace StationTest {
 

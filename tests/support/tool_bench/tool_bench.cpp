@@ -1,10 +1,10 @@
-#include "tool_bench.h"
+#include <test_support/tool_bench/tool_bench.h>
 
-#include <d_abstract_plugin.h>
-#include <d_plugins_manager.h>
-#include <plugin_files.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/plugin_files.h>
 #include <signal_log.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "fake_usb_tree.h"
+#include <test_support/usb_tree/fake_usb_tree.h>
 
 #include <QDir>
 #include <QFile>

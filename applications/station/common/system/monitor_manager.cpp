@@ -1,6 +1,6 @@
-#include "monitor_manager.h"
+#include <station/common/system/monitor_manager.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QGuiApplication>
 #include <QScreen>

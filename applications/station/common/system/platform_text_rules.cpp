@@ -1,4 +1,4 @@
-#include "platform_text_rules.h"
+#include <station/common/system/platform_text_rules.h>
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "print_job.h"
+#include <station/common/system/print_job.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "printer.h"
+#include <station/common/system/printer.h>
 
 #include <QStringList>
 

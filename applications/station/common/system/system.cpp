@@ -1,7 +1,7 @@
-#include "system.h"
+#include <station/common/system/system.h>
 
-#include "system_platform_p.h"
-#include "system_printers_p.h"
+#include <station/common/system/system_platform_p.h>
+#include <station/common/system/system_printers_p.h>
 
 System::System(QObject *parent)
     : QObject(parent)

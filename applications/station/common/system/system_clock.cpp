@@ -1,10 +1,10 @@
-#include "system.h"
-#include "system_platform_p.h"
+#include <station/common/system/system.h>
+#include <station/common/system/system_platform_p.h>
 
-#include "platform_text_rules.h"
+#include <station/common/system/platform_text_rules.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDate>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "system.h"
-#include "system_platform_p.h"
+#include <station/common/system/system.h>
+#include <station/common/system/system_platform_p.h>
 
-#include "platform_text_rules.h"
+#include <station/common/system/platform_text_rules.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHostAddress>
 #include <QNetworkInterface>

@@ -1,12 +1,12 @@
-#include "system.h"
-#include "system_platform_p.h"
+#include <station/common/system/system.h>
+#include <station/common/system/system_platform_p.h>
 
-#include "platform_text_rules.h"
+#include <station/common/system/platform_text_rules.h>
 
-#include "d_be_configuration.h"
-#include "d_process_runner.h"
-#include "d_utilities_log.h"
-#include "optional_commands.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/processes/optional_commands.h>
 
 #include <QCoreApplication>
 #include <QDBusMetaType>
@@ -131,6 +131,9 @@ void System::rebootCmd()
 
 System::ClosingCommand System::closingCommand() const
 {
+    // The supervisor owns the machine, and starts the program again itself.
+    if (m_platform->supervised)
+        return {};
     switch (m_platform->closingMode) {
     case CeCmShutDown:
         return { QStringLiteral("systemctl"), { QStringLiteral("poweroff") }, false };
@@ -143,6 +146,15 @@ System::ClosingCommand System::closingCommand() const
     default:
         return {};
     }
+}
+
+void System::setSupervised(bool supervised) { m_platform->supervised = supervised; }
+bool System::isSupervised() const { return m_platform->supervised; }
+
+int System::closingExitCode() const
+{
+    const bool restart = m_platform->closingMode == CeCmSoftReboot || m_platform->closingMode == CeCmHardReboot;
+    return m_platform->supervised && restart ? c_restartExitCode : 0;
 }
 
 bool System::runClosingCommand(const ClosingCommand &command)

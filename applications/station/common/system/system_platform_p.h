@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system.h"
+#include <station/common/system/system.h>
 
 #include <QDeadlineTimer>
 #include <QMap>
@@ -87,4 +87,5 @@ public:
     bool restartCommandSet = false;
     QString restartProgram;
     QStringList restartArguments;
+    bool supervised = false;
 };

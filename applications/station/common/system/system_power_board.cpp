@@ -1,7 +1,7 @@
-#include "system.h"
-#include "system_platform_p.h"
+#include <station/common/system/system.h>
+#include <station/common/system/system_platform_p.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QSerialPort>
 

@@ -1,11 +1,11 @@
-#include "system.h"
-#include "system_printers_p.h"
+#include <station/common/system/system.h>
+#include <station/common/system/system_printers_p.h>
 
-#include "d_process_runner.h"
-#include "d_utilities_log.h"
-#include "optional_commands.h"
-#include "print_job.h"
-#include "process_manager.h"
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/processes/optional_commands.h>
+#include <station/common/system/print_job.h>
+#include <station/common/process_manager.h>
 
 #include <QFileInfo>
 #include <QHostAddress>

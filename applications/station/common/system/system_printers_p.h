@@ -1,7 +1,7 @@
 #pragma once
 
-#include "print_job.h"
-#include "printer.h"
+#include <station/common/system/print_job.h>
+#include <station/common/system/printer.h>
 
 #include <QJsonObject>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "be_list_panel.h"
-#include "meta_interface.h"
+#include <station/common/be_list_panel.h>
+#include <station/common/tests/meta_interface.h>
 
 #include <QSignalSpy>
 #include <QtTest>

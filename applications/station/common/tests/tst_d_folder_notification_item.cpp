@@ -1,6 +1,6 @@
-#include "d_folder_notification_item.h"
-#include "log_capture.h"
-#include "meta_interface.h"
+#include <station/common/d_folder_notification_item.h>
+#include <test_support/log_capture.h>
+#include <station/common/tests/meta_interface.h>
 
 #include <QMetaProperty>
 #include <QTranslator>

@@ -1,9 +1,9 @@
 // Default serial numbers over a real sequence history file in a temporary
 // station folder; a "restart" is a new manager on the same file.
-#include "d_internal_serial_number_manager.h"
+#include <station/common/d_internal_serial_number_manager.h>
 
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
-#include "d_notification_item.h"
-#include "meta_interface.h"
+#include <station/common/d_notification_item.h>
+#include <station/common/tests/meta_interface.h>
 
 #include <QSignalSpy>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "d_selector_item_definition.h"
-#include "meta_interface.h"
-#include "selector_backend.h"
+#include <station/common/d_selector_item_definition.h>
+#include <station/common/tests/meta_interface.h>
+#include <station/common/tests/selector_backend.h>
 
 #include <QSignalSpy>
 #include <QtTest>

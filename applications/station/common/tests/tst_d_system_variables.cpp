@@ -1,14 +1,14 @@
 // The station's system variables over a real configuration object, read from
 // a configuration file in a temporary station folder. The application
 // object is a small stand-in with the information interface.
-#include "d_system_variables.h"
+#include <station/common/d_system_variables.h>
 
-#include "d_be_configuration.h"
-#include "i_application_information.h"
-#include "log_capture.h"
-#include "system_variables_model.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <configuration/d_be_configuration.h>
+#include <station/common/i_application_information.h>
+#include <test_support/log_capture.h>
+#include <station/common/system_variables_model.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QHostInfo>

@@ -1,9 +1,9 @@
 // The JSON file helper over real files in a temporary station folder. Its
 // texts are read through an id-based translation made at build time, so that
 // the placeholders show filled in.
-#include "json_file.h"
+#include <station/common/json_file.h>
 
-#include "temporary_station.h"
+#include <test_support/temporary_station.h>
 
 #include <QDir>
 #include <QFile>

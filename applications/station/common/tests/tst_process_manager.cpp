@@ -1,10 +1,10 @@
 // The command helper against real short programs (sh, printf, od, sleep).
 // Every wait is on the helper's own signals or on the state it reports.
-#include "process_manager.h"
+#include <station/common/process_manager.h>
 
-#include "log_capture.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

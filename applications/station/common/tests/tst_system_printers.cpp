@@ -1,15 +1,15 @@
 // The printer side of the system object against fake CUPS commands first
 // on PATH, a loopback socket printer and a PDF printer read back with
 // pdftotext. Nothing on this machine's print system changes.
-#include "system/print_job.h"
-#include "system/printer.h"
-#include "system/system.h"
-#include "system/system_printers_p.h"
+#include <station/common/system/print_job.h>
+#include <station/common/system/printer.h>
+#include <station/common/system/system.h>
+#include <station/common/system/system_printers_p.h>
 
-#include "log_capture.h"
-#include "recording_commands.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/recording_commands.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QJsonArray>

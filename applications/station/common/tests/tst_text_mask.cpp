@@ -1,7 +1,7 @@
 // The masks operators write for codes: what each character stands for,
 // and that a character other than the four wildcards stands for itself,
 // whatever it means in a regular expression.
-#include "text_mask.h"
+#include <station/common/text_mask.h>
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,10 +1,10 @@
-#include "be_configuration_groups.h"
+#include <station/configuration/administration/be_configuration_groups.h>
 
-#include "access_control_manager.h"
-#include "app_rights.h"
-#include "d_groups.h"
-#include "logging/d_utilities_log.h"
-#include "models/q_object_list_model.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/app_rights.h>
+#include <access_management/d_groups.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QHash>
 #include <QQmlEngine>

@@ -1,9 +1,9 @@
-#include "be_configuration_users.h"
+#include <station/configuration/administration/be_configuration_users.h>
 
-#include "access_control_manager.h"
-#include "d_user.h"
-#include "d_users.h"
-#include "models/q_object_list_model.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/d_user.h>
+#include <access_management/d_users.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 

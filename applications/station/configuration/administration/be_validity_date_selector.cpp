@@ -1,7 +1,7 @@
-#include "be_validity_date_selector.h"
+#include <station/configuration/administration/be_validity_date_selector.h>
 
-#include "d_be_configuration.h"
-#include "models/q_object_list_model.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 

@@ -1,7 +1,7 @@
-#include "be_api_base.h"
+#include <station/configuration/services/be_api_base.h>
 
-#include "d_utilities_log.h"
-#include "q_object_list_model.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QMetaEnum>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "be_service_base.h"
-#include "d_certificate_manager.h"
+#include <station/configuration/services/be_service_base.h>
+#include <comm/d_certificate_manager.h>
 
 #include <QSslConfiguration>
 

@@ -1,9 +1,9 @@
-#include "be_api_client.h"
+#include <station/configuration/services/be_api_client.h>
 
-#include "d_be_configuration.h"
-#include "d_http_client.h"
+#include <configuration/d_be_configuration.h>
+#include <comm/d_http_client.h>
 
-#include <logging/d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

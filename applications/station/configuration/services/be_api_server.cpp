@@ -1,10 +1,10 @@
-#include "be_api_server.h"
+#include <station/configuration/services/be_api_server.h>
 
-#include "d_http_client.h"
-#include "d_http_server.h"
-#include "d_utilities_log.h"
-#include "q_object_list_model.h"
-#include "ui/user_text.h"
+#include <comm/d_http_client.h>
+#include <comm/d_http_server.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
+#include <utilities/ui/user_text.h>
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_api_base.h"
+#include <station/configuration/services/be_api_base.h>
 
 #include <QPointer>
 #include <QVariantMap>

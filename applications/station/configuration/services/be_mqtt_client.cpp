@@ -1,9 +1,9 @@
-#include "be_mqtt_client.h"
+#include <station/configuration/services/be_mqtt_client.h>
 
-#include "d_certificate_manager.h"
-#include "d_mqtt_client.h"
-#include "d_utilities_log.h"
-#include "q_object_list_model.h"
+#include <comm/d_certificate_manager.h>
+#include <mqtt/d_mqtt_client.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "be_service_base.h"
-#include "stored_password.h"
+#include <station/configuration/services/be_service_base.h>
+#include <station/configuration/services/stored_password.h>
 
 #include <QPointer>
 #include <QString>

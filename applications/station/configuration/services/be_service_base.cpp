@@ -1,14 +1,14 @@
-#include "be_service_base.h"
-#include "json_tools.h"
+#include <station/configuration/services/be_service_base.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_be_configuration.h"
-#include "d_certificate_manager.h"
-#include "d_comm_client.h"
-#include "d_connection_manager.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "configuration/pre_configuration_management.h"
-#include "q_object_list_model.h"
+#include <configuration/d_be_configuration.h>
+#include <comm/d_certificate_manager.h>
+#include <comm/d_comm_client.h>
+#include <comm/d_connection_manager.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QCryptographicHash>
 #include <QDir>

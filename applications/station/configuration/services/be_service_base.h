@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_certificate_data.h"
-#include "stored_password.h"
+#include <comm/d_certificate_data.h>
+#include <station/configuration/services/stored_password.h>
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "be_services_manager.h"
+#include <station/configuration/services/be_services_manager.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "d_mqtt_client.h"
-#include "d_utilities_log.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <mqtt/d_mqtt_client.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QQmlEngine>
 

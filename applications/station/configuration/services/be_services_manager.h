@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service_data.h"
+#include <station/configuration/services/service_data.h>
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "be_station_certificates.h"
+#include <station/configuration/services/be_station_certificates.h>
 
-#include "d_be_configuration.h"
-#include "d_certificate_manager.h"
-#include "d_station_certificates.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "q_object_list_model.h"
+#include <configuration/d_be_configuration.h>
+#include <comm/d_certificate_manager.h>
+#include <comm/d_station_certificates.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QDir>
 #include <QFileDevice>

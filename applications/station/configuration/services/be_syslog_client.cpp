@@ -1,7 +1,7 @@
-#include "be_syslog_client.h"
+#include <station/configuration/services/be_syslog_client.h>
 
-#include "d_certificate_manager.h"
-#include "q_object_list_model.h"
+#include <comm/d_certificate_manager.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QJsonObject>
 #include <QQmlEngine>

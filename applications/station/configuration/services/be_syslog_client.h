@@ -1,6 +1,6 @@
 #pragma once
 
-#include "be_service_base.h"
+#include <station/configuration/services/be_service_base.h>
 
 /*!
  * The back-end of the syslog client page: the settings of the service that

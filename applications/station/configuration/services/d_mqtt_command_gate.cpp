@@ -1,4 +1,4 @@
-#include "d_mqtt_command_gate.h"
+#include <station/configuration/services/d_mqtt_command_gate.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "d_mqtt_production_events.h"
+#include <station/configuration/services/d_mqtt_production_events.h>
 
-#include "directories.h"
-#include "folder.h"
+#include <configuration/directories.h>
+#include <configuration/folder.h>
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_mqtt_service.h"
+#include <station/configuration/services/d_mqtt_service.h>
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,18 +1,18 @@
-#include "d_mqtt_service.h"
+#include <station/configuration/services/d_mqtt_service.h>
 
-#include "d_mqtt_service_p.h"
+#include <station/configuration/services/d_mqtt_service_p.h>
 
-#include "configuration/pre_configuration_management.h"
-#include "d_app_data.h"
-#include "d_bus_observer.h"
-#include "d_certificate_manager.h"
-#include "d_connection_manager.h"
-#include "d_mqtt_client.h"
-#include "d_password_crypto.h"
-#include "d_system_variables.h"
-#include "d_utilities_log.h"
-#include "directories.h"
-#include "json_tools.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <core/d_app_data.h>
+#include <plugins_management/bus/d_bus_observer.h>
+#include <comm/d_certificate_manager.h>
+#include <comm/d_connection_manager.h>
+#include <mqtt/d_mqtt_client.h>
+#include <comm/d_password_crypto.h>
+#include <station/common/d_system_variables.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <configuration/directories.h>
+#include <utilities/json/json_tools.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -182,7 +182,9 @@ void DMqttServicePrivate::publishProductionMessage(
 
 void DMqttServicePrivate::sendOutbox()
 {
-    if (!m_client->isReady())
+    // While the file is read, what it holds is not known: the messages
+    // after it wait, so that the plant gets them in their order.
+    if (!m_client->isReady() || m_outbox.isLoading())
         return;
     for (const DMqttOutbox::Entry &entry : m_outbox.pending()) {
         if (m_outboxSent.contains(entry.id))
@@ -496,6 +498,8 @@ DMqttService::DMqttService(QObject *parent)
             emit sigShutdownStatusSettled();
     });
     connect(d->m_busObserver, &DBusObserver::commandObserved, this, &DMqttService::onBusCommandObserved);
+    // What a stopped station left in the outbox goes first, once its file is read.
+    d->m_outbox.setLoadedHandler([this] { d->sendOutbox(); });
 }
 
 DMqttService::~DMqttService() = default;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "d_mqtt_command_gate.h"
-#include "d_mqtt_outbox.h"
-#include "d_mqtt_production_events.h"
-#include "d_mqtt_service.h"
+#include <station/configuration/services/d_mqtt_command_gate.h>
+#include <station/configuration/services/d_mqtt_outbox.h>
+#include <station/configuration/services/d_mqtt_production_events.h>
+#include <station/configuration/services/d_mqtt_service.h>
 
-#include "d_mqtt_client.h"
+#include <mqtt/d_mqtt_client.h>
 
-#include "logging/d_log_rate_limiter.h"
+#include <utilities/logging/d_log_rate_limiter.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -76,7 +76,8 @@ public:
     // Production messages: kept in the outbox until the broker acknowledged them.
     //! Keeps one production message, with a "message_id" of its own, and sends what the outbox holds.
     void publishProductionMessage(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload);
-    //! Publishes, in order, what the outbox holds and this connection has not sent yet; nothing while not ready.
+    //! Publishes, in order, what the outbox holds and this connection has not sent yet; nothing while not ready
+    //! or while the outbox's file is still being read.
     void sendOutbox();
     //! The broker has the publication \a token: its message leaves the outbox.
     void onPublished(quint64 token);

@@ -1,4 +1,4 @@
-#include "service_data.h"
+#include <station/configuration/services/service_data.h>
 
 using __qobjectsqmllist::makeRoleDefinition;
 using __qobjectsqmllist::RoleDefinition;

@@ -1,6 +1,6 @@
-#include "stored_password.h"
+#include <station/configuration/services/stored_password.h>
 
-#include "d_password_crypto.h"
+#include <comm/d_password_crypto.h>
 
 QString StoredPassword::read(const QString &scrambled)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "access_control_manager.h"
-#include "access_control_settings.h"
-#include "d_groups.h"
-#include "temporary_station.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
+#include <access_management/d_groups.h>
+#include <test_support/temporary_station.h>
 
 #include <QDate>
 #include <QJsonArray>

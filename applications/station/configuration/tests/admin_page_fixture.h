@@ -1,7 +1,7 @@
 #pragma once
 
-#include "admin_access_fixture.h"
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/admin_access_fixture.h>
+#include <station/configuration/tests/configuration_page_fixture.h>
 
 /*!
  * The common ground of the users and user groups pages' tests: the

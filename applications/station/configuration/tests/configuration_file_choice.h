@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quick_item_search.h"
+#include <test_support/quick_item_search.h>
 
 #include <QFileInfo>
 #include <QQuickItem>

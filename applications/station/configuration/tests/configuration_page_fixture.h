@@ -1,17 +1,17 @@
 #pragma once
 
-#include "application_station.h"
-#include "configuration_test_application.h"
-#include "results_controller.h"
-#include "d_be_configuration.h"
-#include "directories.h"
-#include "ui/date_time.h"
-#include "glyph.h"
-#include "pre_configuration_management.h"
-#include "quick_item_search.h"
-#include "quick_page_window.h"
-#include "station_qml_types.h"
-#include "workplace_controller.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/configuration/tests/configuration_test_application.h>
+#include <station/results/results_controller.h>
+#include <configuration/d_be_configuration.h>
+#include <configuration/directories.h>
+#include <utilities/ui/date_time.h>
+#include <station/shell/glyph.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/quick_page_window.h>
+#include <station/shell/station_qml_types.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QCoreApplication>
 #include <QDir>

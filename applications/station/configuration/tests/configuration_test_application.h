@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_app_data.h"
-#include "d_be_configuration.h"
-#include "system/system.h"
+#include <core/d_app_data.h>
+#include <configuration/d_be_configuration.h>
+#include <station/common/system/system.h>
 
 #include <QHash>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system/platform_text_rules.h"
+#include <station/common/system/platform_text_rules.h>
 
 #include <QObject>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "configuration_page_fixture.h"
-#include "wait_helpers.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QMetaObject>
 #include <QRectF>

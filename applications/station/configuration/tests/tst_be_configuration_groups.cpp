@@ -2,8 +2,8 @@
 // their texts (the logged user's rights included), the users following
 // their group, and the built-in groups restored, read back from the users
 // file of a temporary station.
-#include "admin_access_fixture.h"
-#include "administration/be_configuration_groups.h"
+#include <station/configuration/tests/admin_access_fixture.h>
+#include <station/configuration/administration/be_configuration_groups.h>
 
 #include <QJsonArray>
 #include <QSignalSpy>

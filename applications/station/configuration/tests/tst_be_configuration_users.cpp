@@ -1,11 +1,11 @@
 // The users back-end over the real user list (additions, editions,
 // refusals, the selection after a commit), and the validity date
 // back-end over the real configuration's date format.
-#include "admin_access_fixture.h"
-#include "administration/be_configuration_users.h"
-#include "administration/be_validity_date_selector.h"
-#include "configuration_page_fixture.h"
-#include "d_app_data.h"
+#include <station/configuration/tests/admin_access_fixture.h>
+#include <station/configuration/administration/be_configuration_users.h>
+#include <station/configuration/administration/be_validity_date_selector.h>
+#include <station/configuration/tests/configuration_page_fixture.h>
+#include <core/d_app_data.h>
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
-#include "region_stand_ins.h"
-#include "settings_page_fixture.h"
+#include <station/configuration/tests/region_stand_ins.h>
+#include <station/configuration/tests/settings_page_fixture.h>
 
 #include <QColor>
 #include <QTranslator>

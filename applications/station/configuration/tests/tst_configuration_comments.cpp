@@ -1,7 +1,7 @@
 // The Comments tab as an operator uses it: the add, edit and delete
 // buttons of both lists, a double click on a row, and the comment popup's
 // keys, checked in the real configuration object's comment lists.
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
 class TestConfigurationComments : public ConfigurationPageFixture
 {

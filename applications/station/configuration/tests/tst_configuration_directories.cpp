@@ -1,10 +1,10 @@
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
-#include "directories.h"
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
-#include "folder.h"
-#include "held_folder.h"
+#include <configuration/folder.h>
+#include <test_support/held_folder.h>
 
 #include <QCoreApplication>
 #include <QDir>

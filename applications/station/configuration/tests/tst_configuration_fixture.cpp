@@ -1,4 +1,4 @@
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
 // Shows that the fixture brings up a page of the configuration folder.
 class TestConfigurationFixture : public ConfigurationPageFixture

@@ -2,7 +2,7 @@
 // the check boxes and the volume slider, checked in the real configuration
 // object, in the configuration file it writes and in what the page asks of
 // the application and the access control.
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
 class TestConfigurationGeneral : public ConfigurationPageFixture
 {

@@ -2,8 +2,8 @@
 // control of the process: the group list, the rights' check boxes, the
 // name popup and the reassignment popup, and the refusals shown on the
 // error line when the logged user lacks the rights.
-#include "admin_page_fixture.h"
-#include "d_groups.h"
+#include <station/configuration/tests/admin_page_fixture.h>
+#include <access_management/d_groups.h>
 
 #include <QQmlProperty>
 

@@ -2,12 +2,12 @@
 // network service, host name and clock commands are recording fakes first
 // on PATH: what the page hands over is seen where it ends, in the commands
 // run when the program ends.
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
-#include "recording_commands.h"
-#include "system/system.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/recording_commands.h>
+#include <station/common/system/system.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSysInfo>
 

@@ -2,10 +2,10 @@
 // real page rules for a logged user of chosen rights, and its leaving
 // rules are seen in what it asks of the application, in the configuration
 // file written, and in the real folder synchronisation it pauses.
-#include "access_users_fixture.h"
-#include "configuration_page_fixture.h"
-#include "i_sync_manager.h"
-#include "page_models.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/configuration/tests/configuration_page_fixture.h>
+#include <configuration/i_sync_manager.h>
+#include <station/shell/application/page_models.h>
 
 #include <QSignalSpy>
 

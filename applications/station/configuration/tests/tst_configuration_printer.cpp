@@ -1,14 +1,14 @@
 // The printers tab as an operator uses it, over a real system object whose
 // printer commands are fakes first on PATH: detect, install a detected
 // printer, edit and delete installed ones, and the dialog's checks.
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
-#include "log_capture.h"
-#include "recording_commands.h"
-#include "system/printer.h"
-#include "system/system.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/recording_commands.h>
+#include <station/common/system/printer.h>
+#include <station/common/system/system.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QPrinter>

@@ -2,9 +2,9 @@
 // the General tab, the switch, the spin box, the exception lists with their
 // dialogs, and the pictures imported and exported through the station's own
 // file browser and destination popup. Checked in the files on disk.
-#include "be_config_ravik_parameters.h"
+#include <station/configuration/be_config_ravik_parameters.h>
 
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_page_fixture.h>
 
 #include <QColor>
 #include <QDir>

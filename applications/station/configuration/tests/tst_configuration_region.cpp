@@ -1,8 +1,8 @@
-#include "region_stand_ins.h"
-#include "settings_page_fixture.h"
-#include "ui/date_time.h"
-#include "ui/keyboard_management.h"
-#include "ui/languages_management.h"
+#include <station/configuration/tests/region_stand_ins.h>
+#include <station/configuration/tests/settings_page_fixture.h>
+#include <utilities/ui/date_time.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QDate>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "configuration_file_choice.h"
-#include "configuration_page_fixture.h"
-#include "configuration_test_sequencer.h"
+#include <station/configuration/tests/configuration_file_choice.h>
+#include <station/configuration/tests/configuration_page_fixture.h>
+#include <station/configuration/tests/configuration_test_sequencer.h>
 
-#include "sequence_io_relation.h"
-#include "wait_helpers.h"
+#include <utilities/models/sequence_io_relation.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QSignalSpy>

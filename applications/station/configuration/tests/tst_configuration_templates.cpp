@@ -1,9 +1,9 @@
-#include "configuration_file_choice.h"
-#include "configuration_page_fixture.h"
+#include <station/configuration/tests/configuration_file_choice.h>
+#include <station/configuration/tests/configuration_page_fixture.h>
 
-#include "controller/lib_sequencer.h"
-#include "report_engine.h"
-#include "wait_helpers.h"
+#include <sequencer/controller/lib_sequencer.h>
+#include <report_engine/report_engine.h>
+#include <test_support/wait_helpers.h>
 
 #include <QImage>
 #include <QPageSize>

@@ -2,8 +2,8 @@
 // the real user list of the process's access control: adding, cancelling,
 // a refused deletion, a badge read while the popup is open, and the
 // validity field's popup.
-#include "admin_page_fixture.h"
-#include "d_app_data.h"
+#include <station/configuration/tests/admin_page_fixture.h>
+#include <core/d_app_data.h>
 
 #include <QQmlProperty>
 

@@ -1,4 +1,4 @@
-#include "fake_access_control_manager.h"
+#include <station/controls/tests/fake_access_control_manager.h>
 
 namespace StationQmlTest {
 

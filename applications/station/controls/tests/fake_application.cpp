@@ -1,4 +1,4 @@
-#include "fake_application.h"
+#include <station/controls/tests/fake_application.h>
 
 #include <QDebug>
 #include <QFileInfo>

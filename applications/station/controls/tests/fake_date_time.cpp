@@ -1,4 +1,4 @@
-#include "fake_date_time.h"
+#include <station/controls/tests/fake_date_time.h>
 
 namespace StationQmlTest {
 

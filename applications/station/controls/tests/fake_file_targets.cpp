@@ -1,4 +1,4 @@
-#include "fake_file_targets.h"
+#include <station/controls/tests/fake_file_targets.h>
 
 #include <QFileInfo>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "fake_item_models.h"
+#include <station/controls/tests/fake_item_models.h>
 
 #include <QQmlEngine>
 

@@ -1,6 +1,6 @@
-#include "fake_launch_controller.h"
+#include <station/controls/tests/fake_launch_controller.h>
 
-#include "fake_application.h"
+#include <station/controls/tests/fake_application.h>
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "fake_sequencer.h"
+#include <station/controls/tests/fake_sequencer.h>
 
 #include <QFileInfo>
 

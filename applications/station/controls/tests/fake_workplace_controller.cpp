@@ -1,4 +1,4 @@
-#include "fake_workplace_controller.h"
+#include <station/controls/tests/fake_workplace_controller.h>
 
 #include <QFile>
 

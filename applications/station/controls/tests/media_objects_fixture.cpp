@@ -1,10 +1,10 @@
-#include "media_objects_fixture.h"
+#include <station/controls/tests/media_objects_fixture.h>
 
-#include "d_gui_media.h"
-#include "d_media_data.h"
-#include "d_media_panel.h"
-#include "node_info.h"
-#include "sequence.h"
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/media/d_media_panel.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "pdf_fixture.h"
+#include <station/controls/tests/pdf_fixture.h>
 
 #include <QColor>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "run_objects_fixture.h"
+#include <station/controls/tests/run_objects_fixture.h>
 
-#include "d_bus_relay.h"
-#include "d_gui_action.h"
-#include "d_gui_tool.h"
+#include <plugins_management/bus/d_bus_relay.h>
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/run/d_gui_tool.h>
 
 #include <QSharedPointer>
 #include <QUuid>

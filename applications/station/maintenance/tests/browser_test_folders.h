@@ -1,8 +1,8 @@
 #pragma once
 
-#include "directories.h"
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
-#include "pre_configuration_management.h"
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

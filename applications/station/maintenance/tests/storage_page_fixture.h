@@ -1,17 +1,17 @@
 #pragma once
 
-#include "application_station.h"
-#include "be_maintenance_storage.h"
-#include "d_be_configuration.h"
-#include "directories.h"
-#include "glyph.h"
-#include "pre_configuration_management.h"
-#include "quick_item_search.h"
-#include "quick_page_window.h"
-#include "station_qml_types.h"
-#include "storage_test_station.h"
-#include "ui/date_time.h"
-#include "wait_helpers.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/maintenance/be_maintenance_storage.h>
+#include <configuration/d_be_configuration.h>
+#include <configuration/directories.h>
+#include <station/shell/glyph.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/quick_page_window.h>
+#include <station/shell/station_qml_types.h>
+#include <station/maintenance/tests/storage_test_station.h>
+#include <utilities/ui/date_time.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QDir>

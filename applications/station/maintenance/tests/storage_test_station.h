@@ -1,8 +1,8 @@
 #pragma once
 
-#include "environment_guard.h"
-#include "pre_configuration_management.h"
-#include "temporary_station.h"
+#include <test_support/environment_guard.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/temporary_station.h>
 
 #include <QDir>
 #include <QFile>

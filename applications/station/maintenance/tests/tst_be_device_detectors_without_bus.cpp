@@ -2,14 +2,14 @@
 // and read idle, the serial one sends nothing and signals only on reset, and
 // the USB one holds the chosen unit as it would on a bus.
 
-#include <be_serial_device_detector.h>
-#include <be_usb_device_detector.h>
+#include <station/workplace/detectors/be_serial_device_detector.h>
+#include <station/workplace/detectors/be_usb_device_detector.h>
 
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "be_file_browser.h"
-#include "station_texts.h"
+#include <station/maintenance/be_file_browser.h>
+#include <test_support/station_texts.h>
 
-#include "browser_test_folders.h"
-#include "directories.h"
-#include "i_sync_manager.h"
+#include <station/maintenance/tests/browser_test_folders.h>
+#include <configuration/directories.h>
+#include <configuration/i_sync_manager.h>
 #include "storage_roots.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
-#include "be_file_browser.h"
+#include <station/maintenance/be_file_browser.h>
 
-#include "browser_test_folders.h"
-#include "configuration_test_application.h"
-#include "directories.h"
-#include "glyph.h"
-#include "models/file_info.h"
-#include "quick_item_search.h"
-#include "station_qml_types.h"
+#include <station/maintenance/tests/browser_test_folders.h>
+#include <station/configuration/tests/configuration_test_application.h>
+#include <configuration/directories.h>
+#include <station/shell/glyph.h>
+#include <utilities/models/file_info.h>
+#include <test_support/quick_item_search.h>
+#include <station/shell/station_qml_types.h>
 #include "storage_roots.h"
 
 #include <QCoreApplication>

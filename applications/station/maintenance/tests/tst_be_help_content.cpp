@@ -1,10 +1,10 @@
-#include "be_help_content.h"
-#include "configuration/pre_configuration_management.h"
-#include "glyph.h"
-#include "log_capture.h"
-#include "station_qml_types.h"
-#include "temporary_station.h"
-#include "ui/languages_management.h"
+#include <station/maintenance/be_help_content.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
+#include <station/shell/station_qml_types.h>
+#include <test_support/temporary_station.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>

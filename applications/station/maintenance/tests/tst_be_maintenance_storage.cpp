@@ -1,10 +1,10 @@
-#include "be_maintenance_storage.h"
-#include "be_maintenance_storage_memory.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
-#include "storage_test_station.h"
-#include "wait_helpers.h"
-#include "zip_archive.h"
+#include <station/maintenance/be_maintenance_storage.h>
+#include <station/maintenance/be_maintenance_storage_memory.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/maintenance/tests/storage_test_station.h>
+#include <test_support/wait_helpers.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -3,17 +3,17 @@
 // "stopListening"), and a peer scripted by hand where the order id the
 // device acknowledged has to be seen on the stop.
 
-#include <be_serial_device_detector.h>
+#include <station/workplace/detectors/be_serial_device_detector.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 #include <manager_bench.h>
 #include <scripted_peer.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>

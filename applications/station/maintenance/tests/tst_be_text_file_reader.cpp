@@ -1,6 +1,6 @@
-#include "be_text_file_reader.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <station/maintenance/be_text_file_reader.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QFile>
 #include <QSignalSpy>

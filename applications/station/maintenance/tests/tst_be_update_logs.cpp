@@ -1,7 +1,7 @@
-#include "be_update_logs.h"
-#include "configuration/pre_configuration_management.h"
-#include "log_capture.h"
-#include "temporary_station.h"
+#include <station/maintenance/be_update_logs.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/log_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "d_maintenance_operation_model.h"
+#include <station/maintenance/d_maintenance_operation_model.h>
 
 #include <QSignalSpy>
 #include <QtTest>

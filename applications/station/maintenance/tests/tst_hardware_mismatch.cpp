@@ -2,8 +2,8 @@
 // logged user: one event per device with its first texts, the order of
 // the signals, the ignore set that lasts until the logged user changes,
 // and the reports of an object with the workspace's signal.
-#include "access_users_fixture.h"
-#include "be_hardware_mismatch.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/workplace/detectors/be_hardware_mismatch.h>
 
 #include <QSignalSpy>
 #include <QStringList>

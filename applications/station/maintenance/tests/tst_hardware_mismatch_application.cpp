@@ -3,9 +3,9 @@
 // application builds (the workspace test plug-ins), and its ignore set
 // emptied by a change of the logged user of the application's own
 // access-control manager. One application per process.
-#include "access_users_fixture.h"
-#include "application_workspace_fixture.h"
-#include "be_hardware_mismatch.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/tests/application/application_workspace_fixture.h>
+#include <station/workplace/detectors/be_hardware_mismatch.h>
 
 #include <QQmlContext>
 #include <QQmlExpression>

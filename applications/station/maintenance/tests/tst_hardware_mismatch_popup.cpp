@@ -3,11 +3,11 @@
 // with logged users: its message through the test translation, its
 // buttons by the workspace right, the answers clicked with the mouse, one
 // device after the other, and nothing while nobody is logged in.
-#include "access_users_fixture.h"
-#include "be_hardware_mismatch.h"
-#include "glyph.h"
-#include "quick_item_search.h"
-#include "station_qml_types.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/workplace/detectors/be_hardware_mismatch.h>
+#include <station/shell/glyph.h>
+#include <test_support/quick_item_search.h>
+#include <station/shell/station_qml_types.h>
 
 #include <QQmlComponent>
 #include <QQmlContext>

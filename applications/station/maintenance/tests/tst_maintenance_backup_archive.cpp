@@ -1,10 +1,10 @@
-#include "maintenance_backup_archive.h"
+#include <station/maintenance/maintenance_backup_archive.h>
 
-#include "d_storage_management.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
-#include "temporary_station.h"
-#include "zip_archive.h"
+#include <utilities/storage/d_storage_management.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/temporary_station.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,23 +5,23 @@
 // popup bound to a recording manager; each page shown offscreen from the
 // program's own QML resources and driven with mouse clicks on items found
 // by object name.
-#include "application_station.h"
+#include <station/shell/tests/application/application_station.h>
 
-#include "be_help_content.h"
-#include "configuration/pre_configuration_management.h"
-#include "glyph.h"
-#include "log_capture.h"
-#include "quick_page_window.h"
-#include "quick_item_search.h"
+#include <station/maintenance/be_help_content.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
+#include <test_support/quick_page_window.h>
+#include <test_support/quick_item_search.h>
 #include "scripted_peer.h"
-#include "station_qml_types.h"
-#include "system/system.h"
+#include <station/shell/station_qml_types.h>
+#include <station/common/system/system.h>
 
-#include <access_control_manager.h>
-#include <access_control_settings.h>
-#include <d_barcode_reader.h>
-#include <d_be_configuration.h>
-#include <directories.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
+#include <barcode_reader/d_barcode_reader.h>
+#include <configuration/d_be_configuration.h>
+#include <configuration/directories.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,13 +3,13 @@
 // manager, its "maintenance_panel.qml" is asked through the manager's
 // resource service, and the text that comes back is made into a panel in
 // the program's own maintenance view folder, as the station makes it.
-#include "glyph.h"
+#include <station/shell/glyph.h>
 #include "manager_bench.h"
-#include "quick_item_search.h"
-#include "station_qml_types.h"
+#include <test_support/quick_item_search.h>
+#include <station/shell/station_qml_types.h>
 #include "test_plugin_files.h"
 
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -1,5 +1,5 @@
-#include "storage_page_fixture.h"
-#include "zip_archive.h"
+#include <station/maintenance/tests/storage_page_fixture.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

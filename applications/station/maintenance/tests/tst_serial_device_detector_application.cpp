@@ -2,12 +2,12 @@
 // to the screens, it joins the application's bus, and its connection check
 // asks the application about the workspace's elements. One process per case,
 // since the detector is made once per process.
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include <be_serial_device_detector.h>
-#include <be_usb_device_detector.h>
-#include <log_capture.h>
-#include <workplace_controller.h>
+#include <station/workplace/detectors/be_serial_device_detector.h>
+#include <station/workplace/detectors/be_usb_device_detector.h>
+#include <test_support/log_capture.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "configuration/pre_configuration_management.h"
-#include "glyph.h"
-#include "quick_item_search.h"
-#include "station_qml_types.h"
-#include "temporary_station.h"
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/shell/glyph.h>
+#include <test_support/quick_item_search.h>
+#include <station/shell/station_qml_types.h>
+#include <test_support/temporary_station.h>
 
 #include <QAbstractItemModel>
 #include <QFile>

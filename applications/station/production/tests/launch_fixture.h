@@ -1,10 +1,10 @@
 #pragma once
 
-#include "d_internal_serial_number_manager.h"
-#include "function_mode_stack.h"
+#include <station/common/d_internal_serial_number_manager.h>
+#include <station/common/function_mode_stack.h>
 
-#include <lib_sequencer.h>
-#include <sequence_launch_validation.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 

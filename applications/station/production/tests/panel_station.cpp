@@ -1,16 +1,16 @@
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include "application_station.h"
-#include "application_workspace_fixture.h"
-#include "glyph.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/shell/tests/application/application_workspace_fixture.h>
+#include <station/shell/glyph.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <d_utilities_files.h>
-#include <lib_sequencer.h>
-#include <quick_item_search.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <utilities/io/d_utilities_files.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/quick_item_search.h>
 #include <sequencer_bench.h>
 
 #include <QAbstractItemModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
 #include <QMetaObject>
 #include <QQuickItem>

@@ -1,14 +1,14 @@
-#include "be_media_data_panel.h"
-#include "media_slots.h"
+#include <station/production/be_media_data_panel.h>
+#include <station/production/media_slots.h>
 
-#include "d_gui_sequence.h"
-#include "lib_sequencer.h"
-#include "node_info.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/model/node_info.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 #include "sequence_plugin_records.h"
 #include "sequencer_bench.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QQmlContext>

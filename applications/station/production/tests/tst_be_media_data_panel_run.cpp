@@ -1,11 +1,11 @@
 // The media panels' back-end in production: created from QML in the real
 // application's engine and loaded with the running step of a sequence file
 // whose step carries media. Each case runs in a process of its own.
-#include "be_media_data_panel.h"
-#include "panel_station.h"
+#include <station/production/be_media_data_panel.h>
+#include <station/production/tests/panel_station.h>
 
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QBuffer>
 #include <QImage>

@@ -2,21 +2,21 @@
 // sequencer where no application is needed; and the whole selection over
 // the real application, its sequencer and a finished run's results file.
 // Each case runs in a process of its own (one application per process).
-#include "be_select_rework_panel.h"
+#include <station/production/be_select_rework_panel.h>
 // The fixture's header holds a guarded pointer to an item it only declares.
 #include <QQuickItem>
-#include "panel_station.h"
-#include "station_qml_types.h"
+#include <station/production/tests/panel_station.h>
+#include <station/shell/station_qml_types.h>
 
 #include <sequencer_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
-#include <application.h>
-#include <d_directories_paths.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <d_sort_filter_proxy_model.h>
-#include <lib_sequencer.h>
+#include <station/shell/application/application.h>
+#include <core/d_directories_paths.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <utilities/models/d_sort_filter_proxy_model.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QDir>
 #include <QFileInfo>

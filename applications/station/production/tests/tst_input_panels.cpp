@@ -3,14 +3,14 @@
 // page shows it, the operator types, scans, clicks or waits, and the verdict
 // is what the step's plug-in received through setInput(). Each case (and
 // each row of a table) runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <application.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <station/shell/application/application.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -419,7 +419,7 @@ void TestInputPanels::buttonChoicesSentBeforeThePanelShow()
     QVERIFY(first->isVisible() && first->width() > 0 && first->height() > 0);
 
     // A scan is a choice at once, carriage return or not.
-    QQuickItem *errorLine = m_station->item(QStringLiteral("buttonChoiseErrorLabel"));
+    QQuickItem *errorLine = m_station->item(QStringLiteral("buttonChoiceErrorLabel"));
     QVERIFY(errorLine);
     emit m_station->application()->sigTextSetByBarcode(QStringLiteral("C"), false);
     QCOMPARE(errorLine->property("text").toString(), QStringLiteral("Invalid input"));
@@ -452,7 +452,7 @@ void TestInputPanels::buttonChoicesSentWhileShown()
     release();
     QTRY_COMPARE_WITH_TIMEOUT(dataLoaded.count(), 1, StationTest::c_eventuallyMs);
     QVERIFY(panel->property("isActive").toBool());
-    QCOMPARE(m_station->item(QStringLiteral("buttonChoiseErrorLabel"))->property("text").toString(),
+    QCOMPARE(m_station->item(QStringLiteral("buttonChoiceErrorLabel"))->property("text").toString(),
         QStringLiteral("Pick the side"));
     // Three to a row: the fourth opens a second row, below the first.
     QQuickItem *grid = m_station->item(QStringLiteral("choicesGrid"));

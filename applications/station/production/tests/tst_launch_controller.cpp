@@ -3,8 +3,8 @@
 // sequence files, the real plug-in manager with the sequence test
 // plug-ins), the station's own serial-number history and its function-mode
 // stack, linked queued as the station links them.
-#include "launch_controller.h"
-#include "launch_fixture.h"
+#include <station/production/launch_controller.h>
+#include <station/production/tests/launch_fixture.h>
 
 #include <QFile>
 #include <QJsonArray>

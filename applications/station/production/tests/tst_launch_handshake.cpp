@@ -2,12 +2,12 @@
 // real plug-in manager with the sequence test plug-ins, and the station's
 // own serial-number history. The request and the answers travel queued, as
 // the Application links them.
-#include "launch_fixture.h"
-#include "launch_handshake.h"
+#include <station/production/tests/launch_fixture.h>
+#include <station/production/launch_handshake.h>
 
-#include <d_gui_sequence.h>
-#include <d_results_files_model.h>
-#include <wait_helpers.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <results_management/d_results_files_model.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 // actions on the painted picture, the indicator that follows the running
 // action, and the unavailable point shown while no action runs. The step's
 // plug-in sends the action replies. Each case runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QBuffer>
 #include <QImage>

@@ -2,13 +2,13 @@
 // step launched as the operator launches it, a panel of the test's own in a
 // shown window, and what its click and the step's returns do. Each case
 // runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <access_control_manager.h>
-#include <application.h>
-#include <app_rights.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <access_management/access_control_manager.h>
+#include <station/shell/application/application.h>
+#include <access_management/app_rights.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QDir>
 #include <QFileInfo>

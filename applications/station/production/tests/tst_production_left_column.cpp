@@ -2,13 +2,13 @@
 // tile's skip, start and exit buttons for users of chosen rights and in
 // each function mode, the step tile's navigation and rework buttons, and
 // the actions tile. Each case runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <d_be_configuration.h>
+#include <configuration/d_be_configuration.h>
 
 #include <QQmlContext>
 #include <QQmlExpression>

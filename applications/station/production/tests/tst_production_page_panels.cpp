@@ -3,9 +3,9 @@
 // page loads the panel file of that step type, a new object each time,
 // given the running step as its model, made active and given the focus.
 // Each case runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <d_gui_step.h>
+#include <sequencer/run/d_gui_step.h>
 
 #include <QFile>
 #include <QPointer>

@@ -3,17 +3,17 @@
 // driven by clicks and keys; the verdict is what reaches the run: the
 // commands the step's plug-in received, the sequencer's mode and comment,
 // the results manager's commands. Each case runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
-#include <application.h>
-#include <launch_controller.h>
-#include <d_be_configuration.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <station/shell/application/application.h>
+#include <station/production/launch_controller.h>
+#include <configuration/d_be_configuration.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 #include <sequencer_bench.h>
 
 #include <QColor>

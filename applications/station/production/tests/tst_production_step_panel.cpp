@@ -1,10 +1,10 @@
 // The production step panel over a real run of the test step: its media
 // made again for each step, and its details and counter tiles following
 // the step's actions. Each case runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QAbstractItemModel>
 #include <QPointer>

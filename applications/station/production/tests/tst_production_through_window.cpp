@@ -3,16 +3,16 @@
 // on the production tile's panel, the launch, the answer to an input step
 // on the production page, the end of the run, and its results database on
 // disk.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include "../../shell/tests/process/test_users.h"
+#include <station/shell/tests/process/test_users.h>
 
-#include <application.h>
-#include <d_be_configuration.h>
-#include <lib_sequencer.h>
-#include <quick_item_search.h>
+#include <station/shell/application/application.h>
+#include <configuration/d_be_configuration.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/quick_item_search.h>
 #include <run_database.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,21 +2,21 @@
 // application and sequencer: choosing a sequence and a serial number,
 // the launch request and its answers, and the deletion of a pending
 // result. Each case runs in a process of its own.
-#include "panel_station.h"
-#include "selection_screen.h"
-#include "selection_texts.h"
+#include <station/production/tests/panel_station.h>
+#include <station/production/tests/selection_screen.h>
+#include <station/production/tests/selection_texts.h>
 
-#include <access_control_manager.h>
-#include <application.h>
-#include <launch_controller.h>
-#include <d_be_configuration.h>
-#include <d_app_data.h>
-#include <d_error_info.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <launch_handshake.h>
-#include <lib_sequencer.h>
-#include <sequence_launch_validation.h>
+#include <access_management/access_control_manager.h>
+#include <station/shell/application/application.h>
+#include <station/production/launch_controller.h>
+#include <configuration/d_be_configuration.h>
+#include <core/d_app_data.h>
+#include <utilities/kernel/d_error_info.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <station/production/launch_handshake.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 
 #include <QDateTime>
 #include <QColor>
@@ -28,7 +28,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTest>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using PanelTest::PanelStation;
 

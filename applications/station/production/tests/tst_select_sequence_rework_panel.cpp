@@ -2,16 +2,16 @@
 // application, sequencer and rework chart: the states it shows, the
 // comment, the steps chosen for rework, and the deletion of a report.
 // Each case runs in a process of its own.
-#include "panel_station.h"
-#include "selection_screen.h"
-#include "selection_texts.h"
+#include <station/production/tests/panel_station.h>
+#include <station/production/tests/selection_screen.h>
+#include <station/production/tests/selection_texts.h>
 
-#include <application.h>
-#include <launch_controller.h>
-#include <d_app_data.h>
-#include <d_gui_sequence.h>
-#include <d_gui_step.h>
-#include <lib_sequencer.h>
+#include <station/shell/application/application.h>
+#include <station/production/launch_controller.h>
+#include <core/d_app_data.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using PanelTest::PanelStation;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile_model.h"
+#include <station/profiles/profile_model.h>
 
 #include <QDir>
 #include <QFile>

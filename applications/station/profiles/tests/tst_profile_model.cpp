@@ -1,8 +1,8 @@
-#include "profile_model.h"
+#include <station/profiles/profile_model.h>
 
-#include <configuration/pre_configuration_management.h>
-#include <io/zip_archive.h>
-#include <log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/zip_archive.h>
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "application_station.h"
-#include "d_be_configuration.h"
-#include "glyph.h"
-#include "profiles.h"
-#include "profiles_test_files.h"
-#include "station_qml_types.h"
+#include <station/shell/tests/application/application_station.h>
+#include <configuration/d_be_configuration.h>
+#include <station/shell/glyph.h>
+#include <station/profiles/profiles.h>
+#include <station/profiles/tests/profiles_test_files.h>
+#include <station/shell/station_qml_types.h>
 
-#include <configuration/pre_configuration_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
 #include <manager_bench.h>
 
 #include <QDir>
@@ -438,7 +438,7 @@ void TestProfilePages::importTileOfAStationNotConnectedOffersFilesAtOnce()
     QSignalSpy modal(m_page, SIGNAL(sigSetModalMode(bool)));
     m_page->setProperty("isActive", true);
     QCOMPARE(m_page->property("contentState").toString(), QStringLiteral("localMode"));
-    QQuickItem *loadFromFile = findItem(item("importTransfertList"), QStringLiteral("transfertActionButton"));
+    QQuickItem *loadFromFile = findItem(item("importTransferList"), QStringLiteral("transferActionButton"));
     QVERIFY(loadFromFile && loadFromFile->isVisible() && loadFromFile->isEnabled());
     QCOMPARE(loadFromFile->property("title").toString(), QStringLiteral("ProfilesEdition_Load_from_file"));
     QCOMPARE(sent.count(), 0);
@@ -454,9 +454,9 @@ void TestProfilePages::importTileOfAStationNotConnectedOffersFilesAtOnce()
     const QVariant urls = QVariantList { QUrl::fromLocalFile(file).toString(), QUrl::fromLocalFile(file).toString() };
     QVERIFY(QMetaObject::invokeMethod(m_page, "acceptFiles", Q_ARG(QVariant, urls)));
     QCOMPARE(m_page->property("contentState").toString(), QStringLiteral("localMode"));
-    QTRY_VERIFY(findItem(item("importTransfertList"), QStringLiteral("transfertRow_door")));
-    QCOMPARE(findItem(item("importTransfertList"), QStringLiteral("transfertRows"))->property("count").toInt(), 1);
-    QCOMPARE(findItem(item("importTransfertList"), QStringLiteral("transfertRow_door"))->property("rowWord").toString(),
+    QTRY_VERIFY(findItem(item("importTransferList"), QStringLiteral("transferRow_door")));
+    QCOMPARE(findItem(item("importTransferList"), QStringLiteral("transferRows"))->property("count").toInt(), 1);
+    QCOMPARE(findItem(item("importTransferList"), QStringLiteral("transferRow_door"))->property("rowWord").toString(),
         QStringLiteral("OK"));
     QCOMPARE(sent.count(), 0);
 }
@@ -474,8 +474,8 @@ void TestProfilePages::importButtonsSitAtTheBottomOfThePanel()
     QQuickItem *content = item("importContent");
     QVERIFY(content);
     QVERIFY(content->height() > 0);
-    for (const QString &name : { QStringLiteral("transfertActionButton"), QStringLiteral("transfertCloseButton") }) {
-        QQuickItem *button = findItem(item("importTransfertList"), name);
+    for (const QString &name : { QStringLiteral("transferActionButton"), QStringLiteral("transferCloseButton") }) {
+        QQuickItem *button = findItem(item("importTransferList"), name);
         QVERIFY(button && button->isVisible());
         const QRectF inContent = button->mapRectToItem(content, QRectF(0, 0, button->width(), button->height()));
         QVERIFY2(qAbs(inContent.bottom() - content->height()) <= 1,
@@ -511,16 +511,16 @@ void TestProfilePages::transferListCannotCloseWhileLoading()
     const QList<Sent> requests = sentCommands(sent);
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests.first().parameters.value("sequenceName").toString(), QStringLiteral("door"));
-    QQuickItem *closeButton = findItem(item("importTransfertList"), QStringLiteral("transfertCloseButton"));
-    QTRY_VERIFY(findItem(item("importTransfertList"), QStringLiteral("transfertRow_door")));
-    QCOMPARE(findItem(item("importTransfertList"), QStringLiteral("transfertRow_door"))->property("rowWord").toString(),
+    QQuickItem *closeButton = findItem(item("importTransferList"), QStringLiteral("transferCloseButton"));
+    QTRY_VERIFY(findItem(item("importTransferList"), QStringLiteral("transferRow_door")));
+    QCOMPARE(findItem(item("importTransferList"), QStringLiteral("transferRow_door"))->property("rowWord").toString(),
         QStringLiteral("Loading"));
     QVERIFY(!closeButton->isEnabled());
 
     answer(requests.first().id, { { "commandName", "getSequencefile" }, { "status", true },
                                     { "file", QByteArray("PK-door") }, { "fileName", "door.seq" } });
     QTRY_VERIFY(closeButton->isEnabled());
-    QCOMPARE(findItem(item("importTransfertList"), QStringLiteral("transfertRow_door"))->property("rowWord").toString(),
+    QCOMPARE(findItem(item("importTransferList"), QStringLiteral("transferRow_door"))->property("rowWord").toString(),
         QStringLiteral("OK"));
     QSignalSpy done(m_page, SIGNAL(sigPanelOkClicked()));
     click(closeButton);
@@ -552,10 +552,10 @@ void TestProfilePages::exportTileCopiesTheTickedSequencesToAFolder()
     QFile copied(QDir(exports.path()).filePath(QStringLiteral("SEQUENCES/S1_1_door_V.seq")));
     QVERIFY(copied.open(QIODevice::ReadOnly));
     QCOMPARE(copied.readAll(), QByteArray("PK door"));
-    QTRY_VERIFY(findItem(item("exportTransfertList"), QStringLiteral("transfertRow_S1_1_door_V")));
-    QCOMPARE(findItem(item("exportTransfertList"), QStringLiteral("transfertRow_S1_1_door_V"))->property("rowWord").toString(),
+    QTRY_VERIFY(findItem(item("exportTransferList"), QStringLiteral("transferRow_S1_1_door_V")));
+    QCOMPARE(findItem(item("exportTransferList"), QStringLiteral("transferRow_S1_1_door_V"))->property("rowWord").toString(),
         QStringLiteral("OK"));
-    QVERIFY(findItem(item("exportTransfertList"), QStringLiteral("transfertCloseButton"))->isEnabled());
+    QVERIFY(findItem(item("exportTransferList"), QStringLiteral("transferCloseButton"))->isEnabled());
 
     // Closing the tile empties its lists.
     m_page->setProperty("isActive", false);
@@ -601,7 +601,7 @@ void TestProfilePages::cloneTileSendsToTheMarkedStations()
     const QVariantMap command = sent.first().at(1).toMap();
     QCOMPARE(command.value("command").toString(), QStringLiteral("uploadSequence"));
     QVERIFY2(secondText.endsWith(command.value("targetIp").toString()), qPrintable(secondText));
-    QVERIFY(!findItem(item("cloneTransfertList"), QStringLiteral("transfertCloseButton"))->isEnabled());
+    QVERIFY(!findItem(item("cloneTransferList"), QStringLiteral("transferCloseButton"))->isEnabled());
 
     // Closing the tile empties the profile list and the transfer rows.
     m_page->setProperty("isActive", false);

@@ -1,11 +1,11 @@
-#include "application_station.h"
-#include "d_be_configuration.h"
-#include "profiles.h"
-#include "profiles_test_files.h"
+#include <station/shell/tests/application/application_station.h>
+#include <configuration/d_be_configuration.h>
+#include <station/profiles/profiles.h>
+#include <station/profiles/tests/profiles_test_files.h>
 
-#include <configuration/pre_configuration_management.h>
-#include <io/zip_archive.h>
-#include <log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/zip_archive.h>
+#include <test_support/log_capture.h>
 #include <manager_bench.h>
 
 #include <QDir>

@@ -1,15 +1,15 @@
-#include "application_station.h"
-#include "d_be_configuration.h"
-#include "d_connection_manager.h"
-#include "d_information_server.h"
-#include "d_password_crypto.h"
-#include "profiles.h"
-#include "profiles_test_files.h"
-#include "results_server_worker.h"
+#include <station/shell/tests/application/application_station.h>
+#include <configuration/d_be_configuration.h>
+#include <comm/d_connection_manager.h>
+#include <information_server/d_information_server.h>
+#include <comm/d_password_crypto.h>
+#include <station/profiles/profiles.h>
+#include <station/profiles/tests/profiles_test_files.h>
+#include <information_server/results_server_worker.h>
 
-#include <configuration/pre_configuration_management.h>
+#include <utilities/configuration/pre_configuration_management.h>
 #include <manager_bench.h>
-#include <test_certificates.h>
+#include <test_support/tls/test_certificates.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <lib_sequencer.h>
-#include <wait_helpers.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/wait_helpers.h>
 
 #include <QObject>
 #include <QSemaphore>

@@ -2,10 +2,10 @@
 // over the real application and access control: a typed or scanned
 // identifier, a refused one, the logout and the cancel. Each case runs in
 // a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <access_control_manager.h>
-#include <application.h>
+#include <access_management/access_control_manager.h>
+#include <station/shell/application/application.h>
 
 #include <QQuickItem>
 #include <QSignalSpy>

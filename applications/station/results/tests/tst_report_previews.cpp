@@ -3,15 +3,15 @@
 // example report of the template it was asked for, also when an earlier
 // preview is still being made as the operator asks for another one. The
 // example reports are read back with poppler's pdftotext.
-#include "panel_station.h"
-#include "results_thread_hold.h"
+#include <station/production/tests/panel_station.h>
+#include <station/results/tests/results_thread_hold.h>
 
-#include <application.h>
-#include <d_be_configuration.h>
-#include <directories.h>
-#include <quick_item_search.h>
-#include <report_engine.h>
-#include <wait_helpers.h>
+#include <station/shell/application/application.h>
+#include <configuration/d_be_configuration.h>
+#include <configuration/directories.h>
+#include <test_support/quick_item_search.h>
+#include <report_engine/report_engine.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using PanelTest::PanelStation;
 using ResultsTest::ResultsThreadHold;

@@ -3,13 +3,13 @@
 // choice of a results database and its recorded template, the generation of
 // its report, and the deletions that wait for their confirmation. Each case
 // runs in a process of its own.
-#include "panel_station.h"
-#include "results_controller.h"
-#include "results_files_fixture.h"
+#include <station/production/tests/panel_station.h>
+#include <station/results/results_controller.h>
+#include <station/shell/tests/application/results_files_fixture.h>
 
-#include <application.h>
-#include <d_be_configuration.h>
-#include <report_engine.h>
+#include <station/shell/application/application.h>
+#include <configuration/d_be_configuration.h>
+#include <report_engine/report_engine.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,20 +3,20 @@
 // right to delete results, a report rendered from a results database with
 // the template the run recorded, and deletions through the confirmation.
 // Each case runs in a process of its own.
-#include "panel_station.h"
-#include "results_thread_hold.h"
-#include "results_files_fixture.h"
-#include "selection_screen.h"
+#include <station/production/tests/panel_station.h>
+#include <station/results/tests/results_thread_hold.h>
+#include <station/shell/tests/application/results_files_fixture.h>
+#include <station/production/tests/selection_screen.h>
 
-#include <access_control_manager.h>
-#include <application.h>
-#include <d_be_configuration.h>
-#include <d_results_file_info.h>
-#include <lib_sequencer.h>
-#include <environment_guard.h>
-#include <report_engine.h>
-#include <report_models.h>
-#include "system/system.h"
+#include <access_management/access_control_manager.h>
+#include <station/shell/application/application.h>
+#include <configuration/d_be_configuration.h>
+#include <results_management/d_results_file_info.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/environment_guard.h>
+#include <report_engine/report_engine.h>
+#include <reports/report_models.h>
+#include <station/common/system/system.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -35,7 +35,7 @@
 
 #include <functional>
 #include <memory>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using ApplicationTest::copyInto;
 using ApplicationTest::recordTemplate;

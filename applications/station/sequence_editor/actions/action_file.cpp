@@ -1,6 +1,6 @@
-#include "action_file.h"
+#include <station/sequence_editor/actions/action_file.h>
 
-#include "io/d_utilities_files.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QIODevice>
 #include <QSaveFile>

@@ -1,12 +1,12 @@
-#include "action_tool_dialogue.h"
+#include <station/sequence_editor/actions/action_tool_dialogue.h>
 
-#include "be_tightening_actions_editor.h"
-#include "be_tightening_actions_editor_p.h"
-#include "i_panel_application.h"
+#include <station/sequence_editor/actions/be_tightening_actions_editor.h>
+#include <station/sequence_editor/actions/be_tightening_actions_editor_p.h>
+#include <station/common/i_panel_application.h>
 
-#include "d_utilities_log.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
 
 #include <QHash>
 #include <QTimer>

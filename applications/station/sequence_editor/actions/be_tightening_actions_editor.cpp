@@ -1,16 +1,16 @@
-#include "be_tightening_actions_editor.h"
-#include "json_tools.h"
-#include "be_tightening_actions_editor_p.h"
+#include <station/sequence_editor/actions/be_tightening_actions_editor.h>
+#include <utilities/json/json_tools.h>
+#include <station/sequence_editor/actions/be_tightening_actions_editor_p.h>
 
-#include "action_file.h"
+#include <station/sequence_editor/actions/action_file.h>
 
-#include "d_gui_media.h"
-#include "d_media_data.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "models/q_object_list_model.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/media/d_media_data.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/models/q_object_list_model.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_gui_media.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
 
 #include <QObject>
 #include <QPointF>

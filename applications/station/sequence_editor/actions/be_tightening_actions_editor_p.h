@@ -3,7 +3,7 @@
 // The private side of BeTighteningActionsEditor: its state and the three
 // concerns the editor's work falls into. Not part of the public interface.
 
-#include "action_tool_dialogue.h"
+#include <station/sequence_editor/actions/action_tool_dialogue.h>
 
 #include <QList>
 #include <QPointF>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "d_element.h"
-#include "glyph.h"
-#include "i_plugins_manager.h"
+#include <plugins_management/plugin/d_element.h>
+#include <station/shell/glyph.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
 
 #include <QFile>
 #include <QJsonArray>

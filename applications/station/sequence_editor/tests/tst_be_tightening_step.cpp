@@ -3,10 +3,10 @@
 // times, its instances describing the features "hide_bit_socket_tray"
 // (as a riveter does), "allow_loosening" (as the Quendo screwdriver does)
 // and none; the options read those descriptions from the manager.
-#include "tightening_tools_station.h"
+#include <station/sequence_editor/tests/tightening_tools_station.h>
 
-#include "be_tightening_step.h"
-#include "node_info.h"
+#include <station/production/be_tightening_step.h>
+#include <sequencer/model/node_info.h>
 
 #include <QQmlComponent>
 #include <QSignalSpy>

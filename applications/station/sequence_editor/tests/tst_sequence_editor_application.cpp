@@ -1,15 +1,15 @@
 // The sequence editor as the real application owns it: published to the
 // screens with its sequence, and initialised with the configured sequences
 // directory once the workspace test plug-ins are initialised.
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "sequence_graph.h"
+#include <station/sequence_editor/sequence_graph.h>
 
-#include "d_be_configuration.h"
-#include "element.h"
-#include "log_capture.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/configuration/element.h>
+#include <test_support/log_capture.h>
 
-#include "model/sequence_files_model.h"
+#include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
 #include <QFile>

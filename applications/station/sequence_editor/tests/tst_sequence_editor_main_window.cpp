@@ -3,15 +3,15 @@
 // workspace test plug-ins loaded, offscreen. A supervisor opens the home
 // page's editor tile, creates a sequence from the file panel, lands on the
 // editor page and quits it back to the home page.
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "access_control_manager.h"
-#include "glyph.h"
-#include "sequence_graph.h"
-#include "test_users.h"
+#include <access_management/access_control_manager.h>
+#include <station/shell/glyph.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/shell/tests/process/test_users.h>
 
-#include <quick_item_search.h>
-#include <wait_helpers.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/wait_helpers.h>
 
 #include <QQmlContext>
 #include <QQuickItem>

@@ -7,25 +7,25 @@
 // with the parameters set in the editor, to the run's results database. Reopened, the
 // sequence asks before quitting with unsaved changes, and a save that
 // cannot write its file keeps every earlier version whole.
-#include "d_utilities_files.h"
-#include "panel_station.h"
-#include "sequence_archive_reader.h"
+#include <utilities/io/d_utilities_files.h>
+#include <station/production/tests/panel_station.h>
+#include <station/sequence_editor/tests/sequence_archive_reader.h>
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "environment_guard.h"
-#include "model/node_info.h"
-#include "model/sequence.h"
-#include "model/sequence_files_model.h"
-#include "sequence_graph.h"
-#include "step_node.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <test_support/environment_guard.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/sequence_files_model.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/step_node.h>
 
-#include <application.h>
-#include <d_gui_step.h>
-#include <d_be_configuration.h>
-#include <lib_sequencer.h>
+#include <station/shell/application/application.h>
+#include <sequencer/run/d_gui_step.h>
+#include <configuration/d_be_configuration.h>
+#include <sequencer/controller/lib_sequencer.h>
 #include <run_database.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -5,27 +5,27 @@
 // driven with mouse and key events; the verdicts are read from the editor,
 // the open sequence and the files left on disk.
 
-#include "access_control_manager.h"
-#include "controller/lib_sequencer.h"
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "glyph.h"
-#include "log_capture.h"
-#include "ui/gui_engine.h"
-#include "model/constants_model.h"
-#include "media/d_media_data.h"
-#include "model/graph.h"
-#include "model/workspace_properties.h"
-#include "model/node_info.h"
-#include "model/sequence.h"
-#include "model/sequence_files_model.h"
-#include "qan_edge_item.h"
-#include "quick_item_search.h"
-#include "sequence_graph.h"
-#include "station_qml_types.h"
-#include "step_edge.h"
-#include "step_node.h"
-#include "wait_helpers.h"
+#include <access_management/access_control_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
+#include <utilities/ui/gui_engine.h>
+#include <sequencer/model/constants_model.h>
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/workspace_properties.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/sequence_files_model.h>
+#include <graph_kit/qan_edge_item.h>
+#include <test_support/quick_item_search.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/shell/station_qml_types.h>
+#include <graph_kit/step_edge.h>
+#include <station/sequence_editor/step_node.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QJsonValue>

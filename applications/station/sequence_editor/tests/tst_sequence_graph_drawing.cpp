@@ -3,18 +3,18 @@
 // step graph and step records the test fills, and the geometry, ports and
 // edges of what the redraw put into the graph item, read back from C++.
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "glyph.h"
-#include "qan_edge_item.h"
-#include "ui/gui_engine.h"
-#include "log_capture.h"
-#include "model/node_info.h"
-#include "model/sequence_file_infos.h"
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
-#include "step_edge.h"
-#include "step_node.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <station/shell/glyph.h>
+#include <graph_kit/qan_edge_item.h>
+#include <utilities/ui/gui_engine.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence_file_infos.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
+#include <graph_kit/step_edge.h>
+#include <station/sequence_editor/step_node.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>

@@ -1,9 +1,9 @@
-#include "d_app_data.h"
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "model/node_info.h"
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <core/d_app_data.h>
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/node_info.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

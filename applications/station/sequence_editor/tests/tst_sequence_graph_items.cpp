@@ -3,19 +3,19 @@
 // the editor does, step nodes and their delegate, step edges and the drops
 // on them, and how clicks become the view's selection.
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "glyph.h"
-#include "log_capture.h"
-#include "quick_item_search.h"
-#include "station_qml_types.h"
-#include "step_edge.h"
-#include "step_node.h"
-#include "ui/gui_engine.h"
-#include "wait_helpers.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
+#include <test_support/quick_item_search.h>
+#include <station/shell/station_qml_types.h>
+#include <graph_kit/step_edge.h>
+#include <station/sequence_editor/step_node.h>
+#include <utilities/ui/gui_engine.h>
+#include <test_support/wait_helpers.h>
 
-#include "qan_edge_item.h"
-#include "qan_graph_view.h"
+#include <graph_kit/qan_edge_item.h>
+#include <graph_kit/qan_graph_view.h>
 
 #include <QPointer>
 #include <QQmlApplicationEngine>

@@ -1,21 +1,21 @@
 // The sequence editor's project and files over real sequence files: a
 // temporary sequences directory filled through the sequence model, and a
 // temporary TMPDIR that receives the opened sequences.
-#include "d_utilities_files.h"
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
-#include "sequence_project_files.h"
+#include <utilities/io/d_utilities_files.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
+#include <station/sequence_editor/sequence_project_files.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
-#include "model/graph.h"
-#include "model/node_info.h"
-#include "model/sequence.h"
-#include "model/workspace_properties.h"
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/workspace_properties.h>
 
-#include <sequencer_errors.h>
-#include <ui/gui_engine.h>
-#include <workspace.h>
+#include <sequencer/sequencer_errors.h>
+#include <utilities/ui/gui_engine.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QDir>
 #include <QFile>

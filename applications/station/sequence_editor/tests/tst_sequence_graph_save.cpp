@@ -3,18 +3,18 @@
 // the files a save leaves in the sequences directory (read back with
 // python3's zipfile), failed saves and the quit flow.
 
-#include "d_utilities_files.h"
-#include "sequence_archive_reader.h"
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
+#include <utilities/io/d_utilities_files.h>
+#include <station/sequence_editor/tests/sequence_archive_reader.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
 
-#include "access_control_manager.h"
-#include "log_capture.h"
-#include "model/graph.h"
-#include "model/node_info.h"
-#include "model/sequence.h"
-#include "model/sequence_file_infos.h"
-#include "wait_helpers.h"
+#include <access_management/access_control_manager.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/sequence_file_infos.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // their plug-in instances describe ("allow_loosening", "hide_bit_socket_tray").
 // The form is shown offscreen and used with the mouse; the sequence
 // editor is the test's recording stand-in.
-#include "tightening_tools_station.h"
+#include <station/sequence_editor/tests/tightening_tools_station.h>
 
-#include "node_info.h"
-#include "quick_item_search.h"
+#include <sequencer/model/node_info.h>
+#include <test_support/quick_item_search.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "i_application_information.h"
-#include "i_panel_application.h"
+#include <station/common/i_application_information.h>
+#include <station/common/i_panel_application.h>
 
-#include <d_app_data.h>
+#include <core/d_app_data.h>
 // Whole, not declared ahead: the property system registers the model's
 // pointer type only when it knows the class, and QML reads it through it.
-#include <d_trace_display_model.h>
-#include <sequence_launch_validation.h>
+#include <trace/d_trace_display_model.h>
+#include <sequencer/controller/sequence_launch_validation.h>
 
 #include <QObject>
 #include <QRect>

@@ -1,12 +1,12 @@
 // The sequence editor the application owns, initialised once the plug-ins are.
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include "sequence_graph.h"
-#include "sequence_workspace.h"
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_workspace.h>
 
-#include <d_be_configuration.h>
-#include <tool.h>
-#include <workspace.h>
+#include <configuration/d_be_configuration.h>
+#include <tool/tool.h>
+#include <station/workplace/workspace/workspace.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include <d_be_configuration.h>
+#include <configuration/d_be_configuration.h>
 
 StationApplication::FolderNotifications *ApplicationPrivate::createFolderNotifications()
 {

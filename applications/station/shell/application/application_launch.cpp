@@ -1,4 +1,4 @@
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
 #include <QMediaPlayer>
 

@@ -1,10 +1,10 @@
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
-#include <d_mqtt_service.h>
-#include <d_utilities_log.h>
-#include <lib_sequencer.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <station/configuration/services/d_mqtt_service.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 namespace {
 

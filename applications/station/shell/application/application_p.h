@@ -6,19 +6,19 @@
 // each holding a back pointer to the Application and reaching its state
 // through this object.
 
-#include "application.h"
-#include "d_folder_notification_item.h"
-#include "d_internal_serial_number_manager.h"
-#include "d_system_variables.h"
-#include "folder_notifications.h"
-#include "page_models.h"
-#include "sound_player.h"
-#include "function_mode_stack.h"
-#include "launch_controller.h"
-#include "system/system.h"
-#include "i_workplace_host.h"
+#include <station/shell/application/application.h>
+#include <station/common/d_folder_notification_item.h>
+#include <station/common/d_internal_serial_number_manager.h>
+#include <station/common/d_system_variables.h>
+#include <station/shell/application/folder_notifications.h>
+#include <station/shell/application/page_models.h>
+#include <station/shell/application/sound_player.h>
+#include <station/common/function_mode_stack.h>
+#include <station/production/launch_controller.h>
+#include <station/common/system/system.h>
+#include <station/workplace/i_workplace_host.h>
 
-#include <report_models.h>
+#include <reports/report_models.h>
 
 #include <QMutex>
 #include <QPointer>

@@ -1,12 +1,12 @@
 // The page lists of the main menu, the configuration screen and the
 // maintenance screen, computed by PageModels from the logged user's
 // rights, the kind of station and its profiles.
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include "profile_model.h"
-#include "profiles.h"
+#include <station/profiles/profile_model.h>
+#include <station/profiles/profiles.h>
 
-#include <access_control_manager.h>
+#include <access_management/access_control_manager.h>
 
 using namespace StationApplication;
 

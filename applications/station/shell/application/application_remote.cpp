@@ -1,14 +1,14 @@
 // Scanned commands and login: the scanned command codes go to the launch
 // controller, declared on the Application's endpoint; the login by typed
 // identifier and the station's recovery code stay here.
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include "recovery_code.h"
+#include <station/shell/application/recovery_code.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 

@@ -1,21 +1,21 @@
 // The small services the screens ask of the application: notifications,
 // QML log lines, the configuration flags and its saving, sounds, the
 // platform, service errors.
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include "function_mode_rights.h"
-#include "item_trace.h"
-#include "os_user.h"
-#include "platform_information.h"
-#include "workplace_controller.h"
+#include <station/shell/application/function_mode_rights.h>
+#include <station/shell/application/item_trace.h>
+#include <station/shell/application/os_user.h>
+#include <station/shell/application/platform_information.h>
+#include <station/workplace/workplace_controller.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
-#include <d_information_server.h>
-#include <d_utilities_log.h>
-#include <languages_management.h>
-#include <workspace.h>
-#include <d_trace_display_model.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <information_server/d_information_server.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/languages_management.h>
+#include <station/workplace/workspace/workspace.h>
+#include <trace/d_trace_display_model.h>
 
 #include <QFileInfo>
 #include <QHostInfo>

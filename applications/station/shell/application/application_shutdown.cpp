@@ -1,6 +1,6 @@
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include "shutdown_sequence.h"
+#include <station/shell/application/shutdown_sequence.h>
 
 #include <QCoreApplication>
 

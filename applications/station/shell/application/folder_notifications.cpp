@@ -1,8 +1,8 @@
-#include "folder_notifications.h"
+#include <station/shell/application/folder_notifications.h>
 
-#include "d_utilities_log.h"
-#include "directories.h"
-#include "folder.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <configuration/directories.h>
+#include <configuration/folder.h>
 
 #include <QHash>
 #include <QTimer>

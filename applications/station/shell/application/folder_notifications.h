@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_folder_notification_item.h"
+#include <station/common/d_folder_notification_item.h>
 
 #include <QObject>
 #include <QSet>

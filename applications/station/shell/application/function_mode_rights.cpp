@@ -1,8 +1,8 @@
-#include "function_mode_rights.h"
+#include <station/shell/application/function_mode_rights.h>
 
-#include <access_control_manager.h>
-#include <app_rights.h>
-#include <d_app_data.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/app_rights.h>
+#include <core/d_app_data.h>
 
 namespace StationApplication {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "page_models.h"
+#include <station/shell/application/page_models.h>
 
 class AccessControlManager;
 

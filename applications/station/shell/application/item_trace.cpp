@@ -1,6 +1,6 @@
-#include "item_trace.h"
+#include <station/shell/application/item_trace.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QQuickItem>
 

@@ -1,6 +1,6 @@
-#include "os_user.h"
+#include <station/shell/application/os_user.h>
 
-#include "d_process_runner.h"
+#include <utilities/processes/d_process_runner.h>
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "page_models.h"
+#include <station/shell/application/page_models.h>
 
-#include <access_control_manager.h>
-#include <app_rights.h>
-#include <d_app_data.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/app_rights.h>
+#include <core/d_app_data.h>
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "platform_information.h"
+#include <station/shell/application/platform_information.h>
 
 #include <QFile>
 #include <QPrinterInfo>

@@ -1,6 +1,6 @@
-#include "recovery_code.h"
+#include <station/shell/application/recovery_code.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>

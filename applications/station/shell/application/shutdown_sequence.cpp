@@ -1,13 +1,13 @@
-#include "shutdown_sequence.h"
+#include <station/shell/application/shutdown_sequence.h>
 
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include "d_be_configuration.h"
-#include "d_mqtt_service.h"
-#include "d_utilities_log.h"
-#include "i_sync_manager.h"
-#include "lib_sequencer.h"
-#include "workspace.h"
+#include <configuration/d_be_configuration.h>
+#include <station/configuration/services/d_mqtt_service.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <configuration/i_sync_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>

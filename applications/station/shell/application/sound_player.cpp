@@ -1,9 +1,9 @@
-#include "sound_player.h"
+#include <station/shell/application/sound_player.h>
 
-#include "application_p.h"
+#include <station/shell/application/application_p.h>
 
-#include <d_be_configuration.h>
-#include <d_utilities_log.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMediaPlayer>
 

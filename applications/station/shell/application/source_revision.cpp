@@ -1,4 +1,4 @@
-#include "source_revision.h"
+#include <station/shell/application/source_revision.h>
 
 #include "application_build_info.h"
 

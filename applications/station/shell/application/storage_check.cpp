@@ -1,4 +1,4 @@
-#include "storage_check.h"
+#include <station/shell/application/storage_check.h>
 
 namespace StationApplication {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "access_control_manager.h"
-#include "access_control_settings.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
 
 #include <QDate>
 #include <QJsonArray>

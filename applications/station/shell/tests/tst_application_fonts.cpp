@@ -1,8 +1,8 @@
-#include "font_fixture.h"
-#include "glyph.h"
-#include "log_capture.h"
+#include <station/shell/tests/font_fixture.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
 
-#include "gui_engine.h"
+#include <utilities/ui/gui_engine.h>
 
 #include <QFontDatabase>
 #include <QGuiApplication>

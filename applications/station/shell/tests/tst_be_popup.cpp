@@ -1,9 +1,9 @@
-#include "access_control_manager.h"
-#include "access_control_settings.h"
-#include "be_popup.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
+#include <station/shell/be_popup.h>
 #include "logout_timer.h"
-#include "meta_interface.h"
-#include "station_qml_types.h"
+#include <station/common/tests/meta_interface.h>
+#include <station/shell/station_qml_types.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include "font_fixture.h"
-#include "glyph.h"
+#include <station/shell/tests/font_fixture.h>
+#include <station/shell/glyph.h>
 
 #include <QFontDatabase>
 #include <QGuiApplication>

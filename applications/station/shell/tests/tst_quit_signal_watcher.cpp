@@ -1,8 +1,8 @@
 // SIGTERM and SIGINT become a Qt signal in the event loop, one per signal
 // received, and only while a watcher lives.
-#include "quit_signal_watcher.h"
+#include <station/shell/quit_signal_watcher.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The start-up's diagnostics only write traces; these tests read them back.
-#include "startup_diagnostics.h"
+#include <station/shell/startup_diagnostics.h>
 
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "optional_commands.h"
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <utilities/processes/optional_commands.h>
 
 #include <QFile>
 #include <QNetworkInterface>

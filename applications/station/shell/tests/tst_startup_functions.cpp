@@ -1,11 +1,11 @@
 // The start-up's decisions taken in-process: the command line, the starting
 // mode, the configuration directory of a first start and the plug-in
 // directories.
-#include "startup.h"
+#include <station/shell/startup.h>
 
-#include "environment_guard.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
+#include <test_support/environment_guard.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QApplication>
 #include <QDir>
@@ -123,6 +123,9 @@ void TestStartupFunctions::automationSocketOption()
     const StartupOptions options = parseStartupArguments(arguments, c_defaultTracePath);
     QCOMPARE(options.uiAutomationSocketPath, socketPath);
     QVERIFY(!options.unknownArguments.contains(QStringLiteral("uiAutomationSocket=/a")));
+    // Only a supervisor's "--supervised" keeps the station off the machine.
+    QVERIFY(!options.supervised);
+    QVERIFY(parseStartupArguments({ QStringLiteral("--supervised") }, c_defaultTracePath).supervised);
 }
 
 void TestStartupFunctions::startingMode()

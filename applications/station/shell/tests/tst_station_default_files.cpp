@@ -1,9 +1,9 @@
 // The data files in the program's resources: the first-start configuration
 // and topology, the keyboard layouts, the time zones and the sample label,
 // read back as the station reads them.
-#include "keyboard_management.h"
-#include "log_capture.h"
-#include "printing/label_printer.h"
+#include <utilities/ui/keyboard_management.h>
+#include <test_support/log_capture.h>
+#include <sequencer/printing/label_printer.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // faces of the text family. An independent reader (fc-query, fontconfig's
 // own) checks the built files as well.
 
-#include "processes/d_process_runner.h"
+#include <utilities/processes/d_process_runner.h>
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "station_qml_types.h"
+#include <station/shell/station_qml_types.h>
 
-#include "d_app_data.h"
-#include "d_folder_notification_item.h"
-#include "d_pdf_document.h"
-#include "d_selector_item_definition.h"
-#include "held_folder.h"
-#include "selector_backend.h"
+#include <core/d_app_data.h>
+#include <station/common/d_folder_notification_item.h>
+#include <pdfdoclib/d_pdf_document.h>
+#include <station/common/d_selector_item_definition.h>
+#include <test_support/held_folder.h>
+#include <station/common/tests/selector_backend.h>
 
 #include <QElapsedTimer>
 #include <QPainter>

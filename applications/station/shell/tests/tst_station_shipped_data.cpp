@@ -2,12 +2,12 @@
 // install rules over shipped folders written by the test, then the data the
 // build laid out beside the programs, as the station program and the page
 // tests find it.
-#include "station_shipped_data.h"
+#include <station/shell/station_shipped_data.h>
 
-#include "be_help_content.h"
-#include "configuration/pre_configuration_management.h"
-#include "log_capture.h"
-#include "ui/languages_management.h"
+#include <station/maintenance/be_help_content.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/log_capture.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QCoreApplication>
 #include <QDir>

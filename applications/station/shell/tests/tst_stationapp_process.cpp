@@ -1,8 +1,8 @@
 // The built stationapp run as a process on a station folder of its own: its
 // command line, its failures and exit codes, the first start, and the way
 // out on SIGTERM and SIGINT.
-#include "station_folder.h"
-#include "wait_helpers.h"
+#include <station/shell/tests/process/station_folder.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QDirIterator>

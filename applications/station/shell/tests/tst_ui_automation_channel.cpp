@@ -1,9 +1,9 @@
 // The test-automation channel: a window driven over its local socket by
 // object names, as a test program drives the station's, and the paths and
 // requests it refuses.
-#include "ui_automation_channel.h"
+#include <station/shell/ui_automation_channel.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "logout_test_user.h"
+#include <station/shell/tests/logout_test_user.h>
 #include "logout_timer.h"
-#include "station_qml_types.h"
+#include <station/shell/station_qml_types.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,7 +1,7 @@
-#include "be_hardware_mismatch.h"
+#include <station/workplace/detectors/be_hardware_mismatch.h>
 
-#include "access_control_manager.h"
-#include "models/q_object_list_model.h"
+#include <access_management/access_control_manager.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 

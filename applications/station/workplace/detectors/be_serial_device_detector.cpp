@@ -1,8 +1,8 @@
-#include "be_serial_device_detector.h"
+#include <station/workplace/detectors/be_serial_device_detector.h>
 
-#include <d_instruction_runner.h>
-#include <d_utilities_log.h>
-#include <models/q_object_list_model.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QMutex>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device_detector_endpoint.h"
+#include <station/workplace/detectors/device_detector_endpoint.h>
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "be_usb_device_detector.h"
+#include <station/workplace/detectors/be_usb_device_detector.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_usb_service.h>
-#include <models/q_object_list_model.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <usb_service/d_usb_service.h>
+#include <utilities/models/q_object_list_model.h>
 
 #include <QQmlEngine>
 

@@ -1,8 +1,8 @@
-#include "device_detector_endpoint.h"
+#include <station/workplace/detectors/device_detector_endpoint.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QCoreApplication>
 #include <QThread>

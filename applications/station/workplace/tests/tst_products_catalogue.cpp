@@ -4,16 +4,16 @@
 // plug-in's own kind, reached through a driver the build makes, with a
 // picture of its own in both languages.
 
-#include "log_capture.h"
-#include "products_database.h"
-#include "station_shipped_data.h"
+#include <test_support/log_capture.h>
+#include <station/workplace/topology/products_database.h>
+#include <station/shell/station_shipped_data.h>
 
-#include <plugin/d_plugin_factory.h>
-#include <plugin/i_plugin.h>
-#include <plugin_files.h>
+#include <plugins_management/plugin/d_plugin_factory.h>
+#include <plugins_management/plugin/i_plugin.h>
+#include <test_support/plugin_files.h>
 
-#include <gui_engine.h>
-#include <languages_management.h>
+#include <utilities/ui/gui_engine.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,12 +2,12 @@
 // a connection of its own: the device and tool lists, their filters, the
 // language of the translated columns, the version and the failures.
 
-#include "log_capture.h"
-#include "products_database.h"
-#include "products_database_file.h"
+#include <test_support/log_capture.h>
+#include <station/workplace/topology/products_database.h>
+#include <station/workplace/tests/products_database_file.h>
 
-#include <gui_engine.h>
-#include <languages_management.h>
+#include <utilities/ui/gui_engine.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QFile>
 #include <QQmlApplicationEngine>

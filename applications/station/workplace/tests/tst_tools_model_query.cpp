@@ -1,5 +1,5 @@
 // How one number asks for a tools list: the type and the second-list bit.
-#include "tools_model_query.h"
+#include <station/workplace/tools_model_query.h>
 
 #include <QTest>
 

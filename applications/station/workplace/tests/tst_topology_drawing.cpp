@@ -4,23 +4,23 @@
 // put into the graph items, read back from C++: rectangles, node values,
 // ports and edges, selection and renaming.
 
-#include "workplace_fixture.h"
+#include <station/workplace/tests/workplace_fixture.h>
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "dev_link_node.h"
-#include "glyph.h"
-#include "log_capture.h"
-#include "product_node.h"
-#include "qan_edge.h"
-#include "qan_edge_item.h"
-#include "qan_node_item.h"
-#include "qan_port_item.h"
-#include "root_node.h"
-#include "topology_graph.h"
-#include "workplace_controller.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <station/workplace/topology/dev_link_node.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
+#include <station/workplace/topology/product_node.h>
+#include <graph_kit/qan_edge.h>
+#include <graph_kit/qan_edge_item.h>
+#include <graph_kit/qan_node_item.h>
+#include <graph_kit/qan_port_item.h>
+#include <station/workplace/topology/root_node.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <station/workplace/workplace_controller.h>
 
-#include <gui_engine.h>
+#include <utilities/ui/gui_engine.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>

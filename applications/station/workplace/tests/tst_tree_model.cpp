@@ -2,10 +2,10 @@
 // QAbstractItemModelTester while a tree is filled, moved, emptied and
 // cleared, the items' ownership, and the JSON entry gadget.
 
-#include "json_entry.h"
-#include "log_capture.h"
-#include "tree_item.h"
-#include "tree_model.h"
+#include <station/workplace/topology/json_entry.h>
+#include <test_support/log_capture.h>
+#include <station/workplace/topology/tree_item.h>
+#include <station/workplace/topology/tree_model.h>
 
 #include <QAbstractItemModelTester>
 #include <QJsonObject>

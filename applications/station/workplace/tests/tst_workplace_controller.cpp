@@ -3,17 +3,17 @@
 // program's own graph views drawn by the controller's topology editor in a
 // real QML engine, and the singleton of Station.Workplace as QML reads it.
 
-#include "workplace_fixture.h"
+#include <station/workplace/tests/workplace_fixture.h>
 
-#include "custom_graph.h"
-#include "d_app_data.h"
-#include "glyph.h"
-#include "i_workplace_host.h"
-#include "log_capture.h"
-#include "topology_graph.h"
-#include "workplace_controller.h"
+#include <graph_kit/custom_graph.h>
+#include <core/d_app_data.h>
+#include <station/shell/glyph.h>
+#include <station/workplace/i_workplace_host.h>
+#include <test_support/log_capture.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <station/workplace/workplace_controller.h>
 
-#include <gui_engine.h>
+#include <utilities/ui/gui_engine.h>
 
 #include <QFile>
 #include <QFileInfo>

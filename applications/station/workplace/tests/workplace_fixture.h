@@ -1,11 +1,11 @@
 #pragma once
 
-#include "products_database_file.h"
+#include <station/workplace/tests/products_database_file.h>
 
-#include <element.h>
-#include <pre_configuration_management.h>
-#include <wait_helpers.h>
-#include <workspace.h>
+#include <utilities/configuration/element.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 #include <workspace_bench.h>
 
 #include <QDir>

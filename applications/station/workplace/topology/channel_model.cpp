@@ -1,4 +1,4 @@
-#include "channel_model.h"
+#include <station/workplace/topology/channel_model.h>
 
 ChannelModel::ChannelModel(QObject *parent)
     : QObject(parent)

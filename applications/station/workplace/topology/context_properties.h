@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_utilities_log.h>
-#include <gui_engine.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/gui_engine.h>
 
 #include <QMap>
 #include <QObject>

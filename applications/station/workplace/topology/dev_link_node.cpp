@@ -1,7 +1,7 @@
-#include "dev_link_node.h"
+#include <station/workplace/topology/dev_link_node.h>
 
-#include "product_node.h"
-#include "qan_delegate_cache.h"
+#include <station/workplace/topology/product_node.h>
+#include <graph_kit/qan_delegate_cache.h>
 
 const QString DevLinkNode::c_channelLinkUuid = QStringLiteral("IONODE");
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qan_node.h"
+#include <graph_kit/qan_node.h>
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "json_entry.h"
+#include <station/workplace/topology/json_entry.h>
 
 #include <mutex>
 

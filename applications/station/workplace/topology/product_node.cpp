@@ -1,6 +1,6 @@
-#include "product_node.h"
+#include <station/workplace/topology/product_node.h>
 
-#include "qan_delegate_cache.h"
+#include <graph_kit/qan_delegate_cache.h>
 
 ProductNode::ProductNode(QObject *parent)
     : qan::Node(parent)

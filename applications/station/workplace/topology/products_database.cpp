@@ -1,9 +1,9 @@
-#include "products_database.h"
+#include <station/workplace/topology/products_database.h>
 
-#include "context_properties.h"
+#include <station/workplace/topology/context_properties.h>
 
-#include <d_utilities_log.h>
-#include <languages_management.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QFileInfo>
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
-#include "root_node.h"
+#include <station/workplace/topology/root_node.h>
 
-#include "qan_delegate_cache.h"
+#include <graph_kit/qan_delegate_cache.h>
 
 RootNode::RootNode(QObject *parent)
     : ProductNode(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "product_node.h"
+#include <station/workplace/topology/product_node.h>
 
 /*!
  * The station at the left of the topology drawing: a product node with a

@@ -1,10 +1,10 @@
-#include "topology_graph.h"
+#include <station/workplace/topology/topology_graph.h>
 
-#include "topology_graph_p.h"
-#include "topology_log.h"
+#include <station/workplace/topology/topology_graph_p.h>
+#include <station/workplace/topology/topology_log.h>
 
-#include <element.h>
-#include <workspace.h>
+#include <utilities/configuration/element.h>
+#include <station/workplace/workspace/workspace.h>
 
 using namespace TopologyEditor;
 

@@ -1,11 +1,11 @@
-#include "topology_graph.h"
+#include <station/workplace/topology/topology_graph.h>
 
-#include "topology_graph_p.h"
-#include "topology_log.h"
+#include <station/workplace/topology/topology_graph_p.h>
+#include <station/workplace/topology/topology_log.h>
 
-#include <d_utilities_files.h>
-#include <element.h>
-#include <workspace.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/configuration/element.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +115,7 @@ bool DevicePaths::importArtTemplateFile(const QString &templateFilePath)
     const QString marker = d.q.getCurrentNodeName().replace(QLatin1Char(' '), QLatin1Char('_')) + QLatin1Char('_');
     deleteFilesFromList(folder.path(), searchStringInFiles(folder.path(), marker, {c_templateFilter}));
 
-    QString destination = folder.filePath(source.fileName());
+    QString destination = entryPath(folder.path(), source.fileName());
     if (QFileInfo::exists(destination))
         destination = incrementFileName(destination);
     if (!QFile::copy(source.absoluteFilePath(), destination)) {

@@ -1,18 +1,18 @@
-#include "topology_graph.h"
+#include <station/workplace/topology/topology_graph.h>
 
-#include "dev_link_node.h"
-#include "product_node.h"
-#include "root_node.h"
-#include "topology_graph_p.h"
-#include "topology_log.h"
+#include <station/workplace/topology/dev_link_node.h>
+#include <station/workplace/topology/product_node.h>
+#include <station/workplace/topology/root_node.h>
+#include <station/workplace/topology/topology_graph_p.h>
+#include <station/workplace/topology/topology_log.h>
 
-#include <custom_graph.h>
-#include <element.h>
-#include <qan_edge.h>
-#include <qan_edge_item.h>
-#include <qan_node_item.h>
-#include <qan_port_item.h>
-#include <workspace.h>
+#include <graph_kit/custom_graph.h>
+#include <utilities/configuration/element.h>
+#include <graph_kit/qan_edge.h>
+#include <graph_kit/qan_edge_item.h>
+#include <graph_kit/qan_node_item.h>
+#include <graph_kit/qan_port_item.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QtMath>
 

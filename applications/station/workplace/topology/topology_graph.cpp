@@ -1,17 +1,17 @@
-#include "topology_graph.h"
+#include <station/workplace/topology/topology_graph.h>
 
-#include "topology_graph_p.h"
-#include "context_properties.h"
-#include "product_node.h"
-#include "station_platform_layers.h"
-#include "topology_log.h"
+#include <station/workplace/topology/topology_graph_p.h>
+#include <station/workplace/topology/context_properties.h>
+#include <station/workplace/topology/product_node.h>
+#include <station/common/station_platform_layers.h>
+#include <station/workplace/topology/topology_log.h>
 
-#include <custom_graph.h>
-#include <device.h>
-#include <element.h>
-#include <pre_configuration_management.h>
-#include <tool.h>
-#include <workspace.h>
+#include <graph_kit/custom_graph.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <tool/tool.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QQmlEngine>
 

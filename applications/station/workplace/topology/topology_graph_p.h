@@ -3,9 +3,9 @@
 // Private to the topology editor: the state every concern of TopologyGraph
 // shares, and the private classes that do each concern's work.
 
-#include "channel_model.h"
-#include "products_database.h"
-#include "tree_model.h"
+#include <station/workplace/topology/channel_model.h>
+#include <station/workplace/topology/products_database.h>
+#include <station/workplace/topology/tree_model.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

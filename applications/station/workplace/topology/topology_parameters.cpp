@@ -1,12 +1,12 @@
-#include "topology_graph.h"
+#include <station/workplace/topology/topology_graph.h>
 
-#include "json_entry.h"
-#include "topology_graph_p.h"
-#include "topology_log.h"
-#include "tree_item.h"
+#include <station/workplace/topology/json_entry.h>
+#include <station/workplace/topology/topology_graph_p.h>
+#include <station/workplace/topology/topology_log.h>
+#include <station/workplace/topology/tree_item.h>
 
-#include <element.h>
-#include <workspace.h>
+#include <utilities/configuration/element.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QtMath>
 

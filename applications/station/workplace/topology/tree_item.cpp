@@ -1,4 +1,4 @@
-#include "tree_item.h"
+#include <station/workplace/topology/tree_item.h>
 
 TreeItem::TreeItem(const QVariant &data)
     : m_data(data)

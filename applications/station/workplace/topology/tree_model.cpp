@@ -1,9 +1,9 @@
-#include "tree_model.h"
+#include <station/workplace/topology/tree_model.h>
 
-#include "json_entry.h"
-#include "tree_item.h"
+#include <station/workplace/topology/json_entry.h>
+#include <station/workplace/topology/tree_item.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QQmlEngine>
 

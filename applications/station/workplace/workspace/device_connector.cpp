@@ -1,16 +1,16 @@
-#include "device_connector.h"
+#include <station/workplace/workspace/device_connector.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_bus_relay.h>
-#include <d_notification_item.h>
-#include <d_plugins_manager.h>
-#include <d_utilities_conversions.h>
-#include <d_utilities_log.h>
-#include <device.h>
-#include <pre_configuration_management.h>
-#include <tool.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <station/common/d_notification_item.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <device/device.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <tool/tool.h>
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_element.h>
-#include <i_messenger.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QHash>
 #include <QSet>

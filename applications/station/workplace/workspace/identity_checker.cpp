@@ -1,7 +1,7 @@
-#include "identity_checker.h"
+#include <station/workplace/workspace/identity_checker.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
 namespace StationWorkspace {
 

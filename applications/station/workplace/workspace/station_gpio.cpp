@@ -1,12 +1,12 @@
-#include "station_gpio.h"
+#include <station/workplace/workspace/station_gpio.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_be_configuration.h>
-#include <d_utilities_log.h>
-#include <sequence_io_relation.h>
-#include <tool.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/sequence_io_relation.h>
+#include <tool/tool.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

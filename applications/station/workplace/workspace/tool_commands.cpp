@@ -1,12 +1,12 @@
-#include "tool_commands.h"
+#include <station/workplace/workspace/tool_commands.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_element.h>
-#include <d_utilities_log.h>
-#include <i_plugins_manager.h>
-#include <tool.h>
+#include <plugins_management/plugin/d_element.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <tool/tool.h>
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <d_callback.h>
-#include <i_instruction.h>
-#include <i_messenger.h>
+#include <plugins_management/bus/d_callback.h>
+#include <plugins_management/bus/i_instruction.h>
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QString>
 #include <QUuid>

@@ -1,10 +1,10 @@
-#include "tool_locker.h"
+#include <station/workplace/workspace/tool_locker.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_utilities_log.h>
-#include <tool.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <tool/tool.h>
 
 namespace StationWorkspace {
 

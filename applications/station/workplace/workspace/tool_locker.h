@@ -1,6 +1,6 @@
 #pragma once
 
-#include <i_messenger.h>
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QSet>
 #include <QUuid>

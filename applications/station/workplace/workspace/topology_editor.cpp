@@ -1,13 +1,13 @@
-#include "topology_editor.h"
+#include <station/workplace/workspace/topology_editor.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_notification_item.h>
-#include <d_utilities_log.h>
-#include <device.h>
-#include <element.h>
-#include <tool.h>
+#include <station/common/d_notification_item.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <tool/tool.h>
 
 #include <QJsonObject>
 

@@ -1,15 +1,15 @@
-#include "topology_loader.h"
+#include <station/workplace/workspace/topology_loader.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_bus_relay.h>
-#include <d_main_configuration_lock.h>
-#include <d_utilities_log.h>
-#include <device.h>
-#include <i_plugins_manager.h>
-#include <json_tools.h>
-#include <tool.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <device/device.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <utilities/json/json_tools.h>
+#include <tool/tool.h>
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_element.h>
+#include <plugins_management/plugin/d_element.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

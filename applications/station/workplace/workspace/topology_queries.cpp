@@ -1,12 +1,12 @@
-#include "topology_queries.h"
+#include <station/workplace/workspace/topology_queries.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_utilities_log.h>
-#include <device.h>
-#include <i_plugins_manager.h>
-#include <tool.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <device/device.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <tool/tool.h>
 
 #include <QThread>
 

@@ -1,13 +1,13 @@
-#include "topology_store.h"
+#include <station/workplace/workspace/topology_store.h>
 
-#include "workspace.h"
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace.h>
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_main_configuration_lock.h>
-#include <d_utilities_files.h>
-#include <d_utilities_log.h>
-#include <device.h>
-#include <element.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "workspace.h"
+#include <station/workplace/workspace/workspace.h>
 
-#include "workspace_p.h"
+#include <station/workplace/workspace/workspace_p.h>
 
-#include <d_be_configuration.h>
-#include <d_notification_item.h>
-#include <d_utilities_log.h>
-#include <device.h>
-#include <tool.h>
+#include <configuration/d_be_configuration.h>
+#include <station/common/d_notification_item.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <device/device.h>
+#include <tool/tool.h>
 
 #include <QQmlEngine>
 

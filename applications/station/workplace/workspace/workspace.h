@@ -1,7 +1,7 @@
 #pragma once
 
-#include <d_element.h>
-#include <station_timings.h>
+#include <plugins_management/plugin/d_element.h>
+#include <utilities/kernel/station_timings.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

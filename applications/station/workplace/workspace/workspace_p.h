@@ -1,19 +1,19 @@
 #pragma once
 
-#include "device_connector.h"
-#include "identity_checker.h"
-#include "station_gpio.h"
-#include "tool_commands.h"
-#include "tool_locker.h"
-#include "topology_editor.h"
-#include "topology_loader.h"
-#include "topology_queries.h"
-#include "topology_store.h"
+#include <station/workplace/workspace/device_connector.h>
+#include <station/workplace/workspace/identity_checker.h>
+#include <station/workplace/workspace/station_gpio.h>
+#include <station/workplace/workspace/tool_commands.h>
+#include <station/workplace/workspace/tool_locker.h>
+#include <station/workplace/workspace/topology_editor.h>
+#include <station/workplace/workspace/topology_loader.h>
+#include <station/workplace/workspace/topology_queries.h>
+#include <station/workplace/workspace/topology_store.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <element.h>
-#include <i_plugin.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/configuration/element.h>
+#include <plugins_management/plugin/i_plugin.h>
 
 #include <QJsonObject>
 #include <QList>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <device_bench.h>
-#include <log_capture.h>
-#include <plugin_files.h>
-#include <scripted_tcp_peer.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <test_support/scripted_tcp_peer.h>
+#include <test_support/wait_helpers.h>
 #include <wrench_tool_bench.h>
 
 #include <QByteArray>

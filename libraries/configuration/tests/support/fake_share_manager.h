@@ -1,7 +1,7 @@
 #pragma once
 
-#include "folder.h"
-#include "i_share_manager.h"
+#include <configuration/folder.h>
+#include <configuration/i_share_manager.h>
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "directories.h"
-#include "i_sync_manager.h"
+#include <configuration/directories.h>
+#include <configuration/i_sync_manager.h>
 
 #include <QMap>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pre_configuration_management.h"
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QCoreApplication>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "d_bus_observer.h"
+#include <plugins_management/bus/d_bus_observer.h>
 
-#include "d_bus_relay.h"
-#include "d_bus_routes.h"
-#include "d_utilities_log.h"
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/d_bus_routes.h>
+#include <utilities/logging/d_utilities_log.h>
 
 DBusObserver::DBusObserver(const QUuid &observedId, QObject *parent)
     : QObject(parent)

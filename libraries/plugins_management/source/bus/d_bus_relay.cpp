@@ -1,8 +1,8 @@
-#include "d_bus_relay.h"
+#include <plugins_management/bus/d_bus_relay.h>
 
-#include "i_messenger.h"
+#include <plugins_management/bus/i_messenger.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMutex>
 #include <QMutexLocker>

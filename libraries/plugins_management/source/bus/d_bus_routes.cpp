@@ -1,4 +1,4 @@
-#include "d_bus_routes.h"
+#include <plugins_management/bus/d_bus_routes.h>
 
 #include <QMetaObject>
 #include <QMultiHash>

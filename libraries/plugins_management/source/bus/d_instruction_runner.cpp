@@ -1,8 +1,8 @@
-#include "d_instruction_runner.h"
+#include <plugins_management/bus/d_instruction_runner.h>
 
-#include "d_instruction.h"
+#include <plugins_management/bus/d_instruction.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHash>
 #include <QTimer>

@@ -1,13 +1,13 @@
-#include "d_messenger.h"
+#include <plugins_management/bus/d_messenger.h>
 
-#include "d_bus_relay.h"
-#include "d_bus_routes.h"
-#include "d_shared_child.h"
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/d_bus_routes.h>
+#include <plugins_management/bus/d_shared_child.h>
 
-#include <d_id_builder.h>
-#include <d_response_timer.h>
-#include <d_utilities_conversions.h>
-#include <d_utilities_log.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <utilities/kernel/d_response_timer.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 
 
 namespace {

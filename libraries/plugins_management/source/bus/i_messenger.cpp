@@ -1,4 +1,4 @@
-#include "i_messenger.h"
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include "d_command_data.h"
-#include "d_order.h"
-#include "d_utilities.h"
+#include <plugins_management/commands/d_order.h>
+#include <utilities/d_utilities.h>
 
 DAbstractCommand::DAbstractCommand(const QString &commandName, const QString &stopCommandName,
                                    const QVariantMap &parameters, QObject *parent)

@@ -1,4 +1,4 @@
-#include "d_cmd_connect.h"
+#include <plugins_management/commands/d_cmd_connect.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "d_cmd_drv_connect.h"
+#include <plugins_management/commands/d_cmd_drv_connect.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "d_cmd_init_gen.h"
+#include <plugins_management/commands/d_cmd_init_gen.h>
 
 DCmdInitGen::DCmdInitGen(const QVariantMap &parameters, QObject *parent)
     : DAbstractCommand(QStringLiteral("init"), parameters, parent)

@@ -1,12 +1,12 @@
-#include "d_local_instruction.h"
+#include <plugins_management/commands/d_local_instruction.h>
 
-#include "d_abstract_command.h"
-#include "d_id_builder.h"
-#include "d_instruction.h"
-#include "d_local_destination.h"
-#include "d_messenger.h"
-#include "d_shared_child.h"
-#include "d_utilities.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <utilities/kernel/d_id_builder.h>
+#include <plugins_management/bus/d_instruction.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/bus/d_shared_child.h>
+#include <utilities/d_utilities.h>
 
 #include <QStringBuilder>
 
@@ -70,6 +70,9 @@ DLocalInstruction::DLocalInstruction(quint64 instructionId, quint64 parentOrderI
         if (!connect(m_destination, &DLocalDestination::sigOrderFinished, this,
                      &DLocalInstruction::localOrderFinished, type))
             errorCode |= 0x2;
+        if (!connect(m_destination, &DLocalDestination::sigOrderFailed, this, &DLocalInstruction::localOrderFailed,
+                     type))
+            errorCode |= 0x4;
         if (errorCode)
             D_LOG(critical) << "ERROR: Failure to connect instruction object" << m_destination << "to" << this
                             << ", errorCode =" << Qt::hex << errorCode;
@@ -172,6 +175,12 @@ void DLocalInstruction::localOrderFinished(qulonglong orderId, bool doneOk)
     if (orderId != m_orderId)
         return;
     finish(doneOk);
+}
+
+void DLocalInstruction::localOrderFailed(qulonglong orderId, const QString &details)
+{
+    if (orderId == m_orderId && !m_finished)
+        m_errorDetails = details;
 }
 
 void DLocalInstruction::timerEvent(QTimerEvent *event)

@@ -1,8 +1,8 @@
-#include "d_order.h"
+#include <plugins_management/commands/d_order.h>
 
-#include "d_id_builder.h"
-#include "d_messenger.h"
-#include "d_utilities.h"
+#include <utilities/kernel/d_id_builder.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/d_utilities.h>
 
 #include <QMetaMethod>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "d_abstract_driver_plugin.h"
+#include <plugins_management/plugin/d_abstract_driver_plugin.h>
 
-#include "d_abstract_command.h"
-#include "d_abstract_worker.h"
-#include "d_utilities_versions.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 DAbstractDriverPlugin::DAbstractDriverPlugin(const QUuid &pluginUuid, const QString &pluginName,
                                              const QUuid &objectUuid, QObject *parent)

@@ -1,20 +1,20 @@
-#include "d_abstract_plugin.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
-#include "d_abstract_command.h"
-#include "d_abstract_worker.h"
-#include "d_cmd_connect.h"
-#include "d_cmd_init_gen.h"
-#include "d_element.h"
-#include "d_local_destination.h"
-#include "d_main_configuration_lock.h"
-#include "d_messenger.h"
-#include "d_order.h"
-#include "d_plugin_config.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <plugins_management/commands/d_cmd_connect.h>
+#include <plugins_management/commands/d_cmd_init_gen.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/commands/d_order.h>
+#include <plugins_management/plugin/d_plugin_config.h>
 #include "d_plugin_tables.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "i_plugins_manager.h"
-#include "json_tools.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <utilities/json/json_tools.h>
 
 #include <QDir>
 #include <QFile>

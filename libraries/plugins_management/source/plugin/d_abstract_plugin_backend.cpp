@@ -1,10 +1,10 @@
-#include "d_abstract_plugin_backend.h"
+#include <plugins_management/plugin/d_abstract_plugin_backend.h>
 
-#include "d_bus_relay.h"
+#include <plugins_management/bus/d_bus_relay.h>
 #include "d_plugin_tables.h"
-#include "d_plugins_manager.h"
+#include <plugins_management/plugin/d_plugins_manager.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 DAbstractPluginBackend::DAbstractPluginBackend(const QString &className, QObject *parent)
     : DObject(className, parent)

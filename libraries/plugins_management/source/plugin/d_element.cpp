@@ -1,6 +1,6 @@
-#include "d_element.h"
+#include <plugins_management/plugin/d_element.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDate>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "d_plugin_config.h"
+#include <plugins_management/plugin/d_plugin_config.h>
 
 DPluginConfig::DPluginConfig(QObject *parent)
     : QObject(parent)

@@ -1,9 +1,9 @@
-#include "d_plugin_factory.h"
+#include <plugins_management/plugin/d_plugin_factory.h>
 
-#include "d_abstract_plugin.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include "d_plugin_tables.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "d_plugin_parameter.h"
+#include <plugins_management/plugin/d_plugin_parameter.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "d_plugins_manager.h"
+#include <plugins_management/plugin/d_plugins_manager.h>
 
-#include "d_abstract_plugin.h"
-#include "d_bus_relay.h"
-#include "d_bus_routes.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/d_bus_routes.h>
 #include "d_plugin_tables.h"
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QReadLocker>
 #include <QWriteLocker>

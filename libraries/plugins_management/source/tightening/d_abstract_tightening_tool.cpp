@@ -1,7 +1,7 @@
-#include "d_abstract_tightening_tool.h"
+#include <plugins_management/tightening/d_abstract_tightening_tool.h>
 
-#include "d_cmd_start_tightening.h"
-#include "d_cmd_stop_tightening.h"
+#include <plugins_management/tightening/d_cmd_start_tightening.h>
+#include <plugins_management/tightening/d_cmd_stop_tightening.h>
 
 DAbstractTighteningTool::DAbstractTighteningTool(const QUuid &pluginUuid, const QString &name, quint64 version,
                                                  const QUuid &objectId, QObject *parent)

@@ -1,7 +1,7 @@
-#include "d_cmd_stop_tightening.h"
+#include <plugins_management/tightening/d_cmd_stop_tightening.h>
 
 #include "d_tightening_spindle.h"
-#include "d_utilities.h"
+#include <utilities/d_utilities.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "d_tool_identity.h"
+#include <plugins_management/tightening/d_tool_identity.h>
 
-#include "d_abstract_command.h"
+#include <plugins_management/commands/d_abstract_command.h>
 
 void stampToolIdentity(DAbstractCommand &command, QVariantMap &event)
 {

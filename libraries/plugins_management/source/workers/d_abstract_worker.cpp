@@ -1,7 +1,7 @@
-#include "d_abstract_worker.h"
+#include <plugins_management/workers/d_abstract_worker.h>
 
-#include "d_timer.h"
-#include "d_utilities.h"
+#include <utilities/kernel/d_timer.h>
+#include <utilities/d_utilities.h>
 #include "d_worker_data.h"
 
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #include "d_local_order.h"
 
-#include "d_utilities.h"
+#include <utilities/d_utilities.h>
 
 #include <QStringBuilder>
 

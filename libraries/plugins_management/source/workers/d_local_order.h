@@ -1,9 +1,9 @@
 #pragma once
 
-#include "d_abstract_worker.h"
-#include "d_object.h"
-#include "d_one_shot_timeout.h"
-#include "d_timer.h"
+#include <plugins_management/workers/d_abstract_worker.h>
+#include <utilities/kernel/d_object.h>
+#include <plugins_management/bus/d_one_shot_timeout.h>
+#include <utilities/kernel/d_timer.h>
 
 #include <QList>
 #include <QVariantMap>

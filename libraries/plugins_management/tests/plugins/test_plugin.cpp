@@ -2,7 +2,7 @@
 
 #include "test_plugin_commands.h"
 
-#include <d_utilities_versions.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace STATION_PLUGIN_NAMESPACE {
 

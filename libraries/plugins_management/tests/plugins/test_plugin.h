@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 // Built once per test plug-in file, each in a namespace of its own.
 namespace STATION_PLUGIN_NAMESPACE {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "lib_sequencer.h"
-#include "json_tools.h"
+#include <sequencer/controller/lib_sequencer.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_abstract_gui.h"
-#include "d_element.h"
-#include "d_gui_sequence.h"
-#include "d_utilities_log.h"
-#include "i_plugins_manager.h"
-#include "sequencer_errors.h"
-#include "zip_archive.h"
+#include <sequencer/run/d_abstract_gui.h>
+#include <plugins_management/plugin/d_element.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <sequencer/sequencer_errors.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

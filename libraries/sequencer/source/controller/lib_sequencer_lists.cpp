@@ -1,9 +1,9 @@
-#include "lib_sequencer.h"
+#include <sequencer/controller/lib_sequencer.h>
 
-#include "d_directories_paths.h"
-#include "d_results_manager.h"
-#include "d_sync_manager.h"
-#include "d_utilities_log.h"
+#include <core/d_directories_paths.h>
+#include <results_management/d_results_manager.h>
+#include <sync/d_sync_manager.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>

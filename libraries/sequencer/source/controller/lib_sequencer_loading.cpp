@@ -1,12 +1,12 @@
-#include "lib_sequencer.h"
+#include <sequencer/controller/lib_sequencer.h>
 
-#include "d_directories_paths.h"
-#include "d_gui_sequence.h"
-#include "d_sync_manager.h"
-#include "d_utilities_log.h"
-#include "node_info.h"
+#include <core/d_directories_paths.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sync/d_sync_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/node_info.h>
 #include "sequencer_connections.h"
-#include "sequencer_errors.h"
+#include <sequencer/sequencer_errors.h>
 
 #include <QDir>
 #include <QFile>

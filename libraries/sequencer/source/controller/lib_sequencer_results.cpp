@@ -1,13 +1,13 @@
-#include "lib_sequencer.h"
+#include <sequencer/controller/lib_sequencer.h>
 
-#include "d_directories_paths.h"
-#include "d_element.h"
-#include "d_gui_sequence.h"
-#include "d_main_configuration_lock.h"
-#include "d_results_manager.h"
-#include "d_sync_manager.h"
-#include "d_utilities_log.h"
-#include "i_plugins_manager.h"
+#include <core/d_directories_paths.h>
+#include <plugins_management/plugin/d_element.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <results_management/d_results_manager.h>
+#include <sync/d_sync_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
 
 #include <QCoreApplication>
 #include <QDir>

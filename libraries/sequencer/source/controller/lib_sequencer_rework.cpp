@@ -1,17 +1,17 @@
-#include "lib_sequencer.h"
+#include <sequencer/controller/lib_sequencer.h>
 
-#include "access_control_manager.h"
-#include "app_rights.h"
-#include "d_abstract_gui.h"
-#include "d_directories_paths.h"
-#include "d_gui_sequence.h"
-#include "d_gui_step.h"
-#include "d_sync_manager.h"
-#include "d_user.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "sequence_names.h"
-#include "sequencer_errors.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/app_rights.h>
+#include <sequencer/run/d_abstract_gui.h>
+#include <core/d_directories_paths.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sync/d_sync_manager.h>
+#include <access_management/d_user.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include "model/sequence_names.h"
+#include <sequencer/sequencer_errors.h>
 
 #include <QDir>
 #include <QFile>

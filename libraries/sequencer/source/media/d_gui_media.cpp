@@ -1,12 +1,12 @@
-#include "d_gui_media.h"
+#include <sequencer/media/d_gui_media.h>
 #include "d_media_keys.h"
 
 #include "d_media_file.h"
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "d_utilities_conversions.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QImage>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "d_media_constants.h"
+#include <sequencer/media/d_media_constants.h>
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
-#include "d_media_data.h"
+#include <sequencer/media/d_media_data.h>
 #include "d_media_keys.h"
 
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "d_utilities_conversions.h"
-#include "d_utilities_log.h"
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonArray>
 #include <QQmlEngine>

@@ -1,12 +1,12 @@
 // What is asked of a step's media data while the step is shown or edited.
 
-#include "d_media_data.h"
+#include <sequencer/media/d_media_data.h>
 
 #include "d_media_file.h"
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // Rebuilding a step's media data from its step map, older forms included.
 #include "d_media_keys.h"
 
-#include "d_media_data.h"
+#include <sequencer/media/d_media_data.h>
 
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QQmlEngine>
 

@@ -1,8 +1,8 @@
 #include "d_media_file.h"
 
-#include "d_utilities_files.h"
-#include "d_utilities_versions.h"
-#include "sequence.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <sequencer/model/sequence.h>
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "d_media_panel.h"
+#include <sequencer/media/d_media_panel.h>
 #include "d_media_keys.h"
 
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
-#include "action_data.h"
-#include "tightening_action_data.h"
+#include <sequencer/model/action_data.h>
+#include <sequencer/model/tightening_action_data.h>
 
-#include "d_gui_media.h"
-#include "d_media_data.h"
+#include <sequencer/media/d_gui_media.h>
+#include <sequencer/media/d_media_data.h>
 
 #include <QJSValue>
 #include <QQmlEngine>

@@ -1,4 +1,4 @@
-#include "constants_model.h"
+#include <sequencer/model/constants_model.h>
 
 #include <QUuid>
 

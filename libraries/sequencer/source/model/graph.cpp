@@ -1,6 +1,6 @@
-#include "graph.h"
+#include <sequencer/model/graph.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "node_info.h"
-#include "json_tools.h"
+#include <sequencer/model/node_info.h>
+#include <utilities/json/json_tools.h>
 
-#include "name_validator.h"
-#include "sequence.h"
-#include "tightening_action_data.h"
+#include <sequencer/model/name_validator.h>
+#include <sequencer/model/sequence.h>
+#include <sequencer/model/tightening_action_data.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonDocument>
 #include <QQmlEngine>

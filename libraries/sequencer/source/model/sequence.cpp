@@ -1,10 +1,10 @@
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "access_control_manager.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "json_tools.h"
+#include <access_management/access_control_manager.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/json/json_tools.h>
 
 #include <QAtomicInt>
 #include <QDir>

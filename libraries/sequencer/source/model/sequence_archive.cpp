@@ -1,13 +1,13 @@
-#include "sequence.h"
-#include "json_tools.h"
+#include <sequencer/model/sequence.h>
+#include <utilities/json/json_tools.h>
 
-#include "access_control_manager.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
+#include <access_management/access_control_manager.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 #include "sequence_names.h"
-#include "sequencer_errors.h"
-#include "zip_archive.h"
+#include <sequencer/sequencer_errors.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDir>
 #include <QFile>
@@ -294,7 +294,7 @@ void Sequence::deleteSequenceStack(const QString &directory, const QString &sequ
                    SequenceNames::c_sequenceExtension, Qt::CaseInsensitive)
                 != 0)
             continue;
-        if (QFile::remove(folder.filePath(name)))
+        if (QFile::remove(entryPath(directory, name)))
             D_LOG(debug) << "Deleted from stack:" << name;
         else
             D_LOG(critical) << "ERROR: Failed to delete:" << name;

@@ -1,13 +1,13 @@
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "access_control_manager.h"
-#include "d_media_constants.h"
-#include "d_utilities_log.h"
-#include "graph.h"
-#include "node_info.h"
+#include <access_management/access_control_manager.h>
+#include <sequencer/media/d_media_constants.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
 #include "sequence_names.h"
-#include "step_node_keys.h"
-#include "workspace_properties.h"
+#include <sequencer/model/step_node_keys.h>
+#include <sequencer/model/workspace_properties.h>
 
 #include <QDir>
 #include <QFileInfo>

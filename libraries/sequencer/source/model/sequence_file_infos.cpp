@@ -1,6 +1,7 @@
-#include "sequence_file_infos.h"
+#include <sequencer/model/sequence_file_infos.h>
 
-#include "d_utilities_log.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +79,9 @@ void SequenceFileInfos::composeBaseName()
 void SequenceFileInfos::composeFilePath()
 {
     const QString fileName = baseName + QStringLiteral(".seq");
-    filePath = dirPath.isEmpty() ? fileName : QDir(dirPath).filePath(fileName);
+    // The identity and name come from the file: one starting with ':' is
+    // still a name of the folder.
+    filePath = dirPath.isEmpty() ? fileName : entryPath(dirPath, fileName);
 }
 
 void SequenceFileInfos::composeSortingValue()

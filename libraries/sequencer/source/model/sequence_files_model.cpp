@@ -1,4 +1,4 @@
-#include "sequence_files_model.h"
+#include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
 #include <QFile>

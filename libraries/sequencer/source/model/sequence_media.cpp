@@ -1,13 +1,13 @@
-#include "sequence.h"
+#include <sequencer/model/sequence.h>
 
-#include "d_pdf_document.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "d_utilities_maps.h"
-#include "d_utilities_versions.h"
-#include "label_printer.h"
+#include <pdfdoclib/d_pdf_document.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_maps.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <sequencer/printing/label_printer.h>
 #include "sequence_names.h"
-#include "sequencer_errors.h"
+#include <sequencer/sequencer_errors.h>
 
 #include <QDir>
 #include <QFile>

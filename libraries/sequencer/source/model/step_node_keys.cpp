@@ -1,7 +1,7 @@
-#include "step_node_keys.h"
-#include "json_tools.h"
+#include <sequencer/model/step_node_keys.h>
+#include <utilities/json/json_tools.h>
 
-#include "node_info.h"
+#include <sequencer/model/node_info.h>
 
 #include <QHash>
 #include <QJsonArray>

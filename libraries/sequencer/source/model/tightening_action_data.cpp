@@ -1,6 +1,6 @@
-#include "tightening_action_data.h"
+#include <sequencer/model/tightening_action_data.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QtMath>
 

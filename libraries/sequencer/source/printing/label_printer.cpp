@@ -1,9 +1,9 @@
-#include "label_printer.h"
-#include "json_tools.h"
+#include <sequencer/printing/label_printer.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_barcode_renderer.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
+#include <zint_renderer/d_barcode_renderer.h>
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "action.h"
+#include <sequencer/run/action.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "d_abstract_gui.h"
+#include <sequencer/run/d_abstract_gui.h>
 
-#include "lib_sequencer.h"
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "d_gui_action.h"
+#include <sequencer/run/d_gui_action.h>
 
-#include "d_gui_step.h"
-#include "d_media_data.h"
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/media/d_media_data.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "d_gui_chrono.h"
+#include <sequencer/run/d_gui_chrono.h>
 
-#include <d_main_configuration_lock.h>
-#include <d_utilities_log.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QElapsedTimer>
 #include <QJsonValue>

@@ -1,8 +1,8 @@
-#include "d_gui_field.h"
+#include <sequencer/run/d_gui_field.h>
 
-#include "d_gui_tool.h"
+#include <sequencer/run/d_gui_tool.h>
 
-#include <d_utilities_log.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,12 +1,12 @@
-#include "d_gui_sequence.h"
+#include <sequencer/run/d_gui_sequence.h>
 
-#include "d_sequence_node.h"
-#include "run_endpoints.h"
-#include "sequence.h"
+#include <sequencer/run/d_sequence_node.h>
+#include <sequencer/run/run_endpoints.h>
+#include <sequencer/model/sequence.h>
 
-#include <d_messenger.h>
-#include <d_utilities_conversions.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/tools/d_utilities_conversions.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonArray>
 #include <QQmlEngine>

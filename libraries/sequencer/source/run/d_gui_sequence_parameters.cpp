@@ -1,10 +1,10 @@
-#include "d_gui_sequence.h"
+#include <sequencer/run/d_gui_sequence.h>
 
-#include "d_sequence_node.h"
+#include <sequencer/run/d_sequence_node.h>
 
-#include <access_control_manager.h>
-#include <d_main_configuration_lock.h>
-#include <d_utilities_log.h>
+#include <access_management/access_control_manager.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QReadLocker>
 #include <QSet>

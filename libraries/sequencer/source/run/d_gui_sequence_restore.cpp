@@ -1,9 +1,9 @@
-#include "d_gui_sequence.h"
-#include "json_tools.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <utilities/json/json_tools.h>
 
-#include "d_gui_action.h"
-#include "d_gui_step.h"
-#include "d_utilities_log.h"
+#include <sequencer/run/d_gui_action.h>
+#include <sequencer/run/d_gui_step.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
-#include "d_gui_sequence.h"
+#include <sequencer/run/d_gui_sequence.h>
 
-#include "d_sequence_node.h"
-#include "run_endpoints.h"
+#include <sequencer/run/d_sequence_node.h>
+#include <sequencer/run/run_endpoints.h>
 
-#include <d_messenger.h>
-#include <d_utilities_log.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 const QString c_linkOutLiteral = QStringLiteral("link out");

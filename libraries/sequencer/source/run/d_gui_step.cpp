@@ -1,19 +1,19 @@
-#include "d_gui_step.h"
+#include <sequencer/run/d_gui_step.h>
 
-#include "d_gui_sequence.h"
-#include "d_media_data.h"
-#include "d_sequence_node.h"
-#include "lib_sequencer.h"
-#include "run_endpoints.h"
-#include "sequence.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/media/d_media_data.h>
+#include <sequencer/run/d_sequence_node.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/run/run_endpoints.h>
+#include <sequencer/model/sequence.h>
 
-#include <access_control_manager.h>
-#include <access_control_settings.h>
-#include <d_bus_relay.h>
-#include <d_element.h>
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_utilities.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/d_utilities.h>
 
 #include <QMetaObject>
 #include <QQmlEngine>

@@ -1,9 +1,9 @@
-#include "d_gui_step.h"
+#include <sequencer/run/d_gui_step.h>
 
-#include "lib_sequencer.h"
-#include "run_endpoints.h"
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/run/run_endpoints.h>
 
-#include <d_utilities.h>
+#include <utilities/d_utilities.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "d_gui_step.h"
+#include <sequencer/run/d_gui_step.h>
 
-#include "run_endpoints.h"
+#include <sequencer/run/run_endpoints.h>
 
-#include <d_utilities.h>
+#include <utilities/d_utilities.h>
 
 // The requests of the running sequence and of the operator: each becomes a
 // status change of the step and an instruction or a command to its

@@ -1,8 +1,8 @@
-#include "d_gui_step.h"
+#include <sequencer/run/d_gui_step.h>
 
-#include "d_gui_sequence.h"
-#include "d_utilities_log.h"
-#include "lib_sequencer.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <sequencer/controller/lib_sequencer.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "d_gui_step.h"
-#include "lib_sequencer.h"
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
 
-#include <d_element.h>
-#include <d_utilities.h>
+#include <plugins_management/plugin/d_element.h>
+#include <utilities/d_utilities.h>
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "d_gui_tool.h"
+#include <sequencer/run/d_gui_tool.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <d_utilities_log.h>
-#include <i_plugins_manager.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
 
 #include <QQmlEngine>
 

@@ -1,10 +1,10 @@
-#include "d_sequence_node.h"
+#include <sequencer/run/d_sequence_node.h>
 
-#include "d_abstract_gui.h"
+#include <sequencer/run/d_abstract_gui.h>
 
-#include <d_app_data.h>
-#include <d_utilities_log.h>
-#include <i_plugins_manager.h>
+#include <core/d_app_data.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
 
 #include <QDebug>
 #include <QJsonArray>

@@ -4,9 +4,9 @@
 
 #include <bus_relay.h>
 #include <device_bench.h>
-#include <plugin_files.h>
-#include <serial_device_link.h>
-#include <wait_helpers.h>
+#include <test_support/plugin_files.h>
+#include <test_support/serial_link/serial_device_link.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 
 #include "tohnichi_events.h"
 
-#include <tool_bench.h>
+#include <test_support/tool_bench/tool_bench.h>
 
 #include <QSharedPointer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <plugin_files.h>
+#include <test_support/plugin_files.h>
 #include <step_runner.h>
 #include <step_under_test.h>
 #include <tightening_step_bench.h>

@@ -1,4 +1,4 @@
-#include "d_main_configuration_lock.h"
+#include <utilities/configuration/d_main_configuration_lock.h>
 
 #include <QReadWriteLock>
 

@@ -1,8 +1,8 @@
-#include "element.h"
+#include <utilities/configuration/element.h>
 
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "json_tools.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/json/json_tools.h>
 
 #include <QHash>
 

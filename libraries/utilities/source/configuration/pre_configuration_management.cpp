@@ -1,8 +1,8 @@
-#include "pre_configuration_management.h"
+#include <utilities/configuration/pre_configuration_management.h>
 
-#include "d_utilities_log.h"
-#include "json_tools.h"
-#include "station_installation.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/json/json_tools.h>
+#include <utilities/configuration/station_installation.h>
 
 #include <QCoreApplication>
 #include <QDir>

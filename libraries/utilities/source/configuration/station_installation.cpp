@@ -1,4 +1,4 @@
-#include "station_installation.h"
+#include <utilities/configuration/station_installation.h>
 
 #include <QCoreApplication>
 #include <QDir>

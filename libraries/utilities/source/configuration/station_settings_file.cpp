@@ -1,6 +1,6 @@
-#include "station_settings_file.h"
+#include <utilities/configuration/station_settings_file.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "d_sqlite_database.h"
+#include <utilities/database/d_sqlite_database.h>
 
-#include "d_utilities_conversions.h"
+#include <utilities/tools/d_utilities_conversions.h>
 
 #include <QFile>
 #include <QMutexLocker>

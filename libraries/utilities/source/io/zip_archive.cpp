@@ -1,7 +1,7 @@
-#include "zip_archive.h"
+#include <utilities/io/zip_archive.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include "zip_reader.h"
 #include "zip_stored_writer.h"

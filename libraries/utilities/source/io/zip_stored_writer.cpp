@@ -1,6 +1,6 @@
 #include "zip_stored_writer.h"
 
-#include "d_utilities_files.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QDateTime>
 #include <QFile>

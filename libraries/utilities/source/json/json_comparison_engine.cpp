@@ -1,6 +1,6 @@
-#include "json_comparison_engine.h"
+#include <utilities/json/json_comparison_engine.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,9 +1,9 @@
-#include "json_tools.h"
+#include <utilities/json/json_tools.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "json_guard.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <json_guard/json_guard.h>
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "d_data_storage.h"
+#include <utilities/kernel/d_data_storage.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMetaEnum>
 #include <QSharedData>

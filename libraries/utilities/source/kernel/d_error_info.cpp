@@ -1,6 +1,6 @@
-#include "d_error_info.h"
+#include <utilities/kernel/d_error_info.h>
 
-#include "d_error_registry.h"
+#include <utilities/kernel/d_error_registry.h>
 
 DErrorInfo::DErrorInfo(const QString &code, const QStringList &params, const char *sourceFile, int sourceLine)
     : m_code(code)

@@ -1,6 +1,6 @@
-#include "d_error_registry.h"
+#include <utilities/kernel/d_error_registry.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QMutexLocker>
 

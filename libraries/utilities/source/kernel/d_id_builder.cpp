@@ -1,4 +1,4 @@
-#include "d_id_builder.h"
+#include <utilities/kernel/d_id_builder.h>
 
 namespace {
 // Constant-initialised, so other libraries' static initialisers may draw ids already.

@@ -1,4 +1,4 @@
-#include "d_id_queue.h"
+#include <utilities/kernel/d_id_queue.h>
 
 #include <QStringList>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "d_message.h"
+#include <utilities/kernel/d_message.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 namespace {
 

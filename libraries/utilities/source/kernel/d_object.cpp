@@ -1,4 +1,4 @@
-#include "d_object.h"
+#include <utilities/kernel/d_object.h>
 
 #include <QStringBuilder>
 #include <QThread>

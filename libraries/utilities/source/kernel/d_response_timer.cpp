@@ -1,7 +1,7 @@
-#include "d_response_timer.h"
+#include <utilities/kernel/d_response_timer.h>
 
-#include "d_timer.h"
-#include "d_utilities_log.h"
+#include <utilities/kernel/d_timer.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QStringList>
 #include <QThread>

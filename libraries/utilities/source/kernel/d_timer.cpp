@@ -1,6 +1,6 @@
-#include "d_timer.h"
+#include <utilities/kernel/d_timer.h>
 
-#include "d_object.h"
+#include <utilities/kernel/d_object.h>
 
 #include <QStringBuilder>
 

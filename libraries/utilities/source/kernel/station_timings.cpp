@@ -1,4 +1,4 @@
-#include "station_timings.h"
+#include <utilities/kernel/station_timings.h>
 
 #include <QHash>
 #include <QMutex>

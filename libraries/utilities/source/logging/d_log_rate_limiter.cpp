@@ -1,4 +1,4 @@
-#include "d_log_rate_limiter.h"
+#include <utilities/logging/d_log_rate_limiter.h>
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
-#include "d_state_tracer.h"
+#include <utilities/logging/d_state_tracer.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QList>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
-#include "d_log_rate_limiter.h"
+#include <utilities/logging/d_log_rate_limiter.h>
 
 #include <QAbstractSocket>
 #include <QHostAddress>

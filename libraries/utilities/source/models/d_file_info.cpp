@@ -1,4 +1,4 @@
-#include "d_file_info.h"
+#include <utilities/models/d_file_info.h>
 
 #include <QDateTime>
 #include <QLatin1String>

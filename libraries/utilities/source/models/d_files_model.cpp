@@ -1,6 +1,6 @@
-#include "d_files_model.h"
+#include <utilities/models/d_files_model.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QRegularExpression>
 #include <QThread>

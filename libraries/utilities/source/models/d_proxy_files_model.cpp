@@ -1,6 +1,6 @@
-#include "d_proxy_files_model.h"
+#include <utilities/models/d_proxy_files_model.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 DProxyFilesModel::DProxyFilesModel(
     const QString &fileNameRegExp, const QString &extensionRegExp, const QString &referenceGroup, QObject *parent)

@@ -1,4 +1,4 @@
-#include "d_sort_filter_proxy_model.h"
+#include <utilities/models/d_sort_filter_proxy_model.h>
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "file_info.h"
+#include <utilities/models/file_info.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "list_item.h"
+#include <utilities/models/list_item.h>
 
 ListItem::ListItem(const QString &baseName, const QVariant &reference, QObject *parent)
     : QObject(parent)

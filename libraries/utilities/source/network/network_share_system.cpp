@@ -1,6 +1,6 @@
-#include "network_share_system.h"
+#include <utilities/network/network_share_system.h>
 
-#include "d_mount_table.h"
+#include <utilities/storage/d_mount_table.h>
 
 #include <QHostAddress>
 #include <QMutex>

@@ -1,8 +1,8 @@
-#include "ping_process_handler.h"
+#include <utilities/network/ping_process_handler.h>
 
-#include "d_process_runner.h"
-#include "d_utilities_log.h"
-#include "network_share_system.h"
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/network/network_share_system.h>
 
 #include <QDebug>
 #include <QMutex>

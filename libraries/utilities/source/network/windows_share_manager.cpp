@@ -1,10 +1,10 @@
-#include "windows_share_manager.h"
+#include <utilities/network/windows_share_manager.h>
 
-#include "d_process_runner.h"
-#include "d_utilities_log.h"
-#include "directory.h"
-#include "network_share_system.h"
-#include "ping_process_handler.h"
+#include <utilities/processes/d_process_runner.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/storage/directory.h>
+#include <utilities/network/network_share_system.h>
+#include <utilities/network/ping_process_handler.h>
 
 #include <QDir>
 #include <QFileInfo>

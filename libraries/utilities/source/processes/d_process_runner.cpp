@@ -1,6 +1,6 @@
-#include "d_process_runner.h"
+#include <utilities/processes/d_process_runner.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QPointer>
 #include <QStandardPaths>

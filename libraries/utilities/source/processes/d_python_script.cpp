@@ -1,10 +1,10 @@
-#include "d_python_script.h"
-#include "json_tools.h"
+#include <utilities/processes/d_python_script.h>
+#include <utilities/json/json_tools.h>
 
 #include "d_python_script_worker.h"
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "zip_archive.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDir>
 #include <QFile>

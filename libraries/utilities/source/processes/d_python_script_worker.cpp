@@ -1,6 +1,6 @@
 #include "d_python_script_worker.h"
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_process_runner.h"
+#include <utilities/processes/d_process_runner.h>
 
 #include <QObject>
 #include <QString>

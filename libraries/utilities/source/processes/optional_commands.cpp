@@ -1,4 +1,4 @@
-#include "optional_commands.h"
+#include <utilities/processes/optional_commands.h>
 
 #include <QStandardPaths>
 

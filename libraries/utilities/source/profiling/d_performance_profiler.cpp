@@ -1,6 +1,6 @@
 #include "d_performance_profiler.h"
 
-#include "d_utilities_files.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QDateTime>
 #include <QMutexLocker>

@@ -4,7 +4,7 @@
 // public ones. The classes are exported only so that the library's own tests
 // can reach them.
 
-#include "utilslib_global.h"
+#include <utilities/utilslib_global.h>
 
 #include <QElapsedTimer>
 #include <QHash>

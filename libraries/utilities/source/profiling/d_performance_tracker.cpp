@@ -1,4 +1,4 @@
-#include "d_performance_tracker.h"
+#include <utilities/profiling/d_performance_tracker.h>
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "d_mount_table.h"
+#include <utilities/storage/d_mount_table.h>
 
-#include "d_utilities_files.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QDir>
 #include <QFile>

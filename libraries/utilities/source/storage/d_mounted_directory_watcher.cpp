@@ -1,6 +1,6 @@
-#include "d_mounted_directory_watcher.h"
+#include <utilities/storage/d_mounted_directory_watcher.h>
 
-#include "directory.h"
+#include <utilities/storage/directory.h>
 
 DMountedDirectoryWatcher::DMountedDirectoryWatcher(QObject *parent)
     : QObject(parent)

@@ -1,4 +1,4 @@
-#include "directories_access_mutex.h"
+#include <utilities/storage/directories_access_mutex.h>
 
 #include <QCoreApplication>
 #include <QMutexLocker>

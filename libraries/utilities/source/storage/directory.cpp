@@ -1,8 +1,8 @@
-#include "directory.h"
+#include <utilities/storage/directory.h>
 
-#include "d_utilities_log.h"
-#include "directories_access_mutex.h"
-#include "directory_checker_thread.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/storage/directories_access_mutex.h>
+#include <utilities/storage/directory_checker_thread.h>
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>

@@ -1,4 +1,4 @@
-#include "directory_checker.h"
+#include <utilities/storage/directory_checker.h>
 
 #include <QFileInfo>
 #include <QMutex>

@@ -1,7 +1,7 @@
-#include "directory_checker_thread.h"
+#include <utilities/storage/directory_checker_thread.h>
 
-#include "d_utilities_log.h"
-#include "directory_checker.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/storage/directory_checker.h>
 
 #include <new>
 

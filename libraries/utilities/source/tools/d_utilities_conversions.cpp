@@ -1,4 +1,4 @@
-#include "d_utilities_conversions.h"
+#include <utilities/tools/d_utilities_conversions.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "d_utilities_maps.h"
+#include <utilities/tools/d_utilities_maps.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QEventLoop>
 #include <QObject>

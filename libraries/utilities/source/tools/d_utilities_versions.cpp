@@ -1,6 +1,6 @@
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "simple_crypt.h"
+#include <utilities/tools/simple_crypt.h>
 
-#include "d_utilities_log.h"
-#include "d_utilities_maps.h"
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_maps.h>
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

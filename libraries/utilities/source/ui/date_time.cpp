@@ -1,4 +1,4 @@
-#include "date_time.h"
+#include <utilities/ui/date_time.h>
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "gui_engine.h"
+#include <utilities/ui/gui_engine.h>
 
-#include "d_utilities_log.h"
+#include <utilities/logging/d_utilities_log.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>

@@ -1,8 +1,8 @@
-#include "keyboard_management.h"
+#include <utilities/ui/keyboard_management.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "list_item.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/models/list_item.h>
 
 #include <QFile>
 #include <QSaveFile>

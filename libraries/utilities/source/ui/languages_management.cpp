@@ -1,12 +1,12 @@
-#include "languages_management.h"
+#include <utilities/ui/languages_management.h>
 
-#include "d_utilities_files.h"
-#include "d_utilities_log.h"
-#include "d_utilities_versions.h"
-#include "json_tools.h"
-#include "keyboard_management.h"
-#include "list_item.h"
-#include "pre_configuration_management.h"
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
+#include <utilities/json/json_tools.h>
+#include <utilities/ui/keyboard_management.h>
+#include <utilities/models/list_item.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "user_text.h"
+#include <utilities/ui/user_text.h>
 
 #include <QVector>
 

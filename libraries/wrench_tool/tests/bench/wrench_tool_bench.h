@@ -1,11 +1,11 @@
 #pragma once
 
-#include <tool_bench.h>
+#include <test_support/tool_bench/tool_bench.h>
 
-#include <d_abstract_plugin.h>
-#include <d_element.h>
-#include <d_plugins_manager.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/wait_helpers.h>
 
 #include <QMetaObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "d_bluetooth_link_steps.h"
 
 #include "hytorc_timings.h"
-#include "d_process_runner.h"
+#include <utilities/processes/d_process_runner.h>
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <device_bench.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSharedPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <environment_guard.h>
+#include <test_support/environment_guard.h>
 
 #include <QByteArray>
 #include <QJsonObject>

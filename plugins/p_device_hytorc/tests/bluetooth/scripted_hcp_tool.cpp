@@ -1,6 +1,6 @@
 #include "scripted_hcp_tool.h"
 
-#include <hytorc_tool_emulator.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
 
 namespace HytorcBluetoothTest {
 

@@ -4,10 +4,10 @@
 #include <bus_relay.h>
 #include <device_bench.h>
 #include <hytorc_timings.h>
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 #include <bus_relay.h>
 #include <device_bench.h>
 #include <hytorc_timings.h>
-#include <hytorc_tool_emulator.h>
-#include <plugin_files.h>
-#include <pseudo_terminal.h>
-#include <wait_helpers.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
+#include <test_support/plugin_files.h>
+#include <test_support/pseudo_terminal.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QTemporaryDir>

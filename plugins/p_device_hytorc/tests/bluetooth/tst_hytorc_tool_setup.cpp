@@ -2,13 +2,13 @@
 #include "scripted_hcp_tool.h"
 
 #include <bus_relay.h>
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_bench.h>
-#include <hytorc_tool_emulator.h>
-#include <log_capture.h>
-#include <plugin_files.h>
+#include <test_support/hytorc_peer/hytorc_tool_emulator.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
 #include <scripted_driver.h>
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QtTest>
 

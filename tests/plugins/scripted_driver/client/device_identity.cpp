@@ -1,7 +1,7 @@
 #include "device_identity.h"
 
-#include <d_abstract_plugin.h>
-#include <d_utilities_versions.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QPluginLoader>
 

@@ -2,7 +2,7 @@
 
 #include "scripted_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

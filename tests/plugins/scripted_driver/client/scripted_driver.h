@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 class DAbstractPlugin;
 

@@ -1,8 +1,8 @@
 #include "p_test_scripted_driver.h"
 
-#include "d_cmd_init_gen.h"
+#include <plugins_management/commands/d_cmd_init_gen.h>
 #include "d_cmd_scripted_answer.h"
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace ScriptedTestDriver {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "d_abstract_plugin.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
 #include "scripted_answer_owner.h"
 
 #include <QHash>

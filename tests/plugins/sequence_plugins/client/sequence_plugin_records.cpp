@@ -1,8 +1,8 @@
 #include "sequence_plugin_records.h"
 
-#include <d_bus_observer.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_bus_observer.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFileInfo>
 

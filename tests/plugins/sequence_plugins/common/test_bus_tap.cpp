@@ -1,8 +1,8 @@
 #include "test_bus_tap.h"
 
-#include <d_abstract_plugin.h>
-#include <d_bus_relay.h>
-#include <d_messenger.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/d_messenger.h>
 
 namespace STATION_PLUGIN_NAMESPACE {
 

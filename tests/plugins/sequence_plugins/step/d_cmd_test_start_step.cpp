@@ -1,6 +1,6 @@
 #include "d_cmd_test_start_step.h"
 
-#include <d_order.h>
+#include <plugins_management/commands/d_order.h>
 
 #include <QFile>
 #include <QJsonDocument>

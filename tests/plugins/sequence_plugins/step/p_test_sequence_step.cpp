@@ -3,7 +3,7 @@
 #include "d_cmd_test_start_step.h"
 #include "test_bus_tap.h"
 
-#include <d_utilities_versions.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace STATION_PLUGIN_NAMESPACE {
 

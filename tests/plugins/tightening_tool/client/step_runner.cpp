@@ -2,9 +2,9 @@
 
 #include "monotonic_clock.h"
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
-#include <wait_helpers.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

@@ -10,7 +10,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 class DInstructionRunner;
 class DMessenger;

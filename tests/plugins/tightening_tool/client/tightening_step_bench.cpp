@@ -1,9 +1,9 @@
 #include "tightening_step_bench.h"
 
-#include <d_abstract_plugin.h>
-#include <d_main_configuration_lock.h>
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QReadWriteLock>

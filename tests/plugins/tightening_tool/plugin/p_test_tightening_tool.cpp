@@ -3,8 +3,8 @@
 #include "d_cmd_scripted_answer.h"
 #include "monotonic_clock.h"
 
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace TighteningTestTool {
 

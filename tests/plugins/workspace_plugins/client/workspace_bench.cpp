@@ -2,13 +2,13 @@
 
 #include "workspace_test_files.h"
 
-#include <d_be_configuration.h>
-#include <d_main_configuration_lock.h>
-#include <d_messenger.h>
-#include <d_plugins_manager.h>
-#include <d_utilities_files.h>
-#include <plugin_files.h>
-#include <pre_configuration_management.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <utilities/io/d_utilities_files.h>
+#include <test_support/plugin_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <QCoreApplication>
 #include <QDir>

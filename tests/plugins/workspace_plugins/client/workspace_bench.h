@@ -1,9 +1,9 @@
 #pragma once
 
 #include <manager_bench.h>
-#include <succeeding_commands.h>
-#include <temporary_station.h>
-#include <wait_helpers.h>
+#include <test_support/succeeding_commands.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_utilities_files.h>
+#include <utilities/io/d_utilities_files.h>
 
 #include <QByteArray>
 #include <QDir>

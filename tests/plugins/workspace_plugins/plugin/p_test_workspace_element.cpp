@@ -3,10 +3,10 @@
 #include "d_cmd_scripted_answer.h"
 #include "workspace_test_files.h"
 
-#include <d_messenger.h>
-#include <d_plugin_factory.h>
-#include <d_utilities_log.h>
-#include <d_utilities_versions.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugin_factory.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_utilities_versions.h>
 
 #include <QJsonArray>
 #include <QTimer>

@@ -2,7 +2,7 @@
 
 #include "scripted_answer_owner.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 #include <QHash>
 #include <QJsonObject>

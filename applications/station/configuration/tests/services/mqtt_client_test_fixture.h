@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service_test_fixture.h"
+#include <station/configuration/tests/services/service_test_fixture.h>
 
 #include <QByteArray>
 #include <QJsonDocument>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "service_test_fixture.h"
+#include <station/configuration/tests/services/service_test_fixture.h>
 
-#include "d_mqtt_client.h"
-#include "d_mqtt_service.h"
-#include "d_mqtt_service_p.h"
-#include "d_system_variables.h"
-#include "i_application_information.h"
-#include "mqtt_envelope.h"
-#include "mosquitto_broker.h"
-#include "wait_helpers.h"
+#include <mqtt/d_mqtt_client.h>
+#include <station/configuration/services/d_mqtt_service.h>
+#include <station/configuration/services/d_mqtt_service_p.h>
+#include <station/common/d_system_variables.h>
+#include <station/common/i_application_information.h>
+#include <station/configuration/tests/services/mqtt_envelope.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QHostAddress>
@@ -196,9 +196,12 @@ protected:
     }
 
     static DMqttClient *clientOf(DMqttService &service) { return DMqttServicePrivate::get(&service)->m_client; }
+    //! Waits until the client is ready and the outbox has read its file, whose messages are then sent.
     static bool waitUntilReady(DMqttService &service)
     {
-        return StationTest::waitUntil([&service] { return clientOf(service)->isReady(); });
+        return StationTest::waitUntil([&service] {
+            return clientOf(service)->isReady() && !DMqttServicePrivate::get(&service)->m_outbox.isLoading();
+        });
     }
 
     StationTest::MosquittoBroker m_broker;

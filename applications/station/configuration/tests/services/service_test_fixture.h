@@ -1,10 +1,10 @@
 #pragma once
 
-#include "application_station.h"
-#include "be_service_base.h"
-#include "d_certificate_manager.h"
-#include "d_be_configuration.h"
-#include "test_certificates.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/configuration/services/be_service_base.h>
+#include <comm/d_certificate_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <test_support/tls/test_certificates.h>
 
 #include <QByteArray>
 #include <QDir>

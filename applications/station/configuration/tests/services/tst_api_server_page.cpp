@@ -4,13 +4,13 @@
 // page's self-test borrows its port only while it runs, and a port edited
 // on the page is where the live API answers once the page has saved it.
 // Each case runs in a process of its own.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include <application.h>
-#include <application_station.h>
-#include <be_api_server.h>
-#include <quick_item_search.h>
-#include <wait_helpers.h>
+#include <station/shell/application/application.h>
+#include <station/shell/tests/application/application_station.h>
+#include <station/configuration/services/be_api_server.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/wait_helpers.h>
 
 #include <QHostAddress>
 #include <QProcess>

@@ -1,8 +1,8 @@
-#include "be_api_client.h"
-#include "d_http_server.h"
-#include "log_capture.h"
-#include "service_test_fixture.h"
-#include "station_texts.h"
+#include <station/configuration/services/be_api_client.h>
+#include <comm/d_http_server.h>
+#include <test_support/log_capture.h>
+#include <station/configuration/tests/services/service_test_fixture.h>
+#include <test_support/station_texts.h>
 
 #include <QDir>
 #include <QFile>

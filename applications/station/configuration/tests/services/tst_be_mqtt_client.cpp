@@ -1,13 +1,13 @@
-#include "be_mqtt_client.h"
-#include "d_certificate_manager.h"
-#include "d_mqtt_client.h"
-#include "d_password_crypto.h"
-#include "log_capture.h"
-#include "mosquitto_broker.h"
-#include "mqtt_client_test_fixture.h"
-#include "station_texts.h"
-#include "test_certificates.h"
-#include "wait_helpers.h"
+#include <station/configuration/services/be_mqtt_client.h>
+#include <comm/d_certificate_manager.h>
+#include <mqtt/d_mqtt_client.h>
+#include <comm/d_password_crypto.h>
+#include <test_support/log_capture.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <station/configuration/tests/services/mqtt_client_test_fixture.h>
+#include <test_support/station_texts.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>

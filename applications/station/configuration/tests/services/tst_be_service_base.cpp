@@ -1,9 +1,9 @@
-#include "be_api_base.h"
-#include "be_service_base.h"
-#include "d_password_crypto.h"
-#include "log_capture.h"
-#include "service_test_fixture.h"
-#include "station_texts.h"
+#include <station/configuration/services/be_api_base.h>
+#include <station/configuration/services/be_service_base.h>
+#include <comm/d_password_crypto.h>
+#include <test_support/log_capture.h>
+#include <station/configuration/tests/services/service_test_fixture.h>
+#include <test_support/station_texts.h>
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "be_services_manager.h"
-#include "d_mqtt_client.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
-#include "qml_type_check.h"
-#include "service_data.h"
-#include "service_test_fixture.h"
-#include "station_qml_types.h"
+#include <station/configuration/services/be_services_manager.h>
+#include <mqtt/d_mqtt_client.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/qml_type_check.h>
+#include <station/configuration/services/service_data.h>
+#include <station/configuration/tests/services/service_test_fixture.h>
+#include <station/shell/station_qml_types.h>
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -1,10 +1,10 @@
-#include "be_syslog_client.h"
-#include "d_be_configuration.h"
-#include "d_certificate_manager.h"
-#include "service_test_fixture.h"
-#include "station_texts.h"
-#include "test_certificates.h"
-#include "tls_test_server.h"
+#include <station/configuration/services/be_syslog_client.h>
+#include <configuration/d_be_configuration.h>
+#include <comm/d_certificate_manager.h>
+#include <station/configuration/tests/services/service_test_fixture.h>
+#include <test_support/station_texts.h>
+#include <test_support/tls/test_certificates.h>
+#include <test_support/tls/tls_test_server.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "be_help_content.h"
-#include "be_services_manager.h"
-#include "d_mqtt_client.h"
-#include "glyph.h"
-#include "log_capture.h"
-#include "pre_configuration_management.h"
-#include "service_data.h"
-#include "service_test_fixture.h"
-#include "services_test_application.h"
-#include "station_qml_types.h"
-#include "wait_helpers.h"
+#include <station/maintenance/be_help_content.h>
+#include <station/configuration/services/be_services_manager.h>
+#include <mqtt/d_mqtt_client.h>
+#include <station/shell/glyph.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/configuration/services/service_data.h>
+#include <station/configuration/tests/services/service_test_fixture.h>
+#include <station/configuration/tests/services/services_test_application.h>
+#include <station/shell/station_qml_types.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QDir>

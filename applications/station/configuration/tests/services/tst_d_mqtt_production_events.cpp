@@ -1,13 +1,13 @@
-#include "d_mqtt_production_events.h"
+#include <station/configuration/services/d_mqtt_production_events.h>
 
-#include "directories.h"
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
-#include "folder.h"
+#include <configuration/folder.h>
 #include "storage_roots.h"
-#include "temporary_station.h"
+#include <test_support/temporary_station.h>
 
-#include "mqtt_production_reports.h"
+#include <station/configuration/tests/services/mqtt_production_reports.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

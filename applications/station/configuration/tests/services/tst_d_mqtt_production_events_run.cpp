@@ -1,15 +1,15 @@
-#include "d_mqtt_service.h"
+#include <station/configuration/services/d_mqtt_service.h>
 
 #include "bus_relay.h"
-#include "directories.h"
+#include <configuration/directories.h>
 #include "endpoint_thread.h"
 #include "fake_sync_manager.h"
-#include "mosquitto_broker.h"
+#include <test_support/mqtt/mosquitto_broker.h>
 #include "storage_roots.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
-#include "mqtt_production_reports.h"
+#include <station/configuration/tests/services/mqtt_production_reports.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,11 +4,11 @@
 // connect over TLS without a usable configuration. mosquitto_sub watches
 // what the broker receives; a relay between station and broker breaks the
 // link when a test needs an outage.
-#include "mqtt_service_fixture.h"
+#include <station/configuration/tests/services/mqtt_service_fixture.h>
 
-#include "d_app_data.h"
-#include "d_password_crypto.h"
-#include "log_capture.h"
+#include <core/d_app_data.h>
+#include <comm/d_password_crypto.h>
+#include <test_support/log_capture.h>
 
 #include <QDateTime>
 #include <QRegularExpression>

@@ -2,13 +2,13 @@
 // 127.0.0.1: mosquitto_pub sends them as the plant would, mosquitto_sub
 // reads the answers on the response topic. The logged users come from an
 // access-control manager of the test's own with users of chosen rights.
-#include "mqtt_service_fixture.h"
+#include <station/configuration/tests/services/mqtt_service_fixture.h>
 
-#include "access_control_manager.h"
-#include "access_users_fixture.h"
+#include <access_management/access_control_manager.h>
+#include <station/shell/tests/application/access_users_fixture.h>
 #include "bus_relay.h"
-#include "d_mqtt_command_gate.h"
-#include "log_capture.h"
+#include <station/configuration/services/d_mqtt_command_gate.h>
+#include <test_support/log_capture.h>
 #include "scripted_peer.h"
 
 #include <QDeadlineTimer>

@@ -1,15 +1,15 @@
-#include "be_mqtt_client.h"
-#include "d_certificate_manager.h"
-#include "d_mqtt_client.h"
-#include "d_password_crypto.h"
-#include "d_system_variables.h"
-#include "glyph.h"
-#include "i_application_information.h"
-#include "mosquitto_broker.h"
-#include "mqtt_client_test_fixture.h"
-#include "quick_item_search.h"
-#include "station_qml_types.h"
-#include "wait_helpers.h"
+#include <station/configuration/services/be_mqtt_client.h>
+#include <comm/d_certificate_manager.h>
+#include <mqtt/d_mqtt_client.h>
+#include <comm/d_password_crypto.h>
+#include <station/common/d_system_variables.h>
+#include <station/shell/glyph.h>
+#include <station/common/i_application_information.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <station/configuration/tests/services/mqtt_client_test_fixture.h>
+#include <test_support/quick_item_search.h>
+#include <station/shell/station_qml_types.h>
+#include <test_support/wait_helpers.h>
 
 #include <QAbstractItemModel>
 #include <QFont>

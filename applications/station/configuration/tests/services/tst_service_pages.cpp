@@ -1,12 +1,12 @@
-#include "be_api_server.h"
-#include "be_service_base.h"
-#include "be_syslog_client.h"
-#include "d_certificate_data.h"
-#include "folder.h"
-#include "glyph.h"
-#include "service_test_fixture.h"
-#include "station_qml_types.h"
-#include "wait_helpers.h"
+#include <station/configuration/services/be_api_server.h>
+#include <station/configuration/services/be_service_base.h>
+#include <station/configuration/services/be_syslog_client.h>
+#include <comm/d_certificate_data.h>
+#include <configuration/folder.h>
+#include <station/shell/glyph.h>
+#include <station/configuration/tests/services/service_test_fixture.h>
+#include <station/shell/station_qml_types.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDateTime>
 #include <QDir>

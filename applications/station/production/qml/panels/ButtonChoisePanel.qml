@@ -102,7 +102,7 @@ ProdNoMediaTemplateStepPanel {
         Item {
             UiLabel {
                 id: errorLabel
-                objectName: "buttonChoiseErrorLabel"
+                objectName: "buttonChoiceErrorLabel"
                 width: parent.width
                 height: Style.btSmallSize
                 isError: true

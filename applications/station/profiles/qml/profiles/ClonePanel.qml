@@ -116,7 +116,7 @@ RootTileBase {
 
         TransfertList {
             id: transferList
-            objectName: "cloneTransfertList"
+            objectName: "cloneTransferList"
             width: parent.width
             fillHeight: parent.height
             visible: false

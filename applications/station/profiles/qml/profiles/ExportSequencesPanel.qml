@@ -101,7 +101,7 @@ RootTileBase {
 
         TransfertList {
             id: transferList
-            objectName: "exportTransfertList"
+            objectName: "exportTransferList"
             width: parent.width
             fillHeight: parent.height
             visible: false

@@ -132,7 +132,7 @@ RootTileBase {
 
         TransfertList {
             id: transferList
-            objectName: "importTransfertList"
+            objectName: "importTransferList"
             width: parent.width
             fillHeight: parent.height
             visible: false

@@ -44,7 +44,7 @@ Column {
 
     UiLabel {
         id: title
-        objectName: "transfertListTitle"
+        objectName: "transferListTitle"
         width: parent.width
         font.bold: true
         //% "Sequences transfer status"
@@ -53,21 +53,21 @@ Column {
 
     ListView {
         id: list
-        objectName: "transfertRows"
+        objectName: "transferRows"
         width: parent.width
         height: root.listHeight
         clip: true
         model: root.model
         delegate: Item {
             readonly property var look: root.statusLook(model.status)
-            objectName: "transfertRow_" + model.fileName
+            objectName: "transferRow_" + model.fileName
             property string rowStatus: model.status
             property string rowWord: look.word
             width: ListView.view ? ListView.view.width : 0
             height: Style.list.itemHeight
 
             Text {
-                objectName: "transfertRowName"
+                objectName: "transferRowName"
                 anchors.left: parent.left
                 anchors.right: glyph.left
                 anchors.rightMargin: Style.defSpacing
@@ -88,7 +88,7 @@ Column {
             }
             Text {
                 id: word
-                objectName: "transfertRowWord"
+                objectName: "transferRowWord"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 width: 12 * Style.baseWidth
@@ -103,7 +103,7 @@ Column {
         id: buttonsRow
         spacing: Style.defSpacing
         UiButton {
-            objectName: "transfertCloseButton"
+            objectName: "transferCloseButton"
             visible: root.showExitButton
             enabled: root.enabledExitButton
             //% "Close"
@@ -112,7 +112,7 @@ Column {
             onClicked: root.sigPanelOkClicked()
         }
         UiButton {
-            objectName: "transfertActionButton"
+            objectName: "transferActionButton"
             visible: root.showActionButton
             enabled: root.showActionButton && root.actionButtonEnabled
             title: root.actionButtonTitle

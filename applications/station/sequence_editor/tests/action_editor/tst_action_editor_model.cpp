@@ -2,11 +2,11 @@
 // the sequence model: taking a step in, walking through its actions,
 // adding, duplicating, deleting and saving them, the markers on the
 // picture and the step's external parameters. No tool is involved.
-#include "be_tightening_actions_editor.h"
+#include <station/sequence_editor/actions/be_tightening_actions_editor.h>
 
-#include "log_capture.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
+#include <test_support/log_capture.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

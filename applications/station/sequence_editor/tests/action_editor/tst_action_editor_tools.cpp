@@ -5,15 +5,15 @@
 // the test answers them as the tool would. The application object is a
 // small IPanelApplication over that workspace and the manager, forwarding
 // as the station's application does.
-#include "be_tightening_actions_editor.h"
+#include <station/sequence_editor/actions/be_tightening_actions_editor.h>
 
-#include "i_panel_application.h"
-#include "i_plugins_manager.h"
-#include "log_capture.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
-#include "wait_helpers.h"
-#include "workspace.h"
+#include <station/common/i_panel_application.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 #include "workspace_bench.h"
 
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Action files of the tightening action editor: records split into fields,
 // fields quoted where they must be, and the editor's export and import of
 // a real step's actions through files in a temporary folder.
-#include "be_tightening_actions_editor.h"
+#include <station/sequence_editor/actions/be_tightening_actions_editor.h>
 
-#include "action_file.h"
-#include "log_capture.h"
-#include "node_info.h"
-#include "tightening_action_data.h"
+#include <station/sequence_editor/actions/action_file.h>
+#include <test_support/log_capture.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/tightening_action_data.h>
 
 #include <QBuffer>
 #include <QDir>

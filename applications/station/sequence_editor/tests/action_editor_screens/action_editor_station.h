@@ -1,9 +1,9 @@
 #pragma once
 
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "glyph.h"
-#include "i_plugins_manager.h"
+#include <station/shell/glyph.h>
+#include <plugins_management/plugin/i_plugins_manager.h>
 #include "workspace_test_files.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "data_exchange_files.h"
+#include <station/sequence_editor/tests/forms/data_exchange_files.h>
 
-#include "d_process_runner.h"
-#include "sequence.h"
-#include "step_records.h"
+#include <utilities/processes/d_process_runner.h>
+#include <sequencer/model/sequence.h>
+#include <station/sequence_editor/tests/forms/step_records.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "forms_fakes.h"
+#include <station/sequence_editor/tests/forms/forms_fakes.h>
 
-#include "node_info.h"
-#include "sequence_graph.h"
+#include <sequencer/model/node_info.h>
+#include <station/sequence_editor/sequence_graph.h>
 
 #include <QJsonObject>
 #include <QQmlEngine>

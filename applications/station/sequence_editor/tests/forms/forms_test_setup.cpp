@@ -7,21 +7,21 @@
 // "stepRecords" makes real step records of it; "directories" is the real
 // folder configuration over a throw-away station folder.
 
-#include "data_exchange_files.h"
-#include "directories.h"
+#include <station/sequence_editor/tests/forms/data_exchange_files.h>
+#include <configuration/directories.h>
 #include "fake_sync_manager.h"
-#include "forms_fakes.h"
+#include <station/sequence_editor/tests/forms/forms_fakes.h>
 #ifdef FORMS_TEST_REAL_EDITOR
-#include "graph_editor_bench.h"
+#include <station/sequence_editor/tests/forms/graph_editor_bench.h>
 #endif
-#include "glyph.h"
-#include "lib_sequencer.h"
-#include "node_info.h"
-#include "station_qml_types.h"
-#include "step_records.h"
+#include <station/shell/glyph.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/model/node_info.h>
+#include <station/shell/station_qml_types.h>
+#include <station/sequence_editor/tests/forms/step_records.h>
 #include "storage_roots.h"
-#include "temporary_station.h"
-#include "workplace_controller.h"
+#include <test_support/temporary_station.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QFile>
 

@@ -1,14 +1,14 @@
-#include "graph_editor_bench.h"
+#include <station/sequence_editor/tests/forms/graph_editor_bench.h>
 
-#include "custom_graph.h"
-#include "forms_fakes.h"
-#include "ui/gui_engine.h"
-#include "model/graph.h"
-#include "model/node_info.h"
-#include "model/sequence.h"
-#include "sequence_graph.h"
-#include "sequence_graph_p.h"
-#include "step_node.h"
+#include <graph_kit/custom_graph.h>
+#include <station/sequence_editor/tests/forms/forms_fakes.h>
+#include <utilities/ui/gui_engine.h>
+#include <sequencer/model/graph.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
+#include <station/sequence_editor/sequence_graph.h>
+#include <station/sequence_editor/sequence_graph_p.h>
+#include <station/sequence_editor/step_node.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "step_records.h"
+#include <station/sequence_editor/tests/forms/step_records.h>
 
-#include "constants_model.h"
-#include "node_info.h"
-#include "sequence.h"
+#include <sequencer/model/constants_model.h>
+#include <sequencer/model/node_info.h>
+#include <sequencer/model/sequence.h>
 
 #include <QDir>
 #include <QQmlEngine>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "access_control_manager.h"
-#include "access_control_settings.h"
-#include "page_models.h"
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
+#include <station/shell/application/page_models.h>
 
 #include <QDate>
 #include <QJsonArray>

@@ -3,10 +3,10 @@
 // returns what its event loop returns. "blocked" hangs the clean-up (an
 // event loop that nobody ends, as a tool that never disconnects would) under
 // a shortened watchdog.
-#include "application_station.h"
+#include <station/shell/tests/application/application_station.h>
 
-#include "shutdown_sequence.h"
-#include "system/system.h"
+#include <station/shell/application/shutdown_sequence.h>
+#include <station/common/system/system.h>
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "application.h"
-#include "launch_controller.h"
+#include <station/shell/application/application.h>
+#include <station/production/launch_controller.h>
 
-#include "d_traces_manager.h"
-#include "gui_engine.h"
-#include "modbus_server_worker.h"
-#include "pre_configuration_management.h"
-#include "succeeding_commands.h"
-#include "temporary_station.h"
-#include "wait_helpers.h"
+#include <trace/d_traces_manager.h>
+#include <utilities/ui/gui_engine.h>
+#include <information_server/modbus_server_worker.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/succeeding_commands.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "application_station.h"
+#include <station/shell/tests/application/application_station.h>
 
-#include "d_plugins_manager.h"
-#include "lib_sequencer.h"
-#include "plugin_files.h"
-#include "wait_helpers.h"
-#include "workspace.h"
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 #include "workspace_bench.h"
 
 #include <QFile>

@@ -4,10 +4,10 @@
 // with users of chosen rights; files written into the station's folders; and
 // the synchronisation's tracking rows, read back by python3's sqlite3.
 
-#include "access_users_fixture.h"
-#include "application_station.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/tests/application/application_station.h>
 
-#include <access_control_manager.h>
+#include <access_management/access_control_manager.h>
 
 #include <QDir>
 #include <QFile>

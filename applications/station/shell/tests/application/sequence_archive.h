@@ -1,7 +1,7 @@
 #pragma once
 
 #include <sequencer_bench.h>
-#include <zip_archive.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDir>
 #include <QFile>

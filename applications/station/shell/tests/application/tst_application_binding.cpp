@@ -2,22 +2,22 @@
 // the real plug-in manager loading the workspace test plug-ins (or none),
 // the station's elements file, the real sequencer and information server.
 // Each case makes its application in a process of its own.
-#include "application_workspace_fixture.h"
-#include "sequence_archive.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
+#include <station/shell/tests/application/sequence_archive.h>
 
-#include "d_information_server.h"
-#include "d_plugins_manager.h"
-#include "lib_sequencer.h"
-#include "log_capture.h"
-#include "plugin_files.h"
-#include "pre_configuration_management.h"
-#include "profiles.h"
-#include "wait_helpers.h"
-#include "workspace.h"
+#include <information_server/d_information_server.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/plugin_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/profiles/profiles.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 #include "workspace_bench.h"
-#include "workplace_controller.h"
+#include <station/workplace/workplace_controller.h>
 
-#include <d_be_configuration.h>
+#include <configuration/d_be_configuration.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
@@ -25,7 +25,7 @@
 #include <QQmlContext>
 #include <QSignalSpy>
 #include <QTest>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_workspacePlugins;
@@ -273,9 +273,12 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     QVERIFY(writeSequence(sequences, QStringLiteral("J1_1_door_V"),
         StationTest::SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
             { QVariantMap { { "tools", QVariantMap() } } }, {})));
-    QSignalSpy listed(sequencer, &Sequencer::sigSequencesChanged);
     sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return sequencer->getSequenceIndexFromBaseName(QStringLiteral("J1_1_door_V")) >= 0; },
+        StationTest::c_eventuallyMs));
 
     // What the run is prepared with reaches the results manager when the run opens its database.
     StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());

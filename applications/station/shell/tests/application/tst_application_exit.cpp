@@ -1,7 +1,7 @@
 // The end of a station process: a normal quit ends it with status 0 and
 // every thread stopped; a clean-up that hangs is ended by the shutdown
 // watchdog with status 3, after its critical line.
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QProcess>
 #include <QTest>

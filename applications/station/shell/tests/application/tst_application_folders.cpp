@@ -1,13 +1,13 @@
-#include "application.h"
-#include "application_station.h"
-#include "d_be_configuration.h"
-#include "d_folder_notification_item.h"
-#include "directories.h"
-#include "folder.h"
+#include <station/shell/application/application.h>
+#include <station/shell/tests/application/application_station.h>
+#include <configuration/d_be_configuration.h>
+#include <station/common/d_folder_notification_item.h>
+#include <configuration/directories.h>
+#include <configuration/folder.h>
 
-#include "folder_notification_lists.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <station/shell/tests/application/folder_notification_lists.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,17 +4,17 @@
 // plant's commands and mosquitto_sub reading the answers and the status.
 // The runs go through the real sequencer with the sequence test step
 // plug-in. Each case makes its application in a process of its own.
-#include "access_users_fixture.h"
-#include "application_workspace_fixture.h"
-#include "sequence_archive.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/tests/application/application_workspace_fixture.h>
+#include <station/shell/tests/application/sequence_archive.h>
 
-#include "lib_sequencer.h"
-#include "mosquitto_broker.h"
-#include "mqtt_envelope.h"
-#include "wait_helpers.h"
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/mqtt/mosquitto_broker.h>
+#include <station/configuration/tests/services/mqtt_envelope.h>
+#include <test_support/wait_helpers.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
 #include <sequencer_bench.h>
 
 #include <QJsonArray>
@@ -202,9 +202,13 @@ void TestApplicationMqtt::init()
             { QVariantMap { { "id", "A" }, { "type", "tightening" }, { "label", "Screw 1" },
                 { "tools", QVariantMap { { "tool", "" } } } } },
             {})));
-    QSignalSpy listed(m_sequencer, &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    QVERIFY(StationTest::waitUntil([&] {
+        return m_sequencer->getSequenceIndexFromBaseName(QStringLiteral("J1_1_door_V")) >= 0
+            && m_sequencer->getSequenceIndexFromBaseName(QStringLiteral("J6_1_notool_V")) >= 0;
+    }, StationTest::c_eventuallyMs));
     QVERIFY(m_application->setFunctionMode(DAppData::CeAfmWelcome));
     if (mqttEnabled) {
         // The station is on the broker, and the plant sees the logged user on the home page.

@@ -4,18 +4,18 @@
 // senders come from a scripted bus peer; the step sounds reach the real
 // media player; the recovery code is provisioned with python3's hashlib.
 // Each case makes its application in a process of its own.
-#include "application_station.h"
+#include <station/shell/tests/application/application_station.h>
 
-#include "log_capture.h"
-#include "pseudo_terminal.h"
+#include <test_support/log_capture.h>
+#include <test_support/pseudo_terminal.h>
 #include "scripted_peer.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <access_control_manager.h>
-#include <access_control_settings.h>
-#include <d_barcode_reader.h>
-#include <d_be_configuration.h>
-#include <d_usb_device.h>
+#include <access_management/access_control_manager.h>
+#include <access_management/access_control_settings.h>
+#include <barcode_reader/d_barcode_reader.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/usb/d_usb_device.h>
 
 #include <QDate>
 #include <QDir>

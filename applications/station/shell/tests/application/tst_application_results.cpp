@@ -3,16 +3,16 @@
 // results and report folders, with the real access control and the real
 // synchronisation manager, whose tracking database python3's sqlite3 reads back.
 // Each case makes its application in a process of its own.
-#include "results_files_fixture.h"
+#include <station/shell/tests/application/results_files_fixture.h>
 
-#include "lib_sequencer.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
-#include <i_sync_manager.h>
-#include <report_models.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <configuration/i_sync_manager.h>
+#include <reports/report_models.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@
 #include <QTest>
 
 #include <memory>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using ApplicationTest::ApplicationStation;
 using ApplicationTest::c_deletedStatus;

@@ -3,13 +3,13 @@
 // run by a real python3. Each case makes its application in a process of its
 // own, with a temporary folder of its own (TMPDIR), so that what a run leaves
 // behind there can be counted.
-#include "application_station.h"
-#include "launch_script.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/production/launch_script.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
-#include <d_be_configuration.h>
-#include <zip_archive.h>
+#include <configuration/d_be_configuration.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -3,18 +3,18 @@
 // that need a workspace, the configuration flags and saving, the
 // notifications, the QML log lines, the displayed traces, the service
 // errors, the sounds on a real media player, and the platform answers.
-#include "application_station.h"
-#include "file_times.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/shell/tests/application/file_times.h>
 
-#include "d_be_configuration.h"
-#include "d_main_configuration_lock.h"
-#include "d_traces_manager.h"
-#include "d_trace_display_model.h"
-#include "log_capture.h"
-#include "system/monitor_manager.h"
-#include "system/system.h"
-#include "wait_helpers.h"
-#include "workplace_controller.h"
+#include <configuration/d_be_configuration.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <trace/d_traces_manager.h>
+#include <trace/d_trace_display_model.h>
+#include <test_support/log_capture.h>
+#include <station/common/system/monitor_manager.h>
+#include <station/common/system/system.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QAbstractItemModel>
 #include <QDateTime>

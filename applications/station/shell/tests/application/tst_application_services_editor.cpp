@@ -2,13 +2,13 @@
 // default tab, before any profile is current and once one is ready, the
 // configuration button, and the saving of its configuration, which no
 // reset holds back.
-#include "application_station.h"
-#include "file_times.h"
-#include "profiles_test_files.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/shell/tests/application/file_times.h>
+#include <station/profiles/tests/profiles_test_files.h>
 
-#include "d_be_configuration.h"
-#include "profile_model.h"
-#include "profiles.h"
+#include <configuration/d_be_configuration.h>
+#include <station/profiles/profile_model.h>
+#include <station/profiles/profiles.h>
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,18 +2,18 @@
 // workspace (the workspace test plug-ins over the station's elements file),
 // and the header's rights as the function mode and the logged user change.
 // Each case makes its application in a process of its own.
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "access_users_fixture.h"
-#include "file_times.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/tests/application/file_times.h>
 
-#include "d_be_configuration.h"
-#include "device.h"
-#include "element.h"
-#include "log_capture.h"
-#include "products_database_file.h"
-#include "topology_graph.h"
-#include "workplace_controller.h"
+#include <configuration/d_be_configuration.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <test_support/log_capture.h>
+#include <station/workplace/tests/products_database_file.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QDateTime>
 #include <QFileInfo>

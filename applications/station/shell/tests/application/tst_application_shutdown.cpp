@@ -2,12 +2,12 @@
 // events, the services asked to stop in turn under the close timer, the
 // clean-up and the end of the event loop. Each case runs in a process of
 // its own, over a station of its own.
-#include "application_station.h"
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "log_capture.h"
-#include "system/system.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <station/common/system/system.h>
+#include <test_support/wait_helpers.h>
 #include "workspace_test_files.h"
 
 #include <QElapsedTimer>

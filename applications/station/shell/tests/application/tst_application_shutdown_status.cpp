@@ -3,13 +3,13 @@
 // down, but a broker that never answers holds the shutdown one second only.
 // The broker is a scripted one on 127.0.0.1 whose acknowledgements come
 // late or never. Each case runs in a process of its own.
-#include "application_station.h"
+#include <station/shell/tests/application/application_station.h>
 
-#include "log_capture.h"
-#include "scripted_mqtt_broker.h"
-#include "shutdown_sequence.h"
-#include "system/system.h"
-#include "wait_helpers.h"
+#include <test_support/log_capture.h>
+#include <test_support/mqtt/scripted_mqtt_broker.h>
+#include <station/shell/application/shutdown_sequence.h>
+#include <station/common/system/system.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

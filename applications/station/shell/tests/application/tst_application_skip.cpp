@@ -3,18 +3,18 @@
 // reaches it; the results manager's commands are read on the bus. Only a
 // user with the right S, or full access, gets a skip through. Each case
 // makes its application in a process of its own.
-#include "access_users_fixture.h"
-#include "application_workspace_fixture.h"
-#include "sequence_archive.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/tests/application/application_workspace_fixture.h>
+#include <station/shell/tests/application/sequence_archive.h>
 
-#include "d_gui_sequence.h"
-#include "d_gui_step.h"
-#include "lib_sequencer.h"
-#include "log_capture.h"
-#include "wait_helpers.h"
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/run/d_gui_step.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
-#include <access_control_manager.h>
-#include <d_be_configuration.h>
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
 #include <sequence_plugin_records.h>
 #include <sequencer_bench.h>
 
@@ -23,7 +23,7 @@
 #include <QTest>
 
 #include <memory>
-#include "results_controller.h"
+#include <station/results/results_controller.h>
 
 using ApplicationTest::ApplicationStation;
 using StationTest::SequencePluginRecords;
@@ -84,9 +84,11 @@ void TestApplicationSkip::initTestCase()
     QVERIFY(QDir().mkpath(sequences));
     QVERIFY(ApplicationTest::writeSequence(sequences, c_baseName,
         ApplicationTest::sequenceWithAnActionUnderWay(QStringLiteral("J1"), QStringLiteral("door"), c_stepId)));
-    QSignalSpy listed(m_sequencer, &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return m_sequencer->getSequenceIndexFromBaseName(c_baseName) >= 0; }, StationTest::c_eventuallyMs));
 }
 
 void TestApplicationSkip::cleanupTestCase()

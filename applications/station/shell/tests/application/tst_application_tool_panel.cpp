@@ -3,9 +3,9 @@
 // application's own engine (whose `application` is the real one), over a
 // workspace loaded from the station's elements file. The edits land in
 // that file, the maintenance keys the tool's element lacked included.
-#include "application_workspace_fixture.h"
+#include <station/shell/tests/application/application_workspace_fixture.h>
 
-#include "element.h"
+#include <utilities/configuration/element.h>
 
 #include <QJsonDocument>
 #include <QQmlComponent>

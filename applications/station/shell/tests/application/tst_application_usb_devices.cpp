@@ -4,18 +4,18 @@
 // scanner the operator plugs in (a pseudo-terminal) and closes it when the
 // scanner is removed, and its USB device detector takes the unit plugged in
 // for the workplace editor. Each case runs in a process of its own.
-#include "application_station.h"
+#include <station/shell/tests/application/application_station.h>
 
-#include "fake_usb_tree.h"
-#include "log_capture.h"
-#include "pseudo_terminal.h"
-#include "wait_helpers.h"
+#include <test_support/usb_tree/fake_usb_tree.h>
+#include <test_support/log_capture.h>
+#include <test_support/pseudo_terminal.h>
+#include <test_support/wait_helpers.h>
 
-#include <be_usb_device_detector.h>
-#include <d_barcode_reader.h>
-#include <d_usb_device_watcher.h>
-#include <d_usb_service.h>
-#include <workplace_controller.h>
+#include <station/workplace/detectors/be_usb_device_detector.h>
+#include <barcode_reader/d_barcode_reader.h>
+#include <usb_service/d_usb_device_watcher.h>
+#include <usb_service/d_usb_service.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,25 +2,25 @@
 // it makes and publishes to the screens, the bus endpoint, the security log,
 // the recurrent storage check, and what stays safe once it is gone. Each
 // case that makes an application runs in a process of its own.
-#include "application_station.h"
-#include "profiles.h"
+#include <station/shell/tests/application/application_station.h>
+#include <station/profiles/profiles.h>
 
-#include "access_control_manager.h"
-#include "d_be_configuration.h"
-#include "d_information_server.h"
-#include "d_messenger.h"
-#include "d_plugins_manager.h"
-#include "d_utilities_log.h"
-#include "d_bus_relay.h"
-#include "log_capture.h"
-#include "os_user.h"
-#include "report_models.h"
-#include "results_controller.h"
-#include "shutdown_sequence.h"
-#include "storage_check.h"
-#include "system/monitor_manager.h"
-#include "system/system.h"
-#include "wait_helpers.h"
+#include <access_management/access_control_manager.h>
+#include <configuration/d_be_configuration.h>
+#include <information_server/d_information_server.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <utilities/logging/d_utilities_log.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <test_support/log_capture.h>
+#include <station/shell/application/os_user.h>
+#include <reports/report_models.h>
+#include <station/results/results_controller.h>
+#include <station/shell/application/shutdown_sequence.h>
+#include <station/shell/application/storage_check.h>
+#include <station/common/system/monitor_manager.h>
+#include <station/common/system/system.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
 #include <QProcess>

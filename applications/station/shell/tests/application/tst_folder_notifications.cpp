@@ -1,13 +1,13 @@
-#include "folder_notifications.h"
+#include <station/shell/application/folder_notifications.h>
 
-#include "directories.h"
+#include <configuration/directories.h>
 #include "fake_share_manager.h"
 #include "fake_sync_manager.h"
-#include "folder.h"
+#include <configuration/folder.h>
 #include "storage_roots.h"
 
-#include "folder_notification_lists.h"
-#include "log_capture.h"
+#include <station/shell/tests/application/folder_notification_lists.h>
+#include <test_support/log_capture.h>
 
 #include <QDir>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 // What the header offers in each function mode: logging in, quitting and
 // opening the configuration, over the real access control with logged
 // users of chosen rights, on both kinds of station.
-#include "access_users_fixture.h"
-#include "function_mode_rights.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/application/function_mode_rights.h>
 
-#include <d_app_data.h>
+#include <core/d_app_data.h>
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The station's function-mode stack: home at the bottom, only the top quits.
-#include "function_mode_stack.h"
+#include <station/common/function_mode_stack.h>
 
 #include <QTest>
 

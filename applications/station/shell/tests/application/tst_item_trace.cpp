@@ -1,8 +1,8 @@
 // The one-line picture of a QML item: plain items, items with a colour,
 // hidden items, the values after it, and a null item.
-#include "item_trace.h"
+#include <station/shell/application/item_trace.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QGuiApplication>
 #include <QQmlComponent>

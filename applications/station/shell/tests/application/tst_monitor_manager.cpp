@@ -1,6 +1,6 @@
-#include "system/monitor_manager.h"
+#include <station/common/system/monitor_manager.h>
 
-#include "log_capture.h"
+#include <test_support/log_capture.h>
 
 #include <QGuiApplication>
 #include <QScreen>

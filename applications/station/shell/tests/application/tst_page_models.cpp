@@ -1,10 +1,10 @@
 // The main tiles, configuration tabs and maintenance tabs over the real
 // access control with logged users of chosen rights, on both kinds of
 // station and in each state of an editor-only station's profile.
-#include "access_users_fixture.h"
-#include "page_models.h"
+#include <station/shell/tests/application/access_users_fixture.h>
+#include <station/shell/application/page_models.h>
 
-#include <d_app_data.h>
+#include <core/d_app_data.h>
 
 #include <QCoreApplication>
 #include <QDir>

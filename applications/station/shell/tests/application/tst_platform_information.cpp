@@ -1,11 +1,11 @@
 // What the station tells about itself and its machine: the version and
 // source revision the build wrote, the operating system's version read
 // from release files written by the test, the printers.
-#include "platform_information.h"
-#include "source_revision.h"
+#include <station/shell/application/platform_information.h>
+#include <station/shell/application/source_revision.h>
 
-#include "standard_output_capture.h"
-#include "temporary_station.h"
+#include <test_support/standard_output_capture.h>
+#include <test_support/temporary_station.h>
 
 #include <QPrinterInfo>
 #include <QProcess>

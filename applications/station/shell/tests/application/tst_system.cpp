@@ -1,5 +1,5 @@
-#include "system/printer.h"
-#include "system/system.h"
+#include <station/common/system/printer.h>
+#include <station/common/system/system.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 
-#include "plugin_files.h"
-#include "wait_helpers.h"
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QDirIterator>

@@ -18,15 +18,15 @@
 //   harness: launch valid <resolved base name>
 //   harness: launch invalid <code> <message>
 //   harness: sequence started
-#include "access_control_manager.h"
-#include "application.h"
-#include <launch_controller.h>
-#include "d_gui_sequence.h"
-#include "lib_sequencer.h"
-#include "startup.h"
-#include "test_users.h"
-#include "station_program.h"
-#include "workplace_controller.h"
+#include <access_management/access_control_manager.h>
+#include <station/shell/application/application.h>
+#include <station/production/launch_controller.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <station/shell/startup.h>
+#include <station/shell/tests/process/test_users.h>
+#include <station/shell/station_program.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QByteArray>
 #include <QGuiApplication>

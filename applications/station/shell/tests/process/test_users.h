@@ -1,6 +1,6 @@
 #pragma once
 
-#include "access_control_manager.h"
+#include <access_management/access_control_manager.h>
 
 #include <QDate>
 #include <QJsonArray>

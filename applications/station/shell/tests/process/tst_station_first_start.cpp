@@ -4,10 +4,10 @@
 // administrator's name, tells the console where to read it and lets that
 // name in through the window; a second start keeps the name. Its console
 // names source files relative to the source root.
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

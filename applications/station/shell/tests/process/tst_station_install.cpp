@@ -3,10 +3,10 @@
 // plug-ins and data, and the installed program, started offscreen, loads
 // its installed plug-ins with its installed libraries and brings its
 // window up; `cpack -G DEB` packages that tree with its dependencies.
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -2,13 +2,13 @@
 // the application's launch handshake, the way a remote command launches
 // it, on the real plug-ins against a Quendo controller on 127.0.0.1; the
 // run's results database; and a SIGTERM in the middle of a run.
-#include "quendo_controller.h"
+#include <controller_simulation/quendo_controller.h>
 #include "quendo_station_files.h"
 #include "run_database.h"
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 
-#include <plugin_files.h>
-#include <wait_helpers.h>
+#include <test_support/plugin_files.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDebug>
 #include <QDir>

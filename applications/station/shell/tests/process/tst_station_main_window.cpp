@@ -4,15 +4,15 @@
 // the main menu's tiles as the logged user's rights allow. The window takes
 // the pre-configured placement and goes full screen when a primary screen
 // comes back.
-#include "access_control_manager.h"
-#include "application_station.h"
-#include "glyph.h"
-#include "pre_configuration_management.h"
-#include "test_users.h"
+#include <access_management/access_control_manager.h>
+#include <station/shell/tests/application/application_station.h>
+#include <station/shell/glyph.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <station/shell/tests/process/test_users.h>
 
-#include <log_capture.h>
-#include <quick_item_search.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/wait_helpers.h>
 
 #include <QApplication>
 #include <QQuickItem>

@@ -1,9 +1,9 @@
 // The built stationapp on an X server of the test's own: its main window
 // comes up, and the screen grabbed once it is mapped is not blank.
-#include "station_folder.h"
-#include "x_server.h"
+#include <station/shell/tests/process/station_folder.h>
+#include <station/shell/tests/process/x_server.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // whole window; a Ctrl+C on the terminal (SIGINT to its process group) or a
 // SIGTERM reaches the program first, which ends cleanly (exit 0, the event
 // loop's end logged), and only then does the virtual screen go.
-#include "station_folder.h"
+#include <station/shell/tests/process/station_folder.h>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "x_server.h"
+#include <station/shell/tests/process/x_server.h>
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

@@ -4,11 +4,11 @@
 // texts of the chosen language and has the engine re-translate, so a
 // screen already shown reads in the new language at once, and a message
 // the back-end writes afterwards comes in it too.
-#include "panel_station.h"
+#include <station/production/tests/panel_station.h>
 
-#include "ui/languages_management.h"
+#include <utilities/ui/languages_management.h>
 
-#include <access_control_manager.h>
+#include <access_management/access_control_manager.h>
 
 #include <QCoreApplication>
 #include <QQuickItem>

@@ -5,7 +5,7 @@
 // English one is made only of words the glossary keeps in both languages;
 // the values a text is filled with keep their places in French; and the
 // built files the program loads hold exactly those texts.
-#include "station_texts.h"
+#include <test_support/station_texts.h>
 
 #include <QDirIterator>
 #include <QFile>

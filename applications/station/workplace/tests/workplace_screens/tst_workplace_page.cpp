@@ -4,7 +4,7 @@
 // the editor, the application and the workspace's element records then
 // hold.
 
-#include "workplace_screen_fixture.h"
+#include <station/workplace/tests/workplace_screens/workplace_screen_fixture.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 // detectors, and the ART template popups over a real template folder; what
 // the element records of the real workspace then hold.
 
-#include "workplace_screen_fixture.h"
+#include <station/workplace/tests/workplace_screens/workplace_screen_fixture.h>
 
 #include <QDir>
 #include <QFile>

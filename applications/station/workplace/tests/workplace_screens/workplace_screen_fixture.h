@@ -1,17 +1,17 @@
 #pragma once
 
-#include "workplace_fixture.h"
-#include "workplace_screen_setup.h"
-#include "workplace_stand_ins.h"
+#include <station/workplace/tests/workplace_fixture.h>
+#include <station/workplace/tests/workplace_screens/workplace_screen_setup.h>
+#include <station/workplace/tests/workplace_screens/workplace_stand_ins.h>
 
-#include <custom_graph.h>
-#include <dev_link_node.h>
-#include <product_node.h>
-#include <quick_item_search.h>
-#include <root_node.h>
-#include <topology_graph.h>
-#include <ui/gui_engine.h>
-#include <workplace_controller.h>
+#include <graph_kit/custom_graph.h>
+#include <station/workplace/topology/dev_link_node.h>
+#include <station/workplace/topology/product_node.h>
+#include <test_support/quick_item_search.h>
+#include <station/workplace/topology/root_node.h>
+#include <station/workplace/topology/topology_graph.h>
+#include <utilities/ui/gui_engine.h>
+#include <station/workplace/workplace_controller.h>
 
 #include <QQmlApplicationEngine>
 #include <QQmlContext>

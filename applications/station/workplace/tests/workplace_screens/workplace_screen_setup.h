@@ -1,11 +1,11 @@
 #pragma once
 
-#include <d_app_data.h>
-#include <d_be_configuration.h>
-#include <glyph.h>
-#include <station_platform_layers.h>
-#include <station_qml_types.h>
-#include <topology_graph.h>
+#include <core/d_app_data.h>
+#include <configuration/d_be_configuration.h>
+#include <station/shell/glyph.h>
+#include <station/common/station_platform_layers.h>
+#include <station/shell/station_qml_types.h>
+#include <station/workplace/topology/topology_graph.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>

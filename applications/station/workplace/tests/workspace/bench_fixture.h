@@ -1,6 +1,6 @@
 #pragma once
 
-#include "instruction_records.h"
+#include <station/workplace/tests/workspace/instruction_records.h>
 
 #include <workspace_bench.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 #include <workspace_bench.h>
 
 #include <QList>

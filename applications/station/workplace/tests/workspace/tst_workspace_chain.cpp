@@ -2,13 +2,13 @@
 // test plug-ins: one instance at a time, lower elements by role, how a
 // refusal, a stray answer, a slow chain and a failed build end it.
 
-#include "workspace_core_fixture.h"
+#include <station/workplace/tests/workspace/workspace_core_fixture.h>
 
-#include <device.h>
-#include <element.h>
-#include <log_capture.h>
-#include <tool.h>
-#include <wait_helpers.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <test_support/log_capture.h>
+#include <tool/tool.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,16 +1,16 @@
 // Connecting the station once its instances are initialised: the status
 // items, "connect" to every device, "init" to every instance that reports
 // itself connected, readiness, reconnection and the station GPIO tool.
-#include "bench_fixture.h"
+#include <station/workplace/tests/workspace/bench_fixture.h>
 
-#include <workspace.h>
+#include <station/workplace/workspace/workspace.h>
 
-#include <d_notification_item.h>
-#include <device.h>
-#include <d_plugins_manager.h>
-#include <log_capture.h>
-#include <pre_configuration_management.h>
-#include <wait_helpers.h>
+#include <station/common/d_notification_item.h>
+#include <device/device.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/log_capture.h>
+#include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/wait_helpers.h>
 #include <workspace_bench.h>
 
 #include <QJsonArray>

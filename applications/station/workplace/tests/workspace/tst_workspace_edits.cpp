@@ -2,16 +2,16 @@
 // element file, unloading it and closing, with the real plug-in manager and
 // the workspace test plug-ins.
 
-#include "workspace_instruction_watch.h"
+#include <station/workplace/tests/workspace/workspace_instruction_watch.h>
 
-#include <workspace.h>
-#include <wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
+#include <test_support/wait_helpers.h>
 #include <workspace_bench.h>
 
-#include <d_notification_item.h>
-#include <device.h>
-#include <element.h>
-#include <tool.h>
+#include <station/common/d_notification_item.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <tool/tool.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -4,14 +4,14 @@
 // What the workspace sends is read off the bus, what the tool reports is
 // played by the GPIO test tool.
 
-#include "instruction_records.h"
-#include "workspace_instruction_watch.h"
+#include <station/workplace/tests/workspace/instruction_records.h>
+#include <station/workplace/tests/workspace/workspace_instruction_watch.h>
 
-#include <d_be_configuration.h>
-#include <log_capture.h>
-#include <sequence_io_relation.h>
-#include <wait_helpers.h>
-#include <workspace.h>
+#include <configuration/d_be_configuration.h>
+#include <test_support/log_capture.h>
+#include <utilities/models/sequence_io_relation.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 #include <workspace_bench.h>
 
 #include <QJsonArray>

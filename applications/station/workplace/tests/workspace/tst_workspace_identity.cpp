@@ -2,11 +2,11 @@
 // a topology loaded by the real plug-in manager, the identity each test
 // instance reports, and what the workspace makes of it.
 
-#include "instruction_records.h"
-#include "workspace_instruction_watch.h"
+#include <station/workplace/tests/workspace/instruction_records.h>
+#include <station/workplace/tests/workspace/workspace_instruction_watch.h>
 
-#include <wait_helpers.h>
-#include <workspace.h>
+#include <test_support/wait_helpers.h>
+#include <station/workplace/workspace/workspace.h>
 #include <workspace_bench.h>
 
 #include <QJsonArray>

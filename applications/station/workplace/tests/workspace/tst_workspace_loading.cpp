@@ -3,13 +3,13 @@
 // broken file is reported, and how a built element is completed from its
 // instance's description.
 
-#include "workspace_core_fixture.h"
+#include <station/workplace/tests/workspace/workspace_core_fixture.h>
 
-#include <device.h>
-#include <element.h>
-#include <log_capture.h>
-#include <tool.h>
-#include <wait_helpers.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <test_support/log_capture.h>
+#include <tool/tool.h>
+#include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
 #include <QFile>

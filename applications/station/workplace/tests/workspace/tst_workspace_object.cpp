@@ -1,9 +1,9 @@
 // The workspace object itself: its QML registration and a construction
 // without configuration.
 
-#include "workspace_core_fixture.h"
+#include <station/workplace/tests/workspace/workspace_core_fixture.h>
 
-#include <log_capture.h>
+#include <test_support/log_capture.h>
 
 #include <QQmlComponent>
 #include <QQmlEngine>

@@ -1,13 +1,13 @@
 // The questions the editors and screens ask about a loaded topology, over
 // the real plug-in manager and the workspace test plug-ins.
 
-#include "workspace_core_fixture.h"
+#include <station/workplace/tests/workspace/workspace_core_fixture.h>
 
-#include <device.h>
-#include <element.h>
-#include <log_capture.h>
-#include <tool.h>
-#include <wait_helpers.h>
+#include <device/device.h>
+#include <utilities/configuration/element.h>
+#include <test_support/log_capture.h>
+#include <tool/tool.h>
+#include <test_support/wait_helpers.h>
 
 #include <QSignalSpy>
 #include <QTest>

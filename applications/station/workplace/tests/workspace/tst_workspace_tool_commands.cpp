@@ -1,12 +1,12 @@
 // The editors' named commands to live tools: which instruction goes where
 // with which parameters, what comes back as commandReplyReceived(), and the
 // pending slots of "checkStatus" and "listenTrigger".
-#include "bench_fixture.h"
+#include <station/workplace/tests/workspace/bench_fixture.h>
 
-#include <workspace.h>
+#include <station/workplace/workspace/workspace.h>
 
-#include <log_capture.h>
-#include <wait_helpers.h>
+#include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 #include <workspace_bench.h>
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <d_plugins_manager.h>
-#include <d_bus_relay.h>
-#include <workspace.h>
-#include <wait_helpers.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <station/workplace/workspace/workspace.h>
+#include <test_support/wait_helpers.h>
 #include <workspace_bench.h>
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <d_bus_relay.h>
-#include <i_messenger.h>
-#include <workspace.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/i_messenger.h>
+#include <station/workplace/workspace/workspace.h>
 
 #include <QHash>
 #include <QList>

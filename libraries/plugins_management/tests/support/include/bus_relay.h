@@ -2,7 +2,7 @@
 
 #include "bus_message.h"
 
-#include <i_messenger.h>
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QList>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <d_messenger.h>
+#include <plugins_management/bus/d_messenger.h>
 
 #include <QObject>
 #include <QSharedPointer>

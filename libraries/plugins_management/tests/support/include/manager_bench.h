@@ -2,8 +2,8 @@
 
 #include "signal_log.h"
 
-#include <d_element.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/plugin/d_element.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 
 #include <QPair>
 #include <QStringList>

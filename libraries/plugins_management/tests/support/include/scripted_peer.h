@@ -2,7 +2,7 @@
 
 #include "bus_message.h"
 
-#include <i_messenger.h>
+#include <plugins_management/bus/i_messenger.h>
 
 #include <QList>
 #include <QMutex>
@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

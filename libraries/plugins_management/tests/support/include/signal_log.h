@@ -8,7 +8,7 @@
 
 #include <type_traits>
 
-#include <wait_helpers.h>
+#include <test_support/wait_helpers.h>
 
 namespace StationTest {
 

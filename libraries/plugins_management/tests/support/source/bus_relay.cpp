@@ -1,8 +1,8 @@
 #include "bus_relay.h"
 
-#include <d_bus_relay.h>
-#include <d_bus_routes.h>
-#include <d_plugins_manager.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <plugins_management/bus/d_bus_routes.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
 
 #include <QCoreApplication>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #include "driver_identity.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 namespace StationTest {
 

@@ -1,9 +1,9 @@
 #include "instruction_sender.h"
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_instruction_runner.h>
-#include <d_messenger.h>
+#include <plugins_management/bus/d_instruction_runner.h>
+#include <plugins_management/bus/d_messenger.h>
 
 namespace StationTest {
 

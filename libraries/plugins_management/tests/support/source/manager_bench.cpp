@@ -2,7 +2,7 @@
 
 #include "bus_relay.h"
 
-#include <d_abstract_plugin.h>
+#include <plugins_management/plugin/d_abstract_plugin.h>
 
 #include <QDir>
 #include <QFile>

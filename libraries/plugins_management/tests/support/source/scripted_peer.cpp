@@ -1,10 +1,10 @@
 #include "scripted_peer.h"
 
 #include "endpoint_thread.h"
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
-#include <d_bus_relay.h>
-#include <d_id_builder.h>
+#include <plugins_management/bus/d_bus_relay.h>
+#include <utilities/kernel/d_id_builder.h>
 
 #include <QCoreApplication>
 #include <QMutexLocker>

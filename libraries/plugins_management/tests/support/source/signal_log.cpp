@@ -1,6 +1,6 @@
 #include "signal_log.h"
 
-#include "wait_helpers.h"
+#include <test_support/wait_helpers.h>
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "d_abstract_command.h"
-#include "d_abstract_worker.h"
+#include <plugins_management/commands/d_abstract_command.h>
+#include <plugins_management/workers/d_abstract_worker.h>
 
 #include <QTimer>
 #include <QVariantList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "d_abstract_plugin.h"
-#include "d_local_destination.h"
-#include "d_messenger.h"
+#include <plugins_management/plugin/d_abstract_plugin.h>
+#include <plugins_management/workers/d_local_destination.h>
+#include <plugins_management/bus/d_messenger.h>
 
 #include <QList>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "test_plugin.h"
 
-#include "d_utilities_versions.h"
+#include <utilities/tools/d_utilities_versions.h>
 
 namespace PluginTest {
 

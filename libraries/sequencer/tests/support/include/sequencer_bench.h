@@ -1,10 +1,10 @@
 #pragma once
 
 #include <manager_bench.h>
-#include <temporary_station.h>
-#include <wait_helpers.h>
+#include <test_support/temporary_station.h>
+#include <test_support/wait_helpers.h>
 
-#include <d_element.h>
+#include <plugins_management/plugin/d_element.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

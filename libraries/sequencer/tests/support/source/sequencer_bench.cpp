@@ -1,16 +1,16 @@
 #include "sequencer_bench.h"
 
-#include <access_control_manager.h>
-#include <d_bus_observer.h>
-#include <d_gui_sequence.h>
-#include <d_main_configuration_lock.h>
-#include <d_messenger.h>
-#include <d_plugins_manager.h>
-#include <d_utilities_files.h>
-#include <lib_sequencer.h>
-#include <run_endpoints.h>
-#include <wait_helpers.h>
-#include <zip_archive.h>
+#include <access_management/access_control_manager.h>
+#include <plugins_management/bus/d_bus_observer.h>
+#include <sequencer/run/d_gui_sequence.h>
+#include <utilities/configuration/d_main_configuration_lock.h>
+#include <plugins_management/bus/d_messenger.h>
+#include <plugins_management/plugin/d_plugins_manager.h>
+#include <utilities/io/d_utilities_files.h>
+#include <sequencer/controller/lib_sequencer.h>
+#include <sequencer/run/run_endpoints.h>
+#include <test_support/wait_helpers.h>
+#include <utilities/io/zip_archive.h>
 
 #include <QDate>
 #include <QDir>

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(DEVICEPANELCORE_LIBRARY)
-#define DEVICEPANELCORE_EXPORT Q_DECL_EXPORT
-#else
-#define DEVICEPANELCORE_EXPORT Q_DECL_IMPORT
-#endif

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(IDENTITYDEVICECORE_LIBRARY)
-#define IDENTITYDEVICECORE_EXPORT Q_DECL_EXPORT
-#else
-#define IDENTITYDEVICECORE_EXPORT Q_DECL_IMPORT
-#endif

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(MODBUSIODEVICECORE_LIBRARY)
-#define MODBUSIODEVICECORE_EXPORT Q_DECL_EXPORT
-#else
-#define MODBUSIODEVICECORE_EXPORT Q_DECL_IMPORT
-#endif

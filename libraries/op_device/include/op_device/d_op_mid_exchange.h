@@ -1,0 +1,53 @@
+#pragma once
+
+#include <op_device/op_device_global.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace OpDevice {
+
+/*!
+ * The conventions by which the Open Protocol devices talk to their driver:
+ * each request is an instruction "sendMid" to the role "driver" naming the
+ * MID, the spindle and, for MIDs that carry data, the data fields keyed by
+ * field number; each answer comes back as {"response_id": the answering
+ * MID, "parameters": its data fields as raw bytes, keyed by number}.
+ */
+namespace OpMidExchange {
+
+//! The role of the lower element that speaks Open Protocol.
+OP_DEVICE_EXPORT QString driverRole();
+//! The driver's instruction that sends one MID and returns its answer.
+OP_DEVICE_EXPORT QString sendMidInstruction();
+//! How long a device waits for the answer to one MID.
+constexpr int c_midTimeoutMs = 3000;
+
+//! Open Protocol's "command accepted" and "command error" answers.
+constexpr int c_midAccepted = 5;
+constexpr int c_midError = 4;
+
+//! A "sendMid" request for \a midId on \a spindleId, without data fields.
+OP_DEVICE_EXPORT QVariantMap midRequest(int midId, uint spindleId);
+//! The same with the data fields \a fields (field number as text → bytes).
+OP_DEVICE_EXPORT QVariantMap midRequest(int midId, uint spindleId, const QVariantMap &fields);
+//! A "sendMid" request that names no spindle, so that the driver's own default applies.
+OP_DEVICE_EXPORT QVariantMap midRequestWithoutSpindle(int midId, const QVariantMap &fields = QVariantMap());
+
+//! The MID number of an answer; 0 when it names none.
+OP_DEVICE_EXPORT int responseId(const QVariantMap &reply);
+//! The data fields of an answer; empty when it carries none.
+OP_DEVICE_EXPORT QVariantMap fields(const QVariantMap &reply);
+
+//! A text field: its bytes up to the first NUL byte, decoded as UTF-8.
+OP_DEVICE_EXPORT QString textField(const QVariant &field);
+//! A number field read as a decimal unsigned number; 0 when missing or not a number.
+OP_DEVICE_EXPORT quint32 numberField(const QVariant &field);
+//! \a value in decimal, padded on the left with "0" to \a width digits, never cut.
+OP_DEVICE_EXPORT QByteArray paddedNumber(qint64 value, int width);
+
+} // namespace OpMidExchange
+
+} // namespace OpDevice

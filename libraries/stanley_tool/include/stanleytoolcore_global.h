@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(STANLEYTOOLCORE_LIBRARY)
-#define STANLEYTOOLCORE_EXPORT Q_DECL_EXPORT
-#else
-#define STANLEYTOOLCORE_EXPORT Q_DECL_IMPORT
-#endif

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(TOHNICHITOOLCORE_LIBRARY)
-#define TOHNICHITOOLCORE_EXPORT Q_DECL_EXPORT
-#else
-#define TOHNICHITOOLCORE_EXPORT Q_DECL_IMPORT
-#endif
