@@ -36,3 +36,5 @@ if(STATION_FAST_LINKER)
 endif()
 
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
+include(StationPrecompiledHeaders)

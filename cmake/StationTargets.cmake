@@ -276,28 +276,9 @@ function(station_add_test)
     endforeach()
 endfunction()
 
-# The tests that take longest, with their seconds on a loaded machine:
-# CTest runs the tests of a fresh build in the order they were added, so
-# that one of these, started among the last, would hold the whole run while
-# every other slot is idle. Each is given its seconds as COST, which CTest
-# starts first; once a run has recorded the tests' own times, CTest orders
-# by those. A test labelled "slow" (it waits out a real duration: a minute
-# of inactivity, a default time-out, a retry ladder) counts as 60 s at
-# least. A name that is gone does no harm; a new long test may be added.
-set(STATION_TEST_COSTS
-    tst_screen_walk_everyScreenInEnglish 240 tst_screen_walk_everyScreenInFrench 240
-    tst_automatic_logout 60 tst_sequence_editor_screens 42 tst_d_sync_manager 38 tst_d_sync_retries 38
-    tst_d_results_manager 34 tst_d_abstract_worker 33 tst_configuration_region 33 tst_tcp_client_defaults 30
-    tst_stahlwille_check_and_reset 27 tst_step_external_data 25 tst_sequencer_results 25 tst_sequencer_rework 23
-    tst_d_worker_modbus 22 tst_step_external_results 22 tst_d_gui_sequence_restore 22 tst_stahlwille_program 22
-    tst_hytorc_bluetooth_link 22 tst_stahlwille_locks 22 tst_station_process 22 tst_configuration_barcode 21
-    tst_tcp_client 20 tst_label_print_form 20 tst_sequence_graph_save 19 tst_stationapp_process 19
-    tst_positioning_upload 19 tst_result_recording 18 tst_d_sync_observer 17 tst_configuration_network 17
-    tst_art_init_status 17 tst_d_python_script 17 tst_d_sync_database 17 tst_load_points_worker 16
-    tst_d_sync_synchronizer 16 tst_d_sync_file_ready_timeout 16 tst_windows_share_manager 16
-    tst_maintenance_storage_pages 15 tst_measurement_picking_forms 15 tst_action_editor_screens 15
-    tst_step_tightening_guidance 15
-    CACHE INTERNAL "")
+# STATION_TEST_COSTS: the seconds of the longest tests, which CTest starts
+# first (made by scripts/test-costs).
+include(StationTestCosts)
 
 # station_schedule_test(<test> <labels>): the COST of <test> (see STATION_TEST_COSTS).
 function(station_schedule_test test labels)

@@ -22,6 +22,7 @@
 #include <comm/d_comm_settings.h>
 #include <utilities/logging/d_log_rate_limiter.h>
 #include <comm/d_password_crypto.h>
+#include <test_support/sanitizer_build.h>
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
 
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -201,6 +203,39 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
     Station station;
     QVERIFY(station.start({}));
     QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    if (StationTest::c_addressSanitizer) {
+        // The sanitized build checks each object's dynamic type. The first
+        // time the check meets a class it reads the class's type information
+        // through a pipe of its own (later it remembers the class): with no
+        // descriptor left it reports a sound object as having an "invalid
+        // vptr" and stops the program. What the station does while it is out
+        // of descriptors is done before, as on a station in use, so that the
+        // classes met then are known already: a plant client reads the
+        // registers, the operator opens the sequence selection and leaves it.
+        const int idleDescriptors = station.probe().descriptors();
+        {
+            LibmodbusClient plantClient(station.program().modbusPort());
+            QVERIFY(plantClient.connectToServer());
+            QVERIFY(plantClient.readHoldingRegisters(0, 5).ok);
+        }
+        // Twice: a panel left is deleted a moment later, and the classes met
+        // as it goes have been met by the time the second is left.
+        StationTest::WindowDriver &window = station.program().window();
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY2(waitUntil([&] {
+                window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+                return window.waitForProperty(QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"),
+                    QStringLiteral("activeFocus"), true, 1000);
+            }),
+                qPrintable(window.lastError()));
+            QVERIFY2(waitUntil([&] {
+                window.key(QStringLiteral("Escape"));
+                return window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), false, 1000);
+            }),
+                qPrintable(window.lastError()));
+        }
+        QVERIFY(waitUntil([&] { return station.probe().descriptors() <= idleDescriptors; }));
+    }
     const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
 
     // Nearly out of descriptors: a few connections take the last ones, and
@@ -869,13 +904,21 @@ void TestStationAttacks::builtInCertificatesAreNamedAndReplaced()
     // The API as it is delivered: mutual TLS on the built-in material, port 8080.
     setup.apiServer = { { QStringLiteral("customizeService"), false } };
     QVERIFY(station.program().prepare(setup));
+    // The port is fixed: a program outside this test run that holds it (a
+    // station someone runs on this machine) leaves nothing to check. Within
+    // the run, the tests on that port take turns.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::Any, 8080))
+            QSKIP("port 8080 is used by another program on this machine");
+    }
     const QString url = QStringLiteral("https://127.0.0.1:8080");
     const QStringList anyCopy { QStringLiteral("--insecure"), QStringLiteral("--cert-type"), QStringLiteral("P12"),
         QStringLiteral("--cert"), builtInPackage + QLatin1Char(':') + builtInPassword };
     QVERIFY(station.program().start());
     QVERIFY(station.program().window().waitForProperty(
         QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * StationTest::c_eventuallyMs));
-    // The fixed port may be held by a program outside this test run: the station then says it could not listen.
+    // Should another program take the port meanwhile, the station says it could not listen.
     QVERIFY2(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }),
         station.output().contains(QStringLiteral("Failed to start server")) ? "port 8080 is held by another program"
                                                                             : "the API never answered 200");

@@ -1352,7 +1352,7 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
     QVERIFY2(window.waitForItem(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(why()));
 
     QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
-    QVERIFY2(station.program.output().waitForEnd(10000), qPrintable(station.program.output().text()));
+    QVERIFY2(station.program.output().waitForEnd(10000 * StationTest::slowdown()), qPrintable(station.program.output().text()));
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)

@@ -35,6 +35,7 @@ namespace {
 
 const QString c_serial = QStringLiteral("SN0001");
 constexpr quint8 c_readHoldingRegisters = 3;
+constexpr quint8 c_writeSingleRegister = 6;
 
 //! Whether \a values holds \a expected in this order, other values between them allowed.
 bool inOrder(const QList<QuendoController::Write> &values, const QList<QuendoController::Write> &expected)
@@ -110,6 +111,7 @@ private slots:
     void nokThenRetryIsCounted();
     void malformedRepliesAreErrors_data();
     void malformedRepliesAreErrors();
+    void aControllerRefusalShowsTheOperatorWhy();
     void reportComesFromTheShippedTemplate();
     void quickResumeTightensWhatIsLeft();
     // Last: the controller does not come back.
@@ -430,6 +432,26 @@ void TestTighteningRun::malformedRepliesAreErrors()
     m_controller.peer().setFault(Fault::None, 0);
     QVERIFY(m_station->waitUntilToolDown());
     QVERIFY(m_station->reconnect());
+}
+
+void TestTighteningRun::aControllerRefusalShowsTheOperatorWhy()
+{
+    // The controller refuses to select the action's program.
+    m_controller.peer().setFault(Fault::ExceptionCode, c_writeSingleRegister, QuendoController::c_programRegister, -1);
+    QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));
+
+    // The action fails, and its line on the production screen says what the controller said.
+    const QString shown
+        = QStringLiteral("Tool not ready: The device answered with Modbus exception 4 (server device failure)");
+    QVERIFY2(StationTest::waitUntil([&] { return !m_station->actionInfos().isEmpty(); }, StationTest::c_eventuallyMs),
+        "no action ended");
+    QCOMPARE(m_station->actionInfos().constFirst(), shown);
+    QCOMPARE(okActions(), 0);
+    // The screwdriver was never freed.
+    QCOMPARE(m_controller.lockState(), 1);
+    m_controller.peer().setFault(Fault::None, 0);
+    QVERIFY(stopRun());
+    QCOMPARE(runEnd().value(QStringLiteral("doneOk")), QVariant(false));
 }
 
 /*

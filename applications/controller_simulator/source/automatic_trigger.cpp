@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <cmath>
+#include <limits>
+
 namespace ControllerSimulator {
 
 namespace {
@@ -17,6 +20,21 @@ constexpr int c_defaultAngle = 180;
 double around(double centre, double spread)
 {
     return centre + (QRandomGenerator::global()->generateDouble() * 2 - 1) * spread;
+}
+
+/*!
+ * \a torque as the controller measures it, in whole hundredths of a
+ * newton-metre: the float it reports holds at least those hundredths, so
+ * that the station, which keeps the hundredths it reads and drops the rest,
+ * records the very value the console shows.
+ */
+double inHundredths(double torque)
+{
+    const qint32 hundredths = qint32(std::lround(torque * 100));
+    float reported = float(hundredths / 100.0);
+    while (qint32(reported * 100.0f) < hundredths)
+        reported = std::nextafter(reported, std::numeric_limits<float>::max());
+    return double(reported);
 }
 
 } // namespace
@@ -78,10 +96,10 @@ void AutomaticTrigger::tighten()
     QuendoController::Tightening result;
     result.ok = m_nokFile.isEmpty() || !QFileInfo::exists(m_nokFile);
     if (result.ok) {
-        result.torque = around(targetTorque, 0.02 * targetTorque);
+        result.torque = inHundredths(around(targetTorque, 0.02 * targetTorque));
         result.angle = int(around(targetAngle, 10));
     } else {
-        result.torque = around(0.6 * targetTorque, 0.02 * targetTorque);
+        result.torque = inHundredths(around(0.6 * targetTorque, 0.02 * targetTorque));
         result.angle = targetAngle / 2;
     }
     const int counter = m_controller.tighten(result);

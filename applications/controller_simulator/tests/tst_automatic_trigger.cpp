@@ -91,6 +91,7 @@ private slots:
     void tightensTheFreedScrewdriverOnceListened_data();
     void tightensTheFreedScrewdriverOnceListened();
     void aLockedScrewdriverIsNeverTightened();
+    void theStationReadsTheTorqueTheConsoleShows();
 
 private:
     std::unique_ptr<QuendoController> m_controller;
@@ -188,6 +189,29 @@ void TestAutomaticTrigger::aLockedScrewdriverIsNeverTightened()
     QVERIFY(station.write(QuendoController::c_programRegister, 1));
     QVERIFY(looked.wait());
     QCOMPARE(station.readBlock().counter, counter);
+}
+
+void TestAutomaticTrigger::theStationReadsTheTorqueTheConsoleShows()
+{
+    Station station(m_controller->port());
+    QVERIFY(station.connected());
+    QSignalSpy lock(m_trigger.get(), &AutomaticTrigger::lockChanged);
+    QSignalSpy tightened(m_trigger.get(), &AutomaticTrigger::tightened);
+    QVERIFY(station.write(QuendoController::c_programRegister, 1));
+    QVERIFY(station.write(QuendoController::c_lockRegister, 0));
+    QVERIFY(lock.wait());
+    // Many draws, since a torque between two hundredths shows only now and then.
+    for (int tightening = 0; tightening < 40; ++tightening) {
+        // Each read listens, and the next tightening follows it.
+        QVERIFY(station.readBlock().read);
+        QVERIFY(tightened.wait());
+        const Block block = station.readBlock();
+        QVERIFY(block.read);
+        // The console's two decimals, and the hundredths a station keeps of the float.
+        const QString told = QString::number(tightened.takeFirst().at(2).toDouble(), 'f', 2);
+        const qint32 kept = qint32(float(block.torque) * 100.0f);
+        QCOMPARE(QString::number(kept / 100.0, 'f', 2), told);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutomaticTrigger)

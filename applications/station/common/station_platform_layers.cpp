@@ -23,17 +23,29 @@ void registerStationGraphTypes()
     });
 }
 
+namespace {
+
+DPdfDocument::FileAnswer pdfFileAnswer(DFolderProbe::Answer answer)
+{
+    switch (answer) {
+    case DFolderProbe::Present:
+        return DPdfDocument::FilePresent;
+    case DFolderProbe::NotAnswering:
+        return DPdfDocument::FileNotAnswering;
+    case DFolderProbe::Missing:
+        break;
+    }
+    return DPdfDocument::FileAbsent;
+}
+
+} // namespace
+
 void lookAtPdfFilesThroughFolderProbe()
 {
-    DPdfDocument::setFileProbe([](const QString &path) {
-        switch (DFolderProbe::lookAtFile(path)) {
-        case DFolderProbe::Present:
-            return DPdfDocument::FilePresent;
-        case DFolderProbe::NotAnswering:
-            return DPdfDocument::FileNotAnswering;
-        case DFolderProbe::Missing:
-            break;
-        }
-        return DPdfDocument::FileAbsent;
+    DPdfDocument::setFileProbe([](const QString &path) { return pdfFileAnswer(DFolderProbe::lookAtFile(path)); });
+    // The whole report is read on the probe's thread too: the viewer draws
+    // its pages from that copy and never reads the share again.
+    DPdfDocument::setFileReader([](const QString &path, QByteArray *contents) {
+        return pdfFileAnswer(DFolderProbe::readFile(path, contents, DPdfDocument::c_maximumFileSize));
     });
 }

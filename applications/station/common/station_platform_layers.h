@@ -17,8 +17,9 @@
 void registerStationGraphTypes();
 
 /*!
- * Has every PDF document look at its file through the folder probe
- * before reading it, so that a report on a share whose server went away
- * holds its caller no longer than the probe's bounded wait.
+ * Has every PDF document look at its file, and read it whole, through the
+ * folder probe, so that a report on a share whose server went away holds
+ * its caller no longer than the probe's bounded waits, and is never read
+ * again once shown.
  */
 void lookAtPdfFilesThroughFolderProbe();

@@ -1,6 +1,7 @@
 #include <station/configuration/be_config_ravik_parameters.h>
 
 #include <configuration/d_be_configuration.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/json/json_tools.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/models/q_object_list_model.h>
@@ -391,7 +392,6 @@ void BeConfigRavikParameters::copyDetailsImages(const QString &source, const QSt
         message = userText(
             QT_TRID_NOOP("BeConfigRavikParameters_Failed_to_create_destination_path_@1"), { folderName(destination) });
     } else {
-        const QDir target(destination);
         if (replaceAll) {
             for (const QFileInfo &file : plainFiles(destination)) {
                 if (!QFile::remove(file.absoluteFilePath()))
@@ -402,7 +402,7 @@ void BeConfigRavikParameters::copyDetailsImages(const QString &source, const QSt
         // QFile::copy() writes a temporary file and renames it: a copy is
         // whole or absent, and an existing file is never replaced.
         for (const QFileInfo &file : plainFiles(source)) {
-            if (QFile::copy(file.absoluteFilePath(), target.filePath(file.fileName())))
+            if (QFile::copy(file.absoluteFilePath(), entryPath(destination, file.fileName())))
                 ++copied;
             else
                 failed.append(file.fileName());

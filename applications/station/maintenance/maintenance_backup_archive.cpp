@@ -241,17 +241,16 @@ QByteArray MaintenanceBackupArchive::buildBackupDescriptor(const QString &source
         root.insert(QStringLiteral("network"), QJsonObject { { QStringLiteral("interfaces"), interfaces } });
     }
 
-    const QDir sourceFolder(sourcePath);
     QJsonObject files;
     // The worker leaves empty files out of the package: no digest for what is not stored.
     for (const QString &name : fileNames) {
-        const QFileInfo file(sourceFolder.filePath(name));
+        const QFileInfo file(entryPath(sourcePath, name));
         if (file.isFile() && file.size() > 0)
             files.insert(name, fileSha256(file.filePath()));
     }
     // The same walk as the worker's, so that every packaged file has its digest under its entry name.
     for (const QString &folder : extraFolders) {
-        const QString folderPath = sourceFolder.filePath(folder);
+        const QString folderPath = entryPath(sourcePath, folder);
         if (!QFileInfo(folderPath).isDir())
             continue;
         const QDir tree(folderPath);
@@ -307,7 +306,7 @@ QVariantList MaintenanceBackupArchive::scanAvailableBackups(
         std::string descriptor;
         std::string configuration;
         Zip package;
-        if (package.Open(root.filePath(name).toStdString(), true)) {
+        if (package.Open(entryPath(removableRoot, name).toStdString(), true)) {
             package.GetFile(c_backupDescriptorName.toStdString(), descriptor);
             if (!configurationFileName.isEmpty())
                 package.GetFile(configurationFileName.toStdString(), configuration);

@@ -5,6 +5,7 @@
 #include <station/production/launch_script.h>
 
 #include <configuration/d_be_configuration.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/configuration/pre_configuration_management.h>
 
@@ -18,8 +19,8 @@ void LaunchController::checkInstalledLaunchScript()
     DBeConfiguration *configuration = d->configuration;
     if (!configuration || !configuration->sequenceScriptLaunch())
         return;
-    const QString archive = QDir(generalScriptsDirectoryPath())
-                                .filePath(QFileInfo(configuration->sequenceScriptFileName()).fileName());
+    const QString archive
+        = entryPath(generalScriptsDirectoryPath(), QFileInfo(configuration->sequenceScriptFileName()).fileName());
     if (!openScriptFile(archive)) {
         D_STATIC_LOG(critical) << "ERROR: the installed launch script cannot be opened, the launch script option"
                                << "is switched off:" << qUtf8Printable(archive);
@@ -72,17 +73,17 @@ QVariantMap LaunchController::getDataFromLaunchScript(const QString &text)
     // Installed files are stored by file name alone; a configured name that
     // holds a folder (a configuration may come from the network) is reduced
     // to it, so nothing outside the scripts folder is ever run or read.
-    const QDir scripts(generalScriptsDirectoryPath());
+    const QString scripts = generalScriptsDirectoryPath();
     const QString archiveName = QFileInfo(configuration->sequenceScriptFileName()).fileName();
     const QString dataName = QFileInfo(configuration->sequenceScriptDataFileName()).fileName();
     QString dataFilePath;
     if (!configuration->sequenceScriptDataFileName().isEmpty()) {
-        dataFilePath = scripts.filePath(dataName);
+        dataFilePath = entryPath(scripts, dataName);
         if (dataName.isEmpty() || !QFileInfo(dataFilePath).isFile())
             //% "ERROR: the launch script was not found"
             return LaunchScript::failure(QT_TRID_NOOP("System_ERROR_Python_script_data_file_has_not_been_found"));
     }
-    return LaunchScript::run(scripts.filePath(archiveName), text, dataFilePath);
+    return LaunchScript::run(entryPath(scripts, archiveName), text, dataFilePath);
 }
 
 QString LaunchController::generalScriptsDirectoryPath() const

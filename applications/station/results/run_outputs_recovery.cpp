@@ -1,6 +1,7 @@
 #include <station/results/run_outputs_recovery.h>
 
 #include <results_management/d_results_file_info.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
@@ -73,7 +74,7 @@ void RunOutputsRecovery::templateRetrieved(const QString &resultFileName, const 
     if (!isRunning() || resultFileName != m_current.fileName)
         return;
     const bool templateKnown
-        = !templateName.isEmpty() && QFileInfo(QDir(m_templatesFolder).filePath(templateName)).isFile();
+        = !templateName.isEmpty() && QFileInfo(entryPath(m_templatesFolder, templateName)).isFile();
     if (!templateKnown && !m_current.csvMissing) {
         // No report can be made of it, now or at its end: it has what it can have.
         if (!templateName.isEmpty())

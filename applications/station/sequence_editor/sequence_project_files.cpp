@@ -45,7 +45,7 @@ QString SequenceProjectFiles::copyFilePath(const SequenceFileInfos &source)
 {
     if (source.sequenceId.isEmpty() || source.sequenceName.isEmpty() || source.status.isEmpty())
         return QString();
-    const QDir folder(source.dirPath.isEmpty() ? QFileInfo(source.filePath).absolutePath() : source.dirPath);
+    const QString folder = source.dirPath.isEmpty() ? QFileInfo(source.filePath).absolutePath() : source.dirPath;
     QVariantMap parts {
         { QStringLiteral("version"), source.version },
         { QStringLiteral("sequenceName"), source.sequenceName },
@@ -55,7 +55,8 @@ QString SequenceProjectFiles::copyFilePath(const SequenceFileInfos &source)
     // The first free number wins, so numbers of deleted copies come back.
     for (int number = 2; number < std::numeric_limits<int>::max(); ++number) {
         parts.insert(QStringLiteral("sequenceId"), QString(source.sequenceId + QLatin1Char('#') + QString::number(number)));
-        const QString candidate = folder.filePath(composeSequenceFileName(parts));
+        // The identity comes from the file and may start with ':'.
+        const QString candidate = entryPath(folder, composeSequenceFileName(parts));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

@@ -29,6 +29,7 @@ namespace {
 const QString c_optionPrefix = QStringLiteral("--");
 const QString c_logPrintersOption = QStringLiteral("logPrinters");
 const QString c_logNetworkInterfacesOption = QStringLiteral("logNetworkInterfaces");
+const QString c_supervisedOption = QStringLiteral("supervised");
 const QString c_traceConfigOption = QStringLiteral("traceConfig=");
 
 constexpr int c_normalStart = 0;
@@ -140,6 +141,8 @@ StartupOptions parseStartupArguments(const QStringList &arguments, const QString
             options.logPrinters = true;
         } else if (option == c_logNetworkInterfacesOption) {
             options.logNetworkInterfaces = true;
+        } else if (option == c_supervisedOption) {
+            options.supervised = true;
         } else if (option.startsWith(UiAutomationChannel::c_option)) {
             options.uiAutomationSocketPath = option.mid(UiAutomationChannel::c_option.size());
         } else if (option.startsWith(c_traceConfigOption)) {

@@ -55,6 +55,13 @@ struct StartupOptions
      * unless a test asks for it.
      */
     QString uiAutomationSocketPath;
+    /*!
+     * "--supervised": another program (the demo) runs the station and owns
+     * the machine. Closings never power it off, reboot it or start the
+     * station again; a restart ends the station with
+     * System::c_restartExitCode, and the supervisor starts it again.
+     */
+    bool supervised = false;
     //! Every other argument beginning with "--", without its two dashes, in command-line order.
     QStringList unknownArguments;
 };

@@ -102,14 +102,20 @@ int runStationProgram(int argc, char *argv[])
                               << "- a test seam, never for production";
     }
 
-    const int result = startApplication(application, *engine);
+    int result = startApplication(application, *engine);
 
     // What the closing mode asks of the machine (power off, reboot, start
     // again) runs once the station has cleaned up, so that the program
     // started again finds its ports and files free.
-    const System *system = stationApplication()
+    System *system = stationApplication()
         ? stationApplication()->findChild<System *>(QString(), Qt::FindDirectChildrenOnly)
         : nullptr;
+    if (system && options.supervised) {
+        // The supervisor's machine is left alone; a restart is its to do.
+        system->setSupervised(true);
+        if (result == 0)
+            result = system->closingExitCode();
+    }
     const System::ClosingCommand closingCommand = system ? system->closingCommand() : System::ClosingCommand();
 
     // The screens go first, then the application object they show (its

@@ -5784,6 +5784,10 @@
         <source>This folder does not answer: check its drive or its network, then open it again</source>
         <translation>Ce dossier ne répond pas : vérifiez son support ou son réseau, puis ouvrez-le à nouveau</translation>
     </message>
+    <message id="DPdfDocument_Cannot_read_file__1">
+        <source>The file &quot;%1&quot; cannot be read</source>
+        <translation>Le fichier « %1 » ne peut pas être lu</translation>
+    </message>
     <message id="DPdfDocument_Folder_does_not_answer__1">
         <source>The folder of &quot;%1&quot; does not answer</source>
         <translation>Le dossier de « %1 » ne répond pas</translation>

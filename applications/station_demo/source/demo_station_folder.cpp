@@ -88,7 +88,13 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
     return entry;
 }
 
-//! The controller's device configuration, its channels as a commissioned station's element file lists them.
+/*!
+ * The controller's device configuration, its channels as a commissioned
+ * station's element file lists them. Every entry is public: the station
+ * writes its element file again whenever it saves its configuration or
+ * closes, and keeps only the public entries that no plug-in default holds,
+ * so a private register map would be gone at the next start.
+ */
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
@@ -102,7 +108,8 @@ QJsonObject deviceSettings()
         for (auto field = registerFields.cbegin(); field != registerFields.cend(); ++field)
             fields.append(QJsonObject { { QStringLiteral("id"), field.key() },
                 { QStringLiteral("value"), QJsonValue::fromVariant(field.value()) } });
-        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields } });
+        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields },
+            { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     // The controller's status as its maintenance panel shows it: the rows
     // marked "information", read through the registers above.
@@ -115,10 +122,16 @@ QJsonObject deviceSettings()
             QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
                 { QStringLiteral("value"), QStringLiteral("information") } } };
         channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
-            { QStringLiteral("value"), entries } });
+            { QStringLiteral("value"), entries }, { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
-    return { { QStringLiteral("channels"), channels },
-        { QStringLiteral("parameters"), QJsonObject::fromVariantMap(configuration.value(QStringLiteral("parameters")).toMap()) },
+    // How the register blocks read: entries by id, as every element's parameters are.
+    QJsonArray parameters;
+    const QVariantMap keys = configuration.value(QStringLiteral("parameters")).toMap();
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() },
+            { QStringLiteral("value"), QJsonValue::fromVariant(it.value()) },
+            { QStringLiteral("visibility"), QStringLiteral("public") } });
+    return { { QStringLiteral("channels"), channels }, { QStringLiteral("parameters"), parameters },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QC-200") } };
 }
 
@@ -265,13 +278,15 @@ bool DemoStationFolder::writeSystemConfiguration(QString *error) const
 bool DemoStationFolder::writeElementsFile(quint16 controllerPort, QString *error) const
 {
     // The controller's address and the screwdriver's serial number, as the
-    // workplace editor shows them and lets them be changed.
+    // workplace editor shows them and lets them be changed. The serial number
+    // is the one the controller reports for its screwdriver, as on a
+    // commissioned station: every result names that screwdriver.
     const QJsonObject driverSettings { { QStringLiteral("parameters"),
         QJsonArray { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"), true),
             parameter(QStringLiteral("port"), QStringLiteral("Port"), int(controllerPort), true) } } };
     const QJsonObject toolSettings { { QStringLiteral("parameters"),
         QJsonArray { parameter(QStringLiteral("serialNumber"), QStringLiteral("Serial number"),
-                         QStringLiteral("DEMO-0001"), true),
+                         QString::fromLatin1(ControllerSimulation::QuendoController::c_screwdriverSerialNumber), true),
             parameter(QStringLiteral("name"), QStringLiteral("Name"), demoToolName(), false) } },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     // Root → tool → device → driver, as the topology editor leaves them.
@@ -312,7 +327,7 @@ bool DemoStationFolder::writeReadme(quint16 controllerPort, QString *error) cons
         "\n"
         "Log in:   operator       %2\n"
         "          administrator  %3   (the station's default administrator, every right)\n"
-        "Produce:  the production tile, sequence %4, then type or scan any serial number;\n"
+        "Produce:  the production tile (\"Operation\"), sequence %4, then type or scan any serial number;\n"
         "          the controller tightens each screw about 1.5 s after the station frees it.\n"
         "NOK:      create the file %5 (for example `touch %5`);\n"
         "          while it exists every tightening is NOK. Remove it for OK again.\n"

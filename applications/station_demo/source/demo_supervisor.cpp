@@ -2,6 +2,7 @@
 
 #include "child_program.h"
 
+#include <station/common/system/system.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
@@ -84,7 +85,8 @@ void DemoSupervisor::startStation()
 {
     m_station = std::make_unique<ChildProgram>();
     m_station->setProgram(QDir(m_programDirectory).filePath(QStringLiteral("stationapp")));
-    m_station->setArguments(m_stationArguments);
+    // The demo owns the machine: the station never turns it off or reboots it.
+    m_station->setArguments(QStringList { QStringLiteral("--supervised") } + m_stationArguments);
     m_station->setProcessEnvironment(m_folder.stationEnvironment(QProcessEnvironment::systemEnvironment()));
     m_station->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(m_station.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
@@ -124,9 +126,20 @@ void DemoSupervisor::simulatorEnded()
 
 void DemoSupervisor::stationEnded(int exitCode, bool crashed)
 {
+    // A restart asked in the station (a setting applied, a language
+    // chosen) starts it again beside the same simulator.
+    if (!crashed && !m_quitting && exitCode == System::c_restartExitCode) {
+        D_PLAIN_LOG(info) << "station_demo: the station restarts";
+        m_station.release()->deleteLater();
+        startStation();
+        return;
+    }
     m_quitting = true;
     if (crashed)
         exitCode = 1;
+    // A restart asked while the demo itself ends: the demo ends as asked.
+    else if (exitCode == System::c_restartExitCode)
+        exitCode = 0;
     if (m_simulator && m_simulator->state() != QProcess::NotRunning) {
         disconnect(m_simulator.get(), QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
             &DemoSupervisor::simulatorEnded);

@@ -4,6 +4,7 @@
 // database, CSV file and PDF report; the documented NOK file; and an end
 // on SIGTERM that takes the simulator down with the station.
 #include "process_station.h"
+#include <controller_simulation/quendo_controller.h>
 #include "run_database.h"
 #include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
@@ -76,10 +77,13 @@ private slots:
 
     void aProductThroughTheWindow();
     void theNokFileMakesTheControllerAnswerNok();
+    void aSettingChangedInTheWindowRestartsAStationThatStillTightens();
     void stoppingTheDemoStopsTheSimulator();
 
 private:
     bool launch(const QString &serial);
+    //! Launches \a serial and waits for its two screws recorded OK: the run's records, empty when they do not come.
+    QJsonObject okRun(const QString &serial);
     QJsonObject waitForRun(const QString &serial, const QString &status,
         const std::function<bool(const QJsonObject &)> &done);
     QString storage(const QString &relative) const { return m_folder.filePath(c_internalStorage + QLatin1Char('/') + relative); }
@@ -87,6 +91,7 @@ private:
 
     QTemporaryDir m_folder;
     QTemporaryDir m_sockets;
+    QString m_socket;
     quint16 m_port = 0;
     std::unique_ptr<QProcess> m_demo;
     std::unique_ptr<ProgramOutput> m_output;
@@ -107,12 +112,12 @@ void TestStationDemo::initTestCase()
     m_demo->setProcessEnvironment(StationTest::stationProgramEnvironment(QProcessEnvironment::systemEnvironment(),
         m_sockets.filePath(QStringLiteral("bin")), m_sockets.filePath(QStringLiteral("weston.ini"))));
     m_demo->setProcessChannelMode(QProcess::MergedChannels);
-    const QString socket = m_sockets.filePath(QStringLiteral("ui.sock"));
+    m_socket = m_sockets.filePath(QStringLiteral("ui.sock"));
     m_demo->start(QStringLiteral(STATION_DEMO_PATH),
         { QStringLiteral("--folder"), m_folder.path(), QStringLiteral("--port"), QString::number(m_port),
-            QStringLiteral("--uiAutomationSocket=") + socket });
+            QStringLiteral("--uiAutomationSocket=") + m_socket });
     m_output = std::make_unique<ProgramOutput>(*m_demo);
-    QVERIFY2(m_window.connectTo(socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text()));
+    QVERIFY2(m_window.connectTo(m_socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text()));
     // The folder tells a newcomer what it is.
     QVERIFY(QFile(m_folder.filePath(QStringLiteral("README.txt"))).size() > 0);
 }
@@ -150,6 +155,15 @@ bool TestStationDemo::launch(const QString &serial)
     return m_window.type(QStringLiteral("serialField"), c_panel, serial) && m_window.key(QStringLiteral("Return"));
 }
 
+QJsonObject TestStationDemo::okRun(const QString &serial)
+{
+    if (!launch(serial))
+        return {};
+    return waitForRun(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 2;
+    });
+}
+
 QJsonObject TestStationDemo::waitForRun(const QString &serial, const QString &status,
     const std::function<bool(const QJsonObject &)> &done)
 {
@@ -173,13 +187,9 @@ void TestStationDemo::aProductThroughTheWindow()
         qPrintable(windowState()));
 
     const QString serial = QStringLiteral("DEMO-0001");
-    QVERIFY2(launch(serial), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
-
     // The simulated controller tightens both screws once the station frees the screwdriver.
-    const QJsonObject run = waitForRun(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
-        return contents.value(QStringLiteral("events")).toArray().size() == 2;
-    });
-    QVERIFY2(!run.isEmpty(), qPrintable(windowState()));
+    const QJsonObject run = okRun(serial);
+    QVERIFY2(!run.isEmpty(), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
     // Every register channel the controller's commands and its maintenance
     // panel's status rows name is found in the element file.
     QVERIFY2(!m_output->text().contains(QStringLiteral("is not configured")), qPrintable(m_output->text().right(4000)));
@@ -188,8 +198,12 @@ void TestStationDemo::aProductThroughTheWindow()
     for (const QJsonValue &event : run.value(QStringLiteral("events")).toArray()) {
         QCOMPARE(event.toObject().value(QStringLiteral("status")).toString(), QStringLiteral("OK"));
         // Program 1 of the simulator: 4.5 N·m within 2 %, in hundredths.
-        const int torque = event.toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt();
+        const QJsonObject data = event.toObject().value(QStringLiteral("data")).toObject();
+        const int torque = data.value(QStringLiteral("convertedTorque")).toInt();
         QVERIFY2(torque >= 441 && torque <= 459, qPrintable(QString::number(torque)));
+        // The result names the screwdriver the controller reports, never a number like a product's.
+        QCOMPARE(data.value(QStringLiteral("serialNumber")).toString(),
+            QString::fromLatin1(ControllerSimulation::QuendoController::c_screwdriverSerialNumber));
     }
 
     // Its CSV file beside the database, and its PDF report from the default template.
@@ -231,6 +245,65 @@ void TestStationDemo::theNokFileMakesTheControllerAnswerNok()
     const int torque = first.value(QStringLiteral("data")).toObject().value(QStringLiteral("convertedTorque")).toInt();
     QVERIFY2(torque < 300, qPrintable(QString::number(torque)));
     QVERIFY(QFile::remove(m_folder.filePath(QStringLiteral("nok"))));
+}
+
+void TestStationDemo::aSettingChangedInTheWindowRestartsAStationThatStillTightens()
+{
+    // The administrator shortens the inactivity delay and applies it: the station
+    // asks to restart, and the demo starts it again beside the same simulator.
+    const QString panel = QStringLiteral("SelectUser");
+    QVERIFY(m_window.click(QStringLiteral("userButton")));
+    QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true));
+    QVERIFY(m_window.type(QStringLiteral("userField"), panel, QStringLiteral("demoadmn")));
+    QVERIFY(m_window.key(QStringLiteral("Return")));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false),
+        qPrintable(windowState()));
+    // The NOK product waits for the rework right: the administrator leaves it unfinished.
+    const auto page = [&] { return m_window.property(QStringLiteral("RootPage"), QString(), QStringLiteral("currentPageName")); };
+    if (page() == QStringLiteral("ProductionPage")) {
+        QVERIFY2(m_window.click(QStringLiteral("exitButton"), QStringLiteral("ProdTileInfos")), qPrintable(windowState()));
+        QVERIFY2(waitUntil([&] { return page() == QStringLiteral("MainPage"); }), qPrintable(windowState()));
+    }
+    QVERIFY2(m_window.click(QStringLiteral("configButton")), qPrintable(m_window.lastError()));
+    // A touch lands where the screen shows the item once the page has slid in.
+    QVERIFY2(waitUntil([&] { return page() == QStringLiteral("ConfigurationPage"); }), qPrintable(windowState()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("pageStack"), QString(), QStringLiteral("busy"), false),
+        qPrintable(m_window.lastError()));
+    QVERIFY2(m_window.click(QStringLiteral("configurationTab_general")), qPrintable(m_window.lastError()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("configurationPageLoader"), QString(), QStringLiteral("status"), 1),
+        qPrintable(m_window.lastError()));
+    // One step down of the inactivity delay: from 60 to 55 minutes.
+    QVERIFY2(m_window.click(QStringLiteral("spinBoxDecrease"), QStringLiteral("inactivityTimeoutSpinBox")),
+        qPrintable(m_window.lastError()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("inactivityTimeoutSpinBox"), QString(), QStringLiteral("value"), 55),
+        qPrintable(m_window.lastError()));
+    QVERIFY2(m_window.click(QStringLiteral("configurationTab_home")), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
+    // The station ends as it answers the touch: the answer may never come.
+    QVERIFY(m_window.waitForItem(QStringLiteral("choiceButton0"), QStringLiteral("configurationChoicePopupContent")));
+    m_window.click(QStringLiteral("choiceButton0"), QStringLiteral("configurationChoicePopupContent"));
+    const auto demoLines = [&] {
+        QStringList lines = m_output->text().split(QLatin1Char('\n'));
+        lines = lines.filter(QRegularExpression(QStringLiteral("station_demo:|CLOSING|Stop event loop")));
+        return lines.join(QLatin1Char('\n'));
+    };
+    QVERIFY2(waitUntil([&] { return m_output->contains(QStringLiteral("station_demo: the station restarts")); },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(demoLines()));
+    QCOMPARE(m_demo->state(), QProcess::Running);
+
+    // The station saved its element file on the way: the controller's
+    // register map is still in it, and a product still tightens.
+    QFile elements(storage(QStringLiteral(".config/elements.json")));
+    QVERIFY(elements.open(QIODevice::ReadOnly));
+    QVERIFY(elements.readAll().contains("lockChangeV2"));
+    QVERIFY2(m_window.connectTo(m_socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text().right(4000)));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(windowState()));
+    QVERIFY(m_window.type(QStringLiteral("userField"), panel, c_operator));
+    QVERIFY(m_window.key(QStringLiteral("Return")));
+    QVERIFY2(!okRun(QStringLiteral("DEMO-0003")).isEmpty(), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
+    QVERIFY2(!m_output->text().contains(QStringLiteral("is not configured")), qPrintable(m_output->text().right(4000)));
 }
 
 void TestStationDemo::stoppingTheDemoStopsTheSimulator()

@@ -133,6 +133,7 @@ class TestTcpServer : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
 
     void plainConnectionIsPendingAtTheFirstSignal();
     void takenSocketCarriesDataBothWays();
@@ -168,6 +169,15 @@ void TestTcpServer::initTestCase()
 {
     QVERIFY(m_translator.load(QStringLiteral("tcp_server_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
     QCoreApplication::installTranslator(&m_translator);
+}
+
+void TestTcpServer::cleanup()
+{
+    // A client left to the test object by a function would see its peer
+    // gone only when a later function runs the event loop, and close its
+    // descriptor then: in the middle of that function's shortage of
+    // descriptors, which would no longer be one.
+    qDeleteAll(findChildren<QTcpSocket *>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 QTcpSocket *TestTcpServer::connectClient(DTcpServer &server, QObject *parent)

@@ -9,6 +9,7 @@
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/ui/date_time.h>
 #include <utilities/ui/gui_engine.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/json/json_tools.h>
 #include <utilities/ui/keyboard_management.h>
 #include <utilities/ui/languages_management.h>
@@ -1094,7 +1095,7 @@ QString DBeConfiguration::copyIntoDirectory(const QString &sourcePath, const QSt
 {
     const QFileInfo source(sourcePath);
     const QString fileName = source.fileName();
-    const QString targetPath = QDir(directoryPath).filePath(fileName);
+    const QString targetPath = entryPath(directoryPath, fileName);
     if (source.isFile() && !QFile::exists(targetPath) && !QFile::copy(sourcePath, targetPath))
         D_LOG(critical) << "ERROR: File copy failed:" << sourcePath << " to " << targetPath;
     return fileName;
@@ -1124,7 +1125,7 @@ void DBeConfiguration::deleteTemplateFile(const QString &fileName)
         D_LOG(critical) << "ERROR: not a template file name:" << fileName;
         return;
     }
-    const QString path = QDir(templatesDirectoryPath()).filePath(name);
+    const QString path = entryPath(templatesDirectoryPath(), name);
     if (QFileInfo(path).isFile() && !QFile::remove(path))
         D_LOG(critical) << "ERROR: cannot delete file:" << path;
 }

@@ -7,6 +7,7 @@
 #include <utilities/ui/gui_engine.h>
 #include <utilities/json/json_tools.h>
 #include <utilities/ui/keyboard_management.h>
+#include <test_support/working_folder.h>
 #include <test_support/log_capture.h>
 #include <utilities/configuration/pre_configuration_management.h>
 #include <utilities/models/sequence_io_relation.h>
@@ -115,6 +116,7 @@ private slots:
     void templateFiles();
     void deleteTemplateStaysInItsDirectory_data();
     void deleteTemplateStaysInItsDirectory();
+    void namesStartingWithAColonStayInTheirDirectory();
     void keyMapLayout();
 
     void configParameterAndLogger();
@@ -1017,6 +1019,34 @@ void TestBeConfiguration::deleteTemplateStaysInItsDirectory()
     QVERIFY(QFile::exists(beside));
     QVERIFY(QFile::exists(configurationPath() + QStringLiteral("/config_system.json")));
     QVERIFY(QDir(templates).exists());
+}
+
+void TestBeConfiguration::namesStartingWithAColonStayInTheirDirectory()
+{
+    auto configuration = makeConfiguration("{}");
+    configuration->loadDirectories();
+    const QString templates = configuration->templatesDirectoryPath();
+    const QString media = configuration->mediaDirectoryPath();
+    QVERIFY(QDir().mkpath(templates));
+    QVERIFY(QDir().mkpath(media));
+    const QString report = m_station->writeFile(QStringLiteral("usb/:report.lrxml"), "report");
+    const QString logo = m_station->writeFile(QStringLiteral("usb/:logo.png"), "png");
+    StationTest::WorkingFolder working;
+    QVERIFY(working.isValid());
+
+    QCOMPARE(configuration->addTemplateFile(report), QStringLiteral(":report.lrxml"));
+    QCOMPARE(configuration->addCompanyLogo(logo), QStringLiteral(":logo.png"));
+    QCOMPARE(readAll(templates + QStringLiteral("/:report.lrxml")), QByteArray("report"));
+    QCOMPARE(readAll(media + QStringLiteral("/:logo.png")), QByteArray("png"));
+    QCOMPARE(working.strays(), QStringList());
+
+    // A file of that name in the working folder is not the template.
+    QFile other(QStringLiteral("./:report.lrxml"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+    configuration->deleteTemplateFile(QStringLiteral(":report.lrxml"));
+    QVERIFY(!QFile::exists(templates + QStringLiteral("/:report.lrxml")));
+    QCOMPARE(working.strays(), QStringList { QStringLiteral(":report.lrxml") });
 }
 
 void TestBeConfiguration::keyMapLayout()

@@ -59,7 +59,8 @@ QVariantMap span(const QString &name, int start, int end, const QString &type)
 QuendoController::QuendoController()
     : m_peer(c_tableSize)
 {
-    // Firmware 4012 (4.01.2), controller code 1, screwdriver model 3, serial 01 02 03 04 05.
+    // Firmware 4012 (4.01.2), controller code 1, screwdriver model 3, serial
+    // 01 02 03 04 05, which the device reads last byte first (c_screwdriverSerialNumber).
     m_peer.setServerId(QByteArray::fromHex("0000"
                                            "0001"
                                            "0003"

@@ -139,7 +139,7 @@ bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &par
     // target's place in one rename: readers of the directory see the old file
     // or the new one, never a part, and a failure leaves the old file and no
     // temporary file behind.
-    const QString targetPath = QDir(target.directory).filePath(fileName);
+    const QString targetPath = entryPath(target.directory, fileName);
     QSaveFile file(targetPath);
     if (!file.open(QIODevice::WriteOnly)) {
         D_LOG(critical) << "[ResultsServer] Cannot create temporary file for:" << targetPath << file.errorString();

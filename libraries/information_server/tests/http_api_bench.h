@@ -57,6 +57,12 @@ public:
     {
         return server.findResultFile(params);
     }
+    //! Ends a command forwarded to another station as the HTTP client's callback ends it, with no client to delete.
+    static void finishForwardedCommand(ResultsServer &server, const QUuid &commandId, const QString &command,
+                                       bool success, int statusCode, const QVariantMap &response)
+    {
+        server.onForwardedCommandFinished(commandId, command, nullptr, success, statusCode, response);
+    }
     //! The bytes of \a socket's request that \a server holds, not yet dispatched.
     static QByteArray bufferedRequest(const ResultsServer &server, const QTcpSocket *socket)
     {

@@ -168,6 +168,10 @@ void TestHttpFileRoutes::sequenceRoutes_data()
     QTest::newRow("upload, name with blanks and ';'") << none << octetUpload("uploadSequence", "a b;c.seq", "x")
                                                       << c_stored << QString() << QStringList{"a b;c.seq"}
                                                       << "a b;c.seq" << QByteArray("x");
+    // Qt reads such a name as a path of its resources; it is a plain name here.
+    QTest::newRow("upload, name starting with ':'") << none << octetUpload("uploadSequence", ":x.seq", "colon")
+                                                    << c_stored << QString() << QStringList{":x.seq"} << ":x.seq"
+                                                    << QByteArray("colon");
 
     const QList<QByteArray> refusedNames{"x.SEQ", "../x.seq", "sub/x.seq", "/tmp/x.seq", "a\\b.seq", "x.seq.txt",
                                          ".."};
@@ -247,7 +251,7 @@ void TestHttpFileRoutes::sequenceRoutes()
     QVERIFY(noTemporaryFiles(folder.path()));
     QCOMPARE(FileRoutesBench::readFile(folder.filePath(QStringLiteral("../x.seq"))), QByteArray("outside"));
     if (!checkedFile.isEmpty())
-        QCOMPARE(FileRoutesBench::readFile(folder.filePath(checkedFile)), checkedBytes);
+        QCOMPARE(FileRoutesBench::readFile(folder.path() + QLatin1Char('/') + checkedFile), checkedBytes);
     QVERIFY(QFile::remove(folder.filePath(QStringLiteral("../x.seq"))));
 }
 

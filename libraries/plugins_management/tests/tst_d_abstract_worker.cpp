@@ -461,7 +461,7 @@ void TestDAbstractWorker::failsAnAnswerThatNeverComes()
     QVERIFY(m_log->waitFor(c_done));
     QCOMPARE(log.count(line), 2);
     QCOMPARE(m_worker->runsOf("never").size(), 2);
-    QCOMPARE(lastOf(c_done, id), failure(id, "never", {}, "Retry skipped"));
+    QCOMPARE(lastOf(c_done, id), failure(id, "never", {}, "No answer in time"));
 }
 
 void TestDAbstractWorker::takesTheFlagOfALateAnswerFromIt_data()

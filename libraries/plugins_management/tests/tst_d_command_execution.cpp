@@ -68,6 +68,7 @@ private slots:
     void endsWhenTheLowerElementRefuses();
     void endsUndoneOnceWhenTheLowerElementFails_data();
     void endsUndoneOnceWhenTheLowerElementFails();
+    void endsUndoneWhenTheLowerElementReportsAFailure_data();
     void endsUndoneWhenTheLowerElementReportsAFailure();
     void runsAndStopsARecurrentOrder();
     void endsAtOnceWhenTheCommandRefusesToStart_data();
@@ -293,12 +294,18 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("replyTimeout");
     QTest::addColumn<int>("withinMs");
+    QTest::addColumn<QString>("errDetails");
 
     // Silent, the sub-instruction gives up at its 450 ms; an Error ends it
-    // long before its 8100 ms.
-    QTest::newRow("silence") << QString() << 500 << 3000;
-    QTest::newRow("Error about the instruction") << QStringLiteral("message") << 9000 << 3000;
-    QTest::newRow("Error about the order") << QStringLiteral("order") << 9000 << 3000;
+    // long before its 8100 ms. The caller is told why: in the lower
+    // element's words when it gave any, else in the instruction's own.
+    QTest::newRow("silence") << QString() << 500 << 3000 << QStringLiteral("No reply to \"read\" within 450 ms");
+    QTest::newRow("Error about the instruction")
+        << QStringLiteral("message") << 9000 << 3000 << QStringLiteral("\"read\" ended with the error 1");
+    QTest::newRow("Error about the order")
+        << QStringLiteral("order") << 9000 << 3000 << QStringLiteral("\"read\" ended with the error 1");
+    QTest::newRow("Error that says why")
+        << QStringLiteral("reason") << 9000 << 3000 << QStringLiteral("Modbus exception 4 from the controller");
 }
 
 void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
@@ -306,6 +313,7 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
     QFETCH(QString, answer);
     QFETCH(int, replyTimeout);
     QFETCH(int, withinMs);
+    QFETCH(QString, errDetails);
 
     StationTest::LogCapture capture;
     // As an instruction carries it: in its parameters, for the command's own use.
@@ -325,10 +333,15 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
         run.device.send(C_busErrorId, IMessenger::Error,
                         { { "errorCode", int(IMessenger::CeGeneralError) },
                           { "errorData", QVariantMap { { "orderId", 5 } } } });
+    else if (answer == QLatin1String("reason"))
+        run.device.send(run.upper->objectId(), IMessenger::Error,
+                        { { "errorCode", int(IMessenger::CeGeneralError) },
+                          { "originalMessageId", instruction.id },
+                          { "errorData", QVariantMap { { "orderId", 5 }, { "errDetails", errDetails } } } });
 
     QVERIFY(m_caller->waitFor(IMessenger::Reply, 1, withinMs));
     QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(),
-             QVariantMap({ { "doneOk", false } }));
+             QVariantMap({ { "doneOk", false }, { "errDetails", errDetails } }));
     QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
     QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), false);
     QCOMPARE(capture.count(QStringLiteral("ERROR: Instruction \"read\" (instructionId = %1 ) of the command "
@@ -344,18 +357,31 @@ void TestDCommandExecution::endsUndoneOnceWhenTheLowerElementFails()
     QCOMPARE(capture.count(QStringLiteral("ended undone")), 1);
 }
 
+void TestDCommandExecution::endsUndoneWhenTheLowerElementReportsAFailure_data()
+{
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::newRow("without a reason") << QVariantMap { { "failed", true } } << QVariantMap { { "doneOk", false } };
+    // The lower element's own words go up with the failure.
+    QTest::newRow("with its reason")
+        << QVariantMap { { "failed", true }, { "doneOk", false }, { "errDetails", "program 4 unknown" } }
+        << QVariantMap { { "doneOk", false }, { "errDetails", "program 4 unknown" } };
+}
+
 void TestDCommandExecution::endsUndoneWhenTheLowerElementReportsAFailure()
 {
+    QFETCH(QVariantMap, reply);
+    QFETCH(QVariantMap, expected);
     OneShotRun run(*m_caller, {}, 9000);
     if (QTest::currentTestFailed())
         return;
     const BusMessage instruction = run.device.last(IMessenger::Instruction);
     run.device.acknowledgeInstruction(instruction, 5);
-    run.device.reply(run.upper->objectId(), 5, { { "failed", true } });
+    run.device.reply(run.upper->objectId(), 5, reply);
 
     // The one reply says the work failed, and the order ends undone.
     QVERIFY(m_caller->waitFor(IMessenger::Reply));
-    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), QVariantMap({ { "doneOk", false } }));
+    QCOMPARE(m_caller->last(IMessenger::Reply).body.value("replyData").toMap(), expected);
     QVERIFY(run.log.waitFor(QStringLiteral("dropped")));
     QCOMPARE(run.log.last(QStringLiteral("dropped")).at(1).toBool(), false);
     QVERIFY(!m_caller->waitFor(IMessenger::Reply, 2, 300));

@@ -117,9 +117,11 @@ void TstDGuiStepControl::resumeInitialisesAgainWithTheActionStatuses()
     actions.at(0)->setStatus(DAbstractGui::CeGsSuccess);
     actions.at(1)->setStatus(DAbstractGui::CeGsFailure);
     actions.at(2)->setStatus(DAbstractGui::CeGsStopped);
+    QSignalSpy aborted(step.data(), &DGuiStep::sigAbortSequence);
     step->sltPauseStep(step->getId());
     QVERIFY(reached(step.data(), c_instruction, c_stopStep));
 
+    // Resumed as soon as the instance has the stop, before it answers it.
     step->sltResumeStep(step->getId());
 
     QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
@@ -137,9 +139,14 @@ void TstDGuiStepControl::resumeInitialisesAgainWithTheActionStatuses()
     QCOMPARE(sent.at(2).toMap().value(QStringLiteral("id")), QVariant(QStringLiteral("a3")));
 
     // The running and waiting words, on a step resumed with those statuses.
+    // The instance has taken the resume once it is started again: a pause
+    // before that withdraws the pending start, and the next resume lets the
+    // initialisation already sent take the start as it stands.
+    QVERIFY(reached(step.data(), c_instruction, QStringLiteral("startStep"), 2));
     actions.at(0)->setStatus(DAbstractGui::CeGsRunning);
     actions.at(1)->setStatus(DAbstractGui::CeGsWaiting);
     step->sltPauseStep(step->getId());
+    QVERIFY(reached(step.data(), c_instruction, c_stopStep, 2));
     step->sltResumeStep(step->getId());
     QVERIFY(reached(step.data(), QStringLiteral("Initialization"), QString(), 3));
     const QVariantList again = m_bench.plugins()
@@ -150,6 +157,10 @@ void TstDGuiStepControl::resumeInitialisesAgainWithTheActionStatuses()
                                    .toList();
     QCOMPARE(again.at(0).toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("IN_PROGRESS")));
     QCOMPARE(again.at(1).toMap().value(QStringLiteral("status")), QVariant(QStringLiteral("PENDING")));
+    // Each resume started the instance again, and the run went on.
+    QVERIFY(reached(step.data(), c_instruction, QStringLiteral("startStep"), 3));
+    QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
+    QCOMPARE(aborted.count(), 0);
 }
 
 void TstDGuiStepControl::skipStepReportsTheSkipBeforeItsComment()

@@ -19,6 +19,13 @@ FIXTURES = {
         ("../evil.json", b'{"evil": true}\n'),
         ("sub/../../evil-too.json", b'{"evil": true}\n'),
     ],
+    # A backup whose names start with ':', which Qt reads as paths of its resources.
+    "colon-backup": [
+        ("config_system.json", b'{"restored": true}\n'),
+        (":top.json", b'{"top": true}\n'),
+        ("sub/:inner.json", b'{"inner": true}\n'),
+        (":folder/x.json", b'{"x": true}\n'),
+    ],
     # A backup holding a symbolic link out of its folder, and a file below that link.
     "linking-backup": [
         ("config_system.json", b'{"restored": true}\n'),

@@ -54,7 +54,11 @@ class TestDFolderProbe : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { m_shortWait.emplace(StationTimings::Override::Entries { { DFolderProbe::WaitTiming, 50 } }); }
+    void init()
+    {
+        m_shortWait.emplace(StationTimings::Override::Entries {
+            { DFolderProbe::WaitTiming, 50 }, { DFolderProbe::ReadWaitTiming, 50 } });
+    }
     void cleanup() { m_shortWait.reset(); }
 
     void defaultWait();
@@ -64,6 +68,9 @@ private slots:
     void aFolderThatDoesNotAnswerHoldsNobody();
     void aFolderThatAnswersAgainIsAskedAgain();
     void listsSubFoldersWithinItsBound();
+    void readsAWholeFileWithinItsBound_data();
+    void readsAWholeFileWithinItsBound();
+    void aFileOnADeadShareIsNotRead();
 
 private:
     std::optional<StationTimings::Override> m_shortWait;
@@ -203,11 +210,84 @@ void TestDFolderProbe::listsSubFoldersWithinItsBound()
     QVERIFY(DFolderProbe::isWaitedFor(dead));
 }
 
+void TestDFolderProbe::readsAWholeFileWithinItsBound_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("contents");
+
+    const QByteArray report("%PDF-1.4 a report of forty bytes or so\n");
+    QTest::newRow("a file") << "file" << qint64(1000) << int(DFolderProbe::Present) << report;
+    QTest::newRow("a file of just the bound") << "file" << qint64(report.size()) << int(DFolderProbe::Present) << report;
+    QTest::newRow("a file over the bound") << "file" << qint64(report.size() - 1) << int(DFolderProbe::Missing)
+                                           << QByteArray();
+    QTest::newRow("an empty file") << "empty" << qint64(1000) << int(DFolderProbe::Present) << QByteArray();
+    QTest::newRow("a folder") << "folder" << qint64(1000) << int(DFolderProbe::Missing) << QByteArray();
+    QTest::newRow("nothing") << "none" << qint64(1000) << int(DFolderProbe::Missing) << QByteArray();
+    QTest::newRow("no path") << "" << qint64(1000) << int(DFolderProbe::Missing) << QByteArray();
+}
+
+void TestDFolderProbe::readsAWholeFileWithinItsBound()
+{
+    QFETCH(QString, entry);
+    QFETCH(qint64, maxBytes);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, contents);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("folder")));
+    QFile file(root.filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 a report of forty bytes or so\n");
+    file.close();
+    QFile empty(root.filePath(QStringLiteral("empty")));
+    QVERIFY(empty.open(QIODevice::WriteOnly));
+    empty.close();
+
+    const StationTimings::Override longWait { { DFolderProbe::ReadWaitTiming, 60000 } };
+    QByteArray read("left over");
+    QCOMPARE(int(DFolderProbe::readFile(entry.isEmpty() ? QString() : root.filePath(entry), &read, maxBytes)), answer);
+    QCOMPARE(read, contents);
+}
+
+// A report on a share whose server went away: its read waits the read's
+// bound, and then its folder holds every look below it, as for a look.
+void TestDFolderProbe::aFileOnADeadShareIsNotRead()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString dead = root.filePath(QStringLiteral("share"));
+    QVERIFY(QDir().mkpath(dead));
+    QFile file(dead + QStringLiteral("/report.pdf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4");
+    file.close();
+    HeldShare share(dead);
+
+    QByteArray read("left over");
+    QCOMPARE(DFolderProbe::readFile(file.fileName(), &read, 1000), DFolderProbe::NotAnswering);
+    QVERIFY(read.isEmpty());
+    QCOMPARE(share.looks(), 1);
+    QVERIFY(DFolderProbe::isWaitedFor(file.fileName()));
+    const StationTimings::Override longWait { { DFolderProbe::ReadWaitTiming, 60000 } };
+    QCOMPARE(DFolderProbe::readFile(file.fileName(), &read, 1000), DFolderProbe::NotAnswering);
+    QCOMPARE(share.looks(), 1);
+
+    // Back, it is read again.
+    share.release();
+    QVERIFY(StationTest::waitUntil([&] { return !DFolderProbe::isWaitedFor(file.fileName()); }));
+    QCOMPARE(DFolderProbe::readFile(file.fileName(), &read, 1000), DFolderProbe::Present);
+    QCOMPARE(read, QByteArray("%PDF-1.4"));
+}
+
 void TestDFolderProbe::defaultWait()
 {
     QCOMPARE(DFolderProbe::DefaultWaitMs, 200);
+    QCOMPARE(DFolderProbe::DefaultReadWaitMs, 2000);
     m_shortWait.reset();
     QCOMPARE(DFolderProbe::waitMs(), 200);
+    QCOMPARE(DFolderProbe::readWaitMs(), 2000);
 }
 
 QTEST_GUILESS_MAIN(TestDFolderProbe)

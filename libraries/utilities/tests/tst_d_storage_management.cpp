@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QThread>
@@ -135,6 +136,7 @@ private slots:
     void restoreWithoutConfigurationDropsTheUpdate();
     void restoreNeverWritesOutsideItsDestination();
     void restoreMakesNoLinks();
+    void restoreKeepsNamesStartingWithAColonInItsDestination();
     void restoreOfMissingArchiveFails();
 };
 
@@ -764,6 +766,28 @@ void TestStorageManagement::restoreMakesNoLinks()
     QCOMPARE(QDir(station.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "box", "usb" }));
     QCOMPARE(QDir(station.filePath(QStringLiteral("box"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
         QStringList({ "config", "real" }));
+}
+
+void TestStorageManagement::restoreKeepsNamesStartingWithAColonInItsDestination()
+{
+    TemporaryStation station;
+    const QString usb = station.makeFolder(QStringLiteral("usb"));
+    makeFixture(QStringLiteral("colon-backup"), usb + QStringLiteral("/colon.zip"));
+    const QString config = station.makeFolder(QStringLiteral("box/config"));
+    // The working folder, where such a name once landed.
+    const QString working = station.makeFolder(QStringLiteral("working"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+
+    DStorageManagement storage(QSharedPointer<bool>::create(false));
+    Treatment watch(&storage);
+    storage.restoreFromZip(QStringLiteral("restore"), usb, QStringLiteral("colon.zip"), config);
+    QVERIFY2(watch.ok(), qPrintable(watch.message()));
+    QCOMPARE(QDir(working).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(station.readFile(QStringLiteral("box/config/:top.json")), QByteArray("{\"top\": true}\n"));
+    QCOMPARE(station.readFile(QStringLiteral("box/config/sub/:inner.json")), QByteArray("{\"inner\": true}\n"));
+    QCOMPARE(station.readFile(QStringLiteral("box/config/:folder/x.json")), QByteArray("{\"x\": true}\n"));
 }
 
 void TestStorageManagement::restoreOfMissingArchiveFails()

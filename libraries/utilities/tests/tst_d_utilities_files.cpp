@@ -1,6 +1,7 @@
 #include <utilities/d_utilities.h>
 #include <test_support/log_capture.h>
 #include <test_support/temporary_station.h>
+#include <test_support/working_folder.h>
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 using StationTest::LogCapture;
 using StationTest::TemporaryStation;
+using StationTest::WorkingFolder;
 
 namespace {
 
@@ -53,10 +55,13 @@ class TestFileUtilities : public QObject
 private slots:
     void isFileInDirectoryTree_data();
     void isFileInDirectoryTree();
+    void entryPath_data();
+    void entryPath();
     void copyFilesBacksUpAndSkipsFolders();
     void copyFilesThroughFilter();
     void copyFilesGoesOnAfterFailedBackup();
     void copyFilesCannotCreateDestination();
+    void copyFilesTakesNamesStartingWithAColonFromItsSource();
     void getFilesFromDir();
     void getFilesRecursively_data();
     void getFilesRecursively();
@@ -74,6 +79,7 @@ private slots:
     void updateJsonFileKeepsMainOnFullDisk();
     void commitSaveFileKeepsTargetOnFullDisk();
     void deleteFilesFromList();
+    void deleteFilesFromListRemovesNamesStartingWithAColonFromItsFolder();
     void readTextFile();
     void searchAndDeleteTemplates();
     void privateRuntimeFolder_data();
@@ -116,6 +122,28 @@ void TestFileUtilities::isFileInDirectoryTree()
     QCOMPARE(::isFileInDirectoryTree(folder, file), inside);
     QCOMPARE(::isFileInDirectoryTree(folder, QFileInfo(file)), inside);
     QCOMPARE(::isFileInDirectoryTree(QDir(folder), file), inside);
+}
+
+void TestFileUtilities::entryPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("plain") << "/data/media" << "logo.png" << "/data/media/logo.png";
+    // QDir::filePath() gives these back alone, as paths of Qt's resources.
+    QTest::newRow("starting with ':'") << "/data/media" << ":logo.png" << "/data/media/:logo.png";
+    QTest::newRow("resource prefix") << "/data/media" << ":/logo.png" << "/data/media/:/logo.png";
+    QTest::newRow("folder ending with a separator") << "/data/media/" << ":x" << "/data/media/:x";
+    QTest::newRow("no folder") << "" << ":x" << "./:x";
+}
+
+void TestFileUtilities::entryPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(::entryPath(folder, name), path);
 }
 
 void TestFileUtilities::copyFilesBacksUpAndSkipsFolders()
@@ -183,6 +211,21 @@ void TestFileUtilities::copyFilesCannotCreateDestination()
 
     verifyStaticLine(capture, QStringLiteral("ERROR: Unable to create destination directory:"), destination);
     QCOMPARE(station.readFile(QStringLiteral("plain")), QByteArray("not a folder"));
+}
+
+void TestFileUtilities::copyFilesTakesNamesStartingWithAColonFromItsSource()
+{
+    TemporaryStation station;
+    station.writeFile(QStringLiteral("in/:x.json"), "in the source");
+    WorkingFolder working;
+    QVERIFY(working.isValid());
+
+    LogCapture capture;
+    copyFiles(station.filePath(QStringLiteral("in")), station.filePath(QStringLiteral("out")), nullptr);
+
+    QCOMPARE(station.readFile(QStringLiteral("out/:x.json")), QByteArray("in the source"));
+    QCOMPARE(working.strays(), QStringList());
+    QCOMPARE(capture.count(QStringLiteral("ERROR")), 0);
 }
 
 void TestFileUtilities::getFilesFromDir()
@@ -504,6 +547,23 @@ void TestFileUtilities::deleteFilesFromList()
     QVERIFY(QFile::exists(folder + QStringLiteral("/keep.atti")));
     verifyStaticLine(capture, QStringLiteral("ERROR: cannot delete file:"), QStringLiteral("busy.atti"));
     QCOMPARE(capture.count(QStringLiteral("ERROR")), 1);
+}
+
+void TestFileUtilities::deleteFilesFromListRemovesNamesStartingWithAColonFromItsFolder()
+{
+    TemporaryStation station;
+    station.writeFile(QStringLiteral("folder/:a.atti"), "a");
+    WorkingFolder working;
+    QVERIFY(working.isValid());
+    // A file of the same name in the working folder is not the folder's.
+    QFile other(QStringLiteral("./:a.atti"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.close();
+
+    ::deleteFilesFromList(station.filePath(QStringLiteral("folder")), { QStringLiteral(":a.atti") });
+
+    QVERIFY(!QFile::exists(station.filePath(QStringLiteral("folder/:a.atti"))));
+    QCOMPARE(working.strays(), QStringList { QStringLiteral(":a.atti") });
 }
 
 void TestFileUtilities::readTextFile()

@@ -1,6 +1,8 @@
 #include <pdfdoclib/d_pdf_document.h>
 
+#include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLoggingCategory>
@@ -28,16 +30,46 @@ DPdfDocument::FileProbe &fileProbeLocked()
     return probe;
 }
 
+DPdfDocument::FileReader &fileReaderLocked()
+{
+    static DPdfDocument::FileReader reader;
+    return reader;
+}
+
 DPdfDocument::FileAnswer lookAtFile(const QString &path)
 {
     DPdfDocument::FileProbe probe;
+    bool reading = false;
     {
         QMutexLocker locker(&s_fileProbeLock);
         probe = fileProbeLocked();
+        reading = bool(fileReaderLocked());
     }
     if (probe)
         return probe(path);
+    // A bounded reader looks at the file itself; a look here would not be bounded.
+    if (reading)
+        return DPdfDocument::FilePresent;
     return QFileInfo(path).isFile() ? DPdfDocument::FilePresent : DPdfDocument::FileAbsent;
+}
+
+DPdfDocument::FileAnswer readFile(const QString &path, QByteArray *contents)
+{
+    DPdfDocument::FileReader reader;
+    {
+        QMutexLocker locker(&s_fileProbeLock);
+        reader = fileReaderLocked();
+    }
+    if (reader)
+        return reader(path, contents);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DPdfDocument::FileAbsent;
+    const QByteArray bytes = file.read(DPdfDocument::c_maximumFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > DPdfDocument::c_maximumFileSize)
+        return DPdfDocument::FileAbsent;
+    *contents = bytes;
+    return DPdfDocument::FilePresent;
 }
 
 /*!
@@ -85,6 +117,12 @@ void DPdfDocument::setFileProbe(FileProbe probe)
     fileProbeLocked() = std::move(probe);
 }
 
+void DPdfDocument::setFileReader(FileReader reader)
+{
+    QMutexLocker locker(&s_fileProbeLock);
+    fileReaderLocked() = std::move(reader);
+}
+
 DPdfDocument::DPdfDocument(QObject *parent)
     : QObject(parent)
 {
@@ -108,7 +146,21 @@ bool DPdfDocument::load(const QString &path)
         setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_No_file__1"), { path }));
         return false;
     }
-    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(path));
+    // Read once, whole: poppler reads a file it opened itself only as pages
+    // are drawn, and such a late read waits for a share gone silent, or
+    // finds a file removed or cut short since.
+    QByteArray contents;
+    const FileAnswer read = readFile(path, &contents);
+    if (read == FileNotAnswering) {
+        setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_Folder_does_not_answer__1"), { path }));
+        return false;
+    }
+    if (read != FilePresent) {
+        //% "The file \"%1\" cannot be read"
+        setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_Cannot_read_file__1"), { path }));
+        return false;
+    }
+    std::unique_ptr<Poppler::Document> document(Poppler::Document::loadFromData(contents));
     if (!document) {
         //% "The file \"%1\" is not a readable PDF document"
         setError(CePdeInvalidDocument, filled(QT_TRID_NOOP("DPdfDocument_Not_a_PDF_document__1"), { path }));

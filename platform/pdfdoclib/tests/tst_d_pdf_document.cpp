@@ -2,6 +2,8 @@
 #include <pdfdoclib/d_pdf_image.h>
 #include <test_support/station_texts.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
@@ -109,6 +111,10 @@ private slots:
     void closeAndResetForgetTheError();
     void theFileProbeDecidesBeforeReading_data();
     void theFileProbeDecidesBeforeReading();
+    void theFileReaderGivesTheDocument_data();
+    void theFileReaderGivesTheDocument();
+    void aShownReportOutlivesItsFile_data();
+    void aShownReportOutlivesItsFile();
     void navigationStaysInsideTheSegment_data();
     void navigationStaysInsideTheSegment();
     void segmentIsKeptSortedAndAcrossLoads();
@@ -368,6 +374,106 @@ void TestDPdfDocument::theFileProbeDecidesBeforeReading()
 
     // With the probe gone the same file loads.
     QVERIFY(document.load(m_pdfPath));
+}
+
+// The reader the application sets reads the whole file, bounded as the
+// probe is; the document is what it read.
+void TestDPdfDocument::theFileReaderGivesTheDocument_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("read") << "read" << 5 << "";
+    QTest::newRow("unreadable") << "unreadable" << 0 << "cannot be read";
+    QTest::newRow("not answering") << "not answering" << 0 << "does not answer";
+}
+
+void TestDPdfDocument::theFileReaderGivesTheDocument()
+{
+    QFETCH(QString, reader);
+    QFETCH(int, pages);
+    QFETCH(QString, message);
+    QFile five(m_fivePagePath);
+    QVERIFY(five.open(QIODevice::ReadOnly));
+    const QByteArray fivePages = five.readAll();
+
+    QStringList asked;
+    DPdfDocument::setFileReader([&](const QString &path, QByteArray *contents) {
+        asked.append(path);
+        if (reader == QLatin1String("read")) {
+            *contents = fivePages;
+            return DPdfDocument::FilePresent;
+        }
+        return reader == QLatin1String("unreadable") ? DPdfDocument::FileAbsent : DPdfDocument::FileNotAnswering;
+    });
+    DPdfDocument document;
+    const bool result = document.load(m_pdfPath);
+    DPdfDocument::setFileReader({});
+    QCOMPARE(asked, QStringList { m_pdfPath });
+    QCOMPARE(result, pages > 0);
+    QCOMPARE(document.pageCount(), pages);
+    if (pages > 0) {
+        QCOMPARE(document.filePath(), m_pdfPath);
+        document.goToLastPage();
+        QCOMPARE(centreColour(document.page()), QColor(Qt::cyan));
+        return;
+    }
+    QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeFileNotFound));
+    QVERIFY2(document.errorMessage().contains(message), qPrintable(document.errorMessage()));
+    QVERIFY2(document.errorMessage().contains(m_pdfPath), qPrintable(document.errorMessage()));
+}
+
+// A report shown while its file goes: removed with its folder (a share
+// unmounted), cut short, or written over in place. Every page is still
+// drawn as it was, none read from the file again.
+void TestDPdfDocument::aShownReportOutlivesItsFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the file removed") << "remove";
+    QTest::newRow("its folder removed") << "remove folder";
+    QTest::newRow("the file cut short") << "truncate";
+    QTest::newRow("the file written over") << "overwrite";
+}
+
+void TestDPdfDocument::aShownReportOutlivesItsFile()
+{
+    QFETCH(QString, change);
+    QTemporaryDir share;
+    QVERIFY(share.isValid());
+    const QString folder = share.filePath(QStringLiteral("reports"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/report.pdf");
+    QVERIFY(QFile::copy(m_fivePagePath, path));
+
+    DPdfDocument document;
+    QVERIFY(document.load(path));
+    QCOMPARE(centreColour(document.page()), QColor(Qt::red));
+
+    QFile file(path);
+    if (change == QLatin1String("remove")) {
+        QVERIFY(file.remove());
+    } else if (change == QLatin1String("remove folder")) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (change == QLatin1String("truncate")) {
+        QVERIFY(file.resize(file.size() / 3));
+    } else {
+        // In place, as a copy over the share writes it.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray garbage(int(file.size()), 'x');
+        QCOMPARE(file.write(garbage), qint64(garbage.size()));
+        file.close();
+    }
+
+    QCOMPARE(document.pageCount(), 5);
+    for (int index = 1; index < c_fivePageColours.size(); ++index) {
+        document.goToNextPage();
+        QCOMPARE(document.pageNumber(), index);
+        QCOMPARE(centreColour(document.page()), c_fivePageColours.at(index));
+    }
+    QCOMPARE(centreColour(QImage(document.saveToImage())), QColor(Qt::cyan));
+    QVERIFY(document.pageSize().isValid());
+    QCOMPARE(document.errorCode(), 0);
 }
 
 void TestDPdfDocument::closeAndResetForgetTheError()

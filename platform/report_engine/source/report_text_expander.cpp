@@ -160,7 +160,8 @@ bool ReportTextExpander::resolve(QChar kind, const QString &body, const ReportCo
 
 bool ReportTextExpander::resolveData(const QString &body, const ReportContext &context, QString &value) const
 {
-    // source.column, or source(key).column for the row whose first column is key.
+    // source.column, or source(key).column for the row whose first column is
+    // key, or source(@other.column).column keyed on a cell of the row printed.
     static const QRegularExpression form(QStringLiteral("^\\s*([^.()\\s]+)\\s*(?:\\(([^)]*)\\))?\\.(.+)$"));
     const QRegularExpressionMatch match = form.match(body);
     if (!match.hasMatch())
@@ -175,7 +176,19 @@ bool ReportTextExpander::resolveData(const QString &body, const ReportContext &c
 
     int row = 0;
     if (match.capturedStart(2) >= 0) {
-        row = table->findRow(match.captured(2));
+        QString key = match.captured(2);
+        // "@source.column" keys on that cell of the row being printed: a
+        // record that refers to another by its id (an event to its comment).
+        if (key.trimmed().startsWith(QLatin1Char('@'))) {
+            if (!resolveData(key.trimmed().mid(1), context, key))
+                return false;
+            // No reference, nothing to show: not an unknown field.
+            if (key.isEmpty()) {
+                value.clear();
+                return true;
+            }
+        }
+        row = table->findRow(key);
         if (row < 0)
             return false;
     } else if (context.source == source) {

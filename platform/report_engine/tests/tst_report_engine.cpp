@@ -157,6 +157,7 @@ void TestReportEngine::placeholdersResolveAndUnknownOnesAreLoggedOnce()
         { { QStringLiteral("JOB_ID"), QStringLiteral("42"), QStringLiteral("1") },
           { QStringLiteral("JOB_NAME"), QStringLiteral("Front door"), QStringLiteral("1") },
           { QStringLiteral("tricky"), QStringLiteral("$V{sequence_status}"), QStringLiteral("1") },
+          { rowName(2), QStringLiteral("Bracket"), QStringLiteral("1") },
           { QStringLiteral("results"), QStringLiteral("[{\"torque\":12.5,\"angle\":1234567},{\"ok\":true}]"),
             QStringLiteral("1") } }));
     QVERIFY(engine.dataManager()->addModel(QStringLiteral("sequence_data"), sequenceData.data(), false));
@@ -177,11 +178,16 @@ void TestReportEngine::placeholdersResolveAndUnknownOnesAreLoggedOnce()
     QVERIFY2(text.contains(QStringLiteral("angle: 1.23457e+06, torque: 12.5; ok: true")), qPrintable(text));
     for (int index = 1; index <= 30; ++index)
         QVERIFY2(text.contains(QStringLiteral("Row=%1;").arg(rowName(index))), qPrintable(text));
+    // A row keys another source on one of its cells: the row naming a key
+    // shows that key's value; a key found nowhere shows nothing and is logged.
+    QVERIFY2(text.contains(QStringLiteral("Row=item-002;Refers=Bracket;")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Row=item-003;Refers=;")), qPrintable(text));
 
     // 31 uses across two pages, one line.
     QCOMPARE(log.count(QStringLiteral("$D{nowhere.nothing}")), 1);
     QCOMPARE(log.count(QStringLiteral("$V{no_such_variable}")), 1);
     QCOMPARE(log.count(QStringLiteral("$D{sequence_data(NO_SUCH_KEY).value}")), 1);
+    QCOMPARE(log.count(QStringLiteral("$D{sequence_data(@rows.name).value}")), 1);
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
     QCOMPARE(log.count(QStringLiteral("$D{nowhere.nothing}")), 1);
 }
@@ -498,7 +504,8 @@ void TestReportEngine::defaultTemplateShowsTheRun()
                                    .arg(index).arg(index % 4 + 1).arg(400 + index).arg(90 + index));
         else
             query.addBindValue(QStringLiteral("[{\"torque\":%1,\"angle\":%2}]").arg(10 + index * 0.25).arg(90 + index));
-        query.addBindValue(index == 7 ? QStringLiteral("retightened by hand") : QString());
+        // The event keeps the id of its comment, as the results database stores it.
+        query.addBindValue(index == 7 ? QStringLiteral("2") : QString());
         // The action's settings hold more than a report shows: only its programs and limits are printed.
         query.addBindValue(QStringLiteral("{\"id\":\"{a%1}\",\"color\":\"magenta\",\"prog\":\"%2\",\"retries\":\"1\","
                                           "\"bitId\":\"\",\"lowerLimit\":%3,\"upperLimit\":%4}")
@@ -523,7 +530,8 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         QVERIFY(query.exec());
     }
     QVERIFY(query.exec(QStringLiteral("INSERT INTO comments (datetime, user_id, origin, comment) "
-                                      "VALUES ('2026-12-19 10:30:00', 'operator1', 'SEQUENCE', 'Line stopped twice')")));
+                                      "VALUES ('2026-12-19 10:30:00', 'operator1', 'SEQUENCE', 'Line stopped twice'), "
+                                      "('2026-12-19 10:07:00', 'operator1', 'REPAIR STEP', 'retightened by hand')")));
 
     ReportEngine engine;
     QVERIFY2(engine.loadFromFile(ReportEngine::defaultTemplatePath()), qPrintable(engine.lastError()));
@@ -576,7 +584,10 @@ void TestReportEngine::defaultTemplateShowsTheRun()
     QVERIFY(!all.contains(QStringLiteral("convertedTorque")) && !all.contains(QStringLiteral("eventCountNo")));
     QVERIFY(!all.contains(QStringLiteral("magenta")) && !all.contains(QStringLiteral("bitId")));
     QVERIFY(all.contains(QStringLiteral("NOK")));
-    QVERIFY(all.contains(QStringLiteral("retightened by hand")));
+    // The result's row shows the text of its comment, not the comment's id.
+    const QRegularExpression commentOfTheResult(QStringLiteral("operator1\\s+retightened by hand"));
+    QVERIFY2(all.contains(commentOfTheResult), qPrintable(all.right(2000)));
+    QVERIFY2(!all.contains(QRegularExpression(QStringLiteral("operator1\\s+2\\s"))), qPrintable(all.right(2000)));
     QVERIFY(all.contains(QStringLiteral("Line stopped twice")));
 
     // The logo is drawn in the top-left corner of the first page.

@@ -2,8 +2,6 @@
 
 #include <utilities/tools/d_utilities_conversions.h>
 
-#include <QRegularExpression>
-
 namespace HytorcDevice {
 
 namespace {
@@ -41,14 +39,19 @@ QStringList HytorcHcpText::toolInfoKeys()
 
 QStringList HytorcHcpText::payloadLines(const QByteArray &payload)
 {
-    static const QRegularExpression separator(QStringLiteral("[\r\n]+"));
     const int zero = payload.indexOf('\0');
     const QString text = QString::fromUtf8(zero < 0 ? payload : payload.left(zero));
+    // Cut at every CR and LF by hand: every frame of the tool passes here,
+    // and a regular expression allocated a match for each of its lines.
     QStringList lines;
-    for (const QString &segment : text.split(separator, Qt::SkipEmptyParts)) {
-        const QString line = segment.trimmed();
+    int start = 0;
+    for (int at = 0; at <= text.size(); ++at) {
+        if (at < text.size() && text.at(at) != QLatin1Char('\r') && text.at(at) != QLatin1Char('\n'))
+            continue;
+        const QString line = text.midRef(start, at - start).trimmed().toString();
         if (!line.isEmpty())
             lines.append(line);
+        start = at + 1;
     }
     return lines;
 }

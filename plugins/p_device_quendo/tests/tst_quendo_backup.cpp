@@ -475,7 +475,10 @@ void TestQuendoBackup::missingDeviceInformationIsRefused()
         m_driver->setAnswer(QStringLiteral("deviceInformation"), answering({ { c_doneOk, false } }));
     answerReads(1, 130);
     LogCapture log;
-    const QVariantMap result = outcome(backup(QStringLiteral("line3"), m_folder.path(), answered ? -1 : 1000));
+    QVariantMap result = outcome(backup(QStringLiteral("line3"), m_folder.path(), answered ? -1 : 1000));
+    // Unanswered, the reply tells why in the instruction's words too.
+    QCOMPARE(result.take(QStringLiteral("errDetails")).toString(),
+        answered ? QString() : QStringLiteral("No reply to \"deviceInformation\" within 810 ms"));
     QCOMPARE(result,
         (QVariantMap { { c_doneOk, false }, { c_errorMessage, "DCmdBackup_deviceQuendo_dev_info_data_incorrect_error" },
             { c_filePath, QString() } }));

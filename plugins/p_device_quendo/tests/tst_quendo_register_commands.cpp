@@ -529,7 +529,11 @@ void TestQuendoRegisterCommands::triggerProgramReadsOneRegisterAtATime()
     QVERIFY(m_driver->waitForRecords(QStringLiteral("read"), 1));
     QVERIFY(!m_driver->waitForRecords(QStringLiteral("read"), 2, 500));
     QVERIFY(StationTest::waitUntil([&] { return !exchange->replies.isEmpty(); }, StationTest::c_eventuallyMs));
-    QCOMPARE(exchange->replies.first(), (QVariantMap { { c_doneOk, false } }));
+    // Its caller is told why.
+    QCOMPARE(exchange->replies.first().value(QStringLiteral("errDetails")).toString(),
+        QStringLiteral("No reply to \"read\" within 900 ms"));
+    QCOMPARE(exchange->replies.first(),
+        (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("No reply to \"read\" within 900 ms") } }));
     QCOMPARE(m_driver->records().size(), 1);
     QCOMPARE(m_driver->records().first().replyTimeout, 900);
     QCOMPARE(deviceProperty(QStringLiteral("triggerBackupRegister")).toList(), QVariantList());

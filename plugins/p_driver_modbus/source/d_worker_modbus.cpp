@@ -22,9 +22,33 @@ const QString c_deviceInformation = QStringLiteral("modbus_device_information");
 constexpr int c_keepAliveIntervalMs = 5000;
 constexpr int c_defaultHttpPort = 80;
 
-QVariantMap refused()
+const QString c_malformed = QStringLiteral("Malformed answer from the device");
+
+//! A failed exchange, with the reason its caller's callers show the operator.
+QVariantMap refused(const QString &details)
 {
-    return { { c_doneOk, false } };
+    return { { c_doneOk, false }, { QStringLiteral("errDetails"), details } };
+}
+
+//! The device's own refusal, with the meaning of its exception code.
+QString exceptionDetails(const QByteArray &reply)
+{
+    const int code = reply.size() > 8 ? quint8(reply.at(8)) : 0;
+    const char *meaning = nullptr;
+    switch (code) {
+    case 1: meaning = "illegal function"; break;
+    case 2: meaning = "illegal data address"; break;
+    case 3: meaning = "illegal data value"; break;
+    case 4: meaning = "server device failure"; break;
+    case 5: meaning = "acknowledge"; break;
+    case 6: meaning = "server device busy"; break;
+    case 8: meaning = "memory parity error"; break;
+    case 10: meaning = "gateway path unavailable"; break;
+    case 11: meaning = "gateway target device failed to respond"; break;
+    default: break;
+    }
+    const QString text = QStringLiteral("The device answered with Modbus exception %1").arg(code);
+    return meaning ? text + QStringLiteral(" (%1)").arg(QLatin1String(meaning)) : text;
 }
 
 } // namespace
@@ -178,6 +202,7 @@ bool DWorkerModbus::sendRequest(quint64 orderId, int frameLength, QVariantMap &o
     }
     if (!isConnected()) {
         D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Driver not connected!";
+        out = refused(QStringLiteral("Not connected to the device"));
         return false;
     }
     m_lastRequestLength = frameLength;
@@ -194,6 +219,7 @@ bool DWorkerModbus::sendRequest(quint64 orderId, int frameLength, QVariantMap &o
         return true;
     }
     D_LOG(critical) << "ERROR: OrderId =" << orderId << ", Failure to send data!";
+    out = refused(QStringLiteral("The request could not be sent to the device"));
     return false;
 }
 
@@ -214,7 +240,7 @@ void DWorkerModbus::receivedBytesRefused(const QByteArray &bytes)
                                   : "ERROR: !!!!!  BAD REPLY LENGTH  !!!!! Reply =",
                     bytes, m_requestParameters);
     // The reply awaited is among the bytes dropped, or behind them: the request fails now, not at its time-out.
-    setAsyncResults(currentOrderId(), refused());
+    setAsyncResults(currentOrderId(), refused(c_malformed));
 }
 
 QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)
@@ -222,18 +248,18 @@ QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)
     const quint16 functionCode = toUInt16(m_requestParameters.value(c_funcCode), 0);
     if (data.size() < 8) {
         logRefusedReply("ERROR: !!!!!  REPLY SIZE TOO SHORT  !!!!! Reply =", data, m_requestParameters);
-        return refused();
+        return refused(c_malformed);
     }
     switch (checkReplyHeader(data, m_unitId, functionCode)) {
     case ReplyException:
         logRefusedReply("ERROR: !!!!!  EXCEPTION  !!!!! Reply =", data, m_requestParameters);
-        return refused();
+        return refused(exceptionDetails(data));
     case ReplyUnexpectedFunction:
         logRefusedReply("ERROR: !!!!!  UNEXPECTED FUNCTION CODE  !!!!! Reply =", data, m_requestParameters);
-        return refused();
+        return refused(c_malformed);
     case ReplyBadLength:
         logRefusedReply("ERROR: !!!!!  BAD REPLY LENGTH  !!!!! Reply =", data, m_requestParameters);
-        return refused();
+        return refused(c_malformed);
     case ReplyUnitMismatch:
         D_LOG(warning) << "WARNING: reply from unit" << quint8(data.at(6)) << "to a request to unit" << m_unitId;
         break;
@@ -244,13 +270,13 @@ QVariantMap DWorkerModbus::analyseReceivedData(const QByteArray &data)
     // under another one belongs to some other request and is not this data.
     if (quint8(data.at(0)) != m_request[0] || quint8(data.at(1)) != m_request[1]) {
         logRefusedReply("ERROR: !!!!!  UNEXPECTED TRANSACTION ID  !!!!! Reply =", data, m_requestParameters);
-        return refused();
+        return refused(c_malformed);
     }
 
     const quint16 dataSize = getDataSize(currentOrderId(), getCurrentOrderParameters(), nullptr, nullptr, 0);
     QByteArray bytes;
     if (!decodeReplyData(data, m_request, m_lastRequestLength, functionCode, dataSize, m_requestParameters, &bytes))
-        return refused();
+        return refused(c_malformed);
 
     if (functionCode == ReportServerId) {
         return { { QStringLiteral("info"), bytes },

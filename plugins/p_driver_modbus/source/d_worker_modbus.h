@@ -20,8 +20,10 @@ namespace ModbusDriver {
  * read from the socket, however it was cut on the way, is checked and
  * decoded into {"values", "doneOk"}, or for the device information {"info",
  * "ipAdress", "httpPort", "doneOk"}; a refused reply answers {"doneOk":
- * false}, and so does a stream that cannot be Modbus TCP (a length field
- * out of range, another protocol identifier), which is dropped. Bytes left
+ * false, "errDetails": why}, the exception and its meaning for a device's
+ * exception, and so does a stream that cannot be Modbus TCP (a length field
+ * out of range, another protocol identifier), which is dropped. A request
+ * that cannot go out answers so too. Bytes left
  * from an earlier exchange, a partial frame among them, are dropped before
  * each request. Without a link, or without a frame to send, the function
  * fails at once.

@@ -146,20 +146,33 @@ void TestDWorkerModbus::repliesThatAreRefused_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("message");
-    QTest::newRow("exception") << hex("000100000003008302") << QStringLiteral("EXCEPTION");
-    QTest::newRow("exception from unit 1") << hex("000100000003018302") << QStringLiteral("EXCEPTION");
-    QTest::newRow("other function") << hex("AABB00000007000404002A0100") << QStringLiteral("UNEXPECTED FUNCTION CODE");
-    QTest::newRow("length field lies") << hex("AABB000000FF000304002A0100") << QStringLiteral("BAD REPLY LENGTH");
-    QTest::newRow("length field below a frame") << hex("AABB00000001000304002A0100") << QStringLiteral("BAD REPLY LENGTH");
-    QTest::newRow("another protocol") << hex("AABB00010007000304002A0100") << QStringLiteral("UNEXPECTED PROTOCOL ID");
-    QTest::newRow("byte count lies") << hex("AABB000000070003FF002A0100") << QStringLiteral("MALFORMED REPLY SIZE");
-    QTest::newRow("other transaction") << hex("000100000007000304002A0100") << QStringLiteral("UNEXPECTED TRANSACTION ID");
+    QTest::addColumn<QString>("details");
+    const QString malformed = QStringLiteral("Malformed answer from the device");
+    QTest::newRow("exception") << hex("000100000003008302") << QStringLiteral("EXCEPTION")
+                               << QStringLiteral("The device answered with Modbus exception 2 (illegal data address)");
+    QTest::newRow("exception from unit 1") << hex("000100000003018302") << QStringLiteral("EXCEPTION")
+                                           << QStringLiteral("The device answered with Modbus exception 2 (illegal data address)");
+    QTest::newRow("exception of no known meaning") << hex("000100000003008363") << QStringLiteral("EXCEPTION")
+                                                   << QStringLiteral("The device answered with Modbus exception 99");
+    QTest::newRow("other function") << hex("AABB00000007000404002A0100") << QStringLiteral("UNEXPECTED FUNCTION CODE")
+        << malformed;
+    QTest::newRow("length field lies") << hex("AABB000000FF000304002A0100") << QStringLiteral("BAD REPLY LENGTH")
+        << malformed;
+    QTest::newRow("length field below a frame") << hex("AABB00000001000304002A0100") << QStringLiteral("BAD REPLY LENGTH")
+        << malformed;
+    QTest::newRow("another protocol") << hex("AABB00010007000304002A0100") << QStringLiteral("UNEXPECTED PROTOCOL ID")
+        << malformed;
+    QTest::newRow("byte count lies") << hex("AABB000000070003FF002A0100") << QStringLiteral("MALFORMED REPLY SIZE")
+        << malformed;
+    QTest::newRow("other transaction") << hex("000100000007000304002A0100") << QStringLiteral("UNEXPECTED TRANSACTION ID")
+        << malformed;
 }
 
 void TestDWorkerModbus::repliesThatAreRefused()
 {
     QFETCH(QByteArray, reply);
     QFETCH(QString, message);
+    QFETCH(QString, details);
     DWorkerModbus worker(QStringLiteral("modbus"));
     ScriptedModbusResponder responder;
     QVERIFY(connectWorker(worker, responder));
@@ -169,7 +182,8 @@ void TestDWorkerModbus::repliesThatAreRefused()
 
     const quint64 id = ++m_nextOrderId;
     worker.sltStartOrder(id, c_readHolding, c_read, 2000);
-    QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false } }));
+    // The reason goes up with the refusal: the operator reads what the device said.
+    QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false }, { "errDetails", details } }));
     const QString line = QStringLiteral("ERROR: !!!!!  %1  !!!!! Reply = %2 , request = MAP(")
                              .arg(message, QString::fromLatin1(reply.toHex(':').toUpper()));
     QVERIFY2(log.contains(line), qPrintable(line));
@@ -300,7 +314,8 @@ void TestDWorkerModbus::streamsThatAreNoModbusAreRefusedWithinTheBound()
     int mostHeld = 0;
     QVERIFY(pushTaken(responder, worker, stream, &mostHeld));
     // Refused at once, never analysed, and never more kept than one frame may be long.
-    QCOMPARE(answerOf(answers, id), (QVariantMap { { "doneOk", false } }));
+    QCOMPARE(answerOf(answers, id),
+             (QVariantMap { { "doneOk", false }, { "errDetails", "Malformed answer from the device" } }));
     QVERIFY(worker.frames.isEmpty());
     QVERIFY2(mostHeld <= ModbusUtilities::MaxFrameSize, qPrintable(QString::number(mostHeld)));
     QVERIFY2(log.contains(QStringLiteral("ERROR: !!!!!  %1  !!!!! Reply = ").arg(message)), qPrintable(message));
@@ -441,7 +456,7 @@ void TestDWorkerModbus::ordersWaitForTheLink()
     LogCapture log;
     QVariantMap out;
     QVERIFY(!worker.readRegisters(8, c_read, out));
-    QVERIFY(out.isEmpty());
+    QCOMPARE(out, (QVariantMap { { "doneOk", false }, { "errDetails", "Not connected to the device" } }));
     QVERIFY(log.contains(QStringLiteral("ERROR: OrderId = 8 , Driver not connected!")));
 }
 

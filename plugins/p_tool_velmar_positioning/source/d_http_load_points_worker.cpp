@@ -143,8 +143,14 @@ void DHttpLoadPointsWorker::post()
     const QStringList page = m_lines.mid(m_page * c_linesPerPage, c_linesPerPage);
     const QByteArray body = (page.join(QLatin1Char(';')) + QLatin1Char(';')).toUtf8();
     const quint64 upload = m_upload;
-    m_client->postBinaryWithCallback(m_url, body, QStringLiteral("text/plain"),
-        [this, upload](bool ok, int statusCode, const QVariantMap &answer) { postAnswered(upload, ok, statusCode, answer); });
+    postPage(body, [this, upload](bool ok, int statusCode, const QVariantMap &answer) {
+        postAnswered(upload, ok, statusCode, answer);
+    });
+}
+
+void DHttpLoadPointsWorker::postPage(const QByteArray &body, const PostAnswer &answered)
+{
+    m_client->postBinaryWithCallback(m_url, body, QStringLiteral("text/plain"), answered);
 }
 
 void DHttpLoadPointsWorker::postAnswered(quint64 upload, bool ok, int statusCode, const QVariantMap &answer)

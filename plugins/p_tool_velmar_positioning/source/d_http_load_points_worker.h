@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class DHttpClient;
 
 namespace PositioningTool {
@@ -71,6 +73,16 @@ public:
 public slots:
     //! A stop of the upload under way is honoured before its next post; other orders go to the base.
     void sltStopOrder(qulonglong orderId) override;
+
+protected:
+    //! How a post ends: as DHttpClient reports it to a callback (ok for status 200 only).
+    using PostAnswer = std::function<void(bool ok, int statusCode, const QVariantMap &answer)>;
+    /*!
+     * Posts \a body, one page, to the upload's URL as "text/plain" through
+     * the worker's client; \a answered hears once how the post ended. A
+     * fuzz target or a test answers the pages in the process instead.
+     */
+    virtual void postPage(const QByteArray &body, const PostAnswer &answered);
 
 private:
     bool cbHttpLoadPoints(qulonglong orderId, const QVariantMap &in, QVariantMap &out);

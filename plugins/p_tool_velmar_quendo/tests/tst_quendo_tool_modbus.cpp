@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using ControllerSimulation::ModbusTcpPeer;
+using Fault = ControllerSimulation::ModbusTcpPeer::Fault;
 
 namespace {
 
@@ -20,6 +21,7 @@ using namespace QuendoToolTest;
 const QUuid c_driverId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
 const QString c_doneOk = QStringLiteral("doneOk");
 constexpr int c_tableSize = 1100;
+constexpr quint8 c_writeSingleRegister = 6;
 
 } // namespace
 
@@ -54,6 +56,8 @@ private slots:
     void listeningRelaysATighteningOfTheController();
     void triggerRunTeachesAPoint();
     void restoreRelaysEveryStatusOfTheDevice();
+    void aRefusalOfTheControllerReachesTheCaller_data();
+    void aRefusalOfTheControllerReachesTheCaller();
 };
 
 QSharedPointer<StationTest::DeviceBench::Exchange> TestQuendoToolModbus::send(
@@ -232,6 +236,38 @@ void TestQuendoToolModbus::restoreRelaysEveryStatusOfTheDevice()
     for (int address = 21; address <= 40; ++address)
         QCOMPARE(m_peer.holdingRegister(address), quint16(address * 5));
     QVERIFY(m_bench.stopAndWait(exchange));
+}
+
+void TestQuendoToolModbus::aRefusalOfTheControllerReachesTheCaller_data()
+{
+    QTest::addColumn<int>("refusedRegister");
+    QTest::newRow("the program refused") << c_programRegister;
+    QTest::newRow("the lock refused") << c_lockRegister;
+}
+
+// The controller answers the write with a Modbus exception: the driver, the
+// device and the tool each pass its reason up, so that the step shows the
+// operator why the screwdriver is not ready.
+void TestQuendoToolModbus::aRefusalOfTheControllerReachesTheCaller()
+{
+    QFETCH(int, refusedRegister);
+    m_peer.setHoldingRegister(c_lockRegister, 1);
+    m_peer.setFault(Fault::ExceptionCode, c_writeSingleRegister, refusedRegister, -1);
+    const QVariantMap started = ask(QStringLiteral("startTightening"),
+        { { QStringLiteral("program"), 3 }, { QStringLiteral("locking"), 2 }, { QStringLiteral("replyTimeout"), 5000 } });
+    m_peer.setFault(Fault::None, 0);
+    QCOMPARE(started.value(c_doneOk), QVariant(false));
+    QCOMPARE(started.value(QStringLiteral("errDetails")).toString(),
+        QStringLiteral("The device answered with Modbus exception 4 (server device failure)"));
+    QVERIFY(m_peer.faultsServed() > 0);
+    QCOMPARE(m_peer.holdingRegister(c_lockRegister), quint16(1));
+
+    // The controller takes writes again: the next tightening starts.
+    QCOMPARE(ask(QStringLiteral("startTightening"),
+                 { { QStringLiteral("program"), 3 }, { QStringLiteral("locking"), 2 }, { QStringLiteral("replyTimeout"), 5000 } })
+                 .value(c_doneOk),
+        QVariant(true));
+    QCOMPARE(ask(QStringLiteral("stopTightening")).value(QStringLiteral("lockStatus")), QVariant(QStringLiteral("locked")));
 }
 
 QTEST_GUILESS_MAIN(TestQuendoToolModbus)

@@ -1,19 +1,20 @@
 // Replies of HTTP servers as DHttpClient reads them: the status, the
-// headers and the body of each reply. Every reply below status 400 is first
-// decoded directly (DHttpClient::decodeReply(), no client, no event loop),
-// and the map checked against the reply's parts. Then the replies are
-// handed to a client by a network access manager of the target's, one for
-// the process (DHttpClient::setNetworkAccessFactory()), instead of a
-// server, and read on by what asked:
-//   0  a plain request with a callback (GET, POST or a binary upload): the
-//      decoding by Content-Type into a JSON map, an array or a file map,
-//      with Content-Disposition's file name;
-//   1  a command the information server forwards to another station
-//      (ResultsServer::sltSendCommand()), whose answer goes back to the
-//      editor as the command's result;
+// headers and the body of each reply. Every reply is first turned into what
+// the client reports of it (DHttpClient::decodeReply() for a status below
+// 400, no client, no event loop), and the map checked against the reply's
+// parts. Then the replies are read on by what asked:
+//   0  a plain request with a callback (GET, POST or a binary upload),
+//      answered by a network access manager of the target's, one for the
+//      process (DHttpClient::setNetworkAccessFactory()), instead of a
+//      server: the client's own reading of status, headers and body;
+//   1  a command the information server forwarded to another station,
+//      ended as the client's callback ends it
+//      (ResultsServer::onForwardedCommandFinished()): its answer goes back
+//      to the editor as the command's result;
 //   2  the positioning controller's web server taking a point list page by
-//      page (DHttpLoadPointsWorker): each page goes on or ends the upload
-//      by its reply.
+//      page (DHttpLoadPointsWorker), each page answered in the process
+//      (DHttpLoadPointsWorker::postPage()): each answer goes on or ends the
+//      upload.
 //
 // Input: a scene byte (its value % 3 picks the reader, its higher bits the
 // request or the command), then one reply per request:
@@ -28,6 +29,8 @@
 #include <comm/d_http_client.h>
 #include "d_http_load_points_worker.h"
 #include <information_server/results_server_worker.h>
+
+#include <http_api_bench.h>
 
 #include <fuzz_stream.h>
 #include <fuzz_target.h>
@@ -219,17 +222,30 @@ DHttpClient::RawHeaders replyHeaders(const ScriptedAnswer &answer)
     return headers;
 }
 
+//! What the client reports of one reply to a callback: ok, the status, the map.
+struct Outcome
+{
+    bool ok = false;
+    int status = 0;
+    QVariantMap reply;
+};
+
 /*!
- * The decoding alone, as the client applies it to a reply below status 400:
- * a file map holds the body as it came and the name its Content-Disposition
- * gives; a binary type is never read as JSON.
+ * What the client makes of \a answer, as its callback hears it: a status of
+ * 400 and above or a failure gives an error, any other status the decoded
+ * map. The decoding is checked: a file map holds the body as it came and
+ * the name its Content-Disposition gives; a binary type is never read as
+ * JSON.
  */
-void decodeDirectly(const ScriptedAnswer &answer)
+Outcome outcomeOf(const ScriptedAnswer &answer)
 {
     using StationFuzz::check;
+    if (answer.status <= 0 || answer.status >= 400)
+        return { false, 0, { { QStringLiteral("error"), QStringLiteral("scripted failure (UnknownNetworkError)") } } };
     const QString contentType = answer.hasContentType ? QString::fromLatin1(answer.contentType) : QString();
     const DHttpClient::RawHeaders headers = replyHeaders(answer);
-    const QVariantMap decoded = DHttpClient::decodeReply(contentType, headers, answer.body);
+    Outcome outcome { answer.status == 200, answer.status, DHttpClient::decodeReply(contentType, headers, answer.body) };
+    const QVariantMap &decoded = outcome.reply;
     const QString lowerType = contentType.toLower();
     const bool binary = lowerType.contains(QLatin1String("octet-stream"))
         || lowerType.contains(QLatin1String("application/zip")) || lowerType.contains(QLatin1String("application/pdf"))
@@ -237,7 +253,7 @@ void decodeDirectly(const ScriptedAnswer &answer)
     if (!decoded.contains(QStringLiteral("raw"))) {
         check(!binary, "a binary reply read as JSON");
         check(!answer.body.isEmpty(), "an empty body read as JSON");
-        return;
+        return outcome;
     }
     check(decoded.value(QStringLiteral("raw")).toByteArray() == answer.body
             && decoded.value(QStringLiteral("file")).toByteArray() == answer.body,
@@ -248,37 +264,30 @@ void decodeDirectly(const ScriptedAnswer &answer)
     check(decoded.value(QStringLiteral("fileName")).toString()
             == DHttpClient::fileNameFromContentDisposition(disposition),
         "a file name that its Content-Disposition does not give");
+    return outcome;
 }
-
-//! What the callbacks and reports received, so that every request is seen to end once.
-struct Outcomes
-{
-    int reports = 0;
-};
 
 // The client, the information server and the worker are made once and
 // serve every input: making them (a network access manager each) costs far
 // more than a reply. Each request ends within its input.
 
-void plainRequest(quint8 scene, Outcomes &outcomes)
+//! A plain request answered by the first reply: it ends in one report and one call of its callback.
+void plainRequest(quint8 scene)
 {
     static DHttpClient &client = *new DHttpClient;
+    int reports = 0;
     const QMetaObject::Connection finished = QObject::connect(&client, &DHttpClient::requestFinished,
-        [&outcomes](int, const QVariantMap &) { ++outcomes.reports; });
+        [&reports](int, const QVariantMap &) { ++reports; });
     const QMetaObject::Connection failed = QObject::connect(&client, &DHttpClient::errorOccurred,
-        [&outcomes](const QString &) { ++outcomes.reports; });
+        [&reports](const QString &) { ++reports; });
     const auto disconnect = qScopeGuard([&] {
         QObject::disconnect(finished);
         QObject::disconnect(failed);
     });
     int callbacks = 0;
-    const HttpReplyCallback callback = [&callbacks](bool ok, int status, const QVariantMap &reply) {
+    const HttpReplyCallback callback = [&callbacks](bool ok, int status, const QVariantMap &) {
         ++callbacks;
-        // A file answer keeps its name as the server gave it: the reader takes its last part.
-        const QString fileName = reply.value(QStringLiteral("fileName")).toString();
-        if (ok && status != 200)
-            std::abort();
-        Q_UNUSED(fileName)
+        StationFuzz::check(!ok || status == 200, "a request reported ok with a status other than 200");
     };
     const QUrl url(QStringLiteral("http://127.0.0.1:8080/getStatus"));
     switch ((scene >> 2) % 3) {
@@ -294,35 +303,70 @@ void plainRequest(quint8 scene, Outcomes &outcomes)
         break;
     }
     StationFuzz::deliverPostedEvents();
-    if (callbacks > 1)
-        std::abort();
+    StationFuzz::check(callbacks == 1 && reports == 1, "a request that did not end in one report and one callback");
 }
 
-void forwardedCommand(quint8 scene)
+void forwardedCommand(quint8 scene, const QVector<Outcome> &outcomes)
 {
     static const char *const commands[] = { "getStatus", "getSequencesList", "getSequenceStatus", "uploadSequence",
                                             "deleteSequence", "getSequencefile", "startSequence", "getElements" };
     const QString command = QLatin1String(commands[(scene >> 2) % 8]);
     static ResultsServer &server = *new ResultsServer({}, true, nullptr);
     int results = 0;
+    const Outcome *ended = nullptr;
     const QMetaObject::Connection returned = QObject::connect(&server, &ResultsServer::sigReturnCommandResult,
-        [&results](const QUuid &, const QVariantMap &) { ++results; });
+        [&](const QUuid &, const QVariantMap &result) {
+            ++results;
+            StationFuzz::check(result.value(QStringLiteral("status")).toBool() == ended->ok
+                    && result.value(QStringLiteral("commandName")).toString() == command,
+                "a forwarded command's result that does not say how it ended");
+        });
     const auto disconnect = qScopeGuard([&] { QObject::disconnect(returned); });
-    server.sltSendCommand(QUuid::createUuid(),
-                          { { "command", command },
-                            { "targetIp", "127.0.0.1" },
-                            { "parameters",
-                              QVariantMap { { "sequenceName", "SEQ1_2_Name_V" }, { "file", QByteArray("PK") },
-                                            { "fileName", "SEQ1_2_Name_V.seq" } } } });
-    StationFuzz::deliverPostedEvents();
-    if (results != 1)
-        std::abort();
+    // Each reply ends one command, as the client of each command ends it.
+    for (const Outcome &outcome : outcomes) {
+        ended = &outcome;
+        ResultsServerTestAccess::finishForwardedCommand(server, QUuid(), command, outcome.ok, outcome.status,
+                                                       outcome.reply);
+    }
+    StationFuzz::check(results == outcomes.size(), "a forwarded command ended without a result, or twice");
 }
 
-void loadPoints(quint8 scene)
+/*!
+ * The upload worker with its pages answered in the process: a post waits
+ * until the target gives it its outcome.
+ */
+class AnsweredUpload : public PositioningTool::DHttpLoadPointsWorker
 {
-    auto &bench = StationFuzz::InProcessWorker<PositioningTool::DHttpLoadPointsWorker>::reused(
-        QStringLiteral("httpLoadPoints"));
+public:
+    using DHttpLoadPointsWorker::DHttpLoadPointsWorker;
+
+    //! Answers the post waiting, if one does; false when none waits.
+    bool answer(const Outcome &outcome)
+    {
+        if (!m_waiting)
+            return false;
+        const PostAnswer answered = std::move(m_waiting);
+        m_waiting = nullptr;
+        answered(outcome.ok, outcome.status, outcome.reply);
+        return true;
+    }
+    void forgetWaiting() { m_waiting = nullptr; }
+
+protected:
+    void postPage(const QByteArray &body, const PostAnswer &answered) override
+    {
+        StationFuzz::check(body.endsWith(';'), "a page not ended by \";\"");
+        m_waiting = answered;
+    }
+
+private:
+    PostAnswer m_waiting;
+};
+
+void loadPoints(quint8 scene, const QVector<Outcome> &outcomes)
+{
+    auto &bench = StationFuzz::InProcessWorker<AnsweredUpload>::reused(QStringLiteral("httpLoadPoints"));
+    bench.worker().forgetWaiting();
     // The 64 point lists the scene picks from, written once rather than for each input.
     static const QVector<QStringList> lists = [] {
         QVector<QStringList> all(64);
@@ -336,9 +380,13 @@ void loadPoints(quint8 scene)
     bench.start(7, QStringLiteral("httpLoadPoints"),
                 { { "url", "http://127.0.0.1:80/loadPoints" }, { "pointsList", lists.at(scene >> 2) },
                   { "subscription", true } });
-    // Each page answered leads to the next post; the replies run out with a failure.
-    for (int page = 0; page < 8 && !answers().isEmpty(); ++page)
-        StationFuzz::deliverPostedEvents();
+    // Each page answered leads to the next post, until the replies run out
+    // or the upload ends (every page taken, or a retry after its pause).
+    for (const Outcome &outcome : outcomes) {
+        if (!bench.worker().answer(outcome))
+            break;
+    }
+    StationFuzz::deliverPostedEvents();
 }
 
 } // namespace
@@ -348,8 +396,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::quietApplication();
     // One manager serves every client: making one (with Qt's network state
-    // machinery under it) costs more than a reply, and a forwarded command
-    // makes a client of its own each time.
+    // machinery under it) costs more than a reply.
     static ScriptedNetworkAccess *const shared = new ScriptedNetworkAccess;
     DHttpClient::setNetworkAccessFactory([](QObject *) { return shared; });
     return 0;
@@ -362,21 +409,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     answers().clear();
     while (!input.atEnd() && answers().size() < 16)
         answers().append(readAnswer(input));
-    for (const ScriptedAnswer &answer : qAsConst(answers())) {
-        if (answer.status > 0 && answer.status < 400)
-            decodeDirectly(answer);
-    }
+    QVector<Outcome> outcomes;
+    outcomes.reserve(answers().size());
+    for (const ScriptedAnswer &answer : qAsConst(answers()))
+        outcomes.append(outcomeOf(answer));
 
-    Outcomes outcomes;
     switch (scene % 3) {
     case 0:
-        plainRequest(scene, outcomes);
+        plainRequest(scene);
         break;
     case 1:
-        forwardedCommand(scene);
+        forwardedCommand(scene, outcomes);
         break;
     default:
-        loadPoints(scene);
+        loadPoints(scene, outcomes);
         break;
     }
     answers().clear();

@@ -56,8 +56,12 @@ void readEvent(const QStringList &lines)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
+    // The link runs on Qt's event machinery, whose own lists (posted calls,
+    // connections, timers) keep blocks from one input to the next: checked
+    // for leaks after each input, nearly every one would scan the heap.
+    StationFuzz::keepStateAcrossInputs(argc, argv);
     StationFuzz::silenceQtLog();
     StationFuzz::ensureApplication();
     // The opening frame is sent by hand below; nothing waits on a timer.

@@ -43,37 +43,57 @@ QVariantList values(StationFuzz::InputReader &input, int count)
     return list;
 }
 
-//! The order a step names; an empty command for none.
-Order orderOf(quint8 op, StationFuzz::InputReader &input)
+/*!
+ * The order a step names, its parameter bytes read; an empty command for
+ * none. With \a wanted false the bytes are read all the same but no order
+ * is made: past the first orders of an input, steps only write, and making
+ * an order's map for nothing cost a tenth of the run.
+ */
+Order orderOf(quint8 op, StationFuzz::InputReader &input, bool wanted)
 {
+    static const QString funcCode = QStringLiteral("funcCode");
+    static const QString reg = QStringLiteral("register");
+    static const QString dataSize = QStringLiteral("dataSize");
+    static const QString data = QStringLiteral("data");
     const int kind = op % 10;
     if (kind < 4) {
         const int function = kind + 1;
         const int address = input.byte();
         const int quantity = input.byte();
+        if (!wanted)
+            return {};
         return { QStringLiteral("modbus_read_") + QLatin1String(c_readTypes[kind]),
-                 { { "funcCode", function }, { "register", address }, { "dataSize", quantity } } };
+                 { { funcCode, function }, { reg, address }, { dataSize, quantity } } };
     }
     switch (kind) {
     case 4: {
         const int address = input.byte();
-        return { QStringLiteral("modbus_write_coilsRegister"),
-                 { { "funcCode", 5 }, { "register", address }, { "data", input.byte() & 1 } } };
+        const int value = input.byte() & 1;
+        if (!wanted)
+            return {};
+        return { QStringLiteral("modbus_write_coilsRegister"), { { funcCode, 5 }, { reg, address }, { data, value } } };
     }
     case 5: {
         const int address = input.byte();
         const int value = (input.byte() << 8) | input.byte();
-        return { QStringLiteral("modbus_write_singleRegister"),
-                 { { "funcCode", 6 }, { "register", address }, { "data", value } } };
+        if (!wanted)
+            return {};
+        return { QStringLiteral("modbus_write_singleRegister"), { { funcCode, 6 }, { reg, address }, { data, value } } };
     }
     case 6:
     case 7: {
         const int address = input.byte();
         const int count = input.byte() % 130 + 1;
+        if (!wanted) {
+            input.take(size_t(count));
+            return {};
+        }
         return { kind == 6 ? QStringLiteral("modbus_write_multipleCoils") : QStringLiteral("modbus_write_multipleRegisters"),
-                 { { "funcCode", kind == 6 ? 15 : 16 }, { "register", address }, { "data", values(input, count) } } };
+                 { { funcCode, kind == 6 ? 15 : 16 }, { reg, address }, { data, values(input, count) } } };
     }
     case 8:
+        if (!wanted)
+            return {};
         return { QStringLiteral("modbus_device_information"), {} };
     default:
         return {};
@@ -97,8 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StationFuzz::InputReader input(data, size);
     quint64 orderId = 100;
     while (!input.atEnd()) {
-        const Order order = orderOf(input.byte(), input);
-        if (!order.command.isEmpty() && orderId < 100 + StationFuzz::c_ordersPerInput)
+        const Order order = orderOf(input.byte(), input, orderId < 100 + StationFuzz::c_ordersPerInput);
+        if (!order.command.isEmpty())
             bench.start(++orderId, order.command, order.parameters);
         const int chunks = input.byte() % 4;
         for (int i = 0; i < chunks && bench.feed(input.chunk()); ++i) {

@@ -67,30 +67,41 @@ QVariantMap subscription(int request, int result, int ack, int spindle)
              { "spindle_Id", spindle }, { "subscription", true } };
 }
 
-//! Starts the orders that \a flags name, their ids from \a firstId on; the ids started.
+//! The order of \a flag (one of 0x02 … 0x80), as the devices above the driver send it.
+QVariantMap orderParameters(quint8 flag)
+{
+    switch (flag) {
+    case 0x02:
+        return subscription(60, 61, 62, 1);
+    case 0x04:
+        return subscription(60, 61, 62, 2);
+    case 0x08:
+        return subscription(34, 35, 36, 1);
+    case 0x10:
+        return { { "mid_id", 10 } };
+    case 0x20:
+        return { { "mid_id", 63 } };
+    case 0x40:
+        return { { "mid_id", 12 }, { "mid_param", QVariantMap { { "-1", "004" } } } };
+    default:
+        return { { "mid_id", 40 } };
+    }
+}
+
+/*!
+ * Starts the orders that \a flags name, their ids from \a firstId on; the
+ * ids started. Only the orders started are made: most inputs start few.
+ */
 QList<quint64> startOrders(DWorkerOpenProtocol &worker, quint8 flags, quint64 firstId = 100)
 {
-    struct Order
-    {
-        quint8 flag;
-        const char *command;
-        QVariantMap parameters;
-    };
-    const Order orders[] = {
-        { 0x02, "sendMidSubscribe", subscription(60, 61, 62, 1) },
-        { 0x04, "sendMidSubscribe", subscription(60, 61, 62, 2) },
-        { 0x08, "sendMidSubscribe", subscription(34, 35, 36, 1) },
-        { 0x10, "sendMid", { { "mid_id", 10 } } },
-        { 0x20, "sendMid", { { "mid_id", 63 } } },
-        { 0x40, "sendMid", { { "mid_id", 12 }, { "mid_param", QVariantMap { { "-1", "004" } } } } },
-        { 0x80, "sendMid", { { "mid_id", 40 } } },
-    };
+    static const QString subscribe = QStringLiteral("sendMidSubscribe");
+    static const QString send = QStringLiteral("sendMid");
     QList<quint64> started;
     quint64 orderId = firstId;
-    for (const Order &order : orders) {
+    for (quint8 flag = 0x02; flag != 0; flag = quint8(flag << 1)) {
         ++orderId;
-        if (flags & order.flag) {
-            worker.sltStartOrder(orderId, QLatin1String(order.command), order.parameters, 2000);
+        if (flags & flag) {
+            worker.sltStartOrder(orderId, flag <= 0x08 ? subscribe : send, orderParameters(flag), 2000);
             started.append(orderId);
         }
     }

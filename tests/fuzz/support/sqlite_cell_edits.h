@@ -85,6 +85,10 @@ public:
         database.setDatabaseName(path);
         if (!database.open())
             return;
+        // The copy is scratch: its edits are made in one transaction, with no
+        // sync to the disk (each edit on its own synced twice).
+        QSqlQuery(database).exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        database.transaction();
         while (!input.atEnd() && !m_tables.isEmpty()) {
             const Table &table = m_tables.at(input.byte() % m_tables.size());
             const QString column = table.columns.value(input.byte() % qMax(1, table.columns.size()));
@@ -103,6 +107,7 @@ public:
             query.addBindValue(valueOf(kind, chunk));
             query.exec();
         }
+        database.commit();
         database.close();
     }
 

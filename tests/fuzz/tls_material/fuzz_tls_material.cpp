@@ -59,7 +59,12 @@ QByteArray bioBytes(BIO *bio)
     return QByteArray(data, int(size));
 }
 
-//! A key, its self-signed certificate and their container, made with OpenSSL's defaults.
+/*!
+ * A key, its self-signed certificate and their container, made with
+ * OpenSSL's defaults but for one round of the key derivation and of the MAC:
+ * the readers take the same paths whatever the count, and the default 2048
+ * rounds made every reading of the container cost milliseconds.
+ */
 Material makeMaterial()
 {
     Material material;
@@ -80,7 +85,7 @@ Material makeMaterial()
     X509_set_issuer_name(certificate, name);
     X509_sign(certificate, key, EVP_sha256());
 
-    PKCS12 *container = PKCS12_create("fuzz", "station-7", key, certificate, nullptr, 0, 0, 0, 0, 0);
+    PKCS12 *container = PKCS12_create("fuzz", "station-7", key, certificate, nullptr, 0, 0, 1, 1, 0);
     BIO *containerBio = BIO_new(BIO_s_mem());
     i2d_PKCS12_bio(containerBio, container);
     material.container = bioBytes(containerBio);

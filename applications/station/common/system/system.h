@@ -273,9 +273,24 @@ public:
      * What the closing mode that endApplication() was given asks of the
      * machine: "systemctl poweroff" for CeCmShutDown, "systemctl reboot" for
      * CeCmHardReboot, the program again for CeCmSoftReboot; empty for
-     * CeCmNothing, or when endApplication() was not called.
+     * CeCmNothing, or when endApplication() was not called, and always
+     * empty for a supervised program.
      */
     ClosingCommand closingCommand() const;
+
+    //! The exit status of a supervised program whose closing asks for a restart.
+    static constexpr int c_restartExitCode = 75;
+    /*!
+     * A supervised program runs under another one (the demo), whose machine
+     * is not the station's: its closings never power the machine off,
+     * reboot it or start the program again. A restart, of the program or of
+     * the system, ends it with closingExitCode() c_restartExitCode, which
+     * tells the supervisor to start it again; a shut down ends it with 0.
+     */
+    void setSupervised(bool supervised);
+    bool isSupervised() const;
+    //! The exit status the closing asks for: c_restartExitCode or 0.
+    int closingExitCode() const;
     //! Runs \a command (nothing when empty); false, logged, when it could not be run.
     static bool runClosingCommand(const ClosingCommand &command);
     /*!

@@ -131,6 +131,9 @@ void System::rebootCmd()
 
 System::ClosingCommand System::closingCommand() const
 {
+    // The supervisor owns the machine, and starts the program again itself.
+    if (m_platform->supervised)
+        return {};
     switch (m_platform->closingMode) {
     case CeCmShutDown:
         return { QStringLiteral("systemctl"), { QStringLiteral("poweroff") }, false };
@@ -143,6 +146,15 @@ System::ClosingCommand System::closingCommand() const
     default:
         return {};
     }
+}
+
+void System::setSupervised(bool supervised) { m_platform->supervised = supervised; }
+bool System::isSupervised() const { return m_platform->supervised; }
+
+int System::closingExitCode() const
+{
+    const bool restart = m_platform->closingMode == CeCmSoftReboot || m_platform->closingMode == CeCmHardReboot;
+    return m_platform->supervised && restart ? c_restartExitCode : 0;
 }
 
 bool System::runClosingCommand(const ClosingCommand &command)

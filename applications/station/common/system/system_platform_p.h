@@ -87,4 +87,5 @@ public:
     bool restartCommandSet = false;
     QString restartProgram;
     QStringList restartArguments;
+    bool supervised = false;
 };

@@ -82,6 +82,8 @@ private slots:
     void unknownModeOnlyApplies();
     void closingActions_data();
     void closingActions();
+    void supervisedClosingsLeaveTheMachineAlone_data();
+    void supervisedClosingsLeaveTheMachineAlone();
     void closingActionNeedsEndApplication();
     void failingClosingActionIsReported();
 
@@ -882,6 +884,37 @@ void TestSystemPlatform::closingActions()
     if (!restart.isEmpty()) // started on its own: waited for here
         QTRY_VERIFY_WITH_TIMEOUT(!m_commands->calls("station-restart").isEmpty(), 30000);
     QCOMPARE(m_commands->calls("station-restart"), restart);
+}
+
+void TestSystemPlatform::supervisedClosingsLeaveTheMachineAlone_data()
+{
+    QTest::addColumn<int>("closingMode");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("nothing") << int(System::CeCmNothing) << 0;
+    QTest::newRow("shut down") << int(System::CeCmShutDown) << 0;
+    QTest::newRow("restart the system") << int(System::CeCmHardReboot) << System::c_restartExitCode;
+    QTest::newRow("restart the program") << int(System::CeCmSoftReboot) << System::c_restartExitCode;
+}
+
+void TestSystemPlatform::supervisedClosingsLeaveTheMachineAlone()
+{
+    QFETCH(int, closingMode);
+    QFETCH(int, exitCode);
+    QVERIFY(installFakes());
+    QVERIFY(m_commands->add("station-restart"));
+    System system;
+    QCOMPARE(system.closingExitCode(), 0);
+    system.setSupervised(true);
+    system.setRestartCommand(m_commands->folder() + "/station-restart", {});
+    system.endApplication(closingMode);
+    QVERIFY(system.closingCommand().isEmpty());
+    QCOMPARE(system.closingExitCode(), exitCode);
+    // Whatever the closing, the supervisor's machine is neither turned off nor
+    // restarted, and the program is not started again behind its back: no
+    // command at all, so nothing runs later either.
+    system.runClosingAction();
+    QCOMPARE(m_commands->calls("systemctl"), Calls {});
+    QCOMPARE(m_commands->calls("station-restart"), Calls {});
 }
 
 void TestSystemPlatform::closingActionNeedsEndApplication()

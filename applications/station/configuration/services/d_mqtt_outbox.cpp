@@ -3,7 +3,7 @@
 #include <utilities/database/d_sqlite_database.h>
 #include <utilities/logging/d_utilities_log.h>
 
-#include <QObject>
+#include <QHash>
 #include <QThread>
 #include <QUuid>
 #include <QVariantMap>
@@ -13,18 +13,25 @@
 namespace {
 
 const QString c_table = QStringLiteral("outbox");
+//! A file another program holds is waited for at each try (SQLite's own wait); then it is given up.
+constexpr int c_openAttempts = 3;
 
 } // namespace
 
 /*!
- * The outbox's file and the thread that writes it: each write is posted
- * to that thread and runs there in the order posted.
+ * The outbox's file and the thread that opens, reads and writes it: each
+ * job is posted to that thread and runs there in the order posted, and
+ * everything below lives on that thread only.
+ *
+ * The rows carry ids of their own: the caller numbers a message before the
+ * file is read, so the writer keeps which row holds which message. Rows
+ * are numbered in the order written, after those the file held, so that
+ * the file keeps the messages' order.
  */
 class DMqttOutboxWriter
 {
 public:
-    explicit DMqttOutboxWriter(std::unique_ptr<DSqliteDatabase> database)
-        : m_database(std::move(database))
+    DMqttOutboxWriter()
     {
         m_thread.setObjectName(QStringLiteral("MqttOutboxWriter"));
         m_context->moveToThread(&m_thread);
@@ -34,23 +41,77 @@ public:
 
     ~DMqttOutboxWriter()
     {
-        // Posted after every write: the thread ends once they are done.
+        // Posted after every job: the file is closed on its thread, which
+        // ends once they are done.
         QThread *thread = &m_thread;
-        QMetaObject::invokeMethod(m_context, [thread] { thread->quit(); }, Qt::QueuedConnection);
+        post([this, thread] {
+            m_database.reset();
+            thread->quit();
+        });
         m_thread.wait();
     }
 
-    //! Runs \a statement with \a values on the writer's thread; \a failure is logged when it fails.
-    void post(const QString &statement, const QList<QVariant> &values, const QString &failure)
+    //! Runs \a job on the writer's thread, after the jobs posted before.
+    void post(std::function<void()> job)
     {
-        DSqliteDatabase *database = m_database.get();
-        QMetaObject::invokeMethod(
-            m_context,
-            [database, statement, values, failure] {
-                if (!database->executeQuery(statement, values))
-                    D_STATIC_LOG(critical) << "ERROR:" << qUtf8Printable(failure);
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
+    }
+
+    /*!
+     * Opens the file \a path and reads it; its messages get their ids from
+     * \a lastId. Returns false, and the file is not used, when it cannot be.
+     */
+    bool load(const QString &path, std::atomic<qint64> &lastId, QList<DMqttOutbox::Entry> *stored)
+    {
+        auto database = std::make_unique<DSqliteDatabase>(
+            path, QStringLiteral("MqttOutbox_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const bool created = database->createTable(c_table,
+            { QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("topic TEXT NOT NULL"),
+                QStringLiteral("payload BLOB NOT NULL"), QStringLiteral("qos INTEGER NOT NULL"),
+                QStringLiteral("retain INTEGER NOT NULL") },
+            {});
+        QList<QVariantMap> rows;
+        if (!created
+            || !database->executeQuery(
+                rows, QStringLiteral("SELECT id, topic, payload, qos, retain FROM outbox ORDER BY id"), {}))
+            return false;
+        for (const QVariantMap &row : qAsConst(rows)) {
+            const qint64 rowId = row.value(QStringLiteral("id")).toLongLong();
+            const qint64 id = ++lastId;
+            m_rowOf.insert(id, rowId);
+            m_nextRow = qMax(m_nextRow, rowId + 1);
+            stored->append({ id, row.value(QStringLiteral("topic")).toString(),
+                row.value(QStringLiteral("payload")).toByteArray(), row.value(QStringLiteral("qos")).toInt(),
+                row.value(QStringLiteral("retain")).toInt() != 0 });
+        }
+        m_database = std::move(database);
+        return true;
+    }
+
+    void insert(const DMqttOutbox::Entry &entry)
+    {
+        if (!m_database)
+            return;
+        const qint64 row = m_nextRow++;
+        if (!m_database->executeQuery(
+                QStringLiteral("INSERT INTO outbox (id, topic, payload, qos, retain) VALUES (?, ?, ?, ?, ?)"),
+                { row, entry.topic, entry.payload, entry.qos, entry.retain ? 1 : 0 })) {
+            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox could not keep a message for"
+                                   << qUtf8Printable(entry.topic);
+            return;
+        }
+        m_rowOf.insert(entry.id, row);
+    }
+
+    void remove(qint64 id)
+    {
+        const auto found = m_rowOf.find(id);
+        if (!m_database || found == m_rowOf.end())
+            return;
+        const qint64 row = found.value();
+        m_rowOf.erase(found);
+        if (!m_database->executeQuery(QStringLiteral("DELETE FROM outbox WHERE id = ?"), { row }))
+            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox could not forget the acknowledged message" << id;
     }
 
     void waitForWritten()
@@ -60,8 +121,11 @@ public:
 
 private:
     std::unique_ptr<DSqliteDatabase> m_database;
+    //! The row of each message written, by message id.
+    QHash<qint64, qint64> m_rowOf;
+    qint64 m_nextRow = 1;
     QThread m_thread;
-    //! Lives on the thread, what the writes are posted to; deleted as the thread ends.
+    //! Lives on the thread, what the jobs are posted to; deleted as the thread ends.
     QObject *m_context = new QObject;
 };
 
@@ -70,7 +134,12 @@ DMqttOutbox::DMqttOutbox(int capacity)
 {
 }
 
-DMqttOutbox::~DMqttOutbox() = default;
+DMqttOutbox::~DMqttOutbox()
+{
+    // The writer first: what it still reports to the caller's context is
+    // dropped with the context.
+    m_writer.reset();
+}
 
 bool DMqttOutbox::isOnDisk() const
 {
@@ -79,53 +148,60 @@ bool DMqttOutbox::isOnDisk() const
 
 bool DMqttOutbox::open(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || m_writer)
         return false;
-    auto database = std::make_unique<DSqliteDatabase>(
-        path, QStringLiteral("MqttOutbox_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const bool created = database->createTable(c_table,
-        { QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("topic TEXT NOT NULL"),
-            QStringLiteral("payload BLOB NOT NULL"), QStringLiteral("qos INTEGER NOT NULL"),
-            QStringLiteral("retain INTEGER NOT NULL") },
-        {});
-    QList<QVariantMap> rows;
-    if (!created
-        || !database->executeQuery(
-            rows, QStringLiteral("SELECT id, topic, payload, qos, retain FROM outbox ORDER BY id"), {})) {
-        D_LOG(critical) << "ERROR: The MQTT outbox" << path << "cannot be used; unacknowledged messages are kept"
-                        << "in memory only";
-        return false;
-    }
-    QList<Entry> stored;
-    stored.reserve(rows.size());
-    for (const QVariantMap &row : qAsConst(rows))
-        stored.append({ row.value(QStringLiteral("id")).toLongLong(), row.value(QStringLiteral("topic")).toString(),
-            row.value(QStringLiteral("payload")).toByteArray(), row.value(QStringLiteral("qos")).toInt(),
-            row.value(QStringLiteral("retain")).toInt() != 0 });
-    m_writer = std::make_unique<DMqttOutboxWriter>(std::move(database));
-    // What was kept in memory meanwhile goes after what the file held.
-    const QList<Entry> kept = std::exchange(m_entries, stored);
-    m_lastId = stored.isEmpty() ? 0 : stored.constLast().id;
-    for (const Entry &entry : kept)
-        append(entry.topic, entry.payload, entry.qos, entry.retain);
-    dropBeyondCapacity();
-    if (!stored.isEmpty())
-        D_LOG(info) << "INFO: The MQTT outbox holds" << m_entries.size()
-                    << "messages the broker has not acknowledged";
+    m_callerContext = std::make_unique<QObject>();
+    m_writer = std::make_unique<DMqttOutboxWriter>();
+    m_loading = true;
+    DMqttOutboxWriter *writer = m_writer.get();
+    QObject *context = m_callerContext.get();
+    const std::shared_ptr<std::atomic<qint64>> lastId = m_lastId;
+    m_writer->post([this, writer, context, lastId, path] {
+        QList<Entry> stored;
+        bool usable = false;
+        for (int attempt = 1; attempt <= c_openAttempts && !usable; ++attempt) {
+            stored.clear();
+            usable = writer->load(path, *lastId, &stored);
+        }
+        if (!usable)
+            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox" << path
+                                   << "cannot be used; unacknowledged messages are kept in memory only";
+        // This outbox lives as long as the context the report goes to.
+        QMetaObject::invokeMethod(
+            context, [this, usable, stored] { takeLoaded(usable, stored); }, Qt::QueuedConnection);
+    });
+    // What was kept in memory so far goes into the file after what it holds.
+    for (const Entry &entry : qAsConst(m_entries))
+        m_writer->post([writer, entry] { writer->insert(entry); });
     return true;
+}
+
+void DMqttOutbox::takeLoaded(bool usable, const QList<Entry> &stored)
+{
+    m_loading = false;
+    if (!usable) {
+        m_writer.reset();
+    } else {
+        m_entries = stored + m_entries;
+        dropBeyondCapacity();
+        if (!stored.isEmpty())
+            D_LOG(info) << "INFO: The MQTT outbox holds" << m_entries.size()
+                        << "messages the broker has not acknowledged";
+    }
+    if (m_loadedHandler)
+        m_loadedHandler();
 }
 
 qint64 DMqttOutbox::append(const QString &topic, const QByteArray &payload, int qos, bool retain)
 {
-    const qint64 id = ++m_lastId;
-    m_entries.append({ id, topic, payload, qos, retain });
+    const Entry entry { ++*m_lastId, topic, payload, qos, retain };
+    m_entries.append(entry);
     if (m_writer) {
-        m_writer->post(QStringLiteral("INSERT INTO outbox (id, topic, payload, qos, retain) VALUES (?, ?, ?, ?, ?)"),
-            { id, topic, payload, qos, retain ? 1 : 0 },
-            QStringLiteral("The MQTT outbox could not keep a message for %1").arg(topic));
+        DMqttOutboxWriter *writer = m_writer.get();
+        m_writer->post([writer, entry] { writer->insert(entry); });
     }
     dropBeyondCapacity();
-    return id;
+    return entry.id;
 }
 
 void DMqttOutbox::remove(qint64 id)
@@ -136,8 +212,8 @@ void DMqttOutbox::remove(qint64 id)
         return;
     m_entries.erase(found);
     if (m_writer) {
-        m_writer->post(QStringLiteral("DELETE FROM outbox WHERE id = ?"), { id },
-            QStringLiteral("The MQTT outbox could not forget the acknowledged message %1").arg(id));
+        DMqttOutboxWriter *writer = m_writer.get();
+        m_writer->post([writer, id] { writer->remove(id); });
     }
 }
 
@@ -154,10 +230,15 @@ void DMqttOutbox::dropBeyondCapacity()
         return;
     D_LOG(warning) << "WARNING: The MQTT outbox is full (" << m_capacity << "messages): the" << excess
                    << "oldest unacknowledged messages are dropped";
-    const qint64 lastDropped = m_entries.at(excess - 1).id;
+    QList<qint64> dropped;
+    for (int i = 0; i < excess; ++i)
+        dropped.append(m_entries.at(i).id);
     m_entries.erase(m_entries.begin(), m_entries.begin() + excess);
     if (m_writer) {
-        m_writer->post(QStringLiteral("DELETE FROM outbox WHERE id <= ?"), { lastDropped },
-            QStringLiteral("The MQTT outbox could not drop its oldest messages"));
+        DMqttOutboxWriter *writer = m_writer.get();
+        m_writer->post([writer, dropped] {
+            for (const qint64 id : dropped)
+                writer->remove(id);
+        });
     }
 }

@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 class DMqttOutboxWriter;
@@ -24,15 +27,24 @@ class DMqttOutboxWriter;
  * configuration file: one SQLite table, "outbox" (id, topic, payload, qos,
  * retain), written through DSqliteDatabase. The messages are held in
  * memory too, so that pending() and size() read no file, and the file is
- * written by a thread of its own ("MqttOutboxWriter"), in the order of the
- * calls: each write waits for the disk, and the caller's thread (the
- * window's) must not. A message thus reaches the file a moment after
- * append() returned; the destructor waits until every write is done, and
- * waitForWritten() does at any time. The box holds at most capacity()
- * messages: beyond that the oldest go, with a warning, so that a broker
- * gone for days cannot fill the station's disk. Without a usable file the
- * messages are kept in memory, within the same bound, for as long as the
- * program runs.
+ * opened, read and written by a thread of its own ("MqttOutboxWriter"), in
+ * the order of the calls: each of those waits for the disk (a slow one, or
+ * a file another program holds), and the caller's thread (the window's)
+ * must not. A message thus reaches the file a moment after append()
+ * returned; the destructor waits until every write is done, and
+ * waitForWritten() does at any time.
+ *
+ * open() returns at once. Until the file is read (isLoading()), what it
+ * holds, a stopped station's messages, is not known yet: they come in
+ * before every message kept so far, and the loaded handler is called on
+ * the caller's thread once they are in pending() (or once the file is
+ * found unusable; the messages then stay in memory). A sender keeps the
+ * order by sending nothing while the box is loading.
+ *
+ * The box holds at most capacity() messages: beyond that the oldest go,
+ * with a warning, so that a broker gone for days cannot fill the station's
+ * disk. Without a usable file the messages are kept in memory, within the
+ * same bound, for as long as the program runs.
  *
  * Used on one thread (the service's); not thread-safe.
  */
@@ -57,17 +69,21 @@ public:
     DMqttOutbox &operator=(const DMqttOutbox &) = delete;
 
     /*!
-     * Keeps the messages in the file \a path from now on, taking over those
-     * it already holds (a stopped station's) after the ones kept in memory
-     * so far; false, and the messages stay in memory, when the file cannot
-     * be used. Reads the file on the caller's thread.
+     * Keeps the messages in the file \a path from now on: the file is
+     * opened and read on the writer's thread, and the messages it already
+     * holds (a stopped station's) come before the ones kept in memory so
+     * far. False only for an empty path or a box already on disk.
      */
     bool open(const QString &path);
-    //! Whether the messages are kept in a file.
+    //! Whether the messages are kept in a file (or the file is being opened).
     bool isOnDisk() const;
+    //! Whether the file given to open() is still being read.
+    bool isLoading() const { return m_loading; }
+    //! Called on the caller's thread once the file is read, or found unusable.
+    void setLoadedHandler(std::function<void()> handler) { m_loadedHandler = std::move(handler); }
     int capacity() const { return m_capacity; }
 
-    //! Keeps one message, the oldest going beyond the capacity; its id (ids grow with each message).
+    //! Keeps one message, the oldest going beyond the capacity; its id, unique in the box.
     qint64 append(const QString &topic, const QByteArray &payload, int qos, bool retain);
     //! Every message kept, oldest first.
     QList<Entry> pending() const { return m_entries; }
@@ -80,10 +96,17 @@ public:
 
 private:
     void dropBeyondCapacity();
+    //! The file was read (\a usable) with \a stored in it, oldest first.
+    void takeLoaded(bool usable, const QList<Entry> &stored);
 
     int m_capacity;
     QList<Entry> m_entries;
-    qint64 m_lastId = 0;
-    //! The file and the thread that writes it; null while there is no file.
+    bool m_loading = false;
+    std::function<void()> m_loadedHandler;
+    //! Shared with the writer, which numbers the messages it finds in the file.
+    std::shared_ptr<std::atomic<qint64>> m_lastId = std::make_shared<std::atomic<qint64>>(0);
+    //! Lives on the caller's thread: what the writer reports the file's contents to.
+    std::unique_ptr<QObject> m_callerContext;
+    //! The file and the thread that writes it; null while there is no file. Goes before the context.
     std::unique_ptr<DMqttOutboxWriter> m_writer;
 };

@@ -182,7 +182,9 @@ void DMqttServicePrivate::publishProductionMessage(
 
 void DMqttServicePrivate::sendOutbox()
 {
-    if (!m_client->isReady())
+    // While the file is read, what it holds is not known: the messages
+    // after it wait, so that the plant gets them in their order.
+    if (!m_client->isReady() || m_outbox.isLoading())
         return;
     for (const DMqttOutbox::Entry &entry : m_outbox.pending()) {
         if (m_outboxSent.contains(entry.id))
@@ -496,6 +498,8 @@ DMqttService::DMqttService(QObject *parent)
             emit sigShutdownStatusSettled();
     });
     connect(d->m_busObserver, &DBusObserver::commandObserved, this, &DMqttService::onBusCommandObserved);
+    // What a stopped station left in the outbox goes first, once its file is read.
+    d->m_outbox.setLoadedHandler([this] { d->sendOutbox(); });
 }
 
 DMqttService::~DMqttService() = default;

@@ -76,7 +76,8 @@ public:
     // Production messages: kept in the outbox until the broker acknowledged them.
     //! Keeps one production message, with a "message_id" of its own, and sends what the outbox holds.
     void publishProductionMessage(const QString &topicSuffix, const QString &messageType, const QJsonObject &payload);
-    //! Publishes, in order, what the outbox holds and this connection has not sent yet; nothing while not ready.
+    //! Publishes, in order, what the outbox holds and this connection has not sent yet; nothing while not ready
+    //! or while the outbox's file is still being read.
     void sendOutbox();
     //! The broker has the publication \a token: its message leaves the outbox.
     void onPublished(quint64 token);

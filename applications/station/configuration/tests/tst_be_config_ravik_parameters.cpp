@@ -5,6 +5,7 @@
 
 #include <station/configuration/tests/configuration_page_fixture.h>
 #include <test_support/log_capture.h>
+#include <test_support/working_folder.h>
 
 #include <QColor>
 #include <QDir>
@@ -39,6 +40,7 @@ private slots:
 
     void importReplacesTheDetailsImages();
     void importFromTheDetailsFolderItselfKeepsThePictures();
+    void importKeepsNamesStartingWithAColonInTheDetailsFolder();
     void importErrors_data();
     void importErrors();
     void exportKeepsExistingFiles();
@@ -105,7 +107,7 @@ void TestBeConfigRavikParameters::writeImages(const QString &folder, const QStri
     QImage image(4, 4, QImage::Format_RGB32);
     for (int i = 0; i < names.size(); ++i) {
         image.fill(QColor::fromHsv(i * 30 % 360, 200, 200));
-        QVERIFY2(image.save(QDir(folder).filePath(names.at(i))), qPrintable(names.at(i)));
+        QVERIFY2(image.save(folder + QLatin1Char('/') + names.at(i)), qPrintable(names.at(i)));
     }
 }
 
@@ -355,6 +357,24 @@ void TestBeConfigRavikParameters::importReplacesTheDetailsImages()
         QStringLiteral("BeConfigRavikParameters_Exportation_succeeded_with_3_file_s"));
     QCOMPARE(fileNames(detailsFolder()), (QStringList { "new1.png", "new2.jpg", "shared.png" }));
     QCOMPARE(QImage(QDir(detailsFolder()).filePath("shared.png")), QImage(source.filePath("shared.png")));
+}
+
+void TestBeConfigRavikParameters::importKeepsNamesStartingWithAColonInTheDetailsFolder()
+{
+    QTemporaryDir source;
+    QVERIFY(source.isValid());
+    writeImages(source.path(), { ":new.png" });
+    const auto parameters = loaded();
+    QSignalSpy results(parameters.get(), &BeConfigRavikParameters::importExportOpResult);
+    StationTest::WorkingFolder working;
+    QVERIFY(working.isValid());
+
+    parameters->importDetailsImages(source.path());
+
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toBool(), true);
+    QCOMPARE(fileNames(detailsFolder()), QStringList { ":new.png" });
+    QCOMPARE(working.strays(), QStringList());
 }
 
 void TestBeConfigRavikParameters::importFromTheDetailsFolderItselfKeepsThePictures()

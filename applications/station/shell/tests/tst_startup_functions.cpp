@@ -123,6 +123,9 @@ void TestStartupFunctions::automationSocketOption()
     const StartupOptions options = parseStartupArguments(arguments, c_defaultTracePath);
     QCOMPARE(options.uiAutomationSocketPath, socketPath);
     QVERIFY(!options.unknownArguments.contains(QStringLiteral("uiAutomationSocket=/a")));
+    // Only a supervisor's "--supervised" keeps the station off the machine.
+    QVERIFY(!options.supervised);
+    QVERIFY(parseStartupArguments({ QStringLiteral("--supervised") }, c_defaultTracePath).supervised);
 }
 
 void TestStartupFunctions::startingMode()

@@ -9,6 +9,7 @@
 #include <station/workplace/topology/channel_model.h>
 #include <station/workplace/topology/json_entry.h>
 #include <test_support/log_capture.h>
+#include <test_support/working_folder.h>
 #include <station/workplace/topology/topology_graph.h>
 #include <station/workplace/topology/tree_model.h>
 
@@ -416,6 +417,23 @@ private slots:
         QVERIFY(m_editor->importArtTemplateFile(usbKey.filePath("tpl.atti")));
         QCOMPARE(folder.entryList(QDir::Files, QDir::Name),
                  (QStringList{"other.atti", "own.txt", "tpl.atti", "tpl_4.atti", "tpl_5.atti"}));
+    }
+
+    void artImportKeepsANameStartingWithAColonInTheTemplateFolder()
+    {
+        loadStation();
+        QTemporaryDir usbKey;
+        writeFile(usbKey.path() + "/:tpl.atti", "name=Unrelated");
+        StationTest::WorkingFolder working;
+        QVERIFY(working.isValid());
+
+        m_editor->editNode(m_art.toString());
+        QVERIFY(m_editor->importArtTemplateFile(usbKey.path() + "/:tpl.atti"));
+        QCOMPARE(working.strays(), QStringList());
+        QFile copy(m_bench.templatesFolder() + "/:tpl.atti");
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), QByteArray("name=Unrelated"));
+        QVERIFY(m_editor->getInstalledArtTemplatesList().contains(":tpl.atti"));
     }
 
     void artImportRefusals()

@@ -115,7 +115,7 @@ bool DevicePaths::importArtTemplateFile(const QString &templateFilePath)
     const QString marker = d.q.getCurrentNodeName().replace(QLatin1Char(' '), QLatin1Char('_')) + QLatin1Char('_');
     deleteFilesFromList(folder.path(), searchStringInFiles(folder.path(), marker, {c_templateFilter}));
 
-    QString destination = folder.filePath(source.fileName());
+    QString destination = entryPath(folder.path(), source.fileName());
     if (QFileInfo::exists(destination))
         destination = incrementFileName(destination);
     if (!QFile::copy(source.absoluteFilePath(), destination)) {

@@ -57,6 +57,8 @@ public:
     static constexpr int c_motorRunRegister = 1005;
     static constexpr int c_eventRegister = 1100;
     static constexpr int c_eventSize = 10;
+    //! The screwdriver's serial number, as the controller's identification gives it to the device.
+    static constexpr const char *c_screwdriverSerialNumber = "0504030201";
 
     //! A write the station made: the register and the value written to it.
     struct Write

@@ -179,6 +179,7 @@ void DInstruction::sltReceiveAnError(qulonglong messageId, const QUuid &src, IMe
         if (messageId == 0 || messageId != m_messageId || errorCode != IMessenger::CeNotAcknowledged
             || m_acknowledged || m_finished)
             return;
+        m_errorDetails = QStringLiteral("No element took the instruction \"%1\"").arg(m_commandName);
         endUndone();
         return;
     }
@@ -204,6 +205,11 @@ void DInstruction::takeDestinationError(qulonglong messageId, const QUuid &src, 
         return;
     D_LOG(critical) << "ERROR: Instruction" << m_commandName << "(instructionId =" << m_instructionId
                     << ") answered with the error" << int(errorCode) << "by" << m_destinationId.toString();
+    // The destination's own words, when it gave any, are what its caller's
+    // callers get to see.
+    m_errorDetails = errorData.value(QStringLiteral("errDetails")).toString();
+    if (m_errorDetails.isEmpty())
+        m_errorDetails = QStringLiteral("\"%1\" ended with the error %2").arg(m_commandName).arg(int(errorCode));
     endUndone();
 }
 
@@ -231,8 +237,10 @@ void DInstruction::sltReceiveAnInstructionAcknowledge(qulonglong messageId, cons
         if (orderId == 0) {
             // The destination refused the instruction: no order runs, so no
             // reply will come. Left waiting, the command would never end.
-            if (firstAcknowledge && !m_finished)
+            if (firstAcknowledge && !m_finished) {
+                m_errorDetails = QStringLiteral("The instruction \"%1\" was refused").arg(m_commandName);
                 endUndone();
+            }
             return;
         }
         m_orderId = orderId;
@@ -267,8 +275,10 @@ void DInstruction::sltReceiveAnOrderReply(qulonglong messageId, const QUuid &src
             // or failed at its destination) ended undone: its sender's
             // command is told so, as for an Error.
             if (!m_stopRequested && replyData.contains(QStringLiteral("doneOk"))
-                && !replyData.value(QStringLiteral("doneOk")).toBool())
+                && !replyData.value(QStringLiteral("doneOk")).toBool()) {
                 m_doneOk = false;
+                m_errorDetails = replyData.value(QStringLiteral("errDetails")).toString();
+            }
             stopTheInstruction();
         }
     } else if (m_timersConfigured) {
@@ -337,6 +347,7 @@ void DInstruction::replyTimeoutOccurred()
         emit sigInstructionFailed(m_instructionId);
         return;
     }
+    m_errorDetails = QStringLiteral("No reply to \"%1\" within %2 ms").arg(m_commandName).arg(m_timeout);
     endUndone();
 }
 

@@ -452,6 +452,7 @@ void DCommandData::linkWithItsOrder(QObject *order)
 bool DCommandData::commandExecute()
 {
     m_resultValues.clear();
+    m_lowerErrDetails.clear();
     m_state = CeStarted;
     return true;
 }
@@ -537,6 +538,10 @@ void DCommandData::instructionSent(quint64 instructionId, quint64 orderId)
 
 void DCommandData::replyReceived(quint64 instructionId, const QVariantMap &replyData)
 {
+    // A lower element that says it failed says why; a side instruction's failure is not the command's.
+    const auto doneOk = replyData.constFind(QStringLiteral("doneOk"));
+    if (doneOk != replyData.constEnd() && !doneOk->toBool() && m_command->endsWithInstruction(instructionId))
+        noteLowerFailure(replyData.value(QStringLiteral("errDetails")).toString());
     const DReplyCallback callback = m_replyCallbacks.value(instructionId);
     const bool handled = callback.isEmpty() ? updateResults(instructionId, replyData) : callback(instructionId, replyData);
     if (!handled)
@@ -571,6 +576,9 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
         return;
     }
     if (!doneOk || lostFooting) {
+        // Why it ended is why the command fails; a side instruction's end above is not.
+        if (!doneOk && instruction)
+            noteLowerFailure(instruction->errorDetails());
         if (running) {
             D_LOG(critical) << "ERROR: Instruction" << (instruction ? instruction->commandName() : QString())
                             << "(instructionId =" << instructionId << ") of the command" << m_commandName
@@ -643,8 +651,10 @@ bool DCommandData::updateResults(quint64 id, const QVariantMap &values)
         const QVariant &value = it.value();
         const auto declared = m_declaredResults.constFind(key);
         if (declared == m_declaredResults.constEnd()) {
-            // Lower elements report how they ended; that is not a result of this command.
-            if (key == QLatin1String("doneOk") || key == QLatin1String("cmd_success"))
+            // Lower elements report how they ended, and why they failed; that
+            // is not a result of this command (the reason goes up on its own).
+            if (key == QLatin1String("doneOk") || key == QLatin1String("cmd_success")
+                || key == QLatin1String("errDetails"))
                 continue;
             D_LOG(critical) << "WARNING: orderId =" << orderId() << ", instructionId =" << id << ", commandName ="
                             << m_commandName << ": Try to set unmanaged result key" << key << "to command"
@@ -681,12 +691,30 @@ bool DCommandData::updateResults(quint64 id, const QVariantMap &values)
     return true;
 }
 
+void DCommandData::noteLowerFailure(const QString &details)
+{
+    if (!details.isEmpty())
+        m_lowerErrDetails = details;
+}
+
 bool DCommandData::sendResults()
 {
     if (m_state == CeStarted || m_state == CeSet) {
         if (!hasLiveOrder("ERROR: Failure to get the order pointer of the command", m_commandName))
             return false;
         m_state = CeSet;
+        // A reply that says the work failed tells why, in the words of the
+        // element below that could not do it, unless the command said so
+        // itself: each layer passes the reason up, so that the operator
+        // reads the controller's or the driver's own account.
+        const auto doneOk = m_resultValues.constFind(QStringLiteral("doneOk"));
+        const QString errDetailsKey = QStringLiteral("errDetails");
+        if (doneOk != m_resultValues.constEnd() && !doneOk->toBool() && !m_lowerErrDetails.isEmpty()
+            && m_resultValues.value(errDetailsKey).toString().isEmpty()) {
+            QVariantMap results = m_resultValues;
+            results.insert(errDetailsKey, m_lowerErrDetails);
+            return m_order->setResults(results);
+        }
         return m_order->setResults(m_resultValues);
     }
     if (m_order) {

@@ -146,6 +146,8 @@ private:
                                         const DReplyCallback &replyCallback);
     bool commandInstructionFinished(quint64 instructionId);
     bool sendResults();
+    //! Keeps \a details as the last reason heard from below for a failure; an empty text changes nothing.
+    void noteLowerFailure(const QString &details);
     bool hasLiveOrder(const char *what, const QString &name) const;
 
     DAbstractCommand *m_command;
@@ -173,6 +175,8 @@ private:
     QList<quint64> m_instructionsToSend;
     //! A sub-instruction ended undone: the command's end reports "doneOk" false.
     bool m_endedUndone = false;
+    //! The last reason a lower element gave for failing this command's work ("errDetails").
+    QString m_lowerErrDetails;
     int m_state = CeLoaded;
     QMap<QString, QVariantMap> m_channels;
     DKeepAliveCallback m_keepAliveCallback;

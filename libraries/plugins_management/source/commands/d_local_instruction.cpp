@@ -70,6 +70,9 @@ DLocalInstruction::DLocalInstruction(quint64 instructionId, quint64 parentOrderI
         if (!connect(m_destination, &DLocalDestination::sigOrderFinished, this,
                      &DLocalInstruction::localOrderFinished, type))
             errorCode |= 0x2;
+        if (!connect(m_destination, &DLocalDestination::sigOrderFailed, this, &DLocalInstruction::localOrderFailed,
+                     type))
+            errorCode |= 0x4;
         if (errorCode)
             D_LOG(critical) << "ERROR: Failure to connect instruction object" << m_destination << "to" << this
                             << ", errorCode =" << Qt::hex << errorCode;
@@ -172,6 +175,12 @@ void DLocalInstruction::localOrderFinished(qulonglong orderId, bool doneOk)
     if (orderId != m_orderId)
         return;
     finish(doneOk);
+}
+
+void DLocalInstruction::localOrderFailed(qulonglong orderId, const QString &details)
+{
+    if (orderId == m_orderId && !m_finished)
+        m_errorDetails = details;
 }
 
 void DLocalInstruction::timerEvent(QTimerEvent *event)

@@ -104,7 +104,14 @@ void DLocalDestination::sltOrderRunning(qulonglong orderId)
 
 void DLocalDestination::sltOrderStopped(qulonglong orderId, QVariantMap results)
 {
-    emit sigOrderFinished(orderId, results.value(QStringLiteral("doneOk"), true).toBool());
+    const bool doneOk = results.value(QStringLiteral("doneOk"), true).toBool();
+    if (!doneOk) {
+        const QString details
+            = results.value(QStringLiteral("errorData")).toMap().value(QStringLiteral("errDetails")).toString();
+        if (!details.isEmpty())
+            emit sigOrderFailed(orderId, details);
+    }
+    emit sigOrderFinished(orderId, doneOk);
 }
 
 void DLocalDestination::sltAnswerReceived(qulonglong orderId, QVariantMap results)
@@ -114,8 +121,12 @@ void DLocalDestination::sltAnswerReceived(qulonglong orderId, QVariantMap result
 
 void DLocalDestination::sltOrderError(qulonglong orderId, QVariantMap info)
 {
-    Q_UNUSED(info)
     setConnected(false);
+    QString details = info.value(QStringLiteral("errDetails")).toString();
+    if (details.isEmpty() && info.contains(QStringLiteral("Connection")))
+        details = QStringLiteral("Not connected to the device");
+    if (!details.isEmpty())
+        emit sigOrderFailed(orderId, details);
     // A refused order never runs: its instruction would otherwise wait for
     // an end that never comes. No instruction holds the keep-alive's id, so
     // ending that one changes nothing.

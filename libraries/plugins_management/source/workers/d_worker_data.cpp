@@ -516,7 +516,7 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
             if (resend) {
                 m_rePushTimer->start(orderId, c_rePushInterval);
             } else {
-                reportOrderFailure(order, QStringLiteral("Retry skipped"));
+                reportOrderFailure(order, failureReason(results));
                 removeOrder(orderId);
             }
         }
@@ -537,6 +537,18 @@ void DWorkerData::finishOrder(quint64 orderId, bool doneOk, bool stopping)
     }
     if (!otherRunUnderWay)
         setStatus(ILocalWorker::CePsReady);
+}
+
+QString DWorkerData::failureReason(const QVariantMap &results)
+{
+    // The run's own reason is what the caller needs to know; a run that
+    // still waited for its answer was given up for want of one.
+    const QString reason = results.value(QStringLiteral("errDetails")).toString();
+    if (!reason.isEmpty())
+        return reason;
+    if (results.value(QStringLiteral("asyncResult")).toBool())
+        return QStringLiteral("No answer in time");
+    return QStringLiteral("Retry skipped");
 }
 
 void DWorkerData::keepAliveRunFailed(const QSharedPointer<DLocalOrder> &order)

@@ -25,7 +25,8 @@ class DResponseTimer;
  * Every order that leaves the table without a successful end of its own is
  * reported with sigOrderDone(id, {"doneOk": false, "errorCode": 1,
  * "errorData": {…, "errDetails": why}}), so that nothing waits for it: a
- * failed retry ("Retry skipped"), a drop from the queue ("Dropped from
+ * failed retry (the failed run's own "errDetails", "No answer in time" for
+ * a run whose answer never came, else "Retry skipped"), a drop from the queue ("Dropped from
  * queue") and the loss of the connection ("Connection lost"). The "connect"
  * order and the keep-alive order have their own ends.
  *
@@ -67,6 +68,8 @@ public:
     void haltOrder(quint64 orderId);
     //! Ends \a orderId at once as failed ("doneOk" false, "errDetails" \a details); not the link's own orders.
     void failOrder(quint64 orderId, const QString &details);
+    //! Why a one-shot order whose last run reported \a results is given up.
+    static QString failureReason(const QVariantMap &results);
     quint64 currentOrderId() const { return m_currentOrderId; }
     QVariantMap currentOrderParameters() const;
     //! Hands \a results to the order \a orderId: to its run under way, else straight to its requester.

@@ -33,9 +33,7 @@ QString store(const QByteArray &bytes, const QString &name, const QString &folde
     const QString bare = acceptedName(name);
     if (bare.isEmpty() || bytes.isEmpty() || folder.isEmpty())
         return QString();
-    // Joined as text: QDir::filePath() would take a name starting with ":"
-    // for a resource path, absolute, and hand it back without the folder.
-    const QString path = folder + QLatin1Char('/') + bare;
+    const QString path = entryPath(folder, bare);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -294,7 +294,7 @@ void Sequence::deleteSequenceStack(const QString &directory, const QString &sequ
                    SequenceNames::c_sequenceExtension, Qt::CaseInsensitive)
                 != 0)
             continue;
-        if (QFile::remove(folder.filePath(name)))
+        if (QFile::remove(entryPath(directory, name)))
             D_LOG(debug) << "Deleted from stack:" << name;
         else
             D_LOG(critical) << "ERROR: Failed to delete:" << name;

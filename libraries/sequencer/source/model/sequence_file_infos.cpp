@@ -1,5 +1,6 @@
 #include <sequencer/model/sequence_file_infos.h>
 
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
@@ -78,7 +79,9 @@ void SequenceFileInfos::composeBaseName()
 void SequenceFileInfos::composeFilePath()
 {
     const QString fileName = baseName + QStringLiteral(".seq");
-    filePath = dirPath.isEmpty() ? fileName : QDir(dirPath).filePath(fileName);
+    // The identity and name come from the file: one starting with ':' is
+    // still a name of the folder.
+    filePath = dirPath.isEmpty() ? fileName : entryPath(dirPath, fileName);
 }
 
 void SequenceFileInfos::composeSortingValue()

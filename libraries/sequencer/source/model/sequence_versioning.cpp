@@ -1,6 +1,7 @@
 #include <sequencer/model/sequence.h>
 
 #include "sequence_names.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,7 +84,7 @@ int Sequence::highestArchivedVersion() const
     const QString own = m_previousFileInfos.filePath;
     for (const QString &name : names) {
         SequenceFileInfos archive;
-        if (archive.setFilePath(QDir(m_sequencesDirectory).filePath(name))
+        if (archive.setFilePath(entryPath(m_sequencesDirectory, name))
             && archive.sequenceId == m_fileInfos.sequenceId && archive.sequenceName == m_fileInfos.sequenceName
             && (own.isEmpty() || QFileInfo(archive.filePath) != QFileInfo(own)))
             highest = qMax(highest, archive.version);

@@ -112,14 +112,23 @@ bool DGuiStep::rcvStepResults(qulonglong instructionId, const QVariantMap &reply
     // Replies of "stopStep" and of an earlier "startStep" share this callback.
     if (instructionId != m_startInstructionId)
         return true;
+    // Resumed before its instance answered the pause, the step initialises
+    // that same instance again for the new start, whose order is sent only
+    // once the initialisation is acknowledged. Until then this order is the
+    // one the pause ended: its end must neither pass for the new start nor
+    // release the instance the new start is given to, or the run would be
+    // aborted on a step that "could not be started".
+    const bool endedOrder = m_startAwaitsInstance && !m_objectId.isNull();
     // A start that is not recurrent is known to run by its first reply.
-    startStepTaken(instructionId);
+    if (!endedOrder)
+        startStepTaken(instructionId);
 
     if (m_accessControlManager)
         m_accessControlManager->updateLogoutTimer();
 
     if (reply.contains(c_keyCommandStopped)) {
-        releaseInstance();
+        if (!endedOrder)
+            releaseInstance();
         return false;
     }
 

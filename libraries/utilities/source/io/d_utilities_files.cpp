@@ -149,6 +149,15 @@ bool isFileInDirectoryTree(const QDir &folder, const QFileInfo &file)
     return relative != QLatin1String("..") && !relative.startsWith(QLatin1String("../"));
 }
 
+QString entryPath(const QString &folderPath, const QString &name)
+{
+    if (folderPath.isEmpty())
+        return QLatin1String("./") + name;
+    if (folderPath.endsWith(QLatin1Char('/')))
+        return folderPath + name;
+    return folderPath + QLatin1Char('/') + name;
+}
+
 bool isFileInDirectoryTree(const QString &folderPath, const QString &filePath)
 {
     return isFileInDirectoryTree(QDir(folderPath), QFileInfo(filePath));
@@ -175,7 +184,7 @@ void copyFiles(const QString &sourceFolder, const QString &destinationFolder, DF
     const QDir source(sourceFolder);
     const QStringList names = source.entryList(QDir::Files);
     for (const QString &name : names) {
-        const QString sourcePath = source.filePath(name);
+        const QString sourcePath = entryPath(sourceFolder, name);
         if (filter && !filter(sourcePath))
             continue;
         const QString destinationPath = destination.absolutePath() + QLatin1Char('/') + name;
@@ -332,9 +341,11 @@ bool updateJsonFile(const QString &updateFilePath, const QString &mainFilePath)
 
 void deleteFilesFromList(const QString &folderPath, const QStringList &fileNames)
 {
-    const QDir folder(folderPath);
     for (const QString &name : fileNames) {
-        const QString path = folder.filePath(name);
+        // An absolute path stands for itself; a name starting with ':' is
+        // an entry of the folder, not a path of Qt's resources.
+        const bool absolute = !name.startsWith(QLatin1Char(':')) && QDir::isAbsolutePath(name);
+        const QString path = absolute ? name : entryPath(folderPath, name);
         if (QFile::exists(path) && !QFile::remove(path))
             D_STATIC_LOG(critical) << "ERROR: cannot delete file:" << name;
     }

@@ -3,6 +3,7 @@
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
 
@@ -17,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { Folder, File, Exists, Make, List };
+enum class Kind { Folder, File, Exists, Make, List, Read };
 
 // One look, shared by its thread and by every caller waiting for it.
 struct Look
@@ -29,6 +30,8 @@ struct Look
     bool done = false;
     DFolderProbe::Answer answer = DFolderProbe::NotAnswering;
     QFileInfoList entries; // the sub-folders, for a listing
+    qint64 maxBytes = 0; // the most a read takes
+    QByteArray contents; // the file, for a read
 
     bool overdue(Clock::time_point now)
     {
@@ -77,8 +80,30 @@ DFolderProbe::Answer answerOf(Kind kind, const QString &path)
         return QFileInfo(path).isDir() || QDir().mkpath(path) ? DFolderProbe::Present : DFolderProbe::Missing;
     case Kind::List:
         return QFileInfo(path).isDir() ? DFolderProbe::Present : DFolderProbe::Missing;
+    case Kind::Read:
+        return QFileInfo(path).isFile() ? DFolderProbe::Present : DFolderProbe::Missing;
     }
     return DFolderProbe::Missing;
+}
+
+// Reads the whole file, at most maxBytes of it: a file that holds more is
+// refused rather than taken in part.
+DFolderProbe::Answer readWhole(const QString &path, qint64 maxBytes, QByteArray *contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DFolderProbe::Missing;
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        D_STATIC_LOG(warning) << "WARNING: The file" << path << "could not be read:" << file.errorString();
+        return DFolderProbe::Missing;
+    }
+    if (bytes.size() > maxBytes) {
+        D_STATIC_LOG(warning) << "WARNING: The file" << path << "holds more than" << maxBytes << "bytes: not read";
+        return DFolderProbe::Missing;
+    }
+    *contents = std::move(bytes);
+    return DFolderProbe::Present;
 }
 
 void runLook(const std::shared_ptr<Registry> &shared, const std::shared_ptr<Look> &look, const QString &key)
@@ -90,11 +115,14 @@ void runLook(const std::shared_ptr<Registry> &shared, const std::shared_ptr<Look
     }
     if (hook)
         hook(key);
-    const DFolderProbe::Answer answer = answerOf(look->kind, key);
+    DFolderProbe::Answer answer = answerOf(look->kind, key);
     QFileInfoList entries;
+    QByteArray contents;
     if (look->kind == Kind::List && answer == DFolderProbe::Present)
         entries = QDir(key).entryInfoList(
             QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::DirsFirst | QDir::Name);
+    if (look->kind == Kind::Read && answer == DFolderProbe::Present)
+        answer = readWhole(key, look->maxBytes, &contents);
     {
         std::lock_guard<std::mutex> lock(shared->mutex);
         shared->out.remove(key, look);
@@ -102,11 +130,13 @@ void runLook(const std::shared_ptr<Registry> &shared, const std::shared_ptr<Look
     std::lock_guard<std::mutex> lock(look->mutex);
     look->answer = answer;
     look->entries = std::move(entries);
+    look->contents = std::move(contents);
     look->done = true;
     look->returned.notify_all();
 }
 
-DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entries = nullptr)
+DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entries = nullptr,
+    QByteArray *contents = nullptr, qint64 maxBytes = 0)
 {
     if (path.isEmpty())
         return DFolderProbe::Missing;
@@ -121,13 +151,15 @@ DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entr
             // A folder that did not answer in time holds everything below it.
             if (covers(entry.key(), key) && entry.value()->overdue(now))
                 return DFolderProbe::NotAnswering;
-            if (entry.key() == key && entry.value()->kind == kind)
+            if (entry.key() == key && entry.value()->kind == kind && entry.value()->maxBytes == maxBytes)
                 look = entry.value();
         }
         if (!look) {
             look = std::make_shared<Look>();
             look->kind = kind;
-            look->deadline = now + std::chrono::milliseconds(DFolderProbe::waitMs());
+            look->maxBytes = maxBytes;
+            const int waitMs = kind == Kind::Read ? DFolderProbe::readWaitMs() : DFolderProbe::waitMs();
+            look->deadline = now + std::chrono::milliseconds(waitMs);
             shared->out.insert(key, look);
             start = true;
         }
@@ -146,11 +178,14 @@ DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entr
     if (!look->returned.wait_until(lock, look->deadline, [&look] { return look->done; })) {
         lock.unlock();
         D_STATIC_LOG(warning) << "WARNING: The folder" << key << "does not answer within"
-                              << DFolderProbe::waitMs() << "ms: taken as not answering until it does";
+                              << (kind == Kind::Read ? DFolderProbe::readWaitMs() : DFolderProbe::waitMs())
+                              << "ms: taken as not answering until it does";
         return DFolderProbe::NotAnswering;
     }
     if (entries)
         *entries = look->entries;
+    if (contents)
+        *contents = look->contents;
     return look->answer;
 }
 
@@ -185,6 +220,15 @@ DFolderProbe::Answer DFolderProbe::listFolders(const QString &path, QFileInfoLis
     return answer;
 }
 
+DFolderProbe::Answer DFolderProbe::readFile(const QString &path, QByteArray *contents, qint64 maxBytes)
+{
+    QByteArray read;
+    const Answer answer = lookFor(Kind::Read, path, nullptr, &read, qMax<qint64>(0, maxBytes));
+    if (contents)
+        *contents = answer == Present ? read : QByteArray();
+    return answer;
+}
+
 bool DFolderProbe::isWaitedFor(const QString &path)
 {
     if (path.isEmpty())
@@ -203,6 +247,11 @@ bool DFolderProbe::isWaitedFor(const QString &path)
 int DFolderProbe::waitMs()
 {
     return qMax(1, WaitTiming.ms());
+}
+
+int DFolderProbe::readWaitMs()
+{
+    return qMax(1, ReadWaitTiming.ms());
 }
 
 void DFolderProbe::setLookHook(LookHook hook)

@@ -200,7 +200,7 @@ void DStorageManagement::deleteFilesFromFolder(QString reference, QString source
     bool ok = true;
     const QStringList names = folder.entryList(sourceFilenames, QDir::Files, QDir::Unsorted);
     for (const QString &name : names) {
-        if (!QFile::remove(folder.filePath(name))) {
+        if (!QFile::remove(entryPath(folder.path(), name))) {
             //% "Cannot delete the file %1"
             addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_delete_file___1__"), name);
             ok = false;
@@ -268,7 +268,7 @@ bool DStorageManagement::doCopy(const QString &sourcePath, const QString &destin
     bool ok = true;
     for (const QFileInfo &file : files) {
         const QString name = file.fileName();
-        const QString destinationFile = destination.filePath(name);
+        const QString destinationFile = entryPath(destinationPath, name);
         const QDate modified = file.lastModified().date();
         const bool left = isLeftByDate(filterDate, modified);
         D_LOG(debug) << "VERBOSE:" << "File's last modified date =" << modified.toString(QStringLiteral("yyyy-MM-dd"))
@@ -298,7 +298,8 @@ bool DStorageManagement::doCopy(const QString &sourcePath, const QString &destin
 
     const QStringList folders = source.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &folder : folders) {
-        if (!doCopy(source.filePath(folder), destination.filePath(folder), sourceFilenames, filterDate, keptFilenames))
+        if (!doCopy(entryPath(sourcePath, folder), entryPath(destinationPath, folder), sourceFilenames, filterDate,
+                keptFilenames))
             return false;
     }
     return true;
@@ -486,7 +487,7 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
 
     ArchiveEntries added;
     if (!descriptor.isEmpty() && !descriptorName.isEmpty()) {
-        const QString descriptorPath = temporary.filePath(descriptorName);
+        const QString descriptorPath = entryPath(temporaryPath, descriptorName);
         QSaveFile file(descriptorPath);
         if (!file.open(QIODevice::WriteOnly) || file.write(descriptor) != descriptor.size() || !commitSaveFile(file)) {
             file.cancelWriting();
@@ -504,7 +505,7 @@ bool DStorageManagement::backupFiles(const QString &sourcePath, const QStringLis
     }
 
     for (const QString &name : files) {
-        const QString filePath = temporary.filePath(name);
+        const QString filePath = entryPath(temporaryPath, name);
         if (!archive.AddFile(toStdPath(filePath), toStdPath(name))) {
             D_LOG(critical) << "ERROR: Backup configuration failure : adding file" << name << "in the package failed";
             addMessage(QT_TRID_NOOP("DStorageManagement_Failure_to_copy_file___1__"), name);
@@ -575,9 +576,8 @@ void DStorageManagement::restoreFromZip(QString reference, QString sourcePath, Q
         ok = runTreatment(true);
 
     if (ok) {
-        const QDir temporary(temporaryPath);
         for (const QString &name : excludedFilenames)
-            QFile::remove(temporary.filePath(name));
+            QFile::remove(entryPath(temporaryPath, name));
         ok = doCopy(temporaryPath, destinationPath, {}, QDate(), { c_databaseFiles });
     }
     removeTemporaryFolder(temporaryPath);

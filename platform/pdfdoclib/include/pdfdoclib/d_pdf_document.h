@@ -53,6 +53,14 @@ class Document;
  * it: the application hands in a probe whose look is bounded
  * (setFileProbe()); without one, the file is looked at directly.
  *
+ * load() then reads the whole file, through the file reader when the
+ * application set one (setFileReader(), bounded like the probe), and the
+ * document is read from that copy from then on: turning or drawing a page
+ * never reads the file again, so a report whose share went away, or whose
+ * file was removed, cut short or written over while it is shown, stays
+ * whole on the screen and never holds the window. A file the reader could
+ * not read in time is reported as its folder not answering.
+ *
  * The object is used from the thread that owns it.
  */
 class PDFDOCLIB_EXPORT DPdfDocument : public QObject
@@ -107,14 +115,26 @@ public:
      */
     static void setFileProbe(FileProbe probe);
 
+    //! Reads the whole file at a path into its second argument; FilePresent once read.
+    using FileReader = std::function<FileAnswer(const QString &path, QByteArray *contents)>;
+    //! The most load() reads of one file.
+    static constexpr qint64 c_maximumFileSize = 256 * 1024 * 1024;
+
+    /*!
+     * Sets the reader every document reads its file with; an empty one
+     * reads the file directly. Thread-safe, as setFileProbe().
+     */
+    static void setFileReader(FileReader reader);
+
     explicit DPdfDocument(QObject *parent = nullptr);
     ~DPdfDocument() override;
 
     /*!
      * Opens the PDF file at \a path, closing the document held before, and
      * selects the first visible page. Returns false, holding no document
-     * and reporting the error, when the file does not exist, is no PDF or
-     * is locked by a password. The segment is kept.
+     * and reporting the error, when the file does not exist, cannot be
+     * read (in time), is no PDF or is locked by a password. The segment is
+     * kept.
      */
     Q_INVOKABLE bool load(const QString &path);
     //! Releases the document and forgets the error; the page index goes back to 0, the segment is kept.

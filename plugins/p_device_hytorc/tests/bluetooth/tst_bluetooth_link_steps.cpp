@@ -175,9 +175,11 @@ void TestBluetoothLinkSteps::failuresAndRetries()
     const QString deviceFile = m_folder->filePath("rfcomm3");
     if (bindCreatesFile)
         QVERIFY(programs.setBindCreates(deviceFile));
-    // A short step bound, so that the program that never ends is given up
-    // soon; short pauses, which are not what these cases are about.
-    const StationTimings::Override shortWaits { { Timings::bluetoothStep, 1500 },
+    // A short step bound where a program never ends, so that it is given up
+    // soon; elsewhere each program's own end is waited for, however slow the
+    // machine. Short pauses, which are not what these cases are about.
+    const bool hangs = power.contains(c_hang) || trust.contains(c_hang) || connect.contains(c_hang);
+    const StationTimings::Override shortWaits { { Timings::bluetoothStep, hangs ? 1500 : Timings::bluetoothStep.ms() },
         { Timings::bluetoothPausePercent, 10 } };
 
     DBluetoothLinkSteps steps;

@@ -165,9 +165,14 @@ QVariantMap DeviceBench::ask(const QUuid &objectId, const QString &command, cons
 void DeviceBench::stop(const QSharedPointer<Exchange> &exchange)
 {
     // A stop needs the order that the acknowledgement names: one sent
-    // before the acknowledgement is in would go nowhere.
-    waitUntil([&] { return m_runner->isReccurrentInstruction(exchange->id) || exchange->ended; });
-    m_runner->stopTheInstruction(exchange->id);
+    // before the acknowledgement is in would go nowhere. An order that has
+    // already finished, a refusal for one, has nothing left to stop.
+    const auto finished = [&] {
+        return !exchange->replies.isEmpty() && exchange->replies.last().contains(QStringLiteral("orderFinished"));
+    };
+    waitUntil([&] { return m_runner->isReccurrentInstruction(exchange->id) || exchange->ended || finished(); });
+    if (!finished())
+        m_runner->stopTheInstruction(exchange->id);
 }
 
 bool DeviceBench::stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs)

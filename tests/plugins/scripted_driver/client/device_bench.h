@@ -88,7 +88,7 @@ public:
         const QUuid &objectId, const QString &command, const QVariantMap &parameters, int timeoutMs = -1);
     //! The first reply of a one-shot instruction; empty when none came.
     QVariantMap ask(const QUuid &objectId, const QString &command, const QVariantMap &parameters);
-    //! Stops a recurrent instruction, as a tool does with its stop command.
+    //! Stops a recurrent instruction, as a tool does with its stop command; an order already finished is left alone.
     void stop(const QSharedPointer<Exchange> &exchange);
     //! Stops a recurrent instruction and runs the event loop until its order's last reply ("orderFinished") is in.
     bool stopAndWait(const QSharedPointer<Exchange> &exchange, int timeoutMs = c_eventuallyMs);

@@ -29,7 +29,7 @@ class HeldFolder
 public:
     explicit HeldFolder(const QString &folder, int waitMs = 50)
         : m_state(std::make_shared<State>())
-        , m_wait { { DFolderProbe::WaitTiming, waitMs } }
+        , m_wait { { DFolderProbe::WaitTiming, waitMs }, { DFolderProbe::ReadWaitTiming, waitMs } }
     {
         m_state->folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         // The look's thread holds the state, not this object: a look still

@@ -196,9 +196,12 @@ protected:
     }
 
     static DMqttClient *clientOf(DMqttService &service) { return DMqttServicePrivate::get(&service)->m_client; }
+    //! Waits until the client is ready and the outbox has read its file, whose messages are then sent.
     static bool waitUntilReady(DMqttService &service)
     {
-        return StationTest::waitUntil([&service] { return clientOf(service)->isReady(); });
+        return StationTest::waitUntil([&service] {
+            return clientOf(service)->isReady() && !DMqttServicePrivate::get(&service)->m_outbox.isLoading();
+        });
     }
 
     StationTest::MosquittoBroker m_broker;

@@ -1,9 +1,11 @@
 #include <station/configuration/services/d_mqtt_outbox.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +26,49 @@ QStringList rowsOf(const QString &path)
         return { QStringLiteral("python3 failed: ") + QString::fromUtf8(python.readAllStandardError()) };
     return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
+
+//! Waits until \a outbox has read its file, as its caller's event loop lets it.
+bool waitUntilLoaded(const DMqttOutbox &outbox)
+{
+    return StationTest::waitUntil([&outbox] { return !outbox.isLoading(); });
+}
+
+/*!
+ * Holds the SQLite file \a path with an exclusive lock from python3, as a
+ * slow or busy disk would hold its readers, until release().
+ */
+class FileHolder
+{
+public:
+    explicit FileHolder(const QString &path)
+    {
+        m_holder.start(QStringLiteral("/usr/bin/python3"),
+            { QStringLiteral("-c"),
+                QStringLiteral("import sqlite3, sys\n"
+                               "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                               "db.execute('BEGIN EXCLUSIVE')\n"
+                               "print('held', flush=True)\n"
+                               "sys.stdin.read()\n"
+                               "db.execute('ROLLBACK')\n"),
+                path });
+    }
+    ~FileHolder() { release(); }
+    bool held()
+    {
+        return m_holder.waitForReadyRead(30000) && m_holder.readLine().trimmed() == QByteArray("held");
+    }
+    bool release()
+    {
+        if (m_holder.state() == QProcess::NotRunning)
+            return m_holder.exitCode() == 0;
+        m_holder.closeWriteChannel();
+        return m_holder.waitForFinished(30000) && m_holder.exitCode() == 0;
+    }
+    bool isHolding() const { return m_holder.state() == QProcess::Running; }
+
+private:
+    QProcess m_holder;
+};
 
 QStringList topicsOf(const QList<DMqttOutbox::Entry> &entries)
 {
@@ -50,6 +95,7 @@ private slots:
     void theOldestGoBeyondTheCapacity();
     void withoutAFileTheMessagesStayInMemory();
     void aLockedFileHoldsNoCaller();
+    void aFileHeldAtItsOpeningHoldsNoCaller();
 };
 
 void TestDMqttOutbox::messagesOutliveTheProgram()
@@ -72,8 +118,12 @@ void TestDMqttOutbox::messagesOutliveTheProgram()
     }
     // The next start takes over what the broker never acknowledged.
     DMqttOutbox again;
+    int loaded = 0;
+    again.setLoadedHandler([&loaded] { ++loaded; });
     again.append(QStringLiteral("a/4"), "four", 1, true);
     QVERIFY(again.open(path));
+    QVERIFY(waitUntilLoaded(again));
+    QCOMPARE(loaded, 1);
     const QList<DMqttOutbox::Entry> pending = again.pending();
     QCOMPARE(topicsOf(pending), (QStringList { "a/1", "a/3", "a/4" }));
     QCOMPARE(pending.at(1).payload, QByteArray("three"));
@@ -99,8 +149,10 @@ void TestDMqttOutbox::theOldestGoBeyondTheCapacity()
     QFETCH(bool, onDisk);
     QTemporaryDir folder;
     DMqttOutbox outbox(3);
-    if (onDisk)
+    if (onDisk) {
         QVERIFY(outbox.open(folder.filePath(QStringLiteral("mqtt_outbox.sqlite"))));
+        QVERIFY(waitUntilLoaded(outbox));
+    }
     StationTest::LogCapture log;
     for (int i = 1; i <= 5; ++i)
         outbox.append(QStringLiteral("t/%1").arg(i), QByteArray::number(i), 1, true);
@@ -118,7 +170,11 @@ void TestDMqttOutbox::withoutAFileTheMessagesStayInMemory()
     DMqttOutbox outbox;
     outbox.append(QStringLiteral("m/1"), "one", 1, true);
     StationTest::LogCapture log;
-    QVERIFY(!outbox.open(path));
+    int loaded = 0;
+    outbox.setLoadedHandler([&loaded] { ++loaded; });
+    QVERIFY(outbox.open(path));
+    QVERIFY(waitUntilLoaded(outbox));
+    QCOMPARE(loaded, 1);
     QVERIFY(!outbox.isOnDisk());
     outbox.append(QStringLiteral("m/2"), "two", 1, true);
     QCOMPARE(topicsOf(outbox.pending()), (QStringList { "m/1", "m/2" }));
@@ -131,22 +187,13 @@ void TestDMqttOutbox::aLockedFileHoldsNoCaller()
     const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
     DMqttOutbox outbox;
     QVERIFY(outbox.open(path));
+    QVERIFY(waitUntilLoaded(outbox));
     outbox.append(QStringLiteral("l/1"), "one", 1, true);
     outbox.waitForWritten();
 
     // Another program holds the file, as a slow or busy disk would.
-    QProcess holder;
-    holder.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral("-c"),
-            QStringLiteral("import sqlite3, sys\n"
-                           "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                           "db.execute('BEGIN EXCLUSIVE')\n"
-                           "print('held', flush=True)\n"
-                           "sys.stdin.read()\n"
-                           "db.execute('ROLLBACK')\n"),
-            path });
-    QVERIFY(holder.waitForReadyRead(30000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    FileHolder holder(path);
+    QVERIFY(holder.held());
 
     // The caller goes on at once: the messages are there to send, the file
     // is written once it is free again.
@@ -155,11 +202,59 @@ void TestDMqttOutbox::aLockedFileHoldsNoCaller()
     outbox.remove(outbox.pending().constFirst().id);
     QCOMPARE(topicsOf(outbox.pending()), QStringList { "l/2" });
     QCOMPARE(outbox.pending().constFirst().id, second);
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(30000));
-    QCOMPARE(holder.exitCode(), 0);
+    QVERIFY(holder.release());
     outbox.waitForWritten();
     QCOMPARE(rowsOf(path), QStringList { "l/2 two" });
+}
+
+// A station starts while its outbox's file is held, as on a slow disk: the
+// caller goes on at once, keeps what it is given, and the messages a
+// stopped station left come in before them once the file is read.
+void TestDMqttOutbox::aFileHeldAtItsOpeningHoldsNoCaller()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    {
+        DMqttOutbox stopped;
+        QVERIFY(stopped.open(path));
+        stopped.append(QStringLiteral("s/1"), "one", 1, true);
+        stopped.append(QStringLiteral("s/2"), "two", 1, true);
+    }
+    FileHolder holder(path);
+    QVERIFY(holder.held());
+
+    DMqttOutbox outbox;
+    int loaded = 0;
+    outbox.setLoadedHandler([&loaded] { ++loaded; });
+    outbox.append(QStringLiteral("n/1"), "three", 1, true);
+    // Back at once, while the file is still held: nothing of it is known yet.
+    QVERIFY(outbox.open(path));
+    QVERIFY(holder.isHolding());
+    QVERIFY(outbox.isLoading());
+    QVERIFY(outbox.isOnDisk());
+    const qint64 kept = outbox.append(QStringLiteral("n/2"), "four", 1, true);
+    QCOMPARE(topicsOf(outbox.pending()), (QStringList { "n/1", "n/2" }));
+    QCOMPARE(loaded, 0);
+
+    QVERIFY(holder.release());
+    QVERIFY(waitUntilLoaded(outbox));
+    QCOMPARE(loaded, 1);
+    QCOMPARE(topicsOf(outbox.pending()), (QStringList { "s/1", "s/2", "n/1", "n/2" }));
+    // Every id names one message, those of the file's as well.
+    QSet<qint64> ids;
+    for (const DMqttOutbox::Entry &entry : outbox.pending())
+        ids.insert(entry.id);
+    QCOMPARE(ids.size(), 4);
+    outbox.remove(outbox.pending().constFirst().id);
+    outbox.remove(kept);
+    outbox.waitForWritten();
+    QCOMPARE(rowsOf(path), (QStringList { "s/2 two", "n/1 three" }));
+
+    // The next start finds them in that order.
+    DMqttOutbox again;
+    QVERIFY(again.open(path));
+    QVERIFY(waitUntilLoaded(again));
+    QCOMPARE(topicsOf(again.pending()), (QStringList { "s/2", "n/1" }));
 }
 
 QTEST_GUILESS_MAIN(TestDMqttOutbox)

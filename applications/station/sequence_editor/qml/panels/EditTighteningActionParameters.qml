@@ -413,14 +413,26 @@ Item {
                         }
                     }
                     Row {
+                        id: previewRow
                         width: parent.width
                         spacing: Style.baseWidth
                         UiLabel {
+                            objectName: "targetPreviewLabel"
                             anchors.verticalCenter: parent.verticalCenter
+                            // However long the word is in the language, the
+                            // buttons after the preview stay inside the
+                            // drawer, where they can be seen and pressed:
+                            // the word gives way.
+                            width: Math.min(implicitWidth, Math.max(0, previewRow.width - previewBox.width
+                                - (removeTargetButton.visible ? removeTargetButton.width + previewRow.spacing : 0)
+                                - applyTargetToAllButton.width - 2 * previewRow.spacing))
+                            wrapMode: Text.NoWrap
+                            elide: Text.ElideRight
                             //% "Preview"
                             text: qsTrId("TighteningActionPopupTargetPage_Preview")
                         }
                         Rectangle {
+                            id: previewBox
                             objectName: "targetPreviewBox"
                             anchors.verticalCenter: parent.verticalCenter
                             readonly property real side: Math.max(8 * Style.baseHeight,
@@ -439,6 +451,7 @@ Item {
                             }
                         }
                         UiIconButton {
+                            id: removeTargetButton
                             objectName: "removeTargetButton"
                             anchors.verticalCenter: parent.verticalCenter
                             visible: d.hasBe && root.be.selectedTargetIndex >= 0
@@ -447,6 +460,7 @@ Item {
                             onValidation: root.be.removeSelectedTarget()
                         }
                         UiIconButton {
+                            id: applyTargetToAllButton
                             objectName: "applyTargetToAllButton"
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "icon-docs"

@@ -12,6 +12,7 @@
 #include <sequencer/model/tightening_action_data.h>
 
 #include <QColor>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -111,8 +112,14 @@ private:
     bool waitForPicture();
     //! Waits until no drawer of the parameter column is opening or closing.
     bool settle();
-    //! Scrolls the parameter column so that \a target, when it lies in it, is shown whole.
+    /*!
+     * Scrolls the parameter column so that \a target, when it lies in it, is
+     * shown whole, and checks that a click on its centre reaches it: no
+     * clipping item above it cuts that point away.
+     */
     bool reveal(QQuickItem *target);
+    //! Waits until the window has drawn its next frame.
+    bool nextFrame();
 
     std::unique_ptr<ActionEditorStation> m_station;
     std::unique_ptr<QQuickWindow> m_window;
@@ -253,30 +260,47 @@ bool TestActionEditorScreens::settle()
 
 bool TestActionEditorScreens::reveal(QQuickItem *target)
 {
+    // Positioners place their items only when the window makes a frame: an
+    // item just shown stands where it stood until then, and a click worked
+    // out from that place would go where the person sees nothing.
+    if (!nextFrame())
+        return false;
     auto *flickable = qobject_cast<QQuickItem *>(item(QStringLiteral("actionParametersScrollArea")));
-    if (!flickable)
-        return true;
-    QQuickItem *content = flickable->property("contentItem").value<QQuickItem *>();
+    QQuickItem *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
     QQuickItem *ancestor = target->parentItem();
     while (ancestor && ancestor != content)
         ancestor = ancestor->parentItem();
-    if (!ancestor)
-        return true;
     // The column places its items anew only on the window's next frame, after
     // a drawer changed its height: where the target stands is looked up again
     // until it is in view, since a scroll worked out from the place it had
     // would leave it out of view for good.
-    return StationTest::waitUntil([&] {
-        const QRectF box(0, 0, target->width(), target->height());
-        const qreal shown = flickable->height();
-        const QRectF now = target->mapRectToItem(flickable, box);
-        if (now.top() >= 0 && now.bottom() <= shown)
-            return true;
-        const QRectF place = target->mapRectToItem(content, box);
-        const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - shown);
-        flickable->setProperty("contentY", qBound<qreal>(0, place.top() - shown / 4, room));
+    if (ancestor && !StationTest::waitUntil([&] {
+            const QRectF box(0, 0, target->width(), target->height());
+            const qreal shown = flickable->height();
+            const QRectF now = target->mapRectToItem(flickable, box);
+            if (now.top() >= 0 && now.bottom() <= shown)
+                return true;
+            const QRectF place = target->mapRectToItem(content, box);
+            const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - shown);
+            flickable->setProperty("contentY", qBound<qreal>(0, place.top() - shown / 4, room));
+            return false;
+        }))
         return false;
-    });
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    for (QQuickItem *above = target->parentItem(); above; above = above->parentItem()) {
+        if (above->clip() && !above->contains(above->mapFromScene(centre))) {
+            qWarning() << target->objectName() << "is cut away by" << above->objectName() << "at" << centre;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TestActionEditorScreens::nextFrame()
+{
+    QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+    m_window->update();
+    return swapped.wait(StationTest::c_eventuallyMs);
 }
 
 bool TestActionEditorScreens::waitForPicture()

@@ -273,9 +273,12 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     QVERIFY(writeSequence(sequences, QStringLiteral("J1_1_door_V"),
         StationTest::SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
             { QVariantMap { { "tools", QVariantMap() } } }, {})));
-    QSignalSpy listed(sequencer, &Sequencer::sigSequencesChanged);
     sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return sequencer->getSequenceIndexFromBaseName(QStringLiteral("J1_1_door_V")) >= 0; },
+        StationTest::c_eventuallyMs));
 
     // What the run is prepared with reaches the results manager when the run opens its database.
     StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());

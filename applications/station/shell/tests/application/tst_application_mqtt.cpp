@@ -202,9 +202,13 @@ void TestApplicationMqtt::init()
             { QVariantMap { { "id", "A" }, { "type", "tightening" }, { "label", "Screw 1" },
                 { "tools", QVariantMap { { "tool", "" } } } } },
             {})));
-    QSignalSpy listed(m_sequencer, &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    QVERIFY(StationTest::waitUntil([&] {
+        return m_sequencer->getSequenceIndexFromBaseName(QStringLiteral("J1_1_door_V")) >= 0
+            && m_sequencer->getSequenceIndexFromBaseName(QStringLiteral("J6_1_notool_V")) >= 0;
+    }, StationTest::c_eventuallyMs));
     QVERIFY(m_application->setFunctionMode(DAppData::CeAfmWelcome));
     if (mqttEnabled) {
         // The station is on the broker, and the plant sees the logged user on the home page.

@@ -84,9 +84,11 @@ void TestApplicationSkip::initTestCase()
     QVERIFY(QDir().mkpath(sequences));
     QVERIFY(ApplicationTest::writeSequence(sequences, c_baseName,
         ApplicationTest::sequenceWithAnActionUnderWay(QStringLiteral("J1"), QStringLiteral("door"), c_stepId)));
-    QSignalSpy listed(m_sequencer, &Sequencer::sigSequencesChanged);
     m_sequencer->loadSequencesDirectory();
-    QVERIFY(StationTest::waitUntil([&] { return !listed.isEmpty(); }, StationTest::c_eventuallyMs));
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    QVERIFY(StationTest::waitUntil(
+        [&] { return m_sequencer->getSequenceIndexFromBaseName(c_baseName) >= 0; }, StationTest::c_eventuallyMs));
 }
 
 void TestApplicationSkip::cleanupTestCase()

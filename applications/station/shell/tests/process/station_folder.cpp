@@ -1,6 +1,7 @@
 #include <station/shell/tests/process/station_folder.h>
 
 #include <test_support/plugin_files.h>
+#include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
 
 #include <QDir>
@@ -115,14 +116,14 @@ QString ProgramOutput::text()
 bool ProgramOutput::waitFor(const QString &needle, int timeoutMs)
 {
     waitUntil([&] { return contains(needle) || m_process.state() == QProcess::NotRunning; },
-        timeoutMs < 0 ? c_eventuallyMs : timeoutMs);
+        timeoutMs < 0 ? c_eventuallyMs * slowdown() : timeoutMs);
     return contains(needle);
 }
 
 bool ProgramOutput::waitForEnd(int timeoutMs)
 {
     const bool ended = m_process.state() == QProcess::NotRunning
-        || m_process.waitForFinished(timeoutMs < 0 ? c_eventuallyMs : timeoutMs);
+        || m_process.waitForFinished(timeoutMs < 0 ? c_eventuallyMs * slowdown() : timeoutMs);
     text();
     return ended;
 }

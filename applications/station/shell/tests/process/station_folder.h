@@ -89,10 +89,14 @@ public:
     bool contains(const QString &needle) { return text().contains(needle); }
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
-    //! Waits until \a needle was written, or the program ended without writing it.
+    /*!
+     * Waits until \a needle was written, or the program ended without writing it.
+     * The default bound is c_eventuallyMs times slowdown(): an instrumented
+     * program starts and stops that many times slower.
+     */
     bool waitFor(const QString &needle, int timeoutMs = -1);
 
-    //! Waits for the end of the program; false when it is still running after the bound.
+    //! Waits for the end of the program; false when it is still running after the bound (the default as above).
     bool waitForEnd(int timeoutMs = -1);
 
 private:

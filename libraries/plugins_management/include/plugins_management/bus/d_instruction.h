@@ -40,6 +40,10 @@
  * data); it counts whether it went to the error id of the bus or to this
  * endpoint.
  *
+ * What ended it undone is kept as errorDetails(): the "errDetails" of the
+ * destination's Error, or a line of its own for a reply that never came or
+ * an instruction nobody took.
+ *
  * The instruction belongs to its command's thread. When it is destroyed, the
  * messenger acknowledges and drops the replies its order still sends.
  */
@@ -70,6 +74,7 @@ public:
     qulonglong getInstructionId() const override { return m_instructionId; }
     qulonglong getOrderId() const override { return m_orderId; }
     bool isRecurrent() const override { return !m_stopCommandName.isEmpty(); }
+    QString errorDetails() const override { return m_errorDetails; }
 
     //! How long the instruction waits for a reply, in ms.
     int replyTimeout() const { return m_replyTimer.interval(); }
@@ -124,6 +129,7 @@ private:
     QString m_commandName;
     QString m_stopCommandName;
     QVariantMap m_parameters;
+    QString m_errorDetails;
     int m_timeout = 0;
     bool m_stopRequested = false;
     bool m_finished = false;

@@ -37,6 +37,13 @@ public:
      * fails or loses what it stands on.
      */
     virtual bool isRecurrent() const = 0;
+    /*!
+     * Why the instruction ended undone, in the words of whoever could not do
+     * the work: the "errDetails" of the destination's Error or of the failed
+     * end of its order, or the instruction's own account of a reply that
+     * never came. Empty while it runs, after a good end, or when nobody said.
+     */
+    virtual QString errorDetails() const = 0;
 
     //! No reply came in time; the instruction goes on unless it ends otherwise.
     virtual void sigInstructionFailed(qulonglong instructionId) = 0;

@@ -53,6 +53,8 @@ public:
     qulonglong getOrderId() const override;
     //! A worker order given as "recurrent" or as a "subscription".
     bool isRecurrent() const override;
+    //! The worker's reason for failing the order, when it gave one.
+    QString errorDetails() const override { return m_errorDetails; }
 
     //! The finish timer's interval: 1.6 reply time-outs, truncated.
     int finishTimeout() const;
@@ -74,6 +76,7 @@ private:
     bool connectToCommand(QObject *parentCommand);
     void localOrderReplied(qulonglong orderId, QVariantMap replyData);
     void localOrderFinished(qulonglong orderId, bool doneOk);
+    void localOrderFailed(qulonglong orderId, const QString &details);
     void finishTimeoutOccurred();
     void replyTimeoutOccurred();
     void finish(bool doneOk);
@@ -83,6 +86,7 @@ private:
     DLocalDestination *m_destination;
     QString m_commandName;
     QVariantMap m_parameters;
+    QString m_errorDetails;
     int m_timeout;
     quint64 m_orderId = 0;
     bool m_stopRequested = false;

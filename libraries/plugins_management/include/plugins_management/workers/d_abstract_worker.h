@@ -35,8 +35,9 @@ using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap
  * 500 ms. Each run ends with sigOrderAnswer() carrying the output. Then:
  * - a one-shot order ends with sigOrderDone(id, {"doneOk": true,
  *   "errorCode": 0}); a failed one is run once more after 20 ms, and a second
- *   failure in a row ends it with "errorCode" 1 and "errDetails" "Retry
- *   skipped";
+ *   failure in a row ends it with "errorCode" 1 and "errDetails": the
+ *   "errDetails" of that run's answer, "No answer in time" when it never
+ *   came, "Retry skipped" when it gave no reason;
  * - a recurrent order ("recurrent" true) runs again after its
  *   "recurrentInterval", at least 20 ms later;
  * - a subscription ("subscription" true) answers every late result set;

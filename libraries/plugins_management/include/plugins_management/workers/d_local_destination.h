@@ -16,7 +16,8 @@ class ILocalWorker;
  * worker through this object: startOrder() gives each local order a fresh
  * id and hands it to the worker, and the worker's reports come back as
  * sigReceiveAnOrderReply() for each result set and sigOrderFinished() for
- * the end, keyed by order id. The worker's statuses become the plug-in's
+ * the end, keyed by order id; a failed end that the worker explained comes
+ * with sigOrderFailed() first. The worker's statuses become the plug-in's
  * connection state.
  *
  * The destination makes no thread: it lives on its plug-in's thread. What
@@ -54,6 +55,13 @@ signals:
      * down.
      */
     void sigOrderFinished(qulonglong orderId, bool doneOk);
+    /*!
+     * Why the order \a orderId failed, in the worker's words (the
+     * "errDetails" of its end: the link lost, a retry given up with the
+     * device's reason): emitted just before its sigOrderFinished() with
+     * false, only when the worker gave a reason.
+     */
+    void sigOrderFailed(qulonglong orderId, QString details);
 
 private slots:
     void sltStatusChanged(int status);

@@ -39,6 +39,19 @@ UTILSLIB_EXPORT bool isFileInDirectoryTree(const QString &folderPath, const QFil
 UTILSLIB_EXPORT bool isFileInDirectoryTree(const QDir &folder, const QString &filePath);
 
 /*!
+ * The path of the entry \a name of \a folderPath, joined as text: a folder
+ * that ends with a separator gets no second one, an empty folder stands for
+ * the working folder ("./name").
+ *
+ * Not QDir::filePath(): it takes a name that starts with ':' for a path of
+ * Qt's resources and gives it back alone, which the file system then reads
+ * as a path below the working folder, so a file meant for the folder lands
+ * there. \a name is used as it stands; a name from outside that must stay
+ * one entry of the folder is its QFileInfo::fileName().
+ */
+UTILSLIB_EXPORT QString entryPath(const QString &folderPath, const QString &name);
+
+/*!
  * Finishes \a file: flushes what it still buffers, then commits it, so that
  * the target is replaced by the whole new content or not at all.
  *

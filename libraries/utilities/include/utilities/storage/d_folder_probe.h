@@ -3,6 +3,7 @@
 #include <utilities/kernel/station_timings.h>
 #include <utilities/utilslib_global.h>
 
+#include <QByteArray>
 #include <QFileInfoList>
 #include <QString>
 
@@ -51,6 +52,14 @@ public:
      * the answer is Present.
      */
     static Answer listFolders(const QString &path, QFileInfoList *folders);
+    /*!
+     * The whole file \a path in \a contents, read on the look's thread:
+     * Present once read, Missing when it is no file, cannot be read or
+     * holds more than \a maxBytes, NotAnswering as for lookAt() but after
+     * readWaitMs(), as a whole file takes longer than a look. \a contents
+     * is empty unless the answer is Present.
+     */
+    static Answer readFile(const QString &path, QByteArray *contents, qint64 maxBytes);
 
     //! Whether a look at \a path, or at a folder above it, did not answer in time and is still out.
     static bool isWaitedFor(const QString &path);
@@ -58,8 +67,15 @@ public:
     //! The longest a caller waits for one look (WaitTiming); values below 1 ms become 1 ms.
     static int waitMs();
 
+    //! The longest a caller waits for readFile() (ReadWaitTiming); values below 1 ms become 1 ms.
+    static int readWaitMs();
+
     //! The default of waitMs().
     static constexpr int DefaultWaitMs = 200;
+    //! The default of readWaitMs().
+    static constexpr int DefaultReadWaitMs = 2000;
+    //! The wait for one whole file as a station timing.
+    static constexpr StationTiming ReadWaitTiming { "folderProbe.read.wait", DefaultReadWaitMs };
     //! The wait for one look as a station timing, which tests lengthen or shorten.
     static constexpr StationTiming WaitTiming { "folderProbe.look.wait", DefaultWaitMs };
 
