@@ -1,15 +1,24 @@
 # Helpers that every library, plug-in and test of the station uses, so that
 # targets are laid out and tested the same way everywhere.
 
+include(GenerateExportHeader)
+
 # station_add_library(<target> [STATIC] [EXPORT_MACRO_PREFIX <PREFIX>])
-# A library built from <dir>/source, with public headers in <dir>/include.
+# A library built from <dir>/source, with public headers in
+# <dir>/include/<folder>, <folder> being the library's folder name, so that
+# every include names the library: #include <folder/header.h>.
 # Sources are given with target_sources() by the caller.
 # - A shared library (the default) is installed in the station's library
-#   folder. Building it defines <PREFIX>_LIBRARY, which the library's
-#   "<prefix>_global.h" turns into the export side of <PREFIX>_EXPORT.
+#   folder, and names the symbols it exports with <PREFIX>_EXPORT.
 # - STATIC: a library whose code each plug-in or program linking it carries
 #   a copy of; nothing of it is installed. Its code is position-independent,
 #   since plug-in modules link it.
+# With EXPORT_MACRO_PREFIX, the library's headers include
+# <folder/<prefix>_global.h> (the prefix in lower case), which CMake writes
+# into the library's build folder: <PREFIX>_EXPORT exports a symbol from the
+# shared library while it is built (<PREFIX>_LIBRARY defined) and imports it
+# elsewhere; in a static library, where <PREFIX>_STATIC_DEFINE is defined for
+# it and every user, it is empty.
 function(station_add_library target)
     cmake_parse_arguments(ARG "STATIC" "EXPORT_MACRO_PREFIX" "" ${ARGN})
     if(ARG_STATIC)
@@ -20,20 +29,35 @@ function(station_add_library target)
             message(FATAL_ERROR "station_add_library(${target}): a shared library needs EXPORT_MACRO_PREFIX")
         endif()
         add_library(${target} SHARED)
+        set_target_properties(${target} PROPERTIES
+            DEFINE_SYMBOL ${ARG_EXPORT_MACRO_PREFIX}_LIBRARY
+            VERSION ${PROJECT_VERSION}
+            SOVERSION ${PROJECT_VERSION_MAJOR}
+            INSTALL_RPATH "$ORIGIN")
+        # Installed beside the others in the station's own library folder; no
+        # development link, nothing builds against an installed station.
+        install(TARGETS ${target} LIBRARY DESTINATION "${STATION_INSTALL_LIBDIR}" NAMELINK_SKIP)
     endif()
     target_include_directories(${target} PUBLIC
         "${CMAKE_CURRENT_SOURCE_DIR}/include")
-    if(ARG_STATIC)
-        return()
+
+    if(ARG_EXPORT_MACRO_PREFIX)
+        get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+        string(TOLOWER "${ARG_EXPORT_MACRO_PREFIX}" header)
+        set(export_root "${CMAKE_CURRENT_BINARY_DIR}/export")
+        # The headers took Qt's global definitions from their export header,
+        # as Qt's own headers do from theirs: it keeps giving them.
+        set(qt_global "#include <QtGlobal>\n")
+        generate_export_header(${target}
+            BASE_NAME ${ARG_EXPORT_MACRO_PREFIX}
+            EXPORT_MACRO_NAME ${ARG_EXPORT_MACRO_PREFIX}_EXPORT
+            EXPORT_FILE_NAME "${export_root}/${folder}/${header}_global.h"
+            CUSTOM_CONTENT_FROM_VARIABLE qt_global)
+        target_include_directories(${target} PUBLIC "${export_root}")
+        if(ARG_STATIC)
+            target_compile_definitions(${target} PUBLIC ${ARG_EXPORT_MACRO_PREFIX}_STATIC_DEFINE)
+        endif()
     endif()
-    target_compile_definitions(${target} PRIVATE ${ARG_EXPORT_MACRO_PREFIX}_LIBRARY)
-    set_target_properties(${target} PROPERTIES
-        VERSION ${PROJECT_VERSION}
-        SOVERSION ${PROJECT_VERSION_MAJOR}
-        INSTALL_RPATH "$ORIGIN")
-    # Installed beside the others in the station's own library folder; no
-    # development link, nothing builds against an installed station.
-    install(TARGETS ${target} LIBRARY DESTINATION "${STATION_INSTALL_LIBDIR}" NAMELINK_SKIP)
 endfunction()
 
 # station_add_subfolders()

@@ -1,9 +1,0 @@
-#pragma once
-
-#include <QtGlobal>
-
-#if defined(OPENPROTOCOLLIB_LIBRARY)
-#define OPENPROTOCOLLIB_EXPORT Q_DECL_EXPORT
-#else
-#define OPENPROTOCOLLIB_EXPORT Q_DECL_IMPORT
-#endif
