@@ -1,6 +1,7 @@
 #include "d_cmd_addPoint.h"
 
 #include "art_command_common.h"
+#include <utilities/kernel/d_type_code.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QStringList>
@@ -12,6 +13,15 @@ namespace {
 const QStringList c_results { QStringLiteral("doneOk"), QStringLiteral("errorMessage"), QStringLiteral("pointId"),
     QStringLiteral("axis1"), QStringLiteral("axis2"), QStringLiteral("axis3"), QStringLiteral("location1"),
     QStringLiteral("location2"), QStringLiteral("location3") };
+
+//! Whether \a value can be the result \a name: the setter drops one that cannot.
+bool fitsItsResult(const QString &name, const QVariant &value)
+{
+    const DTypeCode::_enTypeCode type = name == QLatin1String("doneOk") ? DTypeCode::CeTcBool
+        : name == QLatin1String("errorMessage")                         ? DTypeCode::CeTcStrg
+                                                                        : DTypeCode::CeTcInt;
+    return DTypeCode::isCompatible(type, value);
+}
 
 } // namespace
 
@@ -60,8 +70,12 @@ bool DCmdAddPoint::receivePoint(quint64 instructionId, const QVariantMap &reply)
     if (!reply.contains(QStringLiteral("results")))
         return true;
     const QVariantMap results = reply.value(QStringLiteral("results")).toMap();
-    for (auto it = results.cbegin(); it != results.cend(); ++it)
-        m_received.insert(it.key());
+    // Only what the results take counts as sent: a value the setter drops
+    // would leave the caller a point without it.
+    for (auto it = results.cbegin(); it != results.cend(); ++it) {
+        if (fitsItsResult(it.key(), it.value()))
+            m_received.insert(it.key());
+    }
     commandSetReply(results);
     return true;
 }
