@@ -310,8 +310,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 listenThroughTheDevice(data + 1, size - 1, scene, listening);
             judgements = listening.judgements();
         }
-        for (const CommandBench::Sent &judgement : judgements)
+        // The device writes the same frame for the same codes: each pair once.
+        QList<QPair<QVariant, QVariant>> written;
+        for (const CommandBench::Sent &judgement : judgements) {
+            const QPair<QVariant, QVariant> codes { judgement.parameters.value(QStringLiteral("torque")),
+                judgement.parameters.value(QStringLiteral("angle")) };
+            if (written.contains(codes))
+                continue;
+            written.append(codes);
             sendJudgement(judgement);
+        }
     }
     StationFuzz::deliverPostedEvents();
     return 0;
