@@ -1,10 +1,11 @@
 #include "d_cmd_addPoint.h"
 
 #include "art_command_common.h"
-#include <utilities/kernel/d_type_code.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace ArtPositioningTool {
 
@@ -13,15 +14,6 @@ namespace {
 const QStringList c_results { QStringLiteral("doneOk"), QStringLiteral("errorMessage"), QStringLiteral("pointId"),
     QStringLiteral("axis1"), QStringLiteral("axis2"), QStringLiteral("axis3"), QStringLiteral("location1"),
     QStringLiteral("location2"), QStringLiteral("location3") };
-
-//! Whether \a value can be the result \a name: the setter drops one that cannot.
-bool fitsItsResult(const QString &name, const QVariant &value)
-{
-    const DTypeCode::_enTypeCode type = name == QLatin1String("doneOk") ? DTypeCode::CeTcBool
-        : name == QLatin1String("errorMessage")                         ? DTypeCode::CeTcStrg
-                                                                        : DTypeCode::CeTcInt;
-    return DTypeCode::isCompatible(type, value);
-}
 
 } // namespace
 
@@ -69,25 +61,21 @@ bool DCmdAddPoint::receivePoint(quint64 instructionId, const QVariantMap &reply)
     Q_UNUSED(instructionId)
     if (!reply.contains(QStringLiteral("results")))
         return true;
-    const QVariantMap results = reply.value(QStringLiteral("results")).toMap();
-    // Only what the results take counts as sent: a value the setter drops
-    // would leave the caller a point without it.
-    for (auto it = results.cbegin(); it != results.cend(); ++it) {
-        if (fitsItsResult(it.key(), it.value()))
-            m_received.insert(it.key());
-    }
-    commandSetReply(results);
+    commandSetReply(reply.value(QStringLiteral("results")).toMap());
     return true;
 }
 
 bool DCmdAddPoint::finishTheCommand(bool &done)
 {
     // The base would hand the caller the part that came, "doneOk" true
-    // among it, as if a point had been taught.
-    const bool partial = !m_received.isEmpty() && !m_received.contains(QSet<QString>(c_results.cbegin(), c_results.cend()));
+    // among it, as if a point had been taught. What the results hold counts,
+    // not what the element named: a value that fits no result is dropped.
+    const QVariantMap held = resultValues();
+    const bool partial = !held.isEmpty()
+        && !std::all_of(c_results.cbegin(), c_results.cend(), [&held](const QString &name) { return held.contains(name); });
     if (partial && !m_finishingUndone) {
         m_finishingUndone = true;
-        D_LOG(critical) << "ERROR: the ART element's addPoint reply lacks some of" << c_results << ", got" << m_received.values();
+        D_LOG(critical) << "ERROR: the ART element's addPoint reply lacks some of" << c_results << ", got" << held.keys();
         return commandFinishUndone(done);
     }
     return commandFinish(done);

@@ -301,6 +301,9 @@ void TestArtCommands::addPointWaitsForEveryValue_data()
     unreadable.insert(QStringLiteral("errorMessage"), QString());
     unreadable.insert(QStringLiteral("pointId"), QVariantList { 3 });
     QTest::newRow("a pointId that is a list") << QVariantMap { { "results", unreadable } } << true;
+    // The setter takes a map holding its own name for the whole answer: that is no point either.
+    QTest::newRow("doneOk wrapped in a map of its name")
+        << QVariantMap { { "results", QVariantMap { { "doneOk", QVariantMap { { "doneOk", true } } } } } } << true;
 }
 
 void TestArtCommands::addPointWaitsForEveryValue()
