@@ -76,6 +76,7 @@ private slots:
     void cleanupTestCase();
 
     void aProductThroughTheWindow();
+    void theEndOfARunNeverShowsItReset();
     void theNokFileMakesTheControllerAnswerNok();
     void aSettingChangedInTheWindowRestartsAStationThatStillTightens();
     void stoppingTheDemoStopsTheSimulator();
@@ -225,6 +226,42 @@ void TestStationDemo::aProductThroughTheWindow()
     // Each screw's values under their names, the torque in N·m rather than in hundredths.
     QVERIFY2(text.contains(QStringLiteral("Torque: 4.")) && !text.contains(QStringLiteral("convertedTorque")),
         qPrintable(text));
+}
+
+void TestStationDemo::theEndOfARunNeverShowsItReset()
+{
+    // What the production page shows from the run's start to the main page:
+    // its status badge and its actions counter go to the run's end, never
+    // back to a run not started on the page's way out.
+    const QString serial = QStringLiteral("DEMO-0010");
+    QVERIFY2(launch(serial), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("statusText"), QStringLiteral("sequenceStatusItem"),
+                 QStringLiteral("text"), QStringLiteral("In progress")),
+        qPrintable(windowState()));
+    QList<int> watches;
+    for (const char *name : { "statusText", "actionsProgressText" }) {
+        const QJsonObject watch = m_window.ask({ { QStringLiteral("op"), QStringLiteral("watch") },
+            { QStringLiteral("name"), QString::fromLatin1(name) }, { QStringLiteral("under"), QStringLiteral("ProductionPage") },
+            { QStringLiteral("property"), QStringLiteral("text") } });
+        QVERIFY2(watch.value(QStringLiteral("ok")).toBool(), name);
+        watches.append(watch.value(QStringLiteral("watch")).toInt());
+    }
+    QVERIFY2(!waitForRun(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 2;
+    }).isEmpty(), qPrintable(windowState()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("RootPage"), QString(), QStringLiteral("currentPageName"),
+                 QStringLiteral("MainPage")),
+        qPrintable(windowState()));
+
+    QStringList shown;
+    for (const int watch : qAsConst(watches)) {
+        const QJsonObject changes = m_window.ask({ { QStringLiteral("op"), QStringLiteral("changes") }, { QStringLiteral("watch"), watch } });
+        for (const QJsonValue &change : changes.value(QStringLiteral("changes")).toArray())
+            shown.append(change.toObject().value(QStringLiteral("value")).toString());
+        m_window.ask({ { QStringLiteral("op"), QStringLiteral("unwatch") }, { QStringLiteral("watch"), watch } });
+    }
+    QVERIFY2(!shown.contains(QStringLiteral("Not started")) && !shown.contains(QStringLiteral("0 / 0")),
+        qPrintable(shown.join(QStringLiteral(", "))));
 }
 
 void TestStationDemo::theNokFileMakesTheControllerAnswerNok()

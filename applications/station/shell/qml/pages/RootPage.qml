@@ -91,7 +91,14 @@ Item {
     function quitPage(functionMode) {
         application.log("[-- GUI --] : Quit page " + currentPageName)
         application.quitFunctionMode(functionMode)
-        if (stackView.depth > 1)
+        if (stackView.depth <= 1)
+            return
+        // The production page leaves at once: its run is over and let go,
+        // and a page sliding out would show it reset ("Not started",
+        // "0 / 0") on its way. The run's verdict is a notice on the next page.
+        if (functionMode === AppData.CeAfmProduction)
+            stackView.pop(null, StackView.Immediate)
+        else
             stackView.pop()
     }
 
