@@ -14,6 +14,7 @@
 #include "quendo_station_files.h"
 #include "run_database.h"
 #include "syslog_receiver.h"
+#include <station/results/results_controller.h>
 #include <station/shell/tests/process/test_users.h>
 #include "unanswering_network.h"
 
@@ -1001,8 +1002,11 @@ void TestStationProcess::aStationStoppedAtItsRunsEndFinishesItsOutputs()
     QCOMPARE(!firstMatching(station.program.files(), serial + QStringLiteral("*.csv")).isEmpty(), csvBeforeRestart);
     QVERIFY(firstMatching(station.program.files(), serial + QStringLiteral("*.pdf")).isEmpty());
 
-    // Started again, the station makes what the closed run lacks.
+    // Started again, the station makes what the closed run lacks; nothing
+    // but this station writes to its folders, so it need not wait for the
+    // run to be long closed.
     station.program.setEnvironment(QStringLiteral("STATION_STOP_AT"), QString());
+    station.program.setTimings({ { ResultsController::ClosedRunSettleTiming, 500 } });
     QVERIFY(station.program.start());
     QString csv;
     QString report;
