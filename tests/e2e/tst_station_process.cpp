@@ -1124,7 +1124,10 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).value(QStringLiteral("convertedTorque")), QStringLiteral("1020"));
     QCOMPARE(rows.at(0).value(QStringLiteral("user_id")), QString());
-    QVERIFY(window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool());
+    // A popup is "opened" once its entering transition has run, which a
+    // slow program may still be running when the run's files are there.
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
 
     // HTTP: the sequence alone; the station numbers the product itself.
     const QStringList before = station.program.files();
@@ -1152,7 +1155,8 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
                  .toObject().value(QStringLiteral("convertedTorque")).toInt(),
         1040);
     QVERIFY2(!QFileInfo(httpDatabase).fileName().startsWith(serial), qPrintable(httpDatabase));
-    QVERIFY(window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool());
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
