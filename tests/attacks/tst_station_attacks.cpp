@@ -262,7 +262,10 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     QVERIFY(StationProbe::answeredWithinASecond(samples));
 
     // Every command is answered.
-    QVERIFY(waitUntil([&] { return plant.responses->messages().size() >= 20000; }, 6 * StationTest::c_eventuallyMs));
+    // How fast the station works through the backlog: slower in an instrumented build.
+    QVERIFY2(waitUntil([&] { return plant.responses->messages().size() >= 20000; },
+                 6 * StationTest::c_eventuallyMs * StationTest::slowdown()),
+        qPrintable(QStringLiteral("%1 answers").arg(plant.responses->messages().size())));
     int refusedSender = 0;
     int queueFull = 0;
     for (const MosquittoSubscriber::Message &message : plant.responses->messages()) {
