@@ -22,7 +22,6 @@
 #include <comm/d_comm_settings.h>
 #include <utilities/logging/d_log_rate_limiter.h>
 #include <comm/d_password_crypto.h>
-#include <test_support/sanitizer_build.h>
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
 
@@ -203,54 +202,25 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
     Station station;
     QVERIFY(station.start({}));
     QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
-    if (StationTest::c_addressSanitizer) {
-        // The sanitized build checks each object's dynamic type. The first
-        // time the check meets a class it reads the class's type information
-        // through a pipe of its own (later it remembers the class): with no
-        // descriptor left it reports a sound object as having an "invalid
-        // vptr" and stops the program. What the station does while it is out
-        // of descriptors is done before, as on a station in use, so that the
-        // classes met then are known already: a plant client reads the
-        // registers, the operator opens the sequence selection and leaves it.
-        const int idleDescriptors = station.probe().descriptors();
-        {
-            LibmodbusClient plantClient(station.program().modbusPort());
-            QVERIFY(plantClient.connectToServer());
-            QVERIFY(plantClient.readHoldingRegisters(0, 5).ok);
-        }
-        // Twice: a panel left is deleted a moment later, and the classes met
-        // as it goes have been met by the time the second is left.
-        StationTest::WindowDriver &window = station.program().window();
-        for (int round = 0; round < 2; ++round) {
-            QVERIFY2(waitUntil([&] {
-                window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
-                return window.waitForProperty(QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"),
-                    QStringLiteral("activeFocus"), true, 1000);
-            }),
-                qPrintable(window.lastError()));
-            QVERIFY2(waitUntil([&] {
-                window.key(QStringLiteral("Escape"));
-                return window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), false, 1000);
-            }),
-                qPrintable(window.lastError()));
-        }
-        QVERIFY(waitUntil([&] { return station.probe().descriptors() <= idleDescriptors; }));
-    }
     const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
 
-    // Nearly out of descriptors: a few connections take the last ones, and
-    // accepting fails on both ports.
+    // Nearly out of descriptors: the connections would take the last ones,
+    // and both ports refuse them.
     QVERIFY(station.limitDescriptors(before.descriptors + 4));
     HeldConnections attacker;
     attacker.open(station.program().apiPort(), 40);
     attacker.open(station.program().modbusPort(), 40);
     QVERIFY(waitUntil([&] { return station.output().contains(QStringLiteral("Accept error")); }));
-    // The screens want descriptors too: the sequence selection may not load now.
-    station.program().window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
-    const bool openedWhileOut = station.program().window().waitForProperty(QStringLiteral("sequenceField"),
-        QStringLiteral("SelectSequencePanel"), QStringLiteral("activeFocus"), true, 2000);
-    qInfo().noquote() << QStringLiteral("[attack] out of descriptors: the sequence selection %1, %2 lines of \"Too many open files\"")
-                             .arg(openedWhileOut ? QStringLiteral("opened") : QStringLiteral("did not open"))
+    // The station keeps its last descriptors for itself: its screens still load.
+    StationTest::WindowDriver &window = station.program().window();
+    QVERIFY2(waitUntil([&] {
+        window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+        return window.waitForProperty(QStringLiteral("sequenceField"), QStringLiteral("SelectSequencePanel"),
+            QStringLiteral("activeFocus"), true, 1000);
+    }),
+        qPrintable(window.lastError()));
+    qInfo().noquote() << QStringLiteral("[attack] nearly out of descriptors: %1 connections refused, %2 lines of \"Too many open files\"")
+                             .arg(linesWith(station.output(), QStringLiteral("the connection is refused")))
                              .arg(linesWith(station.output(), QStringLiteral("Too many open files")));
 
     // Descriptors to spare again: the ports accept again by themselves, on their own threads.
@@ -261,8 +231,7 @@ void TestStationAttacks::runningOutOfDescriptorsIsOvercome()
     QVERIFY(registers.connectToServer());
     QVERIFY(registers.readHoldingRegisters(0, 5).ok);
     QVERIFY(!station.output().contains(QStringLiteral("Timers cannot be started from another thread")));
-    // And a screen that could not load loads when asked again.
-    StationTest::WindowDriver &window = station.program().window();
+    // And the screens go on loading.
     window.key(QStringLiteral("Escape"));
     QVERIFY(waitUntil([&] {
         window.click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
@@ -293,7 +262,10 @@ void TestStationAttacks::refusedCommandFloodOnMqtt()
     QVERIFY(StationProbe::answeredWithinASecond(samples));
 
     // Every command is answered.
-    QVERIFY(waitUntil([&] { return plant.responses->messages().size() >= 20000; }, 6 * StationTest::c_eventuallyMs));
+    // How fast the station works through the backlog: slower in an instrumented build.
+    QVERIFY2(waitUntil([&] { return plant.responses->messages().size() >= 20000; },
+                 6 * StationTest::c_eventuallyMs * StationTest::slowdown()),
+        qPrintable(QStringLiteral("%1 answers").arg(plant.responses->messages().size())));
     int refusedSender = 0;
     int queueFull = 0;
     for (const MosquittoSubscriber::Message &message : plant.responses->messages()) {

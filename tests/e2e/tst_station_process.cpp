@@ -402,6 +402,19 @@ struct Station
     int requestsSeen = 0;
 };
 
+/*!
+ * Lets \a program, a station that a dead share holds, exit without the
+ * instrumented build's leak check: that check stops each of the program's
+ * threads at exit, and the thread left reading the share cannot stop until
+ * the share answers. Nothing in other builds.
+ */
+void exitWithoutLeakCheck(ProcessStation &program)
+{
+    const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
+    if (StationTest::c_addressSanitizer && !sanitizerOptions.isEmpty())
+        program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":detect_leaks=0"));
+}
+
 //! What the run's database holds once \a done says so.
 QJsonObject waitForRecords(const std::function<QString()> &database, const std::function<bool(const QJsonObject &)> &done)
 {
@@ -1228,12 +1241,8 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
             QDir(share).filePath(QStringLiteral("pdf/old-report.pdf"))));
     station.program.setLauncher(network.launcher());
     station.program.keepOutputOnFailure(QStringLiteral("ordered-stop-") + QString::fromLatin1(QTest::currentDataTag()));
-    // The leak check of an instrumented program stops each of its threads at
-    // exit, and the thread left reading the dead share cannot stop until the
-    // share answers: that program exits without it.
-    const QString sanitizerOptions = qEnvironmentVariable("ASAN_OPTIONS");
-    if (deadShare && StationTest::c_addressSanitizer && !sanitizerOptions.isEmpty())
-        station.program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":detect_leaks=0"));
+    if (deadShare)
+        exitWithoutLeakCheck(station.program);
 
     QVERIFY2(station.program.start(), qPrintable(station.program.output().text()));
     // Up and drawn: the operator could log in.
@@ -1282,6 +1291,7 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
     QVERIFY(station.prepare(m_broker.port(), syslog.port(), folder.filePath(QStringLiteral("share"))));
     station.program.setLauncher(network.launcher());
     station.program.keepOutputOnFailure(QStringLiteral("dead-reports-folder"));
+    exitWithoutLeakCheck(station.program);
     QVERIFY2(station.program.start(), qPrintable(station.program.output().text()));
     StationTest::WindowDriver &window = station.program.window();
     QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber),

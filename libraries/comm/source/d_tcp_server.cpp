@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -357,6 +358,14 @@ void DTcpServerPrivate::acceptWaitingConnections()
             updateAccepting();
             return;
         }
+        if (takesFromTheReserve(descriptor)) {
+            // Closed at once, the peer hears it is refused rather than wait
+            // in the backlog for a place that may never come.
+            ::close(descriptor);
+            reportAcceptError(QStringLiteral("Fewer than %1 descriptors would be left, the connection is refused")
+                                  .arg(DTcpServer::c_descriptorReserve));
+            return;
+        }
         if (!hasRoomToAccept()) {
             QSslSocket *oldest = handshakeSockets.first();
             D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
@@ -370,6 +379,16 @@ void DTcpServerPrivate::acceptWaitingConnections()
             return;
     }
     updateAccepting();
+}
+
+bool DTcpServerPrivate::takesFromTheReserve(int descriptor)
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return false;
+    // A new descriptor is the lowest one free: every one below it is in
+    // use, so at most limit - descriptor - 1 are left beside it.
+    return rlim_t(descriptor) + DTcpServer::c_descriptorReserve >= limit.rlim_cur;
 }
 
 void DTcpServerPrivate::onAcceptError(QAbstractSocket::SocketError socketError)

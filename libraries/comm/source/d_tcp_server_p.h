@@ -105,6 +105,8 @@ private:
     void acceptEncrypted(qintptr socketDescriptor);
     void onHandshakeTimeout(QSslSocket *socket);
     void acceptWaitingConnections();
+    //! Whether keeping the accepted \a descriptor leaves fewer than c_descriptorReserve to the process.
+    static bool takesFromTheReserve(int descriptor);
     void reportAcceptError(const QString &error);
     void resumeAfterAcceptError();
     void addReadyConnection(QTcpSocket *socket);

@@ -49,15 +49,16 @@ struct BindingReport
 };
 
 /*!
- * Uses up every descriptor the process may make, and gives them back when
- * it goes (also when a check failed). The limit is lowered to a little
- * above the highest descriptor in use and the gaps below it are filled, so
- * that poll() on the descriptors in use still works.
+ * Uses up every descriptor the process may make but the last \a spare, and
+ * gives them back when it goes (also when a check failed). The limit is
+ * lowered to a little above the highest descriptor in use and the gaps
+ * below it are filled, so that poll() on the descriptors in use still
+ * works; the spare ones are the highest under the limit.
  */
 class DescriptorExhaustion
 {
 public:
-    DescriptorExhaustion()
+    explicit DescriptorExhaustion(int spare = 0)
     {
         if (::getrlimit(RLIMIT_NOFILE, &m_saved) != 0)
             return;
@@ -66,7 +67,7 @@ public:
         for (const QString &entry : open)
             highest = qMax(highest, entry.toInt());
         rlimit lowered = m_saved;
-        lowered.rlim_cur = rlim_t(highest + 16);
+        lowered.rlim_cur = rlim_t(highest + 16 + spare);
         if (lowered.rlim_cur > m_saved.rlim_cur || ::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
             return;
         m_lowered = true;
@@ -78,6 +79,8 @@ public:
             }
             m_filler.append(fd);
         }
+        for (; spare > 0 && !m_filler.isEmpty(); --spare)
+            ::close(m_filler.takeLast());
     }
     ~DescriptorExhaustion() { release(); }
     DescriptorExhaustion(const DescriptorExhaustion &) = delete;
@@ -150,6 +153,7 @@ private slots:
 
     void acceptingResumesAfterRunningOutOfDescriptors();
     void acceptingResumesOnTheThreadTheServerMovedTo();
+    void peersNeverTakeTheLastDescriptors();
 
     void testBinding_data();
     void testBinding();
@@ -611,6 +615,62 @@ void TestTcpServer::acceptingResumesOnTheThreadTheServerMovedTo()
     ::close(second);
     worker.quit();
     QVERIFY(worker.wait(StationTest::c_eventuallyMs));
+}
+
+void TestTcpServer::peersNeverTakeTheLastDescriptors()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QSignalSpy errors(&server, &DTcpServer::errorOccurred);
+    QSignalSpy newConnections(&server, &DTcpServer::newConnection);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server.serverPort());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int clients[] = { ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0),
+        ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0) };
+    QVERIFY(clients[0] >= 0 && clients[1] >= 0);
+
+    {
+        // One descriptor to spare beside the reserve: one peer gets it, the other is refused.
+        DescriptorExhaustion exhaustion(DTcpServer::c_descriptorReserve + 1);
+        QVERIFY(exhaustion.isExhausted());
+        for (int client : clients) {
+            const int connected = ::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            QVERIFY(connected == 0 || errno == EINPROGRESS);
+        }
+        QVERIFY(errors.wait(StationTest::c_eventuallyMs));
+        QVERIFY2(errors.at(0).at(0).toString().contains(QLatin1String("descriptors")),
+            qPrintable(errors.at(0).at(0).toString()));
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), StationTest::c_eventuallyMs);
+        QTcpSocket *taken = server.nextPendingConnection();
+        QVERIFY(taken);
+        QVERIFY(!server.hasPendingConnections());
+        // The refused peer hears so at once, the other is served.
+        int refused = -1;
+        QVERIFY(StationTest::waitUntil([&] {
+            for (int client : clients) {
+                char byte = 0;
+                if (::recv(client, &byte, 1, MSG_DONTWAIT) == 0)
+                    refused = client;
+            }
+            return refused >= 0;
+        }));
+        taken->write("served\n");
+        QCOMPARE(receiveLine(refused == clients[0] ? clients[1] : clients[0]), QByteArray("served\n"));
+
+        // What the reserve is for: the process itself still opens files.
+        const int file = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QVERIFY2(file >= 0, "a file opened beside the peers' connections");
+        ::close(file);
+        QVERIFY(server.isListening());
+    }
+    for (int client : clients)
+        ::close(client);
+
+    // With descriptors to spare again, peers are accepted once the pause is over.
+    QVERIFY(connectClient(server, this));
+    QVERIFY(server.nextPendingConnection());
 }
 
 void TestTcpServer::testBinding_data()

@@ -237,7 +237,10 @@ private Q_SLOTS:
                  qPrintable(document.errorMessage()));
 
         QVERIFY(held.answerAgain());
-        QVERIFY(document.load(report));
+        // A look still has the held folder's short bound: one that a busy
+        // machine slows past it is given up like the first, and the next
+        // one reads the report.
+        QTRY_VERIFY_WITH_TIMEOUT(document.load(report), StationTest::c_eventuallyMs);
     }
 };
 

@@ -57,10 +57,16 @@ class DTcpServerPrivate;
  * longer than that while others wait, rather than for the whole handshake
  * time-out. A real handshake is over in a few milliseconds.
  *
+ * Peers never take the process's last descriptors: a connection whose
+ * descriptor would leave fewer than c_descriptorReserve under the process's
+ * limit is closed as soon as it is accepted, so that the program's own
+ * files, databases and screens can still open theirs while peers hold every
+ * connection they can. That counts as an accept error.
+ *
  * When accepting fails (for instance when the process has run out of file
- * descriptors), errorOccurred() reports it and the server tries again
- * c_acceptRetryDelayMs later; it keeps listening meanwhile and new
- * connections wait in the system's backlog.
+ * descriptors, or down to its reserve), errorOccurred() reports it and the
+ * server tries again c_acceptRetryDelayMs later; it keeps listening
+ * meanwhile and new connections wait in the system's backlog.
  *
  * The server and every socket it makes live on the thread that created the
  * server, or the thread it was moved to afterwards with its parent, and
@@ -84,6 +90,8 @@ public:
     static constexpr int c_defaultMaxHandshakeConnections = 30;
     //! How long accepting pauses after an accept error before it is tried again.
     static constexpr int c_acceptRetryDelayMs = 1000;
+    //! The descriptors under the process's limit that no accepted connection may take.
+    static constexpr int c_descriptorReserve = 32;
     //! The age from which a handshake gives its place at the maximum, unless changed.
     static constexpr int c_defaultHandshakeReplacementAgeMs = 500;
     //! The connections the system queues for accepting unless changed: Qt's own.
