@@ -25,6 +25,7 @@
 #include <test_support/sanitizer_build.h>
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,7 +62,7 @@ namespace {
 struct Station : AttackedStation
 {
     Station()
-        : AttackedStation(QStringLiteral(STATIONAPP_PATH))
+        : AttackedStation(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
     {
     }
 };

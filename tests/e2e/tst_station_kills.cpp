@@ -15,6 +15,7 @@
 #include <station/shell/tests/process/test_users.h>
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDebug>
 #include <QDir>
@@ -131,7 +132,7 @@ QByteArray contents(const QString &path)
 struct KilledStation
 {
     explicit KilledStation(bool mirroredToShare)
-        : program(QStringLiteral(STATIONAPP_PATH))
+        : program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
         , ids(StationTest::ChainIds::create())
     {
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
