@@ -1,16 +1,15 @@
 # Helpers that build the maintenance pages of the plug-ins and their tests.
 
-# device_panel_page(TEMPLATE <controller|line_device> MODULE <QML module> BACKEND <type>
-#                   OBJECT_NAME <name> UUID <braced plug-in uuid> [KEYS <first keys…>])
-# Writes a device's maintenance page from one of the shared templates of
-# libraries/device_panel/panel/ (DEVICE_PANEL_TEMPLATES, which that folder
-# sets), and its resource file under the plug-in's UUID, into the calling
-# plug-in's build folder; the resource file is set in DEVICE_PANEL_QRC.
-# KEYS are the rows a line device's page shows before its first line.
-function(device_panel_page)
-    cmake_parse_arguments(ARG "" "TEMPLATE;MODULE;BACKEND;OBJECT_NAME;UUID" "KEYS" ${ARGN})
-    if(NOT DEVICE_PANEL_TEMPLATES)
-        message(FATAL_ERROR "device_panel_page: the device panel library's folder is read after this one")
+# _station_panel_page(<device|tool> <templates folder> <result variable> <arguments…>)
+# What device_panel_page() and tool_panel_page() share, their arguments
+# passed on: writes the page from <templates folder> (a device's named by
+# TEMPLATE, the tools' one) and the folder's resource file under the
+# plug-in's UUID into the calling plug-in's build folder, and sets
+# <result variable> to the resource file.
+function(_station_panel_page kind templates result)
+    cmake_parse_arguments(ARG "" "TEMPLATE;MODULE;BACKEND;OBJECT_NAME;UUID;SERIAL_SUFFIX" "KEYS" ${ARGN})
+    if(NOT templates)
+        message(FATAL_ERROR "${kind}_panel_page: the ${kind} panel library's folder is read after this one")
     endif()
     set(QML_MODULE ${ARG_MODULE})
     set(BACKEND_TYPE ${ARG_BACKEND})
@@ -23,10 +22,30 @@ function(device_panel_page)
         endif()
         string(APPEND INITIAL_KEYS "\"${key}\"")
     endforeach()
+    set(SERIAL_SUFFIX ".idValue")
+    if(ARG_SERIAL_SUFFIX)
+        set(SERIAL_SUFFIX ${ARG_SERIAL_SUFFIX})
+    endif()
+    set(page "tool_panel.qml.in")
+    if(kind STREQUAL "device")
+        set(page "${ARG_TEMPLATE}_panel.qml.in")
+    endif()
     set(out "${CMAKE_CURRENT_BINARY_DIR}/panel")
-    configure_file("${DEVICE_PANEL_TEMPLATES}/${ARG_TEMPLATE}_panel.qml.in" "${out}/maintenance_panel.qml" @ONLY)
-    configure_file("${DEVICE_PANEL_TEMPLATES}/maintenance_panel.qrc.in" "${out}/maintenance_panel.qrc" @ONLY)
-    set(DEVICE_PANEL_QRC "${out}/maintenance_panel.qrc" PARENT_SCOPE)
+    configure_file("${templates}/${page}" "${out}/maintenance_panel.qml" @ONLY)
+    configure_file("${templates}/maintenance_panel.qrc.in" "${out}/maintenance_panel.qrc" @ONLY)
+    set(${result} "${out}/maintenance_panel.qrc" PARENT_SCOPE)
+endfunction()
+
+# device_panel_page(TEMPLATE <controller|line_device> MODULE <QML module> BACKEND <type>
+#                   OBJECT_NAME <name> UUID <braced plug-in uuid> [KEYS <first keys…>])
+# Writes a device's maintenance page from one of the shared templates of
+# libraries/device_panel/panel/ (DEVICE_PANEL_TEMPLATES, which that folder
+# sets), and its resource file under the plug-in's UUID, into the calling
+# plug-in's build folder; the resource file is set in DEVICE_PANEL_QRC.
+# KEYS are the rows a line device's page shows before its first line.
+function(device_panel_page)
+    _station_panel_page(device "${DEVICE_PANEL_TEMPLATES}" qrc ${ARGN})
+    set(DEVICE_PANEL_QRC "${qrc}" PARENT_SCOPE)
 endfunction()
 
 # tool_panel_page(MODULE <QML module> BACKEND <type> OBJECT_NAME <name> UUID <braced plug-in uuid>
@@ -38,22 +57,8 @@ endfunction()
 # SERIAL_SUFFIX ends the serial-number field's objectName (".idValue" by
 # default).
 function(tool_panel_page)
-    cmake_parse_arguments(ARG "" "MODULE;BACKEND;OBJECT_NAME;UUID;SERIAL_SUFFIX" "" ${ARGN})
-    if(NOT TOOL_PANEL_TEMPLATES)
-        message(FATAL_ERROR "tool_panel_page: the tool panel library's folder is read after this one")
-    endif()
-    set(QML_MODULE ${ARG_MODULE})
-    set(BACKEND_TYPE ${ARG_BACKEND})
-    set(PANEL_OBJECT_NAME ${ARG_OBJECT_NAME})
-    set(PLUGIN_UUID ${ARG_UUID})
-    set(SERIAL_SUFFIX ".idValue")
-    if(ARG_SERIAL_SUFFIX)
-        set(SERIAL_SUFFIX ${ARG_SERIAL_SUFFIX})
-    endif()
-    set(out "${CMAKE_CURRENT_BINARY_DIR}/panel")
-    configure_file("${TOOL_PANEL_TEMPLATES}/tool_panel.qml.in" "${out}/maintenance_panel.qml" @ONLY)
-    configure_file("${TOOL_PANEL_TEMPLATES}/maintenance_panel.qrc.in" "${out}/maintenance_panel.qrc" @ONLY)
-    set(TOOL_PANEL_QRC "${out}/maintenance_panel.qrc" PARENT_SCOPE)
+    _station_panel_page(tool "${TOOL_PANEL_TEMPLATES}" qrc ${ARGN})
+    set(TOOL_PANEL_QRC "${qrc}" PARENT_SCOPE)
 endfunction()
 
 # station_add_panel_test(NAME <name> LABEL <label> SOURCES <files…> [LIBS …] [PLUGINS …])

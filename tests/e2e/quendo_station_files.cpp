@@ -32,14 +32,33 @@ QVariantMap parameter(const QString &id, const QString &name, const QVariant &va
     return entry;
 }
 
+/*!
+ * The channels \a byId (each a map of its fields) as the workplace editor
+ * writes a device's channels: a public entry per channel whose value lists
+ * a public entry per field, so that a person commissioning the station
+ * sees and sets the register map.
+ */
+QVariantList publicChannels(const QVariantMap &byId)
+{
+    QVariantList channels;
+    for (auto channel = byId.cbegin(); channel != byId.cend(); ++channel) {
+        QVariantList fields;
+        const QVariantMap values = channel.value().toMap();
+        for (auto field = values.cbegin(); field != values.cend(); ++field)
+            fields.append(parameter(field.key(), field.key(), field.value(), QStringLiteral("public")));
+        channels.append(parameter(channel.key(), channel.key(), fields, QStringLiteral("public")));
+    }
+    return channels;
+}
+
 } // namespace
 
 ToolChain chain(quint16 port, const QVariantMap &device)
 {
     // What the workplace editor shows of an element and lets a person set:
-    // the controller's address, the screwdriver's serial number; the
-    // catalogue's references, as the editor leaves them, give the drawing
-    // its pictures.
+    // the controller's address, the screwdriver's serial number, the
+    // device's register map; the catalogue's references, as the editor
+    // leaves them, give the drawing its pictures.
     const QVariantMap driverSettings { { QStringLiteral("parameters"),
         QVariantList { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"),
                            QStringLiteral("public")),
@@ -50,6 +69,9 @@ ToolChain chain(quint16 port, const QVariantMap &device)
             parameter(QStringLiteral("name"), QStringLiteral("Name"), c_toolName, QString()) } },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     QVariantMap deviceSettings = device;
+    const QString channels = QStringLiteral("channels");
+    if (device.value(channels).userType() == QMetaType::QVariantMap)
+        deviceSettings.insert(channels, publicChannels(device.value(channels).toMap()));
     deviceSettings.insert(QStringLiteral("reference"), QStringLiteral("QUENDO QC-200"));
     return { { c_driverPluginId, QStringLiteral("Modbus1"), driverSettings },
         { c_devicePluginId, QStringLiteral("Quendo1"), deviceSettings },

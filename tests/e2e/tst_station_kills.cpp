@@ -2,11 +2,13 @@
 // stop it, at the moments where something is being written: the run's
 // database made, a step begun, a tightening under way, a result before and
 // after its commit, the run's final status, its close, its CSV file, its PDF
-// report, a copy to the share, and the outputs made again at start. After each kill
+// report, a copy to the share, the outputs made again at start, and the
+// run's last event taken for a plant whose broker is out of reach. After each kill
 // every SQLite file the station left passes PRAGMA integrity_check and
 // holds every result committed before it; started again, the station
 // continues the run where it stopped, or finishes the outputs of the run
 // it had closed.
+#include "plant_events.h"
 #include "process_station.h"
 #include <test_support/pseudo_terminal.h>
 #include <controller_simulation/quendo_controller.h>
@@ -30,6 +32,8 @@
 #include <algorithm>
 
 using ControllerSimulation::QuendoController;
+using StationTest::MosquittoBroker;
+using StationTest::MosquittoSubscriber;
 using StationTest::ProcessStation;
 using StationTest::PseudoTerminal;
 using StationTest::waitUntil;
@@ -127,11 +131,14 @@ QByteArray contents(const QString &path)
 /*!
  * A station on a folder of its own with the Quendo screwdriver on its
  * controller and a scanner on a pseudo-terminal, and a sequence of two
- * screws, on programs 1 and 2.
+ * screws, on programs 1 and 2; with \a brokerPort, linked to the plant's
+ * MQTT broker on that port, below c_rootTopic.
  */
 struct KilledStation
 {
-    explicit KilledStation(bool mirroredToShare)
+    static inline const QString c_rootTopic = QStringLiteral("plant/kills/ST-K");
+
+    explicit KilledStation(bool mirroredToShare, quint16 brokerPort = 0)
         : program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
         , ids(StationTest::ChainIds::create())
     {
@@ -149,6 +156,8 @@ struct KilledStation
         setup.chains = { QuendoStation::chain(controller.port(), QuendoController::deviceConfiguration()) };
         setup.scannerDevice = scanner.slaveName();
         setup.mirroredToShare = mirroredToShare;
+        setup.brokerPort = brokerPort;
+        setup.rootTopic = c_rootTopic;
         prepared = program.prepare(setup)
             && !QuendoStation::saveTighteningSequence(program.sequencesPath(), program.templatesPath(), c_sequenceId,
                 QStringLiteral("kills"), { { 1, 0, 0 }, { 2, 0, 0 } })
@@ -267,6 +276,7 @@ private slots:
     void killedAtTheRunsEnd();
     void killedDuringACopyToTheShare();
     void runWithoutAKillEndsWholeOnTheShare();
+    void killedWithPlantEventsQueued();
 
 private:
     /*!
@@ -576,6 +586,41 @@ void TestStationKills::runWithoutAKillEndsWholeOnTheShare()
     QVERIFY2(KilledStation::filesOf(share, serial).filter(QStringLiteral("_P.")).isEmpty(),
         qPrintable(KilledStation::filesOf(share, serial).join(QLatin1Char(' '))));
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+// The plant's broker is out of reach for the whole run, and the station is
+// killed right after it took the run's last event for the plant: started
+// again with the broker back, it sends every event of the run, in order.
+void TestStationKills::killedWithPlantEventsQueued()
+{
+    MosquittoBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    // Its port known, the broker goes before the station starts.
+    broker.stop();
+    KilledStation station(false, broker.port());
+    QVERIFY(station.prepared);
+    const QString serial = QStringLiteral("KILL-M-1");
+
+    station.program.setEnvironment(QStringLiteral("STATION_STOP_AT"), QStringLiteral("runDataQueued"));
+    QVERIFY(station.program.start());
+    QVERIFY(station.launch(serial));
+    for (int screw = 0; screw < c_firstTightenings.size(); ++screw)
+        QVERIFY(station.tightenWhenFreed(screw + 1, c_firstTightenings.at(screw)));
+    QVERIFY(station.waitForItsEnd());
+
+    // The broker back, a plant system listening, the station started again.
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    MosquittoSubscriber plant(broker.port(), KilledStation::c_rootTopic + QStringLiteral("/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+    station.program.setEnvironment(QStringLiteral("STATION_STOP_AT"), QString());
+    QVERIFY(station.program.start());
+    const QStringList expected = StationTest::PlantEvents::ofOneStepRun(2);
+    StationTest::PlantEvents events;
+    QVERIFY2(events.waitFor(plant, expected.size()), qPrintable(events.topics.join(QLatin1Char(' ')) + plant.output()));
+    QCOMPARE(events.topics, expected);
+    QCOMPARE(events.torques, (QStringList { QStringLiteral("1031"), QStringLiteral("1205") }));
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+    broker.stop();
 }
 
 QTEST_GUILESS_MAIN(TestStationKills)

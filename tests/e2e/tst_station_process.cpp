@@ -6,6 +6,7 @@
 // events (mosquitto broker and mosquitto_sub) and the security events (a
 // syslog receiver on UDP).
 #include "modbus_clients.h"
+#include "plant_events.h"
 #include <test_support/mqtt/mosquitto_broker.h>
 #include <test_support/openprotocol/open_protocol_controller.h>
 #include "process_station.h"
@@ -35,7 +36,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -924,40 +924,11 @@ void TestStationProcess::runEventsOutliveABrokerRestart()
     // The broker back, the station started again: the plant gets every event of the run, once each, in order.
     QVERIFY2(broker.start(), qPrintable(broker.errorString()));
     QVERIFY(station.program.start());
-    const QStringList expected { QStringLiteral("STATUS/SEQUENCE"), QStringLiteral("STATUS/STEP"),
-        QStringLiteral("STATUS/ACTION"), QStringLiteral("DATA/ACTION"), QStringLiteral("STATUS/ACTION"),
-        QStringLiteral("DATA/ACTION"), QStringLiteral("STATUS/STEP"), QStringLiteral("DATA/STEP"),
-        QStringLiteral("STATUS/SEQUENCE"), QStringLiteral("DATA/SEQUENCE") };
-    QStringList received;
-    QStringList torques;
-    const auto collect = [&] {
-        received.clear();
-        torques.clear();
-        QSet<QString> ids;
-        for (const MosquittoSubscriber::Message &message : plant.messages()) {
-            const QJsonObject envelope = QJsonDocument::fromJson(message.payload).object();
-            const QString id
-                = envelope.value(QStringLiteral("header")).toObject().value(QStringLiteral("message_id")).toString();
-            // The station's status is no production event; a copy of an event, as QoS 1 allows, has its id.
-            if (id.isEmpty() || ids.contains(id))
-                continue;
-            ids.insert(id);
-            // The topic after the root and the station's serial number: "STATUS/SEQUENCE" and the like.
-            received << message.topic.section(QLatin1Char('/'), -2);
-            if (message.topic.endsWith(QLatin1String("/DATA/ACTION")))
-                torques << QString::number(envelope.value(QStringLiteral("payload"))
-                                               .toObject()
-                                               .value(QStringLiteral("results"))
-                                               .toObject()
-                                               .value(QStringLiteral("convertedTorque"))
-                                               .toInt());
-        }
-        return received.size() >= expected.size();
-    };
-    QVERIFY2(waitUntil(collect, 2 * StationTest::c_eventuallyMs),
-        qPrintable(received.join(QLatin1Char(' ')) + plant.output()));
-    QCOMPARE(received, expected);
-    QCOMPARE(torques, (QStringList { QStringLiteral("1040"), QStringLiteral("1230") }));
+    const QStringList expected = StationTest::PlantEvents::ofOneStepRun(2);
+    StationTest::PlantEvents events;
+    QVERIFY2(events.waitFor(plant, expected.size()), qPrintable(events.topics.join(QLatin1Char(' ')) + plant.output()));
+    QCOMPARE(events.topics, expected);
+    QCOMPARE(events.torques, (QStringList { QStringLiteral("1040"), QStringLiteral("1230") }));
     // Acknowledged, they left the station's disk.
     QVERIFY(waitUntil([&] { return outboxTopics().isEmpty(); }));
 

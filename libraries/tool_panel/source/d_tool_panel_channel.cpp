@@ -6,9 +6,19 @@ namespace ToolPanel {
 
 const QMap<QString, DToolPanelChannel::EnChannelType> DToolPanelChannel::c_channelTypesMap;
 
+DToolPanelChannel::DToolPanelChannel(QObject *parent)
+    : DObject(QStringLiteral("DToolPanelChannel"), parent)
+{
+}
+
 DToolPanelChannel::DToolPanelChannel(const QString &className, QObject *parent)
     : DObject(className, parent)
 {
+}
+
+QSharedPointer<DToolPanelChannel> DToolPanelChannel::create(const QVariantMap &description)
+{
+    return createChannel<DToolPanelChannel>(description, c_channelTypesMap);
 }
 
 void DToolPanelChannel::setId(const QString &id)

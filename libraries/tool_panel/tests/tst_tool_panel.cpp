@@ -117,15 +117,18 @@ void TestToolPanel::thePluginServesThePanel()
 void TestToolPanel::theTypesAreRegistered_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::newRow("back-end") << m_names.backend;
+    QTest::addColumn<QString>("className");
+    QTest::newRow("back-end") << m_names.backend << m_names.backend;
+    // The tool's own name for the library's plain channel item.
     if (!m_names.channel.isEmpty())
-        QTest::newRow("channel") << m_names.channel;
+        QTest::newRow("channel") << m_names.channel << QStringLiteral("DToolPanelChannel");
 }
 
 void TestToolPanel::theTypesAreRegistered()
 {
     QFETCH(QString, type);
-    QCOMPARE(StationTest::createRegisteredType(m_names.module, type), QString());
+    QFETCH(QString, className);
+    QCOMPARE(StationTest::createRegisteredType(m_names.module, type, className), QString());
 }
 
 void TestToolPanel::settersChangeTheRecordAtOnce()

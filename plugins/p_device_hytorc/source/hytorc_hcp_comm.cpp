@@ -66,12 +66,15 @@ QByteArray HytorcHcpComm::buildFrame(const QByteArray &payload, bool controlBit0
 
 QByteArray HytorcHcpComm::buildAckFrame()
 {
-    return QByteArray::fromHex("00014800FFB7");
+    // Shared, not built again: the link acknowledges every data frame of the tool.
+    static const QByteArray frame = QByteArray::fromHex("00014800FFB7");
+    return frame;
 }
 
 QByteArray HytorcHcpComm::buildNackFrame()
 {
-    return QByteArray::fromHex("00010800FFF7");
+    static const QByteArray frame = QByteArray::fromHex("00010800FFF7");
+    return frame;
 }
 
 QByteArray HytorcHcpComm::buildOpeningFrame()
@@ -86,17 +89,22 @@ QByteArray HytorcHcpComm::buildKeepAliveFrame()
 
 HytorcHcpComm::Frame HytorcHcpComm::decodeFrame(const QByteArray &frame)
 {
+    return decodeFrame(frame.constData(), frame.size());
+}
+
+HytorcHcpComm::Frame HytorcHcpComm::decodeFrame(const char *frame, int size)
+{
     Frame decoded;
-    if (frame.size() < c_minimumFrameSize)
+    if (size < c_minimumFrameSize)
         return decoded;
-    const quint8 control = static_cast<quint8>(frame.at(1));
-    const quint8 flags = static_cast<quint8>(frame.at(2));
+    const quint8 control = static_cast<quint8>(frame[1]);
+    const quint8 flags = static_cast<quint8>(frame[2]);
     decoded.isAck = (flags & 0x40) != 0 && (flags & 0x80) == 0;
     decoded.isLast = (flags & 0x08) != 0;
     decoded.isToolInitiated = (control & 0x02) != 0;
-    const int length = (flags & 0x03) * 256 + static_cast<quint8>(frame.at(3));
-    if (length + c_headerSize <= frame.size()) {
-        decoded.payload = frame.mid(c_headerSize, length);
+    const int length = (flags & 0x03) * 256 + static_cast<quint8>(frame[3]);
+    if (length + c_headerSize <= size) {
+        decoded.payload = QByteArray(frame + c_headerSize, length);
         decoded.valid = true;
     }
     return decoded;
@@ -232,9 +240,9 @@ void HytorcHcpComm::processRawData(const QByteArray &chunk, int number)
             keepFrom = start;
             break;
         }
-        const QByteArray frame = m_buffer.mid(start, size);
         scan = start + size;
-        processFrame(frame);
+        // Decoded where it lies: the frame's payload is the only copy made.
+        takeFrame(decodeFrame(m_buffer.constData() + start, size));
         // A handler may have destroyed the link, or emptied its buffer by
         // resetting it or starting the next exchange: what is left is gone.
         if (!alive || generation != m_bufferGeneration)
@@ -245,7 +253,11 @@ void HytorcHcpComm::processRawData(const QByteArray &chunk, int number)
 
 void HytorcHcpComm::processFrame(const QByteArray &frame)
 {
-    const Frame decoded = decodeFrame(frame);
+    takeFrame(decodeFrame(frame));
+}
+
+void HytorcHcpComm::takeFrame(const Frame &decoded)
+{
     if (!decoded.valid)
         return;
 

@@ -155,6 +155,10 @@ public slots:
     void onRetryTimeout();
 
 private:
+    //! decodeFrame() of the \a size bytes at \a frame.
+    static Frame decodeFrame(const char *frame, int size);
+    //! Handles one decoded frame.
+    void takeFrame(const Frame &decoded);
     void write(const QByteArray &frame);
     void armRetryTimer(int ms);
     void handleEventFrame(const Frame &decoded);

@@ -41,19 +41,25 @@ QStringList HytorcHcpText::payloadLines(const QByteArray &payload)
 {
     const int zero = payload.indexOf('\0');
     const QString text = QString::fromUtf8(zero < 0 ? payload : payload.left(zero));
-    // Cut at every CR and LF by hand: every frame of the tool passes here,
-    // and a regular expression allocated a match for each of its lines.
+    // Cut at every CR and LF: every frame of the tool passes here. The next
+    // CR and the next LF are each looked for once, with Qt's own search, and
+    // only again once the cutting has passed them.
     QStringList lines;
-    int start = 0;
-    for (int at = 0; at <= text.size(); ++at) {
-        if (at < text.size() && text.at(at) != QLatin1Char('\r') && text.at(at) != QLatin1Char('\n'))
-            continue;
-        const QString line = text.midRef(start, at - start).trimmed().toString();
+    int cr = text.indexOf(QLatin1Char('\r'));
+    int lf = text.indexOf(QLatin1Char('\n'));
+    for (int start = 0;;) {
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(QLatin1Char('\r'), start);
+        if (lf >= 0 && lf < start)
+            lf = text.indexOf(QLatin1Char('\n'), start);
+        const int end = cr < 0 ? (lf < 0 ? text.size() : lf) : (lf < 0 ? cr : qMin(cr, lf));
+        const QStringRef line = text.midRef(start, end - start).trimmed();
         if (!line.isEmpty())
-            lines.append(line);
-        start = at + 1;
+            lines.append(line.toString());
+        if (end == text.size())
+            return lines;
+        start = end + 1;
     }
-    return lines;
 }
 
 HytorcHcpText::Response HytorcHcpText::responseLines(const QByteArray &payload, const QString &commandText)

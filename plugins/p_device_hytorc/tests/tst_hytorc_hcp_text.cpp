@@ -56,6 +56,10 @@ void TestHytorcHcpText::responseRule_data()
     QTest::newRow("a bare error code") << QByteArray("ERRORCODE\r\n") << "X" << QStringList() << "ERRORCODE";
     QTest::newRow("read up to a zero byte") << QByteArray("A\r\nB", 4) + QByteArray("\0C\r\n", 4) << "X"
                                             << QStringList { "A", "B" } << QString();
+    QTest::newRow("every CR and every LF ends a line, the last needs neither")
+        << QByteArray("A\rB\n\nC\n\r\r D\r\n\nE") << "X" << QStringList { "A", "B", "C", "D", "E" } << QString();
+    QTest::newRow("UTF-8, trimmed of Unicode spaces") << QByteArray("\xC2\xA0mot\xC3\xA9\xC2\xA0\r\n\xE2\x80\x83\n")
+        << "X" << QStringList { QString::fromUtf8("mot\xC3\xA9") } << QString();
 }
 
 void TestHytorcHcpText::responseRule()

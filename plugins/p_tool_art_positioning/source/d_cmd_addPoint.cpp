@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ArtPositioningTool {
 
 namespace {
@@ -59,21 +61,21 @@ bool DCmdAddPoint::receivePoint(quint64 instructionId, const QVariantMap &reply)
     Q_UNUSED(instructionId)
     if (!reply.contains(QStringLiteral("results")))
         return true;
-    const QVariantMap results = reply.value(QStringLiteral("results")).toMap();
-    for (auto it = results.cbegin(); it != results.cend(); ++it)
-        m_received.insert(it.key());
-    commandSetReply(results);
+    commandSetReply(reply.value(QStringLiteral("results")).toMap());
     return true;
 }
 
 bool DCmdAddPoint::finishTheCommand(bool &done)
 {
     // The base would hand the caller the part that came, "doneOk" true
-    // among it, as if a point had been taught.
-    const bool partial = !m_received.isEmpty() && !m_received.contains(QSet<QString>(c_results.cbegin(), c_results.cend()));
+    // among it, as if a point had been taught. What the results hold counts,
+    // not what the element named: a value that fits no result is dropped.
+    const QVariantMap held = resultValues();
+    const bool partial = !held.isEmpty()
+        && !std::all_of(c_results.cbegin(), c_results.cend(), [&held](const QString &name) { return held.contains(name); });
     if (partial && !m_finishingUndone) {
         m_finishingUndone = true;
-        D_LOG(critical) << "ERROR: the ART element's addPoint reply lacks some of" << c_results << ", got" << m_received.values();
+        D_LOG(critical) << "ERROR: the ART element's addPoint reply lacks some of" << c_results << ", got" << held.keys();
         return commandFinishUndone(done);
     }
     return commandFinish(done);

@@ -2,8 +2,6 @@
 
 #include <plugins_management/commands/d_abstract_command.h>
 
-#include <QSet>
-
 namespace ArtPositioningTool {
 
 /*!
@@ -12,8 +10,9 @@ namespace ArtPositioningTool {
  * none); the element's "results" answer with the new point: "doneOk",
  * "errorMessage", "pointId", "location1" to "location3" and "axis1" to
  * "axis3". The command answers only once all nine have come; an element
- * that ends its instruction with part of them is logged and answered
- * "doneOk" false, never with the part it sent.
+ * that ends its instruction with part of them (a value its result does
+ * not take counts as missing) is logged and answered "doneOk" false, never
+ * with the part it sent.
  */
 class DCmdAddPoint : public DAbstractCommand
 {
@@ -33,8 +32,6 @@ private:
 
     //! The caller's own "parameters", invalid when it gave none.
     QVariant m_teachRequest;
-    //! The result names the element has sent so far.
-    QSet<QString> m_received;
     bool m_finishingUndone = false;
 };
 

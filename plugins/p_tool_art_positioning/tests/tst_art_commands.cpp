@@ -293,6 +293,17 @@ void TestArtCommands::addPointWaitsForEveryValue_data()
     QTest::newRow("doneOk at the top level") << QVariantMap { { "doneOk", true } } << false;
     QTest::newRow("refusal without the point")
         << QVariantMap { { "results", QVariantMap { { "doneOk", false }, { "errorMessage", "no marker" } } } } << true;
+    // Every name is there, but a value that fits no result is no value.
+    QVariantMap unreadable = point;
+    unreadable.insert(QStringLiteral("errorMessage"), QVariantMap());
+    QTest::newRow("an errorMessage that is no text") << QVariantMap { { "results", unreadable } } << true;
+    unreadable = point;
+    unreadable.insert(QStringLiteral("errorMessage"), QString());
+    unreadable.insert(QStringLiteral("pointId"), QVariantList { 3 });
+    QTest::newRow("a pointId that is a list") << QVariantMap { { "results", unreadable } } << true;
+    // The setter takes a map holding its own name for the whole answer: that is no point either.
+    QTest::newRow("doneOk wrapped in a map of its name")
+        << QVariantMap { { "results", QVariantMap { { "doneOk", QVariantMap { { "doneOk", true } } } } } } << true;
 }
 
 void TestArtCommands::addPointWaitsForEveryValue()

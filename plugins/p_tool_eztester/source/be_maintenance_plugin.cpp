@@ -4,11 +4,6 @@
 
 namespace EzTesterTool {
 
-DEzTesterToolChannel::DEzTesterToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DEzTesterToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolEzTester::BeMaintenanceToolEzTester(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolEzTester"), QStringLiteral("BeMaintenanceToolEzTester"),
@@ -18,7 +13,7 @@ BeMaintenanceToolEzTester::BeMaintenanceToolEzTester(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolEzTester, DEzTesterToolChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolEzTester>(
         "PlgLibToolEzTester", "BeMaintenanceToolEzTester", "DEzTesterToolChannel", "OLM_DEzTesterToolChannel");
 }
 

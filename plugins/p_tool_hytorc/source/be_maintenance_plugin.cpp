@@ -4,11 +4,6 @@
 
 namespace HytorcTool {
 
-DHytorcChannel::DHytorcChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DHytorcChannel"), parent)
-{
-}
-
 BeMaintenanceToolHytorc::BeMaintenanceToolHytorc(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolHytorc"), QStringLiteral("BeMaintenanceToolHytorc"),
@@ -18,7 +13,7 @@ BeMaintenanceToolHytorc::BeMaintenanceToolHytorc(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolHytorc, DHytorcChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolHytorc>(
         "PlgLibToolHytorc", "BeMaintenanceToolHytorc", "DHytorcChannel", "OLM_DHytorcChannel");
 }
 

@@ -4,11 +4,6 @@
 
 namespace MitutoyoCaliperTool {
 
-DMitutoyoCaliperToolChannel::DMitutoyoCaliperToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DMitutoyoCaliperToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolMitutoyoCaliper::BeMaintenanceToolMitutoyoCaliper(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolMitutoyoCaliper"),
@@ -19,7 +14,7 @@ BeMaintenanceToolMitutoyoCaliper::BeMaintenanceToolMitutoyoCaliper(QObject *pare
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolMitutoyoCaliper, DMitutoyoCaliperToolChannel>("PlgLibToolMitutoyoCaliper",
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolMitutoyoCaliper>("PlgLibToolMitutoyoCaliper",
         "BeMaintenanceToolMitutoyoCaliper", "DMitutoyoCaliperToolChannel", "OLM_DMitutoyoCaliperToolChannel");
 }
 

@@ -4,11 +4,6 @@
 
 namespace MultispindleTool {
 
-DMultispindleToolChannel::DMultispindleToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DMultispindleToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolMultispindle::BeMaintenanceToolMultispindle(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolMultispindle"), QStringLiteral("BeMaintenanceToolMultispindle"),
@@ -18,7 +13,7 @@ BeMaintenanceToolMultispindle::BeMaintenanceToolMultispindle(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolMultispindle, DMultispindleToolChannel>("PlgLibToolMultispindle",
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolMultispindle>("PlgLibToolMultispindle",
         "BeMaintenanceToolMultispindle", "DMultispindleToolChannel", "OLM_DMultispindleToolChannel");
 }
 

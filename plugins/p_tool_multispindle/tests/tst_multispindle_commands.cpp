@@ -163,14 +163,19 @@ void TestMultispindleCommands::otherCommandsAreUnknown()
 void TestMultispindleCommands::panelTypesAreRegistered_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::newRow("back-end") << "BeMaintenanceToolMultispindle";
-    QTest::newRow("channel") << "DMultispindleToolChannel";
+    QTest::addColumn<QString>("className");
+    QTest::newRow("back-end") << "BeMaintenanceToolMultispindle"
+                              << "BeMaintenanceToolMultispindle";
+    // The tool's name for the panel library's plain channel item.
+    QTest::newRow("channel") << "DMultispindleToolChannel"
+                             << "DToolPanelChannel";
 }
 
 void TestMultispindleCommands::panelTypesAreRegistered()
 {
     QFETCH(QString, type);
-    QCOMPARE(StationTest::createRegisteredType(QStringLiteral("PlgLibToolMultispindle"), type), QString());
+    QFETCH(QString, className);
+    QCOMPARE(StationTest::createRegisteredType(QStringLiteral("PlgLibToolMultispindle"), type, className), QString());
 }
 
 void TestMultispindleCommands::aConfiguredSpindleCountAddressesEverySpindle()

@@ -4,11 +4,6 @@
 
 namespace NorbarTool {
 
-DNorbarChannel::DNorbarChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DNorbarChannel"), parent)
-{
-}
-
 BeMaintenanceToolNorbar::BeMaintenanceToolNorbar(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolNorbar"), QStringLiteral("BeMaintenanceToolNorbar"),
@@ -18,7 +13,7 @@ BeMaintenanceToolNorbar::BeMaintenanceToolNorbar(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolNorbar, DNorbarChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolNorbar>(
         "PlgLibToolNorbar", "BeMaintenanceToolNorbar", "DNorbarChannel", "OLM_DNorbarChannel");
 }
 

@@ -4,11 +4,6 @@
 
 namespace StanleyTool {
 
-DStanleyToolChannel::DStanleyToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DStanleyToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolStanley::BeMaintenanceToolStanley(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolStanley"), QStringLiteral("BeMaintenanceToolStanley"),
@@ -18,7 +13,7 @@ BeMaintenanceToolStanley::BeMaintenanceToolStanley(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolStanley, DStanleyToolChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolStanley>(
         "PlgLibToolStanley", "BeMaintenanceToolStanley", "DStanleyToolChannel", "OLM_DStanleyToolChannel");
 }
 

@@ -236,21 +236,26 @@ void TestStanleyTools::panelTypesAreRegistered_data()
 {
     QTest::addColumn<QString>("module");
     QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("className");
+    // Each tool's name for the panel library's plain channel item.
     QTest::newRow("riveter panel") << "PlgLibToolStanleyRiveter"
-                                   << "BeMaintenanceToolStanleyRiveter";
+                                   << "BeMaintenanceToolStanleyRiveter" << QString();
     QTest::newRow("riveter channel") << "PlgLibToolStanleyRiveter"
-                                     << "DStanleyRiveterToolChannel";
+                                     << "DStanleyRiveterToolChannel"
+                                     << "DToolPanelChannel";
     QTest::newRow("nutrunner panel") << "PlgLibToolStanley"
-                                     << "BeMaintenanceToolStanley";
+                                     << "BeMaintenanceToolStanley" << QString();
     QTest::newRow("nutrunner channel") << "PlgLibToolStanley"
-                                       << "DStanleyToolChannel";
+                                       << "DStanleyToolChannel"
+                                       << "DToolPanelChannel";
 }
 
 void TestStanleyTools::panelTypesAreRegistered()
 {
     QFETCH(QString, module);
     QFETCH(QString, type);
-    const QString error = StationTest::createRegisteredType(module, type);
+    QFETCH(QString, className);
+    const QString error = StationTest::createRegisteredType(module, type, className);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 

@@ -4,11 +4,6 @@
 
 namespace StanleyRiveterTool {
 
-DStanleyRiveterToolChannel::DStanleyRiveterToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DStanleyRiveterToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolStanleyRiveter::BeMaintenanceToolStanleyRiveter(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolStanleyRiveter"), QStringLiteral("BeMaintenanceToolStanleyRiveter"),
@@ -18,7 +13,7 @@ BeMaintenanceToolStanleyRiveter::BeMaintenanceToolStanleyRiveter(QObject *parent
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolStanleyRiveter, DStanleyRiveterToolChannel>("PlgLibToolStanleyRiveter",
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolStanleyRiveter>("PlgLibToolStanleyRiveter",
         "BeMaintenanceToolStanleyRiveter", "DStanleyRiveterToolChannel", "OLM_DStanleyRiveterToolChannel");
 }
 

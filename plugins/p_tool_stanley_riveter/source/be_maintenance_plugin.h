@@ -1,27 +1,8 @@
 #pragma once
 
 #include <tool_panel/be_tool_panel_backend.h>
-#include <tool_panel/d_tool_panel_channel.h>
-
-#include <QSharedPointer>
-#include <QVariantMap>
 
 namespace StanleyRiveterTool {
-
-//! A status channel of the STANLEY riveter's maintenance panel; the tool configures none (c_channelTypesMap is empty).
-class DStanleyRiveterToolChannel : public ToolPanel::DToolPanelChannel
-{
-    Q_OBJECT
-
-public:
-    explicit DStanleyRiveterToolChannel(QObject *parent = nullptr);
-
-    //! A parentless channel from a channel description; null for an empty one.
-    static QSharedPointer<DStanleyRiveterToolChannel> create(const QVariantMap &description)
-    {
-        return ToolPanel::createChannel<DStanleyRiveterToolChannel>(description, c_channelTypesMap);
-    }
-};
 
 /*!
  * The back-end of the STANLEY riveter's maintenance panel (QML module PlgLibToolStanleyRiveter):

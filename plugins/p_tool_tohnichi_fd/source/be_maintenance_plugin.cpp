@@ -4,11 +4,6 @@
 
 namespace TohnichiFdTool {
 
-DTohnichiFdToolChannel::DTohnichiFdToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DTohnichiFdToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolTohnichiFd::BeMaintenanceToolTohnichiFd(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolTohnichiFd"), QStringLiteral("BeMaintenanceToolTohnichiFd"),
@@ -18,7 +13,7 @@ BeMaintenanceToolTohnichiFd::BeMaintenanceToolTohnichiFd(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolTohnichiFd, DTohnichiFdToolChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolTohnichiFd>(
         "PlgLibToolTohnichiFd", "BeMaintenanceToolTohnichiFd", "DTohnichiFdToolChannel", "OLM_DTohnichiFdToolChannel");
 }
 

@@ -1,27 +1,8 @@
 #pragma once
 
 #include <tool_panel/be_tool_panel_backend.h>
-#include <tool_panel/d_tool_panel_channel.h>
-
-#include <QSharedPointer>
-#include <QVariantMap>
 
 namespace TohnichiFdTool {
-
-//! A status channel of the Tohnichi FD wrench's maintenance panel; the tool configures none (c_channelTypesMap is empty).
-class DTohnichiFdToolChannel : public ToolPanel::DToolPanelChannel
-{
-    Q_OBJECT
-
-public:
-    explicit DTohnichiFdToolChannel(QObject *parent = nullptr);
-
-    //! A parentless channel from a channel description; null for an empty one.
-    static QSharedPointer<DTohnichiFdToolChannel> create(const QVariantMap &description)
-    {
-        return ToolPanel::createChannel<DTohnichiFdToolChannel>(description, c_channelTypesMap);
-    }
-};
 
 /*!
  * The back-end of the Tohnichi FD wrench's maintenance panel (QML module PlgLibToolTohnichiFd):

@@ -3,10 +3,11 @@
 #include <QtTest>
 
 using TohnichiFdTool::BeMaintenanceToolTohnichiFd;
-using TohnichiFdTool::DTohnichiFdToolChannel;
+using ToolPanel::DToolPanelChannel;
 
 // The native side of the FD tool's panel types, on the plug-in's own code:
-// the channel look-up and factory, which the panel's QML never reaches.
+// the channel look-up and the factory of its channels (the library's
+// plain item), which the panel's QML never reaches.
 class TestTohnichiFdPanelTypes : public QObject
 {
     Q_OBJECT
@@ -25,9 +26,9 @@ private slots:
 
     void theFactory()
     {
-        QVERIFY(!DTohnichiFdToolChannel::create({}));
-        QVERIFY(DTohnichiFdToolChannel::c_channelTypesMap.isEmpty());
-        const auto channel = DTohnichiFdToolChannel::create(
+        QVERIFY(!DToolPanelChannel::create({}));
+        QVERIFY(DToolPanelChannel::c_channelTypesMap.isEmpty());
+        const auto channel = DToolPanelChannel::create(
             { { "id", "torque" }, { "name", "Torque" },
               { "value", QVariantList { QVariantMap { { "id", "type" }, { "value", "x" } } } } });
         QVERIFY(channel);
@@ -35,7 +36,7 @@ private slots:
         QCOMPARE(channel->name(), QStringLiteral("Torque"));
         QCOMPARE(channel->label(), QString());
         QCOMPARE(channel->readCommand(), QString());
-        QCOMPARE(channel->type(), DTohnichiFdToolChannel::CeCtUnknown);
+        QCOMPARE(channel->type(), DToolPanelChannel::CeCtUnknown);
     }
 };
 

@@ -4,11 +4,6 @@
 
 namespace TohnichiFhTool {
 
-DTohnichiFhToolChannel::DTohnichiFhToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DTohnichiFhToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolTohnichiFh::BeMaintenanceToolTohnichiFh(QObject *parent)
     //% "Permanent"
     : BeToolPanelBackend(QStringLiteral("PlgLibToolTohnichiFh"), QStringLiteral("BeMaintenanceToolTohnichiFh"),
@@ -18,7 +13,7 @@ BeMaintenanceToolTohnichiFh::BeMaintenanceToolTohnichiFh(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolTohnichiFh, DTohnichiFhToolChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolTohnichiFh>(
         "PlgLibToolTohnichiFh", "BeMaintenanceToolTohnichiFh", "DTohnichiFhToolChannel", "OLM_DTohnichiFhToolChannel");
 }
 

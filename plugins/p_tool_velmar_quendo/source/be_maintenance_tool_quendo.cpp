@@ -4,11 +4,6 @@
 
 namespace VelmarQuendoTool {
 
-DQuendoToolChannel::DQuendoToolChannel(QObject *parent)
-    : DToolPanelChannel(QStringLiteral("DQuendoToolChannel"), parent)
-{
-}
-
 BeMaintenanceToolQuendo::BeMaintenanceToolQuendo(QObject *parent)
     : BeToolPanelBackend(QStringLiteral("PlgLibToolQuendo"), QStringLiteral("BeMaintenanceToolQuendo"), nullptr,
         ReplyOrder::CommandFirst, parent)
@@ -17,7 +12,7 @@ BeMaintenanceToolQuendo::BeMaintenanceToolQuendo(QObject *parent)
 
 void registerPanelTypes()
 {
-    ToolPanel::registerToolPanelTypes<BeMaintenanceToolQuendo, DQuendoToolChannel>(
+    ToolPanel::registerToolPanelTypes<BeMaintenanceToolQuendo>(
         "PlgLibToolQuendo", "BeMaintenanceToolQuendo", "DQuendoToolChannel", "OLM_DQuendoToolChannel");
 }
 

@@ -1,27 +1,8 @@
 #pragma once
 
 #include <tool_panel/be_tool_panel_backend.h>
-#include <tool_panel/d_tool_panel_channel.h>
-
-#include <QSharedPointer>
-#include <QVariantMap>
 
 namespace VelmarQuendoTool {
-
-//! A status channel of the Quendo screwdriver's maintenance panel; the tool configures none (c_channelTypesMap is empty).
-class DQuendoToolChannel : public ToolPanel::DToolPanelChannel
-{
-    Q_OBJECT
-
-public:
-    explicit DQuendoToolChannel(QObject *parent = nullptr);
-
-    //! A parentless channel from a channel description; null for an empty one.
-    static QSharedPointer<DQuendoToolChannel> create(const QVariantMap &description)
-    {
-        return ToolPanel::createChannel<DQuendoToolChannel>(description, c_channelTypesMap);
-    }
-};
 
 /*!
  * The back-end of the Quendo screwdriver's maintenance panel (QML module PlgLibToolQuendo):

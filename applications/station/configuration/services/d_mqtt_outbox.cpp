@@ -1,5 +1,7 @@
 #include <station/configuration/services/d_mqtt_outbox.h>
 
+#include <station/configuration/services/d_mqtt_outbox_journal.h>
+
 #include <utilities/database/d_sqlite_database.h>
 #include <utilities/logging/d_utilities_log.h>
 
@@ -9,12 +11,20 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString c_table = QStringLiteral("outbox");
 //! A file another program holds is waited for at each try (SQLite's own wait); then it is given up.
 constexpr int c_openAttempts = 3;
+
+//! What tells two messages apart when a journal's record is matched with the file's rows.
+QByteArray contentKey(const DMqttOutbox::Entry &entry)
+{
+    return entry.topic.toUtf8() + '\0' + entry.payload + '\0' + QByteArray::number(entry.qos)
+        + (entry.retain ? "r" : "-");
+}
 
 } // namespace
 
@@ -27,6 +37,9 @@ constexpr int c_openAttempts = 3;
  * file is read, so the writer keeps which row holds which message. Rows
  * are numbered in the order written, after those the file held, so that
  * the file keeps the messages' order.
+ *
+ * Each message the caller put in the journal is settled there once its row
+ * is written: the journal is emptied whenever none is left.
  */
 class DMqttOutboxWriter
 {
@@ -63,6 +76,8 @@ public:
      */
     bool load(const QString &path, std::atomic<qint64> &lastId, QList<DMqttOutbox::Entry> *stored)
     {
+        m_rowOf.clear();
+        m_nextRow = 1;
         auto database = std::make_unique<DSqliteDatabase>(
             path, QStringLiteral("MqttOutbox_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
         const bool created = database->createTable(c_table,
@@ -88,19 +103,50 @@ public:
         return true;
     }
 
-    void insert(const DMqttOutbox::Entry &entry)
+    /*!
+     * Takes over the messages in the first \a left bytes of \a journal, a
+     * stopped station's, that the file just loaded does not hold: they join
+     * \a stored, after what the file held, and their rows are written. The
+     * caller appends to the journal from now on.
+     */
+    void takeOverJournal(const std::shared_ptr<DMqttOutboxJournal> &journal, qint64 left,
+        std::atomic<qint64> &lastId, QList<DMqttOutbox::Entry> *stored)
     {
-        if (!m_database)
+        m_journal = journal;
+        if (!journal)
             return;
-        const qint64 row = m_nextRow++;
-        if (!m_database->executeQuery(
-                QStringLiteral("INSERT INTO outbox (id, topic, payload, qos, retain) VALUES (?, ?, ?, ?, ?)"),
-                { row, entry.topic, entry.payload, entry.qos, entry.retain ? 1 : 0 })) {
-            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox could not keep a message for"
-                                   << qUtf8Printable(entry.topic);
-            return;
+        // Rows were written in the journal's order: those of its messages
+        // that the file holds were written before the station stopped.
+        QHash<QByteArray, int> written;
+        for (const DMqttOutbox::Entry &entry : qAsConst(*stored))
+            ++written[contentKey(entry)];
+        int takenOver = 0;
+        int heldBack = 0;
+        for (DMqttOutbox::Entry entry : DMqttOutboxJournal::read(journal->path(), left)) {
+            int &count = written[contentKey(entry)];
+            if (count > 0) {
+                --count;
+                continue;
+            }
+            entry.id = ++lastId;
+            stored->append(entry);
+            ++takenOver;
+            if (!writeRow(entry))
+                ++heldBack;
         }
-        m_rowOf.insert(entry.id, row);
+        if (takenOver > 0)
+            D_STATIC_LOG(info) << "INFO: The MQTT outbox took over" << takenOver
+                               << "messages a stopped station had not written to its file";
+        // The journal keeps what could not be written, and is emptied otherwise.
+        journal->holdBack(heldBack);
+        journal->settle(0);
+    }
+
+    //! Writes the row of \a entry, which the caller put in the journal when \a journaled.
+    void insert(const DMqttOutbox::Entry &entry, bool journaled)
+    {
+        if (m_database && writeRow(entry) && journaled && m_journal)
+            m_journal->settle();
     }
 
     void remove(qint64 id)
@@ -120,7 +166,23 @@ public:
     }
 
 private:
+    bool writeRow(const DMqttOutbox::Entry &entry)
+    {
+        const qint64 row = m_nextRow++;
+        if (!m_database->executeQuery(
+                QStringLiteral("INSERT INTO outbox (id, topic, payload, qos, retain) VALUES (?, ?, ?, ?, ?)"),
+                { row, entry.topic, entry.payload, entry.qos, entry.retain ? 1 : 0 })) {
+            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox could not keep a message for"
+                                   << qUtf8Printable(entry.topic);
+            return false;
+        }
+        m_rowOf.insert(entry.id, row);
+        return true;
+    }
+
     std::unique_ptr<DSqliteDatabase> m_database;
+    //! Shared with the caller, who appends to it.
+    std::shared_ptr<DMqttOutboxJournal> m_journal;
     //! The row of each message written, by message id.
     QHash<qint64, qint64> m_rowOf;
     qint64 m_nextRow = 1;
@@ -137,8 +199,11 @@ DMqttOutbox::DMqttOutbox(int capacity)
 DMqttOutbox::~DMqttOutbox()
 {
     // The writer first: what it still reports to the caller's context is
-    // dropped with the context.
+    // dropped with the context. Once it has written every row, the journal
+    // holds nothing and goes.
     m_writer.reset();
+    if (m_journal)
+        m_journal->close();
 }
 
 bool DMqttOutbox::isOnDisk() const
@@ -153,17 +218,25 @@ bool DMqttOutbox::open(const QString &path)
     m_callerContext = std::make_unique<QObject>();
     m_writer = std::make_unique<DMqttOutboxWriter>();
     m_loading = true;
+    // Opened here, at once: what is appended from now on is on disk before append() returns.
+    m_journal = std::make_shared<DMqttOutboxJournal>(path + QStringLiteral(".pending"));
+    if (!m_journal->open())
+        m_journal.reset();
+    const qint64 left = m_journal ? m_journal->heldAtOpening() : 0;
     DMqttOutboxWriter *writer = m_writer.get();
     QObject *context = m_callerContext.get();
     const std::shared_ptr<std::atomic<qint64>> lastId = m_lastId;
-    m_writer->post([this, writer, context, lastId, path] {
+    const std::shared_ptr<DMqttOutboxJournal> journal = m_journal;
+    m_writer->post([this, writer, context, lastId, path, journal, left] {
         QList<Entry> stored;
         bool usable = false;
         for (int attempt = 1; attempt <= c_openAttempts && !usable; ++attempt) {
             stored.clear();
             usable = writer->load(path, *lastId, &stored);
         }
-        if (!usable)
+        if (usable)
+            writer->takeOverJournal(journal, left, *lastId, &stored);
+        else
             D_STATIC_LOG(critical) << "ERROR: The MQTT outbox" << path
                                    << "cannot be used; unacknowledged messages are kept in memory only";
         // This outbox lives as long as the context the report goes to.
@@ -172,7 +245,7 @@ bool DMqttOutbox::open(const QString &path)
     });
     // What was kept in memory so far goes into the file after what it holds.
     for (const Entry &entry : qAsConst(m_entries))
-        m_writer->post([writer, entry] { writer->insert(entry); });
+        post(entry);
     return true;
 }
 
@@ -180,7 +253,11 @@ void DMqttOutbox::takeLoaded(bool usable, const QList<Entry> &stored)
 {
     m_loading = false;
     if (!usable) {
+        // The journal stays for the next start, with what it was given so far.
         m_writer.reset();
+        if (m_journal)
+            m_journal->close();
+        m_journal.reset();
     } else {
         m_entries = stored + m_entries;
         dropBeyondCapacity();
@@ -196,12 +273,17 @@ qint64 DMqttOutbox::append(const QString &topic, const QByteArray &payload, int 
 {
     const Entry entry { ++*m_lastId, topic, payload, qos, retain };
     m_entries.append(entry);
-    if (m_writer) {
-        DMqttOutboxWriter *writer = m_writer.get();
-        m_writer->post([writer, entry] { writer->insert(entry); });
-    }
+    if (m_writer)
+        post(entry);
     dropBeyondCapacity();
     return entry.id;
+}
+
+void DMqttOutbox::post(const Entry &entry)
+{
+    const bool journaled = m_journal && m_journal->append(entry);
+    DMqttOutboxWriter *writer = m_writer.get();
+    m_writer->post([writer, entry, journaled] { writer->insert(entry, journaled); });
 }
 
 void DMqttOutbox::remove(qint64 id)

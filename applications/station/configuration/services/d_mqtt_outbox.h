@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class DMqttOutboxJournal;
 class DMqttOutboxWriter;
 
 /*!
@@ -30,9 +31,19 @@ class DMqttOutboxWriter;
  * opened, read and written by a thread of its own ("MqttOutboxWriter"), in
  * the order of the calls: each of those waits for the disk (a slow one, or
  * a file another program holds), and the caller's thread (the window's)
- * must not. A message thus reaches the file a moment after append()
+ * must not. A message thus reaches the database a moment after append()
  * returned; the destructor waits until every write is done, and
  * waitForWritten() does at any time.
+ *
+ * So that a station killed in that moment loses nothing, append() first
+ * adds the message to a journal beside the database,
+ * "mqtt_outbox.sqlite.pending", in one write that no lock on the database
+ * delays: once append() returned, the message survives the process. The
+ * writer empties the journal whenever the database holds all it was
+ * given, and the next open() takes over what a killed station left in it.
+ * A power cut may still take the last messages the writer had not yet
+ * written to the database: only waiting for the disk in append() would
+ * keep them.
  *
  * open() returns at once. Until the file is read (isLoading()), what it
  * holds, a stopped station's messages, is not known yet: they come in
@@ -95,6 +106,8 @@ public:
     void waitForWritten();
 
 private:
+    //! Puts \a entry in the journal and has the writer write its row.
+    void post(const Entry &entry);
     void dropBeyondCapacity();
     //! The file was read (\a usable) with \a stored in it, oldest first.
     void takeLoaded(bool usable, const QList<Entry> &stored);
@@ -109,4 +122,6 @@ private:
     std::unique_ptr<QObject> m_callerContext;
     //! The file and the thread that writes it; null while there is no file. Goes before the context.
     std::unique_ptr<DMqttOutboxWriter> m_writer;
+    //! What append() writes at once; null while there is no file, or none could be opened.
+    std::shared_ptr<DMqttOutboxJournal> m_journal;
 };

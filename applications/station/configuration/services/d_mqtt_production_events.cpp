@@ -3,6 +3,8 @@
 #include <configuration/directories.h>
 #include <configuration/folder.h>
 
+#include <utilities/tools/d_stop_point.h>
+
 #include <QStringList>
 
 namespace {
@@ -273,6 +275,7 @@ void DMqttProductionEvents::handleBusRunOutputsReady(const QVariantMap &data)
     sequenceData.insert(
         QStringLiteral("report_path"), report.isEmpty() ? QString() : folderPathOfRole(Folder::C_folderRolePdfResults));
     m_sink.publish(c_sequenceDataTopic, c_sequenceDataType, sequenceData);
+    StationStopPoint::reached("runDataQueued");
 }
 
 void DMqttProductionEvents::handleBusUpdateSeqStatus(const QVariantMap &data)

@@ -209,6 +209,11 @@ bool DAbstractCommand::hasEndedUndone() const
     return hasData() && m_data->hasEndedUndone();
 }
 
+QVariantMap DAbstractCommand::resultValues() const
+{
+    return hasData() ? m_data->resultValues() : QVariantMap();
+}
+
 bool DAbstractCommand::commandExecute()
 {
     return hasData() && m_data->commandExecute();

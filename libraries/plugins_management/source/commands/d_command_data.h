@@ -106,6 +106,7 @@ public:
     void linkWithItsOrder(QObject *order);
     quint64 orderId() const;
     bool hasEndedUndone() const { return m_endedUndone; }
+    const QVariantMap &resultValues() const { return m_resultValues; }
     bool commandExecute();
     quint64 addInstruction(const QString &destination, const QString &name, const QVariantMap &parameters,
                            int timeoutMs, const DReplyCallback &replyCallback);

@@ -13,11 +13,11 @@ namespace ToolPanel {
 /*!
  * One status channel of a tool element as its maintenance panel shows it:
  * identifier, display name and label, kind, the command that reads it and
- * the extra data of its description. A tool whose channels have kinds of
- * their own derives a class of its own name from this one (and registers
- * it in its QML module) with its own create(), and its own c_channelTypesMap
- * where its channels have kinds; the tools that configure none keep this
- * class's empty table.
+ * the extra data of its description. The tools that configure no channel
+ * kinds use this class as it is, registered in each tool's QML module
+ * under the tool's own name for it (registerToolPanelTypes()); a tool whose
+ * channels have kinds, or keep a value, derives a class of its own with its
+ * own c_channelTypesMap and create().
  *
  * The tools' channels keep no value: setValue() stores nothing and answers
  * true.
@@ -38,8 +38,13 @@ public:
     //! The kinds of the channels by channel id: none, unless a derived item has its own table.
     static const QMap<QString, EnChannelType> c_channelTypesMap;
 
+    //! A channel of a tool that configures no kinds.
+    explicit DToolPanelChannel(QObject *parent = nullptr);
     //! \a className is the class part of the object's name (the derived class's name).
     DToolPanelChannel(const QString &className, QObject *parent);
+
+    //! A parentless channel from a channel description, of no known kind; null for an empty one.
+    static QSharedPointer<DToolPanelChannel> create(const QVariantMap &description);
 
     QString id() const { return m_id; }
     QString name() const { return m_name; }

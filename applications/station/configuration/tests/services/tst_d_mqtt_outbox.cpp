@@ -1,4 +1,5 @@
 #include <station/configuration/services/d_mqtt_outbox.h>
+#include <station/configuration/services/d_mqtt_outbox_journal.h>
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
@@ -70,6 +71,28 @@ private:
     QProcess m_holder;
 };
 
+/*!
+ * Copies the outbox's files in \a from to \a to as they are on disk at
+ * this instant, as a station killed now leaves them.
+ */
+bool copyAsLeft(const QString &from, const QString &to)
+{
+    for (const QString &name : QDir(from).entryList(QDir::Files)) {
+        if (!QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)))
+            return false;
+    }
+    return true;
+}
+
+//! Leaves in \a path what a station stopped in order leaves: \a messages (topic and payload), unacknowledged.
+void leaveUnacknowledged(const QString &path, const QList<QPair<QString, QByteArray>> &messages)
+{
+    DMqttOutbox stopped;
+    QVERIFY(stopped.open(path));
+    for (const auto &message : messages)
+        stopped.append(message.first, message.second, 1, true);
+}
+
 QStringList topicsOf(const QList<DMqttOutbox::Entry> &entries)
 {
     QStringList topics;
@@ -96,6 +119,8 @@ private slots:
     void withoutAFileTheMessagesStayInMemory();
     void aLockedFileHoldsNoCaller();
     void aFileHeldAtItsOpeningHoldsNoCaller();
+    void aMessageIsOnDiskOnceAppended();
+    void aKilledStationsJournalIsTakenOver();
 };
 
 void TestDMqttOutbox::messagesOutliveTheProgram()
@@ -214,12 +239,7 @@ void TestDMqttOutbox::aFileHeldAtItsOpeningHoldsNoCaller()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
-    {
-        DMqttOutbox stopped;
-        QVERIFY(stopped.open(path));
-        stopped.append(QStringLiteral("s/1"), "one", 1, true);
-        stopped.append(QStringLiteral("s/2"), "two", 1, true);
-    }
+    leaveUnacknowledged(path, { { QStringLiteral("s/1"), "one" }, { QStringLiteral("s/2"), "two" } });
     FileHolder holder(path);
     QVERIFY(holder.held());
 
@@ -255,6 +275,89 @@ void TestDMqttOutbox::aFileHeldAtItsOpeningHoldsNoCaller()
     QVERIFY(again.open(path));
     QVERIFY(waitUntilLoaded(again));
     QCOMPARE(topicsOf(again.pending()), (QStringList { "s/2", "n/1" }));
+}
+
+// The database is written a moment after a message is taken, and not at
+// all while another program holds it: a station killed meanwhile leaves
+// the message on disk all the same, and the next start sends it.
+void TestDMqttOutbox::aMessageIsOnDiskOnceAppended()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    QTemporaryDir left;
+    {
+        DMqttOutbox outbox;
+        QVERIFY(outbox.open(path));
+        QVERIFY(waitUntilLoaded(outbox));
+        outbox.append(QStringLiteral("k/1"), "one", 1, true);
+        outbox.waitForWritten();
+        FileHolder holder(path);
+        QVERIFY(holder.held());
+        outbox.append(QStringLiteral("k/2"), "two", 1, true);
+        outbox.append(QStringLiteral("k/3"), "three", 0, false);
+        // Killed here: what the disk holds is all that is left of the station.
+        QVERIFY(copyAsLeft(folder.path(), left.path()));
+        QVERIFY(holder.release());
+    }
+    const QString leftPath = QDir(left.path()).filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    QCOMPARE(rowsOf(leftPath), QStringList { "k/1 one" });
+    {
+        DMqttOutbox again;
+        QVERIFY(again.open(leftPath));
+        QVERIFY(waitUntilLoaded(again));
+        QCOMPARE(topicsOf(again.pending()), (QStringList { "k/1", "k/2", "k/3" }));
+        QCOMPARE(again.pending().at(2).qos, 0);
+        QCOMPARE(again.pending().at(2).retain, false);
+        again.waitForWritten();
+        QCOMPARE(rowsOf(leftPath), (QStringList { "k/1 one", "k/2 two", "k/3 three" }));
+    }
+    // Written whole and stopped in order, the station leaves no journal behind.
+    QCOMPARE(QDir(left.path()).entryList({ QStringLiteral("*.pending") }, QDir::Files), QStringList());
+}
+
+// What a killed station left in its journal joins what its database holds,
+// once each and after it, records cut short or damaged passed over; taken
+// over, it is not taken again by the start after.
+void TestDMqttOutbox::aKilledStationsJournalIsTakenOver()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    leaveUnacknowledged(path, { { QStringLiteral("j/1"), "one" }, { QStringLiteral("j/2"), "two" } });
+    const auto entry = [](const char *topic, const QByteArray &payload) {
+        DMqttOutbox::Entry made;
+        made.topic = QString::fromLatin1(topic);
+        made.payload = payload;
+        made.retain = true;
+        return made;
+    };
+    // The kill came after the second row was written, in the middle of the
+    // fifth message's record; the fourth's was damaged on the disk.
+    QByteArray journal = DMqttOutboxJournal::record(entry("j/2", "two"))
+        + DMqttOutboxJournal::record(entry("j/3", "three"));
+    QByteArray damaged = DMqttOutboxJournal::record(entry("j/4", "four"));
+    damaged[damaged.size() - 1] = 'X';
+    journal += damaged + DMqttOutboxJournal::record(entry("j/5", "five"))
+        + DMqttOutboxJournal::record(entry("j/6", "six")).left(12);
+    QFile file(path + QStringLiteral(".pending"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(journal), qint64(journal.size()));
+    file.close();
+
+    StationTest::LogCapture log;
+    {
+        DMqttOutbox outbox;
+        QVERIFY(outbox.open(path));
+        QVERIFY(waitUntilLoaded(outbox));
+        QCOMPARE(topicsOf(outbox.pending()), (QStringList { "j/1", "j/2", "j/3", "j/5" }));
+        QVERIFY(log.contains(QStringLiteral("took over 2 messages")));
+        outbox.append(QStringLiteral("j/7"), "seven", 1, true);
+        outbox.waitForWritten();
+        QCOMPARE(rowsOf(path), (QStringList { "j/1 one", "j/2 two", "j/3 three", "j/5 five", "j/7 seven" }));
+    }
+    DMqttOutbox again;
+    QVERIFY(again.open(path));
+    QVERIFY(waitUntilLoaded(again));
+    QCOMPARE(topicsOf(again.pending()), (QStringList { "j/1", "j/2", "j/3", "j/5", "j/7" }));
 }
 
 QTEST_GUILESS_MAIN(TestDMqttOutbox)

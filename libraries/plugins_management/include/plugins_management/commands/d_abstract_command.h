@@ -156,6 +156,12 @@ public:
      * not for a stop asked by the caller.
      */
     bool hasEndedUndone() const;
+    /*!
+     * The values the declared results hold now: those set since the
+     * command started, as the result setter took them (a value that does
+     * not fit its result's type is not among them).
+     */
+    QVariantMap resultValues() const;
 
     // Execution --------------------------------------------------------------
 

@@ -27,6 +27,7 @@ namespace StationStopPoint {
  * | "csvWritten"         | its CSV file written, its PDF report not                           |
  * | "reportPagePrinted"  | the first page of its PDF report painted, the file not complete    |
  * | "shareCopyWritten"   | a file's first block copied to the share, the copy not complete    |
+ * | "runDataQueued"      | the run's data taken for the plant, the broker's answer not known  |
  *
  * The moments are test seams only: a station is never started with the
  * variable.
