@@ -220,11 +220,18 @@ void PlantRun::tick()
                 ask(plant, false);
             else if (now - plant.askedNs > c_answerNs && m_mes->isConnected())
                 ask(plant, true);
-        } else if (plant.state == State::Producing && !m_asking && m_ledger->openProduct(plant.ledgerIndex).isEmpty()
-            && m_ledger->productsEnded(plant.ledgerIndex) > 0) {
+        } else if (plant.state == State::Producing && !m_asking && productEnded(plant)) {
             plant.state = State::Finished;
         }
     }
+}
+
+bool PlantRun::productEnded(const Plant &plant) const
+{
+    // The product the station took, not only the one before it: a product
+    // accepted whose first message is still on its way is under way.
+    return m_ledger->latestProduct(plant.ledgerIndex) == plant.serial
+        && m_ledger->openProduct(plant.ledgerIndex).isEmpty();
 }
 
 int PlantRun::queuedMessages() const

@@ -108,6 +108,8 @@ private:
     void tick();
     void ask(Plant &plant, bool newProduct);
     bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+    //! Whether the product \a plant's station took last has ended, as the plant read it.
+    bool productEnded(const Plant &plant) const;
     int queuedMessages() const;
     void restartBroker(Result *result);
     //! The broker's processor time since the timed run began, across its restart, in clock ticks.

@@ -17,8 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTest>
 
 #include <csignal>
@@ -45,53 +43,6 @@ QJsonObject merged(QJsonObject object, const QVariantMap &over)
 }
 
 } // namespace
-
-namespace {
-
-//! The first port the system hands out for port 0 (ip_local_port_range).
-quint16 firstEphemeralPort()
-{
-    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-    if (range.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const int first = QString::fromLatin1(range.readAll()).simplified().section(QLatin1Char(' '), 0, 0).toInt(&ok);
-        if (ok && first > 2048 && first <= 65535)
-            return quint16(first);
-    }
-    return 32768;
-}
-
-} // namespace
-
-QList<quint16> freeStationPorts(int count)
-{
-    // The station binds its ports a second or two after they are chosen.
-    // Ports below the system's own range are never handed out for port 0
-    // (peers, brokers and clients of tests running beside this one), so
-    // nobody takes them in between; the pick is random so that two
-    // stations starting together do not pick the same ones. Every probe
-    // listens until all are taken.
-    const quint16 ceiling = firstEphemeralPort();
-    const quint16 floor = quint16(qMax(1024, ceiling / 2));
-    std::vector<std::unique_ptr<QTcpServer>> probes;
-    QList<quint16> ports;
-    for (int attempt = 0; ports.size() < count && attempt < 1000; ++attempt) {
-        const auto port = quint16(QRandomGenerator::global()->bounded(int(floor), int(ceiling)));
-        if (ports.contains(port))
-            continue;
-        auto probe = std::make_unique<QTcpServer>();
-        if (!probe->listen(QHostAddress::AnyIPv4, port))
-            continue;
-        ports.append(port);
-        probes.push_back(std::move(probe));
-    }
-    return ports.size() == count ? ports : QList<quint16>();
-}
-
-quint16 freeStationPort()
-{
-    return freeStationPorts(1).value(0);
-}
 
 ProcessStation::ProcessStation(const QString &executable, StationFolder::ProgramFiles files)
     : m_folder(executable, QStringLiteral("stationapp"), files)

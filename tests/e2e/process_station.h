@@ -1,6 +1,7 @@
 #pragma once
 
 #include "station_chain.h"
+#include <test_support/free_ports.h>
 #include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
@@ -103,6 +104,8 @@ public:
      * X server of the test's own (a screen larger than the offscreen one).
      */
     void setEnvironment(const QString &name, const QString &value) { m_folder.setEnvironment(name, value); }
+    //! Runs the program on \a timings from the next start() on (see StationFolder::setTimings()).
+    void setTimings(StationTimings::Override::Entries timings) { m_folder.setTimings(timings); }
     //! Starts the program through \a launcher from the next start() on (see StationFolder::setLauncher()).
     void setLauncher(const QStringList &launcher) { m_folder.setLauncher(launcher); }
     //! Starts the program and connects to its window; false when it did not come up.
@@ -176,11 +179,5 @@ private:
     QString m_failureName;
     int m_starts = 0;
 };
-
-//! A free port on every IPv4 address now, as the station's servers listen, below the range the
-//! system hands out for port 0; 0 when none was found.
-quint16 freeStationPort();
-//! \a count different free ports of that kind; empty when they were not found.
-QList<quint16> freeStationPorts(int count);
 
 } // namespace StationTest

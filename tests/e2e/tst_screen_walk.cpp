@@ -294,19 +294,24 @@ public:
         return window().property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("kind")).toString();
     }
 
-    //! Waits until the run's end shows its verdict of \a kind, then how long it stays in sight.
-    void verdict(const QString &view, const QString &kind)
+    /*!
+     * Waits until the run's end shows its verdict of \a kind, then how long
+     * it stays in sight. \a sinceEnd started before the operator's last
+     * action of the run: the verdict cannot have shown before it, whereas
+     * the walk, slowed down, may see it only well after it came. So the
+     * verdict is too short only when it is gone before c_verdictMs have
+     * passed since that action.
+     */
+    void verdict(const QString &view, const QString &kind, const QElapsedTimer &sinceEnd)
     {
         if (!waitUntil([&] { return notice() == kind; })) {
             m_walker->fault(view, QStringLiteral("the run's verdict is not shown"));
             return;
         }
-        QElapsedTimer shownFor;
-        shownFor.start();
         m_walker->look(view);
         waitUntil([&] { return notice().isEmpty(); }, 30000);
-        if (shownFor.elapsed() < c_verdictMs)
-            m_walker->fault(view, QStringLiteral("the verdict shows for %1 ms only").arg(shownFor.elapsed()));
+        if (sinceEnd.elapsed() < c_verdictMs)
+            m_walker->fault(view, QStringLiteral("the verdict is gone %1 ms after the run's end").arg(sinceEnd.elapsed()));
     }
 
     void walkProduction(const QString &who)
@@ -343,8 +348,10 @@ public:
         }
         m_walker->look(view + QStringLiteral(" input"), QStringLiteral("ProductionPage"));
         window().type(QStringLiteral("userInputField"), QString(), QStringLiteral("F-1234"));
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
         window().key(QStringLiteral("Return"));
-        verdict(view + QStringLiteral(" verdict OK"), QStringLiteral("success"));
+        verdict(view + QStringLiteral(" verdict OK"), QStringLiteral("success"), sinceEnd);
         waitUntil([&] { return onMenu(); });
 
         // A NOK run: the failed screw holds the step (the notice says what
@@ -457,6 +464,8 @@ public:
             m_walker->look(view + QStringLiteral(" screw reworked"), QStringLiteral("stepLoader"));
         // The rework ends by its button, or the operator leaves it.
         bool ended = false;
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
         if (shownAndEnabled(QStringLiteral("sequenceReworkButton")))
             ended = back(view + QStringLiteral(" screw reworked"), QStringLiteral("sequenceReworkButton"), [&] { return onMenu(); });
         else
@@ -464,7 +473,7 @@ public:
         // Back on the menu the station is free again: the header's buttons
         // answer, no rework frame, and the reworked run's verdict shows.
         if (ended) {
-            verdict(view + QStringLiteral(" verdict"), QStringLiteral("success"));
+            verdict(view + QStringLiteral(" verdict"), QStringLiteral("success"), sinceEnd);
             if (!waitUntil([&] { return shownAndEnabled(QStringLiteral("configButton"))
                                      && shownAndEnabled(QStringLiteral("powerButton")); }))
                 m_walker->fault(view, QStringLiteral("the header stays disabled after the rework"));

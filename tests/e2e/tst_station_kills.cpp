@@ -14,6 +14,7 @@
 #include <controller_simulation/quendo_controller.h>
 #include "quendo_station_files.h"
 #include "run_database.h"
+#include <station/results/results_controller.h>
 #include <station/shell/tests/process/test_users.h>
 
 #include <test_support/wait_helpers.h>
@@ -146,6 +147,9 @@ struct KilledStation
         program.keepOutputOnFailure(tag.isEmpty()
                 ? QStringLiteral("ST-K")
                 : QString(tag).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char('\'')));
+        // Nothing but this station writes to its folders: started again, it
+        // takes a run it closed a moment before for its own without waiting.
+        program.setTimings({ { ResultsController::ClosedRunSettleTiming, 500 } });
         controller.setPreset(1, 10.0, 0);
         controller.setPreset(2, 12.0, 0);
         if (!controller.start() || !scanner.isValid())

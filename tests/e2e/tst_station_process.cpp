@@ -15,6 +15,7 @@
 #include "quendo_station_files.h"
 #include "run_database.h"
 #include "syslog_receiver.h"
+#include <station/results/results_controller.h>
 #include <station/shell/tests/process/test_users.h>
 #include "unanswering_network.h"
 
@@ -973,8 +974,11 @@ void TestStationProcess::aStationStoppedAtItsRunsEndFinishesItsOutputs()
     QCOMPARE(!firstMatching(station.program.files(), serial + QStringLiteral("*.csv")).isEmpty(), csvBeforeRestart);
     QVERIFY(firstMatching(station.program.files(), serial + QStringLiteral("*.pdf")).isEmpty());
 
-    // Started again, the station makes what the closed run lacks.
+    // Started again, the station makes what the closed run lacks; nothing
+    // but this station writes to its folders, so it need not wait for the
+    // run to be long closed.
     station.program.setEnvironment(QStringLiteral("STATION_STOP_AT"), QString());
+    station.program.setTimings({ { ResultsController::ClosedRunSettleTiming, 500 } });
     QVERIFY(station.program.start());
     QString csv;
     QString report;
@@ -1092,7 +1096,10 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).value(QStringLiteral("convertedTorque")), QStringLiteral("1020"));
     QCOMPARE(rows.at(0).value(QStringLiteral("user_id")), QString());
-    QVERIFY(window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool());
+    // A popup is "opened" once its entering transition has run, which a
+    // slow program may still be running when the run's files are there.
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
 
     // HTTP: the sequence alone; the station numbers the product itself.
     const QStringList before = station.program.files();
@@ -1120,7 +1127,8 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
                  .toObject().value(QStringLiteral("convertedTorque")).toInt(),
         1040);
     QVERIFY2(!QFileInfo(httpDatabase).fileName().startsWith(serial), qPrintable(httpDatabase));
-    QVERIFY(window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool());
+    QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }

@@ -571,8 +571,11 @@ void TestUserJourneys::aNokRunReworkedToOk()
     const QString serial = QStringLiteral("BRK-0301");
     QVERIFY2(journey.person().logIn(c_expert.number, c_expert.name), qPrintable(journey.why()));
     QVERIFY(runNokProduct(journey, serial, QStringLiteral("Screw 1 stripped")));
-    const QString failed = QFileInfo(journey.runDatabase(serial, QStringLiteral("K"))).fileName();
-    QVERIFY(!failed.isEmpty());
+    // The run's database is renamed for its verdict once the run has closed,
+    // which a loaded station may do after its screen has left the run.
+    QString failed;
+    QVERIFY2(waitUntil([&] { return !(failed = QFileInfo(journey.runDatabase(serial, QStringLiteral("K"))).fileName()).isEmpty(); }),
+        qPrintable(journey.why()));
     QVERIFY(!journey.waitForFile(serial, QStringLiteral("*.pdf")).isEmpty());
 
     // The rework tile: the sequence, the failed run, the repair comment, the steps.

@@ -492,18 +492,21 @@ void ResultsController::finishOutputsOfClosedRuns()
     // A run closed this long ago has its outputs, unless its station stopped
     // before them: one closing now, in a folder another station shares, is
     // left to that station.
-    static constexpr int c_settleMs = 10000;
+    const int settleMs = ClosedRunSettleTiming.ms();
     const DBeConfiguration *configuration = d->configuration;
     if (!configuration || !d->followed)
         return;
     QPointer<Sequencer> sequencer = d->followed;
     const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
-    const auto again = [this](qint64 afterMs) {
-        QTimer::singleShot(
-            int(qBound<qint64>(1000, afterMs, c_settleMs)), this, &ResultsController::finishOutputsOfClosedRuns);
+    const auto again = [this, settleMs](qint64 afterMs) {
+        // Looked at again at most once a second (a shortened settle time more
+        // often, never in a busy loop), and never later than the settle time.
+        const qint64 soonest = qBound<qint64>(50, settleMs, 1000);
+        QTimer::singleShot(int(qBound<qint64>(soonest, afterMs, qMax<qint64>(soonest, settleMs))), this,
+            &ResultsController::finishOutputsOfClosedRuns);
     };
     if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
-        again(c_settleMs);
+        again(settleMs);
         return;
     }
     // The station's own runs are written where it saves them, whether or not a share mirrors them.
@@ -514,10 +517,10 @@ void ResultsController::finishOutputsOfClosedRuns()
     qint64 untilSettled = 0;
     for (const auto &run : StationApplication::RunOutputsRecovery::runsLackingOutputs(databases, databases, reports)) {
         const qint64 age = run.closedAt.msecsTo(now);
-        if (age >= c_settleMs)
+        if (age >= settleMs)
             settled.append(run);
         else
-            untilSettled = qMax(untilSettled, c_settleMs - age);
+            untilSettled = qMax(untilSettled, settleMs - age);
     }
     if (untilSettled > 0)
         again(untilSettled);
@@ -547,9 +550,9 @@ void ResultsController::finishOutputsOfClosedRuns()
         &StationApplication::RunOutputsRecovery::templateRetrieved);
     connect(this, &ResultsController::pdfGenerationCompleted, recovery, &StationApplication::RunOutputsRecovery::outputsMade);
     // A production run that came first: the rest waits for it to end.
-    connect(recovery, &StationApplication::RunOutputsRecovery::finished, this, [again](int, int, bool postponed) {
+    connect(recovery, &StationApplication::RunOutputsRecovery::finished, this, [again, settleMs](int, int, bool postponed) {
         if (postponed)
-            again(c_settleMs);
+            again(settleMs);
     });
     recovery->start(settled, configuration->templatesDirectoryPath());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QObject>
 #include <QScopedPointer>
 #include <QString>
@@ -58,6 +60,13 @@ class ResultsController : public QObject
     Q_PROPERTY(bool updatingReportList READ updatingReportList NOTIFY updatingReportListChanged)
 
 public:
+    /*!
+     * How old a closed run must be before finishOutputsOfClosedRuns() takes
+     * it for one of this station's own (10 s): a run that closed later may
+     * be another station's, still writing its outputs to a shared folder.
+     */
+    static constexpr StationTiming ClosedRunSettleTiming { "results.closedRuns.settle", 10000 };
+
     //! The station's sequencer, made when there is none yet; null when it cannot be made.
     using SequencerSource = std::function<Sequencer *()>;
 
@@ -228,8 +237,8 @@ public Q_SLOTS:
      * the template the run recorded: the CSV file always, the report when
      * that template is among the station's. Never while a production run
      * holds the results manager (the rest waits for its end); a run closed
-     * less than ten seconds ago may be another station's, closing now in a
-     * shared folder, and is looked at again once that time is past.
+     * less than ClosedRunSettleTiming ago may be another station's, closing
+     * now in a shared folder, and is looked at again once that time is past.
      */
     void finishOutputsOfClosedRuns();
 

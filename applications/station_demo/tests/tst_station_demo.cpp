@@ -77,6 +77,7 @@ private slots:
     void cleanupTestCase();
 
     void aProductThroughTheWindow();
+    void theEndOfARunNeverShowsItReset();
     void theNokFileMakesTheControllerAnswerNok();
     void aSettingChangedInTheWindowRestartsAStationThatStillTightens();
     void stoppingTheDemoStopsTheSimulator();
@@ -226,6 +227,60 @@ void TestStationDemo::aProductThroughTheWindow()
     // Each screw's values under their names, the torque in N·m rather than in hundredths.
     QVERIFY2(text.contains(QStringLiteral("Torque: 4.")) && !text.contains(QStringLiteral("convertedTorque")),
         qPrintable(text));
+}
+
+void TestStationDemo::theEndOfARunNeverShowsItReset()
+{
+    // What the production page shows from the run's start to the main page:
+    // its status badge and its actions counter go to the run's end, never
+    // back to a run not started while the page is still in sight.
+    const QString serial = QStringLiteral("DEMO-0010");
+    QVERIFY2(launch(serial), qPrintable(m_window.lastError() + QLatin1Char('\n') + windowState()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("statusText"), QStringLiteral("sequenceStatusItem"),
+                 QStringLiteral("text"), QStringLiteral("In progress")),
+        qPrintable(windowState()));
+    const auto watch = [this](const QString &name, const QString &under, const QString &property) {
+        const QJsonObject answer = m_window.ask({ { QStringLiteral("op"), QStringLiteral("watch") },
+            { QStringLiteral("name"), name }, { QStringLiteral("under"), under }, { QStringLiteral("property"), property } });
+        return answer.value(QStringLiteral("ok")).toBool() ? answer.value(QStringLiteral("watch")).toInt() : -1;
+    };
+    const int pageShown = watch(QStringLiteral("ProductionPage"), QString(), QStringLiteral("visible"));
+    const QList<int> texts { watch(QStringLiteral("statusText"), QStringLiteral("ProductionPage"), QStringLiteral("text")),
+        watch(QStringLiteral("actionsProgressText"), QStringLiteral("ProductionPage"), QStringLiteral("text")) };
+    QVERIFY(pageShown >= 0 && !texts.contains(-1));
+    QVERIFY2(!waitForRun(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 2;
+    }).isEmpty(), qPrintable(windowState()));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("RootPage"), QString(), QStringLiteral("currentPageName"),
+                 QStringLiteral("MainPage")),
+        qPrintable(windowState()));
+    // The main page comes in whole, its tiles in sight rather than left where the run's page pushed them.
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("MainPage"), QString(), QStringLiteral("x"), 0.0)
+            && m_window.waitForProperty(QStringLiteral("MainPage"), QString(), QStringLiteral("opacity"), 1.0),
+        qPrintable(windowState()));
+
+    const auto changes = [this](int watch) {
+        const QJsonArray list = m_window.ask({ { QStringLiteral("op"), QStringLiteral("changes") }, { QStringLiteral("watch"), watch } })
+                                    .value(QStringLiteral("changes")).toArray();
+        m_window.ask({ { QStringLiteral("op"), QStringLiteral("unwatch") }, { QStringLiteral("watch"), watch } });
+        return list;
+    };
+    // The moment the page went out of sight; the clock is the machine's, shared by every watch.
+    double hiddenAt = -1;
+    for (const QJsonValue &change : changes(pageShown)) {
+        if (!change.toObject().value(QStringLiteral("value")).toBool() && hiddenAt < 0)
+            hiddenAt = change.toObject().value(QStringLiteral("changed")).toDouble();
+    }
+    QStringList shownReset;
+    for (const int watch : texts) {
+        for (const QJsonValue &change : changes(watch)) {
+            const QString value = change.toObject().value(QStringLiteral("value")).toString();
+            const double at = change.toObject().value(QStringLiteral("changed")).toDouble();
+            if ((value == QLatin1String("Not started") || value == QLatin1String("0 / 0")) && (hiddenAt < 0 || at < hiddenAt))
+                shownReset.append(value);
+        }
+    }
+    QVERIFY2(shownReset.isEmpty(), qPrintable(shownReset.join(QStringLiteral(", "))));
 }
 
 void TestStationDemo::theNokFileMakesTheControllerAnswerNok()

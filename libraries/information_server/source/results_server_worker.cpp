@@ -4,6 +4,7 @@
 #include <comm/d_http_client.h>
 #include <comm/d_tcp_server.h>
 #include <utilities/logging/d_utilities_log.h>
+#include "file_reply_stream.h"
 #include "peer_warnings.h"
 
 #include <QHostAddress>
@@ -11,7 +12,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -25,6 +30,30 @@ const int c_maxWaitingConnections = 8;
 const qint64 c_socketReadBufferSize = 256 * 1024;
 const QString c_refusalEvent = QStringLiteral("REMOTE_COMMAND_REFUSED");
 constexpr int c_securityLevel = 4;
+
+/*!
+ * Whether the peer of \a socket has closed its side with nothing left
+ * unread before its end: the system holds the end of the stream that the
+ * event loop has not read yet.
+ */
+bool peerHasClosed(const QTcpSocket *socket)
+{
+    const qintptr descriptor = socket->socketDescriptor();
+    if (descriptor < 0 || socket->bytesAvailable() > 0)
+        return false;
+    char byte = 0;
+    return ::recv(int(descriptor), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+//! Whether bytes of \a socket's peer wait to be read, in the socket or still in the system.
+bool requestWaitsUnread(const QTcpSocket *socket)
+{
+    if (socket->bytesAvailable() > 0)
+        return true;
+    int waiting = 0;
+    const qintptr descriptor = socket->socketDescriptor();
+    return descriptor >= 0 && ::ioctl(int(descriptor), FIONREAD, &waiting) == 0 && waiting > 0;
+}
 
 quint16 configuredPort(const QString &service, const QString &configFilePath)
 {
@@ -189,6 +218,8 @@ void ResultsServer::takeConnections()
     if (!m_server)
         return;
     while (m_server->hasPendingConnections()) {
+        if (m_connections.size() >= m_limits.maxApiConnections())
+            releaseEndedConnections();
         if (m_connections.size() >= m_limits.maxApiConnections() && !replaceOldestConnection())
             return;
         QTcpSocket *socket = m_server->nextPendingConnection();
@@ -200,11 +231,52 @@ void ResultsServer::takeConnections()
     }
 }
 
+void ResultsServer::releaseEndedConnections()
+{
+    // A copy: a flush or an abort may end more than the connection it is meant for.
+    const QList<QObject *> served = m_connections;
+    for (QObject *object : served) {
+        auto *socket = qobject_cast<QTcpSocket *>(object);
+        const Connection *record = connection(object);
+        if (!socket || !record || !m_connections.contains(object))
+            continue;
+        // A reply the event loop has not written yet goes to the system now:
+        // once all of it is there, the connection closes.
+        if (record->answered && socket->state() == QAbstractSocket::ClosingState)
+            socket->flush();
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            // Closed, its reply given: only its deletion is to come.
+            m_connections.removeOne(object);
+            continue;
+        }
+        // What the peer still may read of the reply goes out first; the
+        // event loop ends that connection once it reads the peer's end.
+        if (socket->bytesToWrite() > 0 || FileReplyStream::isSending(socket) || !peerHasClosed(socket))
+            continue;
+        // The peer went away before its request was whole, or after its
+        // reply: nothing more can come of the connection.
+        m_connections.removeOne(object);
+        socket->abort();
+    }
+}
+
 bool ResultsServer::replaceOldestConnection()
 {
-    if (m_connections.isEmpty())
+    // A request that waits unread is the worker's delay, not its peer's:
+    // that connection is answered as soon as the worker reads it, and
+    // leaves by itself.
+    const auto it = std::find_if(m_connections.cbegin(), m_connections.cend(), [this](QObject *served) {
+        const Connection *record = connection(served);
+        const auto *socket = qobject_cast<QTcpSocket *>(served);
+        return !socket || !record || record->answered || !requestWaitsUnread(socket);
+    });
+    if (it == m_connections.cend()) {
+        // Every one has its request waiting: the newcomer waits for their replies.
+        if (!m_replacementTimer->isActive())
+            m_replacementTimer->start(m_limits.apiReplacementAgeMs());
         return false;
-    QObject *oldest = m_connections.first();
+    }
+    QObject *oldest = *it;
     const Connection *record = connection(oldest);
     const qint64 ageMs = m_clock.elapsed() - (record ? record->startMs : 0);
     if (ageMs < m_limits.apiReplacementAgeMs()) {

@@ -1,6 +1,7 @@
 #include "status_bench.h"
 
 #include <bus_relay.h>
+#include <test_support/free_ports.h>
 #include <test_support/wait_helpers.h>
 
 #include <comm/d_connection_manager.h>
@@ -10,36 +11,18 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QSaveFile>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QThread>
 
 namespace InfoServerTest {
 
 quint16 StatusBench::freeLoopbackPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    return StationTest::freeStationPort();
 }
-
-namespace {
-
-//! A port free on every IPv4 address, as the status server listens.
-quint16 freeIpv4Port()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::AnyIPv4, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-} // namespace
 
 bool StatusBench::writeServiceFile(const QString &service, const QVariantMap &content) const
 {
@@ -53,8 +36,9 @@ bool StatusBench::writeServiceFile(const QString &service, const QVariantMap &co
 StatusBench::StatusBench()
 {
     StationTest::pluginsManagerOnThread();
-    m_apiPort = freeLoopbackPort();
-    m_modbusPort = freeIpv4Port();
+    const QList<quint16> ports = StationTest::freeStationPorts(2);
+    m_apiPort = ports.value(0);
+    m_modbusPort = ports.value(1);
     ModbusServer::setListenPort(m_modbusPort);
     m_valid = m_services.isValid() && m_apiPort != 0 && m_modbusPort != 0
         && writeServiceFile(QStringLiteral("api_server"),

@@ -22,7 +22,9 @@ namespace InfoServerTest {
  *
  * Other programs on the machine may hold the fixed Modbus port, so while
  * the bench lives the status registers are served on a free port of its
- * own (modbusPort()).
+ * own (modbusPort()). Both ports are picked outside the range the system
+ * hands out for port 0, where no other program's connection takes them
+ * between the bench's start and the servers' (re)starts.
  */
 class StatusBench
 {
@@ -40,7 +42,7 @@ public:
     quint16 apiPort() const { return m_apiPort; }
     //! Writes "config_<service>.json" into the bench's service folder.
     bool writeServiceFile(const QString &service, const QVariantMap &content) const;
-    //! A loopback port nobody listens on now; 0 when none could be found.
+    //! A port nobody listens on now, outside the system's own range (StationTest::freeStationPort()); 0 when none could be found.
     static quint16 freeLoopbackPort();
 
     //! Makes the information server with \a parameters (the application's map).

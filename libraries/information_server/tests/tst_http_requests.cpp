@@ -16,6 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 using HttpApiTest::RawPeer;
 using HttpApiTest::RecordingServer;
 
@@ -47,6 +54,66 @@ QByteArray post(const QByteArray &path, const QByteArray &headers, const QByteAr
     return "POST " + path + " HTTP/1.1\r\nHost: station\r\n" + headers + "Content-Length: "
            + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+/*!
+ * A client on a blocking socket of the system's own: it connects and sends
+ * without the test's event loop turning, so that the worker, which lives
+ * on that loop, meets all it did at once when the loop turns next.
+ */
+class BlockingPeer
+{
+public:
+    BlockingPeer()
+        : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+    }
+    ~BlockingPeer()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    BlockingPeer(const BlockingPeer &) = delete;
+    BlockingPeer &operator=(const BlockingPeer &) = delete;
+
+    //! Connects to the loopback \a port; the system completes it against the listening socket's backlog.
+    bool connectTo(quint16 port)
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        return m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    quint16 localPort() const
+    {
+        sockaddr_in address {};
+        socklen_t length = sizeof address;
+        return ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0 ? ntohs(address.sin_port)
+                                                                                               : 0;
+    }
+    bool send(const QByteArray &bytes)
+    {
+        return ::send(m_socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+    //! Takes what has come, without waiting; true once the server has closed (or reset) the connection.
+    bool readWhatCame()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t length = ::recv(m_socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (length > 0) {
+                m_received.append(buffer, int(length));
+                continue;
+            }
+            return length == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+    }
+    QByteArray received() const { return m_received; }
+
+private:
+    int m_socket;
+    QByteArray m_received;
+};
 
 } // namespace
 
@@ -84,6 +151,9 @@ private Q_SLOTS:
     void uploadsAtATimeAreBounded();
     void slowRequestIsDroppedAtTheRequestTime();
     void newConnectionTakesThePlaceOfTheOldest();
+    void connectionsWithTheirRequestKeepTheirPlaces_data();
+    void connectionsWithTheirRequestKeepTheirPlaces();
+    void aConnectionWhosePeerLeftGivesItsPlaceFirst();
 
     void settingsFile_data();
     void settingsFile();
@@ -93,6 +163,10 @@ private:
     std::unique_ptr<RecordingServer> startWithShortIdleTime(quint16 *port);
     //! A server of its own, on a port of its own, with \a limits.
     std::unique_ptr<RecordingServer> startWithLimits(const InformationServerSettings &limits, quint16 *port);
+    //! A server of two connections at a time, either of which may give its place at once.
+    std::unique_ptr<RecordingServer> startWithTwoPlaces(quint16 *port);
+    //! Connects \a peer, which sends \a begun and pauses; true once the worker holds those bytes.
+    static bool beginAndPause(const RecordingServer &server, RawPeer &peer, quint16 port, const QByteArray &begun);
     //! Sends \a segments, each once the worker holds the bytes before it; returns everything received.
     QByteArray exchange(const QList<QByteArray> &segments);
 
@@ -151,6 +225,26 @@ std::unique_ptr<RecordingServer> TestHttpRequests::startWithLimits(const Informa
     QSignalSpy ready(server.get(), &ResultsServer::sigServerReady);
     server->sltStartServer();
     return ready.count() == 1 ? std::move(server) : nullptr;
+}
+
+std::unique_ptr<RecordingServer> TestHttpRequests::startWithTwoPlaces(quint16 *port)
+{
+    InformationServerSettings limits;
+    limits.setMaxApiConnections(2);
+    // Only what each connection holds decides which one gives way.
+    limits.setApiReplacementAgeMs(1);
+    return startWithLimits(limits, port);
+}
+
+bool TestHttpRequests::beginAndPause(const RecordingServer &server, RawPeer &peer, quint16 port, const QByteArray &begun)
+{
+    if (!peer.connectTo(port))
+        return false;
+    const QTcpSocket *accepted = HttpApiTest::acceptedSocket(server, peer.localPort());
+    if (!accepted)
+        return false;
+    peer.write(begun);
+    return StationTest::waitUntil([&] { return ResultsServerTestAccess::bufferedRequest(server, accepted) == begun; });
 }
 
 QByteArray TestHttpRequests::exchange(const QList<QByteArray> &segments)
@@ -858,6 +952,94 @@ void TestHttpRequests::newConnectionTakesThePlaceOfTheOldest()
     QCOMPARE(log.count(QStringLiteral("connections served, the limit")), 1);
     QVERIFY2(clock.elapsed() < 10 * InformationServerSettings::c_replacementAgeMs,
              qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpRequests::connectionsWithTheirRequestKeepTheirPlaces_data()
+{
+    QTest::addColumn<bool>("answeredFirst");
+    // When the newcomer comes, the older connection's request waits unread in the system...
+    QTest::newRow("request unread") << false;
+    // ... or it was answered, and its reply waits in the socket for the event loop to write it.
+    QTest::newRow("reply unwritten") << true;
+}
+
+void TestHttpRequests::connectionsWithTheirRequestKeepTheirPlaces()
+{
+    QFETCH(bool, answeredFirst);
+    // Each round on a server of its own, so that no connection of an
+    // earlier round holds a place.
+    for (int round = 0; round < 3; ++round) {
+        quint16 port = 0;
+        const std::unique_ptr<RecordingServer> server = startWithTwoPlaces(&port);
+        QVERIFY(server);
+
+        // The older place: a peer about to send its request. The younger:
+        // a peer that began its request and pauses.
+        BlockingPeer early;
+        QVERIFY(early.connectTo(port));
+        QVERIFY(HttpApiTest::acceptedSocket(*server, early.localPort()));
+        RawPeer paused;
+        QVERIFY(beginAndPause(*server, paused, port, "GET /getStatus HTTP/1.1\r\nHost: a"));
+
+        // Then, while the worker does not run: a newcomer with its request,
+        // and the early peer's request before or after it. Whatever the
+        // worker meets first, the early connection's request is there (read
+        // or about to be, answered or about to close): that connection is
+        // not the one to give way, and its reply reaches its peer.
+        BlockingPeer newcomer;
+        const QByteArray newcomerRequest = "GET /getStatus?newcomer HTTP/1.1\r\n\r\n";
+        bool newcomerSent = false;
+        if (answeredFirst) {
+            server->reply = [&](RecordingServer &recorder, QTcpSocket *socket) {
+                ResultsServerTestAccess::sendJsonResponse(recorder, socket, { { "call", recorder.calls.size() } });
+                if (recorder.calls.size() == 1)
+                    newcomerSent = newcomer.connectTo(port) && newcomer.send(newcomerRequest);
+            };
+            QVERIFY(early.send("GET /getStatus?early HTTP/1.1\r\n\r\n"));
+            QVERIFY(StationTest::waitUntil([&] { return server->calls.size() >= 1; }));
+        } else {
+            QVERIFY(early.send("GET /getStatus?early HTTP/1.1\r\n\r\n"));
+            newcomerSent = newcomer.connectTo(port) && newcomer.send(newcomerRequest);
+        }
+        QVERIFY(newcomerSent);
+
+        QVERIFY(StationTest::waitUntil([&] { return early.readWhatCame() && newcomer.readWhatCame(); }));
+        QVERIFY2(early.received().startsWith("HTTP/1.1 200 OK\r\n"), early.received().constData());
+        QVERIFY2(newcomer.received().startsWith("HTTP/1.1 200 OK\r\n"), newcomer.received().constData());
+        QCOMPARE(server->calls.size(), 2);
+    }
+}
+
+void TestHttpRequests::aConnectionWhosePeerLeftGivesItsPlaceFirst()
+{
+    quint16 port = 0;
+    const std::unique_ptr<RecordingServer> server = startWithTwoPlaces(&port);
+    QVERIFY(server);
+
+    // The older place: a peer that began its request and pauses. The
+    // younger: a peer that began its own, then left.
+    RawPeer paused;
+    QVERIFY(beginAndPause(*server, paused, port, "GET /getStatus?paused HTTP/1.1\r\nHost: a"));
+    auto gone = std::make_unique<BlockingPeer>();
+    QVERIFY(gone->connectTo(port));
+    QTcpSocket *goneAccepted = HttpApiTest::acceptedSocket(*server, gone->localPort());
+    QVERIFY(goneAccepted);
+    QVERIFY(gone->send("GET /getStatus HTTP/1.1\r\n"));
+    QVERIFY(StationTest::waitUntil(
+        [&] { return !ResultsServerTestAccess::bufferedRequest(*server, goneAccepted).isEmpty(); }));
+
+    // While the worker does not run, the younger peer leaves and a newcomer
+    // comes: the place of the one that left is free, the paused one keeps its own.
+    gone.reset();
+    BlockingPeer newcomer;
+    QVERIFY(newcomer.connectTo(port));
+    QVERIFY(newcomer.send("GET /getStatus?newcomer HTTP/1.1\r\n\r\n"));
+    QVERIFY(StationTest::waitUntil([&] { return newcomer.readWhatCame(); }));
+    QVERIFY2(newcomer.received().startsWith("HTTP/1.1 200 OK\r\n"), newcomer.received().constData());
+    QCOMPARE(paused.socket().state(), QAbstractSocket::ConnectedState);
+    paused.write("\r\n\r\n");
+    QVERIFY(paused.waitForClosed());
+    QVERIFY2(paused.received().startsWith("HTTP/1.1 200 OK\r\n"), paused.received().constData());
 }
 
 // --- Settings

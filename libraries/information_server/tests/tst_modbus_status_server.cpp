@@ -1,6 +1,7 @@
 #include "modbus_clients.h"
 #include "status_bench.h"
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 
@@ -38,6 +39,14 @@ QString describe(const ModbusAnswer &answer)
         return values.join(QLatin1Char(','));
     }
     return QStringLiteral("error \"%1\", exception %2").arg(answer.error).arg(answer.exceptionCode);
+}
+
+QString describePorts(const QList<quint16> &ports)
+{
+    QStringList texts;
+    for (quint16 port : ports)
+        texts.append(QString::number(port));
+    return QStringLiteral("this process listens on ") + texts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -396,9 +405,12 @@ void TestModbusStatusServer::stationSettingMovesThePort()
     QVERIFY2(answer.ok, qPrintable(describe(answer)));
     QCOMPARE(answer.values, QList<quint16> { 1 });
 
-    // The other port stays free.
-    QTcpServer probe;
-    QVERIFY2(probe.listen(QHostAddress::AnyIPv4, other), qPrintable(probe.errorString()));
+    // The station listens on that port and not on the other one. Asked of
+    // this process's own sockets: another program may hold either port
+    // meanwhile.
+    const QList<quint16> listening = StationTest::listeningTcpPorts();
+    QVERIFY2(listening.contains(expected), qPrintable(describePorts(listening)));
+    QVERIFY2(!listening.contains(other), qPrintable(describePorts(listening)));
 }
 
 QTEST_GUILESS_MAIN(TestModbusStatusServer)

@@ -355,7 +355,15 @@ void TestStatusLoad::fiftyClientsDuringUpdates()
 {
     StatusBench bench;
     QVERIFY(bench.isValid());
-    DInformationServer *server = bench.start(c_identity);
+    // Every client has a place of its own: at the connection limits a
+    // client that stays silent gives its place to a newcomer, and this
+    // test's clients, all on two threads of a loaded machine, may stay
+    // silent that long. The limits have tests of their own.
+    QVariantMap parameters = c_identity;
+    parameters.insert(QStringLiteral("limits"),
+        QVariantMap { { QStringLiteral("maxApiConnections"), c_httpClients + 8 },
+            { QStringLiteral("maxModbusConnections"), c_qtClients + c_libmodbusClients + 8 } });
+    DInformationServer *server = bench.start(parameters);
     QVERIFY(server);
     QVERIFY(StationTest::waitUntil([&] {
         QTcpSocket probe;

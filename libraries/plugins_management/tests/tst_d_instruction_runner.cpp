@@ -173,6 +173,7 @@ private slots:
     void acknowledgeFromAnotherElement();
     void unacknowledgedInstructionGetsCodeTwo();
     void errorOfTheDestination();
+    void refusalClosedByItsAcknowledge();
     void errorEndsARecurrentOrder();
     void errorAfterTheAcknowledgeEndsAndStopsTheOrder_data();
     void errorAfterTheAcknowledgeEndsAndStopsTheOrder();
@@ -482,6 +483,29 @@ void TestDInstructionRunner::errorOfTheDestination()
     // Errors are matched by message id only, so an acknowledged instruction no longer takes them.
     bench.peer.error(bench.component.id(), message.id, 6);
     bench.flush();
+    QCOMPARE(bench.log.count(QStringLiteral("errored")), 1);
+}
+
+void TestDInstructionRunner::refusalClosedByItsAcknowledge()
+{
+    // An element refuses a command it does not have: an Error, then the
+    // acknowledgement naming no order that closes every refusal.
+    Bench bench;
+    LogCapture capture;
+    const qulonglong id = bench.send();
+    const BusMessage message = bench.instructionMessage();
+    bench.peer.error(bench.component.id(), message.id, 6);
+    bench.acknowledge(message, 0);
+    QCOMPARE(bench.log.count(QStringLiteral("errored")), 1);
+    QCOMPARE(bench.log.last(QStringLiteral("errored")).at(0).toULongLong(), id);
+    QCOMPARE(bench.log.last(QStringLiteral("errored")).at(1).value<IMessenger::EnErrorCode>(), IMessenger::CeUnknownCommand);
+    QCOMPARE(capture.count(QStringLiteral("Unknown message")), 0);
+    QCOMPARE(capture.count(QStringLiteral("refused by")), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.records(), 0, StationTest::c_eventuallyMs);
+
+    // The closing is taken once: the same acknowledgement again is no one's.
+    bench.acknowledge(message, 0);
+    QCOMPARE(capture.count(QStringLiteral("Unknown message")), 1);
     QCOMPARE(bench.log.count(QStringLiteral("errored")), 1);
 }
 

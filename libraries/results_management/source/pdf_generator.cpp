@@ -6,6 +6,7 @@
 #include <report_engine/report_engine.h>
 
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -151,6 +152,8 @@ bool PDFGenerator::generate(const QString &outputPath, const QString &printerNam
         D_PLAIN_LOG(warning) << "ERROR: DestructionTimer not available";
     }
 
+    // The report speaks the station's language, as its screens do, where the template has it.
+    m_reportEngine->setReportLanguage(LanguagesManagement::getCurrentLanguageCode());
     if (!printerName.isEmpty())
         printOn(printerName);
     m_writingPdf = true;

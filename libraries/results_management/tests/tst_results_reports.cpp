@@ -11,6 +11,8 @@
 #include <results_management/d_results_file_info.h>
 #include <results_management/d_results_manager.h>
 #include <results_management/pdf_generator.h>
+#include <report_engine/report_engine.h>
+#include <utilities/ui/languages_management.h>
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +25,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -226,7 +229,7 @@ public:
         sequencer.send(QStringLiteral("PreparePDFGenerator"), {});
         // A template that cannot be read leaves the one held before: here none.
         sequencer.send(QStringLiteral("PDFSetTemplateFromFile"),
-                       { { "filename", withTemplate ? fixtureTemplate() : path("missing.lrxml") } });
+                       { { "filename", withTemplate ? templatePath : path("missing.lrxml") } });
         sync();
     }
 
@@ -273,6 +276,8 @@ public:
         writeWordPdf(QDir(folder).filePath("a.pdf"), QStringLiteral("Apple"));
     }
 
+    //! The template recordRun() sets.
+    QString templatePath = fixtureTemplate();
     ScopedBusRelay relay;
     Sequencer sequencer;
     DResultsManager *manager = nullptr;
@@ -298,6 +303,8 @@ private slots:
     void cleanup() { PDFGenerator::setPrinterFactory({}); }
 
     void reportOfARun();
+    void reportInTheStationsLanguage_data();
+    void reportInTheStationsLanguage();
     void theRunsFileIsLetGoBeforeItsReportIsAnnounced();
     void existingFilesTakeNumberedNames();
     void pdfToMergeIsAppendedInNaturalOrder();
@@ -350,6 +357,42 @@ void TestResultsReports::reportOfARun()
     QVERIFY(QFile::exists(csv));
     QTRY_COMPARE_WITH_TIMEOUT(station.log.count("pdfGenerated"), 1, StationTest::c_eventuallyMs);
     QCOMPARE(station.log.last("pdfGenerated"), (QVariantList { true, pdf, csv }));
+}
+
+void TestResultsReports::reportInTheStationsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("English") << "en_GB" << QStringList { "Tightening report", "Station: ST1", "Step", "Result" };
+    QTest::newRow("French") << "fr_FR" << QStringList { "Rapport de vissage", "Poste : ST1", "Étape", "Résultat" };
+}
+
+void TestResultsReports::reportInTheStationsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, expected);
+
+    // The station's language as its configuration sets it at start, on the window's thread.
+    LanguagesManagement::initLanguages({ { "languages", QStringList { "en_GB", "fr_FR" } } });
+    LanguagesManagement::setCurrentLanguageCode(language);
+    const auto restore = qScopeGuard([] { LanguagesManagement::setCurrentLanguageCode(QStringLiteral("en_GB")); });
+    QCOMPARE(LanguagesManagement::getCurrentLanguageCode(), language);
+
+    // The run's report is made on the results manager's thread, from the template the station ships.
+    Station station;
+    const QString shipped = station.path("default_report.lrxml");
+    QVERIFY(QFile::copy(ReportEngine::defaultTemplatePath(), shipped));
+    station.templatePath = shipped;
+    station.recordRun({ "P", "Q" }, station.path("reports"));
+    const Reply reply = station.generate({ { "force_overwrite", true } });
+    QVERIFY2(returnValues(reply).value("reportFinished").toBool(), qPrintable(returnValues(reply).value("lastError").toString()));
+
+    const QString text = pageTexts(station.path("reports/" + c_reportName)).join('\n');
+    for (const QString &shown : expected)
+        QVERIFY2(text.contains(shown), qPrintable(shown + " missing from\n" + text));
+    for (const char *action : { "Screw P", "Screw Q" })
+        QVERIFY2(text.contains(QLatin1String(action)), action);
 }
 
 void TestResultsReports::theRunsFileIsLetGoBeforeItsReportIsAnnounced()

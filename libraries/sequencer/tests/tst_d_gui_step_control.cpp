@@ -1,6 +1,8 @@
 #include "step_bench.h"
 
+#include <sequencer/run/d_gui_field.h>
 #include <sequencer/run/d_gui_step.h>
+#include <sequencer/run/d_gui_tool.h>
 #include <test_support/log_capture.h>
 #include <sequencer/run/run_endpoints.h>
 
@@ -35,6 +37,7 @@ private slots:
     void stopFinishAndPauseStopTheInstance_data();
     void stopFinishAndPauseStopTheInstance();
     void resumeInitialisesAgainWithTheActionStatuses();
+    void resumedStepKeepsWhatItsToolShowed();
     void skipStepReportsTheSkipBeforeItsComment();
     void skipActionOfTheCurrentActionEndsIt();
     void skipActionWithoutCurrentActionKeepsTheRecord();
@@ -161,6 +164,62 @@ void TstDGuiStepControl::resumeInitialisesAgainWithTheActionStatuses()
     QVERIFY(reached(step.data(), c_instruction, QStringLiteral("startStep"), 3));
     QCOMPARE(step->getStatus(), DAbstractGui::CeGsRunning);
     QCOMPARE(aborted.count(), 0);
+}
+
+void TstDGuiStepControl::resumedStepKeepsWhatItsToolShowed()
+{
+    // A tightening step holds a failed action: its tool shows the program
+    // and the torque it was set to. A login pauses the run and resumes it;
+    // the instance starts again and defines its fields anew, without values.
+    const QVariantMap tools { { QStringLiteral("tool"), QStringLiteral("T1") } };
+    const QSharedPointer<DGuiStep> step = m_bench.makeStep(
+        StepBench::stepMap(QUuid::createUuid(), { { QStringLiteral("actions"), QVariantList { action(QStringLiteral("a1")) } },
+                                                  { QStringLiteral("tools"), tools } }), 1);
+    QVERIFY(m_bench.startStep(step.data(), 1));
+    const auto fieldDefinition = [](const char *id, const char *label) {
+        return QVariantMap { { QStringLiteral("fieldId"), QString::fromLatin1(id) },
+                             { QStringLiteral("label"), QString::fromLatin1(label) },
+                             { QStringLiteral("target"), QVariant() }, { QStringLiteral("current"), QVariant() } };
+    };
+    const QVariantList toolsData { QVariantMap {
+        { QStringLiteral("role"), QStringLiteral("tool") },
+        { QStringLiteral("data"), QVariantList { fieldDefinition("lockStatus", "Status"), fieldDefinition("prog", "Prog."),
+                                                 fieldDefinition("torque", "Torque (Nm)") } } } };
+    const auto stepStarted = [&](bool isContinue) {
+        return step->rcvResStepStarted({ { QStringLiteral("stepId"), step->getId() }, { QStringLiteral("actionsNumber"), 1 },
+                                         { QStringLiteral("toolsData"), toolsData }, { QStringLiteral("isContinue"), isContinue } });
+    };
+    const auto shown = [&](const QString &fieldId) {
+        const QSharedPointer<DGuiTool> tool = step->getToolFromRole(QStringLiteral("tool"));
+        for (const QSharedPointer<DGuiField> &field : tool->fields()->m_items) {
+            if (field->fieldId() == fieldId)
+                return field->target();
+        }
+        return QStringLiteral("no field");
+    };
+    QVERIFY(stepStarted(false));
+    QVERIFY(step->updateTools(QVariantMap { { QStringLiteral("tool.prog.target"), 1 },
+                                            { QStringLiteral("tool.torque.target"), QStringLiteral("4.50") },
+                                            { QStringLiteral("tool.lockStatus.target"), QStringLiteral("Unlocked") } }));
+    QCOMPARE(shown(QStringLiteral("prog")), QStringLiteral("1"));
+
+    step->sltPauseStep(step->getId());
+    QVERIFY(reached(step.data(), c_instruction, c_stopStep));
+    step->sltResumeStep(step->getId());
+    QVERIFY(reached(step.data(), c_instruction, QStringLiteral("startStep"), 2));
+    QVERIFY(stepStarted(true));
+    QCOMPARE(shown(QStringLiteral("prog")), QStringLiteral("1"));
+    QCOMPARE(shown(QStringLiteral("torque")), QStringLiteral("4.50"));
+    // What the step says after its start holds, as before the pause.
+    QVERIFY(step->updateTools(QVariantMap { { QStringLiteral("tool.lockStatus.target"), QStringLiteral("Locked") } }));
+    QCOMPARE(shown(QStringLiteral("lockStatus")), QStringLiteral("Locked"));
+
+    // A start that is no resume defines the fields afresh.
+    QVERIFY(stepStarted(true));
+    QCOMPARE(shown(QStringLiteral("prog")), QStringLiteral("-"));
+    QCOMPARE(shown(QStringLiteral("torque")), QStringLiteral("-"));
+    // Each start is reported to the plant before the next test listens.
+    QVERIFY(m_bench.traffic().waitFor(RunEndpoints::c_informationServerId, QStringLiteral("updateStatus"), 3));
 }
 
 void TstDGuiStepControl::skipStepReportsTheSkipBeforeItsComment()

@@ -724,6 +724,9 @@ void TestDSyncManager::wipeEndsTasksInFlightWithoutCreditingNewDirectory()
 
 void TestDSyncManager::idleChangesOnceForTwoFiles()
 {
+    // Only the notifications copy: the watcher's pass, once the folder has
+    // been quiet a second, would copy the files as well on a slow machine.
+    const StationTimings::Override longDebounce { { DSyncObserver::DebounceTiming, 10 * StationTest::c_eventuallyMs } };
     ManagerFixture fixture;
     startWithProbe(fixture);
     DSyncManager *manager = fixture.manager.get();

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <QProcess>
 #include <QThread>
 
 #include <atomic>
@@ -23,6 +24,7 @@ private slots:
     void nameGivenTwiceEndsOnItsDefault();
     void namesAreComparedByText();
     void readersOnOtherThreadsHearTheOverride();
+    void aProcessStartsWithTheWaitsOfItsEnvironment();
 };
 
 void TestStationTimings::defaultsHoldWithoutOverride()
@@ -94,6 +96,45 @@ void TestStationTimings::readersOnOtherThreadsHearTheOverride()
     QVERIFY(reader->wait(10000));
     delete reader;
     QCOMPARE(seen.load(), 123);
+}
+
+void TestStationTimings::aProcessStartsWithTheWaitsOfItsEnvironment()
+{
+    // The table reads the environment once, when it is first used: the
+    // check runs in a child of this test, started with the variable.
+    const char *childMarker = "STATION_TEST_TIMINGS_CHILD";
+    if (!qEnvironmentVariableIsSet(childMarker)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STATION_TIMINGS"),
+            QStringLiteral("test.exchange.answer=40, test.exchange.retries = 2,,no value,test.negative=-5,=7,"
+                           "test.text=soon"));
+        environment.insert(QString::fromLatin1(childMarker), QStringLiteral("1"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("aProcessStartsWithTheWaitsOfItsEnvironment") });
+        QVERIFY2(child.waitForFinished(60000), "the child test did not end");
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestStationTimings::aProcessStartsWithTheWaitsOfItsEnvironment()"),
+            output.constData());
+        // Each entry left out is named, so that a misspelt one does not pass unseen.
+        for (const char *refused : { "\"no value\"", "\"test.negative=-5\"", "\"=7\"", "\"test.text=soon\"" })
+            QVERIFY2(output.contains(refused), output.constData());
+        return;
+    }
+
+    QCOMPARE(c_answer.ms(), 40);
+    QCOMPARE(c_retries.count(), 2);
+    QCOMPARE(StationTimings::value("test.negative", 9), 9);
+    QCOMPARE(StationTimings::value("test.text", 9), 9);
+    QCOMPARE(StationTimings::value("test.other", 7), 7);
+    // A test's own override goes over them, and gives them back.
+    {
+        const StationTimings::Override guard { { c_answer, 5 } };
+        QCOMPARE(c_answer.ms(), 5);
+    }
+    QCOMPARE(c_answer.ms(), 40);
 }
 
 QTEST_GUILESS_MAIN(TestStationTimings)

@@ -7,6 +7,7 @@
 #include "report_template.h"
 #include "report_template_reader.h"
 #include "report_text_expander.h"
+#include "report_translation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,7 +158,9 @@ bool ReportEngine::render(QPagedPaintDevice &device, const std::function<void()>
 {
     const FlagGuard printing(m_printing);
     // Held for the whole print: a template loaded from a slot of our own signals waits for the next one.
-    const std::shared_ptr<const ReportTemplate> report = m_template;
+    std::shared_ptr<const ReportTemplate> report = m_template;
+    if (!report->translations.isEmpty())
+        report = std::make_shared<const ReportTemplate>(ReportTranslation::translated(*report, m_reportLanguage));
     const QHash<QString, ReportTable> tables = m_dataManager->tables();
     const ReportTextExpander expander(tables, m_dataManager->variables(),
                                       [this](const QString &placeholder) { reportUnknown(placeholder); });

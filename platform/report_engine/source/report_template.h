@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -70,6 +71,13 @@ struct ReportTemplate
 
     //! The folder relative image paths are read from; empty for a template given as text.
     QString baseDirectory;
+
+    /*!
+     * The template's texts in other languages: for each language as the
+     * template names it ("fr", "fr_FR"), a text item's content or a json
+     * key's label as written in the template, and what is printed instead.
+     */
+    QHash<QString, QHash<QString, QString>> translations;
 
     QPageLayout pageLayout() const
     {

@@ -80,6 +80,8 @@ bool ReportTemplateReader::readRoot(ReportTemplate &report)
             ok = readBand(report.reportFooter);
         } else if (name == QLatin1String("pageFooter")) {
             ok = readBand(report.pageFooter);
+        } else if (name == QLatin1String("translation")) {
+            ok = readTranslation(report);
         } else {
             return error(QStringLiteral("unknown element '%1'").arg(name.toString()));
         }
@@ -171,6 +173,35 @@ bool ReportTemplateReader::readDetail(ReportTemplate &report)
         return false;
     report.details.append(detail);
     return true;
+}
+
+bool ReportTemplateReader::readTranslation(ReportTemplate &report)
+{
+    if (!checkAttributes({ "language" }))
+        return false;
+    const QString language = m_xml.attributes().value(QLatin1String("language")).toString().trimmed();
+    if (language.isEmpty())
+        return error(QStringLiteral("a translation needs a language"));
+    if (report.translations.contains(language))
+        return error(QStringLiteral("the translation into '%1' is given twice").arg(language));
+    QHash<QString, QString> &texts = report.translations[language];
+    while (m_xml.readNextStartElement()) {
+        if (m_xml.name() != QLatin1String("message"))
+            return error(QStringLiteral("unknown element '%1'").arg(m_xml.name().toString()));
+        if (!checkAttributes({ "source" }))
+            return false;
+        const QXmlStreamAttributes attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(QLatin1String("source")))
+            return error(QStringLiteral("'message' needs the attribute 'source'"));
+        const QString source = attributes.value(QLatin1String("source")).toString();
+        if (texts.contains(source))
+            return error(QStringLiteral("the text '%1' is translated twice into '%2'").arg(source, language));
+        const QString translation = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            return false;
+        texts.insert(source, translation);
+    }
+    return !m_xml.hasError();
 }
 
 bool ReportTemplateReader::readItems(ReportBand &band, std::optional<ReportBand> *header)

@@ -32,6 +32,7 @@ private:
     bool readPage(ReportTemplate &report);
     bool readBand(std::optional<ReportBand> &band);
     bool readDetail(ReportTemplate &report);
+    bool readTranslation(ReportTemplate &report);
     bool readItems(ReportBand &band, std::optional<ReportBand> *header = nullptr);
     bool readItem(ReportBand &band);
 

@@ -214,3 +214,19 @@ QString ReportTextExpander::formatJsonValues(const QString &text, const QStringL
         elements.append(element.isObject() ? objectPairs(element.toObject(), keys) : jsonValueText(element));
     return elements.join(QStringLiteral("; "));
 }
+
+QString ReportTextExpander::relabelJsonKey(const QString &spec, const std::function<QString(const QString &)> &translate)
+{
+    const int equal = spec.indexOf(QLatin1Char('='));
+    if (equal < 0)
+        return spec;
+    QString label = spec.mid(equal + 1);
+    QString divisor;
+    // The divisor stays behind the translated label.
+    if (ShownKey::parse(spec).decimals >= 0) {
+        const int slash = label.lastIndexOf(QLatin1Char('/'));
+        divisor = label.mid(slash);
+        label = label.left(slash);
+    }
+    return spec.left(equal + 1) + translate(label.trimmed()) + divisor;
+}

@@ -48,6 +48,14 @@ public:
      */
     static QString formatJsonValues(const QString &text, const QStringList &keys = {});
 
+    /*!
+     * The key \a spec of formatJsonValues() with its label passed through
+     * \a translate: "convertedTorque=Torque/100" may become
+     * "convertedTorque=Couple/100". A key without a label of its own is
+     * given back as it is.
+     */
+    static QString relabelJsonKey(const QString &spec, const std::function<QString(const QString &)> &translate);
+
 private:
     bool resolve(QChar kind, const QString &body, const ReportContext &context, QString &value) const;
     bool resolveData(const QString &body, const ReportContext &context, QString &value) const;

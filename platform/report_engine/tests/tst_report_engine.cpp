@@ -96,6 +96,10 @@ private slots:
     void nullPrinterIsRefused();
     void printsOnAWorkerThread();
     void defaultTemplateShowsTheRun();
+    void translationsFollowTheReportLanguage_data();
+    void translationsFollowTheReportLanguage();
+    void defaultTemplateSpeaksTheReportLanguage_data();
+    void defaultTemplateSpeaksTheReportLanguage();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -240,6 +244,23 @@ void TestReportEngine::failedLoadKeepsThePreviousTemplate_data()
     QTest::newRow("keys of a plain text")
         << head + "<report><reportHeader height=\"5\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\" keys=\"a\">x</text></reportHeader></report>"
         << QStringLiteral("json format only");
+    QTest::newRow("translation without language")
+        << head + "<report><translation><message source=\"a\">b</message></translation></report>"
+        << QStringLiteral("needs a language");
+    QTest::newRow("translation given twice")
+        << head + "<report><translation language=\"fr\"/><translation language=\"fr\"/></report>"
+        << QStringLiteral("given twice");
+    QTest::newRow("text translated twice")
+        << head + "<report><translation language=\"fr\"><message source=\"a\">b</message>"
+                  "<message source=\"a\">c</message></translation></report>"
+        << QStringLiteral("translated twice");
+    QTest::newRow("message without source")
+        << head + "<report><translation language=\"fr\"><message>b</message></translation></report>"
+        << QStringLiteral("needs the attribute 'source'");
+    QTest::newRow("item inside a translation")
+        << head + "<report><translation language=\"fr\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">x</text>"
+                  "</translation></report>"
+        << QStringLiteral("unknown element 'text'");
     QTest::newRow("no room left") << head + "<report><page size=\"A6\"/><pageHeader height=\"70\"/><pageFooter height=\"70\"/></report>"
                                   << QStringLiteral("leave no room");
 }
@@ -602,6 +623,136 @@ void TestReportEngine::defaultTemplateShowsTheRun()
     QCOMPARE(countReddish(first, QRect(first.width() / 2, 0, first.width() / 2, first.height())), 0);
 
     QSqlDatabase::removeDatabase(QStringLiteral("default-report"));
+}
+
+void TestReportEngine::translationsFollowTheReportLanguage_data()
+{
+    QTest::addColumn<QString>("templateLanguage");
+    QTest::addColumn<QString>("reportLanguage");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("values");
+
+    const QString french = QStringLiteral("Titre=Poste ST1;");
+    const QString frenchValues = QStringLiteral("Couple: 4.50, Angle: 91");
+    const QString english = QStringLiteral("Title=Station ST1;");
+    const QString englishValues = QStringLiteral("Torque: 4.50, Angle: 91");
+    // The template names its languages as its author wrote them; the station gives its own code.
+    QTest::newRow("the same code") << "fr_FR" << "fr_FR" << french << frenchValues;
+    QTest::newRow("the bare language") << "fr" << "fr_FR" << french << frenchValues;
+    QTest::newRow("another country's form") << "fr_CA" << "fr_FR" << french << frenchValues;
+    QTest::newRow("another language") << "fr" << "de_DE" << english << englishValues;
+    QTest::newRow("the template's own") << "fr" << "en_GB" << english << englishValues;
+    QTest::newRow("no language chosen") << "fr" << "" << english << englishValues;
+}
+
+void TestReportEngine::translationsFollowTheReportLanguage()
+{
+    QFETCH(QString, templateLanguage);
+    QFETCH(QString, reportLanguage);
+    QFETCH(QString, title);
+    QFETCH(QString, values);
+
+    // A text without a translation stays as written, and so do the values put into the texts.
+    const QString report = QStringLiteral(
+        "<report>"
+        "<reportHeader height=\"20\">"
+        "<text x=\"0\" y=\"0\" width=\"190\" height=\"6\">Title=Station $V{kestrin_name};</text>"
+        "<text x=\"0\" y=\"7\" width=\"190\" height=\"6\" format=\"json\" "
+        "keys=\"convertedTorque=Torque/100,angle=Angle\">$V{values}</text>"
+        "<text x=\"0\" y=\"14\" width=\"190\" height=\"6\">Untranslated=$V{status};</text>"
+        "</reportHeader>"
+        "<translation language=\"%1\">"
+        "<message source=\"Title=Station $V{kestrin_name};\">Titre=Poste $V{kestrin_name};</message>"
+        "<message source=\"Torque\">Couple</message>"
+        "<message source=\"DONE\">FAIT</message>"
+        "</translation>"
+        "</report>").arg(templateLanguage);
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromString(report), qPrintable(engine.lastError()));
+    engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("ST1"));
+    engine.dataManager()->setReportVariable(QStringLiteral("values"),
+                                            QStringLiteral("{\"convertedTorque\":450,\"angle\":91}"));
+    engine.dataManager()->setReportVariable(QStringLiteral("status"), QStringLiteral("DONE"));
+    engine.setReportLanguage(reportLanguage);
+
+    const QString pdf = path(QStringLiteral("translated.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(title), qPrintable(text));
+    QVERIFY2(text.contains(values), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Untranslated=DONE;")), qPrintable(text));
+
+    // The language holds for the following reports, and the template's own texts come back without it.
+    engine.setReportLanguage(QString());
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    QVERIFY(ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).contains(QStringLiteral("Title=Station ST1;")));
+}
+
+void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("English") << QStringLiteral("en_GB")
+                             << QStringList { "Tightening report", "Station: ST1", "Serial number: A1234",
+                                              "Operator: operator1", "Step", "Settings and limits", "Result",
+                                              "Comments", "Program: 2, Retries: 1, Lower limit: 4",
+                                              "Torque: 4.52, Angle: 91", "Torque unit: Nm" }
+                             << QStringList { "Rapport de vissage", "Poste", "Couple" };
+    QTest::newRow("French") << QStringLiteral("fr_FR")
+                            << QStringList { "Rapport de vissage", "Poste : ST1", "Numéro de série : A1234",
+                                             "Opérateur : operator1", "Étape", "Paramètres et limites", "Résultat",
+                                             "Commentaires", "Programme: 2", "Tentatives: 1",
+                                             "inférieure: 4", "Couple: 4.52", "Angle: 91",
+                                             "Torque unit: Nm", "Line stopped" }
+                            << QStringList { "Tightening report", "Station:", "Serial number", "Settings and limits",
+                                             "Program:", "Torque:" };
+}
+
+void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromFile(ReportEngine::defaultTemplatePath()), qPrintable(engine.lastError()));
+    QScopedPointer<QStandardItemModel> events(tableModel(
+        { QStringLiteral("step_exec_order"), QStringLiteral("action_exec_order"), QStringLiteral("step_name"),
+          QStringLiteral("action_name"), QStringLiteral("datetime"), QStringLiteral("action_json_data"),
+          QStringLiteral("event_json_data"), QStringLiteral("status"), QStringLiteral("user_id"),
+          QStringLiteral("event_comment") },
+        { { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Door hinge"), QStringLiteral("Screw 1"),
+            QStringLiteral("2026-12-19 10:01:00"),
+            QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4,\"upperLimit\":5}"),
+            QStringLiteral("{\"convertedTorque\":452,\"snugTorqueAngle\":91}"), QStringLiteral("OK"),
+            QStringLiteral("operator1"), QString() } }));
+    QScopedPointer<QStandardItemModel> sequenceData(tableModel(
+        { QStringLiteral("name"), QStringLiteral("value") },
+        { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") }, { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") } }));
+    QScopedPointer<QStandardItemModel> comments(tableModel(
+        { QStringLiteral("datetime"), QStringLiteral("user_id"), QStringLiteral("origin"), QStringLiteral("comment") },
+        { { QStringLiteral("2026-12-19 10:30:00"), QStringLiteral("operator1"), QStringLiteral("SEQUENCE"),
+            QStringLiteral("Line stopped") } }));
+    QScopedPointer<QStandardItemModel> units(
+        tableModel({ QStringLiteral("type"), QStringLiteral("value") }, { { QStringLiteral("Torque unit"), QStringLiteral("Nm") } }));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("all_events"), events.data(), false));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("sequence_data"), sequenceData.data(), false));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("comments"), comments.data(), false));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("units"), units.data(), false));
+    engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("ST1"));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("DONE"));
+    engine.setReportLanguage(language);
+
+    const QString pdf = path(QStringLiteral("default_%1.pdf").arg(language));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    // Long cells wrap: the words are compared, not where the lines break.
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).simplified();
+    for (const QString &shown : expected)
+        QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" missing from\n") + text));
+    for (const QString &notShown : absent)
+        QVERIFY2(!text.contains(notShown), qPrintable(notShown + QStringLiteral(" shown in\n") + text));
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -79,6 +79,7 @@ bool DCmdSetLock::executeTheCommand()
     qint64 code = requested.toString().trimmed().toLongLong(&numeric);
     if (!numeric || code < 0 || code > c_highestLockCode) {
         D_LOG(critical) << "ERROR: DCmdSetLock: lock code" << requested.toString() << "is not one of 0 to 3";
+        setFailureDetails(QStringLiteral("the lock code \"%1\" is not one of 0 to 3").arg(requested.toString()));
         return false;
     }
     if (getParameterValue(QStringLiteral("unlockLoosening"), false).toBool())

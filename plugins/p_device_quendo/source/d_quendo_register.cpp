@@ -23,8 +23,10 @@ QVariant rawField(DAbstractCommand &command, const QString &channelId, const QSt
 bool DQuendoRegister::resolve(
     DAbstractCommand &command, const QString &channelId, Access access, DQuendoRegister &target, Size size)
 {
+    // The reason goes with the refusal too: the operator reads it where the tool says it is not ready.
     if (!command.getChannelsList().contains(channelId)) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "is not configured, nothing is sent";
+        command.setFailureDetails(QStringLiteral("the channel \"%1\" is not configured").arg(channelId));
         return false;
     }
     bool numeric = false;
@@ -33,6 +35,7 @@ bool DQuendoRegister::resolve(
     if (!address.isValid() || !numeric || addressValue > 0xFFFF) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no valid register:" << address
                                << ", nothing is sent";
+        command.setFailureDetails(QStringLiteral("the channel \"%1\" has no valid register").arg(channelId));
         return false;
     }
     const QString typeField
@@ -40,6 +43,7 @@ bool DQuendoRegister::resolve(
     const QString registerType = rawField(command, channelId, typeField).toString();
     if (registerType.isEmpty()) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no" << typeField << ", nothing is sent";
+        command.setFailureDetails(QStringLiteral("the channel \"%1\" has no %2").arg(channelId, typeField));
         return false;
     }
     uint sizeValue = 0;
@@ -49,6 +53,7 @@ bool DQuendoRegister::resolve(
         if (!count.isValid() || !numeric || sizeValue == 0 || sizeValue > 0xFFFF) {
             D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no valid size:" << count
                                    << ", nothing is sent";
+            command.setFailureDetails(QStringLiteral("the channel \"%1\" has no valid size").arg(channelId));
             return false;
         }
     }

@@ -142,6 +142,9 @@ void TestPDeviceQuendo::anUnconfiguredChannelIsNotWritten()
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     QCOMPARE(exchange->replies.first().value("doneOk"), QVariant(false));
     QCOMPARE(log.count("ERROR: channel \"directionChange\" is not configured, nothing is sent"), 1);
+    // The caller, and through it the operator, learns which channel is missing.
+    QCOMPARE(exchange->replies.first().value("errDetails").toString(),
+        QStringLiteral("The command \"setDirection\" refused to start: the channel \"directionChange\" is not configured"));
     QVERIFY(driver.records("write").isEmpty());
 }
 

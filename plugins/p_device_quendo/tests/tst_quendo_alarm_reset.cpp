@@ -138,8 +138,13 @@ void TestQuendoAlarmReset::unusableChannelsWriteNothing()
 
     const QVariantMap result = m_station.ask(m_deviceObject, QStringLiteral("resetAlarm"), {});
 
-    // The command refuses to start, and its order says so.
-    QCOMPARE(result, (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"resetAlarm\" refused to start") } }));
+    // The command refuses to start, and its order says so, with the channel at fault when it has one.
+    const QString details = result.value(QStringLiteral("errDetails")).toString();
+    QCOMPARE(result.value(c_doneOk), QVariant(false));
+    QCOMPARE(result.size(), 2);
+    QVERIFY2(details.startsWith(QStringLiteral("The command \"resetAlarm\" refused to start")), qPrintable(details));
+    QVERIFY2(!details.contains(QStringLiteral(": ")) || details.contains(QStringLiteral("the channel \"alarmReset\"")),
+        qPrintable(details));
     QVERIFY(driver.records(QStringLiteral("write")).isEmpty());
     QCOMPARE(log.linesContaining(QStringLiteral("alarmReset")).size(), 1);
     QCOMPARE(log.linesContaining(QStringLiteral("alarmReset")).first().type, QtCriticalMsg);

@@ -284,7 +284,13 @@ void TestQuendoRegisterCommands::lockRefusesWhatIsNoLockCode()
 
     const QVariantMap results = ask(QStringLiteral("setLock"), parameters);
 
-    QCOMPARE(results, (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"setLock\" refused to start") } }));
+    QCOMPARE(results.value(c_doneOk), QVariant(false));
+    // The refusal names the code it refuses.
+    QVERIFY2(results.value(QStringLiteral("errDetails")).toString().startsWith(
+                 QStringLiteral("The command \"setLock\" refused to start: the lock code \"")),
+        qPrintable(results.value(QStringLiteral("errDetails")).toString()));
+    QVERIFY(results.value(QStringLiteral("errDetails")).toString().endsWith(QStringLiteral("\" is not one of 0 to 3")));
+    QCOMPARE(results.size(), 2);
     QVERIFY(m_driver->records(QStringLiteral("write")).isEmpty());
     QVERIFY(log.contains(QStringLiteral("is not one of 0 to 3")));
 }

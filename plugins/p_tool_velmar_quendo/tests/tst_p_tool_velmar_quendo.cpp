@@ -281,7 +281,7 @@ void TestPToolVelmarQuendo::theDevicesReasonsReachTheCaller()
         = ask(QStringLiteral("startTightening"), { { QStringLiteral("program"), 3 }, { QStringLiteral("locking"), 7 } });
     QCOMPARE(reply.value(c_doneOk), QVariant(false));
     QCOMPARE(reply.value(QStringLiteral("errDetails")).toString(),
-        QStringLiteral("The command \"setLock\" refused to start"));
+        QStringLiteral("The command \"setLock\" refused to start: the lock code \"7\" is not one of 0 to 3"));
     QVERIFY(!reply.contains(QStringLiteral("lockingData")));
     QVERIFY(writesTo(c_lockRegister).isEmpty());
 }

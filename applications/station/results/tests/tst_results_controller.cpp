@@ -63,6 +63,7 @@ private slots:
     void choiceTakesTheRecordedTemplateAndIsGenerated();
     void deletionWaitsForItsConfirmation();
     void refusedDeletionEndsWithItsReason();
+    void closedRunsAreGivenTenSecondsToSettle();
 
 private:
     bool prepare(const QString &rights);
@@ -193,6 +194,13 @@ void TestResultsController::refusedDeletionEndsWithItsReason()
         (QVariantList { ResultsController::c_databaseDeletion, false, c_database, QStringLiteral("Access denied") }));
     QCOMPARE(results->pendingDeletionName(), QString());
     QVERIFY(QFile::exists(databasePath()));
+}
+
+void TestResultsController::closedRunsAreGivenTenSecondsToSettle()
+{
+    // Process tests shorten it; a station waits this long for a run closed
+    // in a shared folder before taking it for one of its own.
+    QCOMPARE(ResultsController::ClosedRunSettleTiming.ms(), 10000);
 }
 
 QTEST_MAIN(TestResultsController)

@@ -48,7 +48,8 @@
  * a socket: a connection that stays silent for the idle time, or whose
  * request and reply take longer than the request time, is dropped. At the
  * connection limits a new connection takes the place of the one that has
- * waited longest for its request (HTTP) or been silent longest (Modbus),
+ * waited longest for its request, not counting a request that has come and
+ * waits unread (HTTP), or been silent longest (Modbus),
  * once that one has waited apiReplacementAgeMs() (HTTP) or
  * c_replacementAgeMs (Modbus); otherwise it waits in the
  * system's backlog. A client of the registers that leaves more than the

@@ -187,7 +187,20 @@ private:
     void watchConnection(QTcpSocket *socket);
     //! Takes the connections the server holds ready while there is room for them.
     void takeConnections();
-    //! Drops the connection waiting longest when it may give its place; false when none may yet.
+    /*!
+     * At the connection limit, before a newcomer waits or an older
+     * connection gives its place: the connections that ended but whose
+     * events the worker has not handled yet stop counting. Those are the
+     * ones answered whose reply is all handed to the system (they close),
+     * and those whose peer closed its side with nothing unread and nothing
+     * of the reply left to send (they are dropped).
+     */
+    void releaseEndedConnections();
+    /*!
+     * Drops the connection waiting longest for its request when it may give
+     * its place; false when none may yet. One whose request has come but
+     * waits unread is not waiting: the worker is behind, not its peer.
+     */
     bool replaceOldestConnection();
     //! The socket is gone: it no longer counts.
     void forgetConnection(QObject *socket);

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr auto C_queuedUnique = static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection);
+// Refusals whose closing acknowledgement is awaited at most: a destination
+// that died before sending it leaves no growing table behind.
+constexpr int c_maxRefusalsToClose = 1024;
 
 //! Takes the entry of \a key out of \a table; null, with a log line, when its record was deleted already.
 template<typename Table, typename Key>
@@ -209,6 +212,9 @@ void DInstructionRunner::sltReceiveAnInstructionAcknowledge(qulonglong messageId
 {
     if (m_unattendedStops.remove(messageId))
         return;
+    // The refusal was told with its Error already.
+    if (m_refusalsToClose.remove(messageId) && orderId == 0)
+        return;
     if (!m_awaitingAcknowledge.contains(messageId)) {
         D_LOG(critical) << "WARNING: DInstructionRunner::receiveAnInstructionAcknowledge : Unknown message , msgId ="
                         << messageId << "from" << src.toString() << "with orderId =" << orderId
@@ -366,8 +372,14 @@ void DInstructionRunner::takeDestinationError(qulonglong messageId, const QUuid 
     // The Instruction message first: the id may also be another order's.
     if (messageId != 0 && m_awaitingAcknowledge.contains(messageId)) {
         const QPointer<DInstructionInfo> pending = m_awaitingAcknowledge.value(messageId);
-        if (!pending || pending->destinationId() == src)
+        if (!pending || pending->destinationId() == src) {
+            // A destination closes every refusal with an acknowledgement
+            // naming no order; one that never came is forgotten with the rest.
+            if (m_refusalsToClose.size() >= c_maxRefusalsToClose)
+                m_refusalsToClose.clear();
+            m_refusalsToClose.insert(messageId);
             endAwaitedInstruction(messageId, errorCode, errorData);
+        }
         return;
     }
 

@@ -263,6 +263,17 @@ bool DAbstractCommand::commandFinish(bool &done)
     return hasData() && m_data->commandFinish(done);
 }
 
+void DAbstractCommand::setFailureDetails(const QString &details)
+{
+    if (hasData())
+        m_data->noteFailureDetails(details);
+}
+
+QString DAbstractCommand::failureDetails() const
+{
+    return hasData() ? m_data->failureDetails() : QString();
+}
+
 bool DAbstractCommand::commandFinishUndone(bool &done)
 {
     if (!hasData())

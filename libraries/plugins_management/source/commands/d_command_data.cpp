@@ -453,6 +453,7 @@ bool DCommandData::commandExecute()
 {
     m_resultValues.clear();
     m_lowerErrDetails.clear();
+    m_ownErrDetails.clear();
     m_state = CeStarted;
     return true;
 }
@@ -697,6 +698,11 @@ void DCommandData::noteLowerFailure(const QString &details)
         m_lowerErrDetails = details;
 }
 
+void DCommandData::noteFailureDetails(const QString &details)
+{
+    m_ownErrDetails = details;
+}
+
 bool DCommandData::sendResults()
 {
     if (m_state == CeStarted || m_state == CeSet) {
@@ -709,10 +715,11 @@ bool DCommandData::sendResults()
         // reads the controller's or the driver's own account.
         const auto doneOk = m_resultValues.constFind(QStringLiteral("doneOk"));
         const QString errDetailsKey = QStringLiteral("errDetails");
-        if (doneOk != m_resultValues.constEnd() && !doneOk->toBool() && !m_lowerErrDetails.isEmpty()
+        const QString reason = m_ownErrDetails.isEmpty() ? m_lowerErrDetails : m_ownErrDetails;
+        if (doneOk != m_resultValues.constEnd() && !doneOk->toBool() && !reason.isEmpty()
             && m_resultValues.value(errDetailsKey).toString().isEmpty()) {
             QVariantMap results = m_resultValues;
-            results.insert(errDetailsKey, m_lowerErrDetails);
+            results.insert(errDetailsKey, reason);
             return m_order->setResults(results);
         }
         return m_order->setResults(m_resultValues);

@@ -135,6 +135,11 @@ public:
     QString commandName() const { return m_commandName; }
     QString stopCommandName() const { return m_stopCommandName; }
 
+public:
+    //! The command's own reason for failing; it comes before a lower element's.
+    void noteFailureDetails(const QString &details);
+    QString failureDetails() const { return m_ownErrDetails; }
+
 private slots:
     void sltSendInstruction();
     bool extractChannels();
@@ -149,6 +154,7 @@ private:
     bool sendResults();
     //! Keeps \a details as the last reason heard from below for a failure; an empty text changes nothing.
     void noteLowerFailure(const QString &details);
+
     bool hasLiveOrder(const char *what, const QString &name) const;
 
     DAbstractCommand *m_command;
@@ -178,6 +184,7 @@ private:
     bool m_endedUndone = false;
     //! The last reason a lower element gave for failing this command's work ("errDetails").
     QString m_lowerErrDetails;
+    QString m_ownErrDetails;
     int m_state = CeLoaded;
     QMap<QString, QVariantMap> m_channels;
     DKeepAliveCallback m_keepAliveCallback;

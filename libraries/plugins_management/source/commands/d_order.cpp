@@ -1,5 +1,7 @@
 #include <plugins_management/commands/d_order.h>
 
+#include <plugins_management/commands/d_abstract_command.h>
+
 #include <utilities/kernel/d_id_builder.h>
 #include <plugins_management/bus/d_messenger.h>
 #include <utilities/d_utilities.h>
@@ -268,7 +270,14 @@ void DOrder::endRefused()
     m_heldResults.clear();
 
     m_results.insert(QStringLiteral("doneOk"), false);
-    m_results.insert(c_errDetailsKey, QStringLiteral("The command \"%1\" refused to start").arg(name));
+    // The command's own reason, when it gave one, is what the operator can act on.
+    QString refusal = QStringLiteral("The command \"%1\" refused to start").arg(name);
+    if (const auto *command = dynamic_cast<const DAbstractCommand *>(m_command.data())) {
+        const QString reason = command->failureDetails();
+        if (!reason.isEmpty())
+            refusal += QStringLiteral(": ") + reason;
+    }
+    m_results.insert(c_errDetailsKey, refusal);
     if (m_command->isRecurrent())
         m_results.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(m_orderId));
     m_resultsSent = true;

@@ -79,7 +79,9 @@ public:
      * Renders the report into \a outputPath; the result is that of the PDF
      * alone. With a \a printerName the report is first printed on that
      * printer when it is valid ("ERROR: printer is not valid" otherwise), in
-     * addition to the PDF, never instead of it.
+     * addition to the PDF, never instead of it. Both are in the station's
+     * current language (LanguagesManagement) where the template has a
+     * translation into it.
      */
     bool generate(const QString &outputPath, const QString &printerName);
 

@@ -717,7 +717,8 @@ bool DGuiStep::runCmdStart(const QString &stepId, const QVariantMap &data)
     if (!prepareStart(getIndex()))
         return false;
     const auto toolsData = data.constFind(QStringLiteral("toolsData"));
-    if (toolsData != data.constEnd() && !declareTools(toolsData.value()))
+    const bool resumed = std::exchange(m_resuming, false);
+    if (toolsData != data.constEnd() && !declareTools(toolsData.value(), resumed))
         return false;
     setStatus(_CeGsUseNext);
     emit sigStepStarted(stepId, m_toolNames);

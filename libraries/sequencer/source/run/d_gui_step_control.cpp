@@ -109,6 +109,7 @@ void DGuiStep::sltResumeStep(const QString &stepId)
     setPropertyValue(QStringLiteral("isContinue"), true);
 
     // The start prepares the running status again; the resume's own is applied after it.
+    m_resuming = true;
     sltStartStep(stepId, m_stepExecOrder);
     setStatus(_CeGsUseNext);
 }

@@ -61,7 +61,7 @@ QSharedPointer<DGuiTool> DGuiStep::getToolFromRole(const QString &role) const
     return m_tools.m_items.at(row);
 }
 
-bool DGuiStep::declareTools(const QVariant &data)
+bool DGuiStep::declareTools(const QVariant &data, bool resumed)
 {
     if (!data.canConvert<QVariantList>()) {
         D_LOG(critical) << "ERROR: Tools data is not a list";
@@ -78,7 +78,7 @@ bool DGuiStep::declareTools(const QVariant &data)
         }
         const QVariantMap toolData = element.toMap();
         const QSharedPointer<DGuiTool> tool = getToolFromRole(toolData.value(QStringLiteral("role")).toString());
-        result = tool && tool->defineFields(toolData.value(QStringLiteral("data")));
+        result = tool && tool->defineFields(toolData.value(QStringLiteral("data")), getId(), resumed);
     }
     emit sigToolsChanged();
     return result;

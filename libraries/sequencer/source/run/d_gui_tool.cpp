@@ -5,6 +5,8 @@
 #include <utilities/logging/d_utilities_log.h>
 #include <plugins_management/plugin/i_plugins_manager.h>
 
+#include <QHash>
+#include <QPair>
 #include <QQmlEngine>
 
 const QString DGuiTool::C_cmdConnect = QStringLiteral("connect");
@@ -129,7 +131,7 @@ void DGuiTool::setName(const QString &name)
     emit nameChanged();
 }
 
-bool DGuiTool::defineFields(const QVariant &definitions)
+bool DGuiTool::defineFields(const QVariant &definitions, const QString &owner, bool keepShownValues)
 {
     if (!definitions.canConvert<QVariantList>()) {
         D_LOG(critical) << "ERROR: Fields data is not a list";
@@ -137,7 +139,16 @@ bool DGuiTool::defineFields(const QVariant &definitions)
     }
     const QVariantList list = definitions.toList();
 
+    // What the fields showed, for a step that defines its own fields again.
+    QHash<QString, QPair<QString, QString>> shown;
+    if (keepShownValues && !owner.isEmpty() && owner == m_fieldsOwner) {
+        for (const QSharedPointer<DGuiField> &field : qAsConst(m_fields->m_items)) {
+            if (field)
+                shown.insert(field->fieldId(), { field->target(), field->current() });
+        }
+    }
     releaseFields();
+    m_fieldsOwner = owner;
 
     bool allMaps = true;
     for (int i = 0; i < list.size(); ++i) {
@@ -147,9 +158,17 @@ bool DGuiTool::defineFields(const QVariant &definitions)
             allMaps = false;
             continue;
         }
-        const QSharedPointer<DGuiField> field = DGuiField::create(element.toMap(), i, this);
+        const QVariantMap definition = element.toMap();
+        const QSharedPointer<DGuiField> field = DGuiField::create(definition, i, this);
         if (m_fieldIndex.contains(field->fieldId()))
             continue;
+        const auto before = shown.constFind(field->fieldId());
+        if (before != shown.constEnd()) {
+            if (!definition.value(QStringLiteral("target")).isValid())
+                field->updateField(QStringLiteral("target"), before->first);
+            if (!definition.value(QStringLiteral("current")).isValid())
+                field->updateField(QStringLiteral("current"), before->second);
+        }
         const int row = m_fields->length();
         m_fields->append(field);
         m_fieldIndex.insert(field->fieldId(), row);

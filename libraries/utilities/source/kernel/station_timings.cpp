@@ -1,6 +1,8 @@
 #include <utilities/kernel/station_timings.h>
 
 #include <QHash>
+#include <QList>
+#include <QtGlobal>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -8,12 +10,41 @@
 
 namespace {
 
+//! The waits a process was started with: "STATION_TIMINGS", as "<name>=<value>,…".
+QHash<QByteArray, int> startValues()
+{
+    QHash<QByteArray, int> values;
+    const QByteArray text = qgetenv("STATION_TIMINGS");
+    for (const QByteArray &item : text.split(',')) {
+        const QByteArray entry = item.trimmed();
+        if (entry.isEmpty())
+            continue;
+        const int equals = entry.indexOf('=');
+        const QByteArray name = entry.left(equals).trimmed();
+        bool ok = false;
+        const int value = equals > 0 ? entry.mid(equals + 1).trimmed().toInt(&ok) : -1;
+        if (!ok || value < 0 || name.isEmpty()) {
+            qWarning("STATION_TIMINGS: \"%s\" is no <name>=<milliseconds>, left out", entry.constData());
+            continue;
+        }
+        values.insert(name, value);
+    }
+    return values;
+}
+
 struct Table
 {
+    Table()
+        : values(startValues())
+        // The process's own values stand for good, as an override that never ends.
+        , overrides(values.isEmpty() ? 0 : 1)
+    {
+    }
+
     QMutex mutex;
     QHash<QByteArray, int> values;
     // How many overrides live: while none does, readers skip the lock.
-    std::atomic<int> overrides { 0 };
+    std::atomic<int> overrides;
 };
 
 Table &table()

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QQmlApplicationEngine>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -47,6 +49,14 @@ bool copyWhole(const QString &source, const QString &destination)
         return false;
     }
     return commitSaveFile(output);
+}
+
+// The current code is written on the user-interface thread only, and read
+// from other threads too (reports are printed in the station's language).
+QMutex &currentCodeLock()
+{
+    static QMutex lock;
+    return lock;
 }
 
 } // namespace
@@ -92,7 +102,7 @@ void LanguagesManagement::initLanguages(const QVariantMap &configuration)
         return;
     }
     if (!languages.contains(m_instance.m_currentLanguageCode))
-        m_instance.m_currentLanguageCode = c_defaultLanguageCode;
+        m_instance.storeCurrentLanguageCode(c_defaultLanguageCode);
     for (const QString &code : languages)
         m_instance.m_availableLanguages.insert(nativeName(code), code);
 
@@ -171,7 +181,7 @@ bool LanguagesManagement::setCurrentLanguageCode(const QString &code)
 {
     if (code == m_instance.m_currentLanguageCode || !m_instance.m_availableLanguages.values().contains(code))
         return false;
-    m_instance.m_currentLanguageCode = code;
+    m_instance.storeCurrentLanguageCode(code);
     updateTranslations();
     return true;
 }
@@ -180,7 +190,7 @@ void LanguagesManagement::setCurrentLanguage(const QString &nativeName)
 {
     if (nativeName == getCurrentLanguage())
         return;
-    m_instance.m_currentLanguageCode = m_instance.m_availableLanguages.value(nativeName, c_defaultLanguageCode);
+    m_instance.storeCurrentLanguageCode(m_instance.m_availableLanguages.value(nativeName, c_defaultLanguageCode));
 }
 
 QString LanguagesManagement::getCurrentLanguage()
@@ -190,7 +200,14 @@ QString LanguagesManagement::getCurrentLanguage()
 
 QString LanguagesManagement::getCurrentLanguageCode()
 {
+    const QMutexLocker locker(&currentCodeLock());
     return m_instance.m_currentLanguageCode;
+}
+
+void LanguagesManagement::storeCurrentLanguageCode(const QString &code)
+{
+    const QMutexLocker locker(&currentCodeLock());
+    m_currentLanguageCode = code;
 }
 
 QString LanguagesManagement::getCurrentISO639LanguageCode(const QString &defaultCode)

@@ -36,6 +36,13 @@ struct ReportTemplate;
  * per loaded template. Substituted values are never read again for
  * placeholders.
  *
+ * \section languages Languages
+ * A template may carry its texts in other languages (a "translation"
+ * element per language, see the README). setReportLanguage() chooses the
+ * language reports are printed in: the template's texts in that language
+ * where it has them, as written elsewhere. Values from the data sources
+ * and variables are printed as they are.
+ *
  * \section output Output
  * printToPDF() and printReport() render synchronously on the calling
  * thread and emit, on that thread, printingStarted(), one
@@ -73,6 +80,15 @@ public:
 
     //! There is no template designer on the station: logs a warning and returns.
     void designReport();
+
+    /*!
+     * Prints the following reports in \a languageCode ("fr_FR", "fr"): the
+     * template's translation into that language, or into another country's
+     * form of it, where the template has one; its own texts otherwise, and
+     * with an empty code.
+     */
+    void setReportLanguage(const QString &languageCode) { m_reportLanguage = languageCode; }
+    QString reportLanguage() const { return m_reportLanguage; }
 
     //! The data sources and variables of the report; owned by the engine.
     ReportDataManager *dataManager() const { return m_dataManager; }
@@ -113,6 +129,7 @@ private:
     ReportDataManager *m_dataManager = nullptr;
     std::shared_ptr<const ReportTemplate> m_template;
     QString m_lastError;
+    QString m_reportLanguage;
     QSet<QString> m_reportedUnknown;
     std::atomic<bool> m_cancelRequested { false };
     bool m_printing = false;

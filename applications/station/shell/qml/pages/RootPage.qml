@@ -91,8 +91,15 @@ Item {
     function quitPage(functionMode) {
         application.log("[-- GUI --] : Quit page " + currentPageName)
         application.quitFunctionMode(functionMode)
-        if (stackView.depth > 1)
-            stackView.pop()
+        if (stackView.depth <= 1)
+            return
+        // The production page goes out of sight as it leaves: its run is
+        // over and let go, and a page sliding out would show it reset ("Not
+        // started", "0 / 0") on its way. The run's verdict is a notice on
+        // the next page, which comes in as any page does.
+        if (functionMode === AppData.CeAfmProduction && stackView.currentItem)
+            stackView.currentItem.visible = false
+        stackView.pop()
     }
 
     function showNewConfigNeedRestart() {

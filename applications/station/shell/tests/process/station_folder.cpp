@@ -85,6 +85,14 @@ bool StationFolder::writeFakeCommand(const QString &name) const
     return writeSucceedingCommand(fakeCommandsDirectory(), name);
 }
 
+void StationFolder::setTimings(StationTimings::Override::Entries timings)
+{
+    QStringList entries;
+    for (const StationTimings::Override::Entry &timing : timings)
+        entries << QStringLiteral("%1=%2").arg(QString::fromLatin1(timing.name)).arg(timing.value);
+    setEnvironment(QStringLiteral("STATION_TIMINGS"), entries.join(QLatin1Char(',')));
+}
+
 std::unique_ptr<QProcess> StationFolder::start(const QStringList &arguments, const QByteArray &locale) const
 {
     auto process = std::make_unique<QProcess>();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utilities/kernel/station_timings.h>
+
 #include <QByteArray>
 #include <QMap>
 #include <QProcess>
@@ -51,6 +53,13 @@ public:
      * start() sets itself (QT_QPA_PLATFORM to run on an X server, DISPLAY).
      */
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
+
+    /*!
+     * Runs the program on \a timings in place of those named waits'
+     * defaults (StationTimings, through "STATION_TIMINGS") from the next
+     * start() on; the waits of an earlier call are dropped.
+     */
+    void setTimings(StationTimings::Override::Entries timings);
 
     /*!
      * Starts the program through \a launcher from the next start() on: the

@@ -37,7 +37,9 @@ class DInstructionInfo;
  * to the error id of the bus or to the runner's own endpoint, and a
  * refusal by the destination (an acknowledgement with order id 0, code 1).
  * A recurrent order that an Error ended is sent its stop command, so that
- * it does not run on at its element.
+ * it does not run on at its element. A destination that refuses an
+ * instruction with an Error still closes it with an acknowledgement naming
+ * no order: that acknowledgement is expected and taken without a word.
  *
  * The runner sets no reply time-out of its own: the time-out travels in the
  * Instruction message. It lives on its owner's thread, where its callbacks
@@ -147,4 +149,7 @@ private:
     QSet<qulonglong> m_stopsOnAcknowledge;
     // Stops sent after an Error: their acknowledgement concerns nobody.
     QSet<qulonglong> m_unattendedStops;
+    // Instructions their destination refused with an Error before acknowledging
+    // them: the acknowledgement that closes the refusal is still to come.
+    QSet<qulonglong> m_refusalsToClose;
 };

@@ -47,7 +47,8 @@ using DKeepAliveCallback = DCallback<QVariantMap()>;
  * parameter is unusable, nothing could be sent) just returns false from
  * executeTheCommand(): its order finishes it and answers the caller at once
  * with the results it set, "doneOk" false and an "errDetails" text naming
- * the command.
+ * the command, followed by the reason the command gave with
+ * setFailureDetails(), such as the configuration entry it lacks.
  *
  * The parameter map of a clone is the instruction's parameters plus
  * "pluginParameters", a pointer to the live parameter map of the plug-in
@@ -205,6 +206,16 @@ public:
      * a command's own stop steps are taken too.
      */
     bool commandFinishUndone(bool &done);
+
+    /*!
+     * Why the command cannot do its work, in words an operator can act on
+     * ("the channel \"lockChangeV2\" is not configured"): it goes with the
+     * refusal when executeTheCommand() returns false, and as "errDetails"
+     * with a reply whose "doneOk" is false that names no reason of its own.
+     */
+    void setFailureDetails(const QString &details);
+    //! The reason given with setFailureDetails(), empty without one.
+    QString failureDetails() const;
 
     //! Handles the special command \a code ("skipStep", "rework", …) with \a handler.
     bool declareSpecialCommand(const QString &code, const DSpecialCommandHandler &handler);

@@ -212,8 +212,12 @@ public:
 
     //! The tool of \a role, null when the step has none for it.
     QSharedPointer<DGuiTool> getToolFromRole(const QString &role) const;
-    //! Defines the fields of the step's tools from a "stepStarted" "toolsData" list.
-    bool declareTools(const QVariant &data);
+    /*!
+     * Defines the fields of the step's tools from a "stepStarted" "toolsData"
+     * list; a step taken up again after a pause (\a resumed) keeps the
+     * targets its fields showed where the new definitions give none.
+     */
+    bool declareTools(const QVariant &data, bool resumed = false);
     //! Updates fields from a "toolsData" map of "<role>.<fieldId>.<key>" keys.
     bool updateTools(const QVariant &data);
 
@@ -401,6 +405,8 @@ private:
     bool m_startAwaitsTools = false;
     //! The run was paused while the start waited for its tools: ready, they do not start it.
     bool m_toolWaitPaused = false;
+    //! The next start takes the step up again after a pause: its tools keep what they showed.
+    bool m_resuming = false;
     QList<QMetaObject::Connection> m_toolWatches;
     //! A start is under way and its instance has not taken "startStep" yet: step commands wait.
     bool m_startPending = false;

@@ -83,8 +83,15 @@ public:
      * maps. A definition whose fieldId is already defined is dropped. Returns
      * false, leaving the fields alone, when \a definitions is not a list, and
      * false when an element is not a map (the other elements are defined).
+     *
+     * \a owner names who defines them (the step). When the same owner
+     * defines its fields again with \a keepShownValues (a step taken up
+     * again after a pause), a field whose definition has no target or
+     * current value keeps the one it showed: the tool still holds the
+     * program it was set to, and the step says otherwise when it sets
+     * another one.
      */
-    bool defineFields(const QVariant &definitions);
+    bool defineFields(const QVariant &definitions, const QString &owner = QString(), bool keepShownValues = false);
 
     /*!
      * Sets \a key of the field \a fieldId to \a value. Returns whether it was
@@ -121,6 +128,8 @@ private:
     bool m_connected = false;
     OLM_DGuiField *m_fields = nullptr;
     QMap<QString, int> m_fieldIndex;
+    //! Who defined the fields last.
+    QString m_fieldsOwner;
 };
 
 using pDGuiTool = QSharedPointer<DGuiTool>;

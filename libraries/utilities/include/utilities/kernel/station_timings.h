@@ -48,7 +48,13 @@ private:
 
 /*!
  * The station's table of named waits. Every wait runs on its default; only
- * tests change one, through an Override whose life bounds the change.
+ * tests change one, through an Override whose life bounds the change, or,
+ * for a test that starts the program as a process, through the
+ * environment variable "STATION_TIMINGS" read once when the table is first
+ * used: comma-separated "<name>=<value>" entries, such as
+ * "results.closedRuns.settle=500,hytorc.hcp.response=1000". An entry that
+ * is no name with a whole number of zero or more is left out (and said
+ * on the standard error). A station is never started with the variable.
  *
  * The table lives in this shared library, loaded once per process, so a
  * plug-in file the plug-in manager loaded and the test program that loaded

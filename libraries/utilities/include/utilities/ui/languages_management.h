@@ -39,7 +39,8 @@ class QTranslator;
  * first start, with the current language and keyboard layout filled in.
  *
  * Everything works on the one process-wide instance m_instance, on the
- * user-interface thread; nothing is locked.
+ * user-interface thread; only getCurrentLanguageCode() may also be called
+ * from other threads.
  */
 class UTILSLIB_EXPORT LanguagesManagement : public QObject
 {
@@ -68,7 +69,7 @@ public:
     static void setCurrentLanguage(const QString &nativeName);
     //! The native name of the current language.
     static QString getCurrentLanguage();
-    //! The current language code, "en_GB" until a language is chosen.
+    //! The current language code, "en_GB" until a language is chosen; from any thread.
     static QString getCurrentLanguageCode();
     //! The language part of the current code ("fr" for "fr_FR"), or \a defaultCode when there is none.
     static QString getCurrentISO639LanguageCode(const QString &defaultCode);
@@ -101,6 +102,7 @@ private:
 
     void addModules(const QVariantList &modules, const QString &subDirectory);
     void appendLanguageItems(const QStringList &codes);
+    void storeCurrentLanguageCode(const QString &code);
 
     OLM_ListItem *m_languagesModel;
     QString m_languagesDirectory;
