@@ -24,6 +24,7 @@
 #include <results_management/result_database_handler.h>
 #include <information_server/results_server_worker.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -841,7 +842,8 @@ int startUpChild(const QElapsedTimer &sinceStart)
         return 2;
     const QString elements = station.elementsFilePath();
     QFile::remove(elements);
-    if (!QFile::copy(QStringLiteral(STATION_SOURCE_DIR "/applications/station/resources/default/elements.json"), elements))
+    if (!QFile::copy(
+            StationTest::sourcePath(QStringLiteral("applications/station/resources/default/elements.json")), elements))
         return 3;
     QFile::setPermissions(elements, QFile::ReadOwner | QFile::WriteOwner);
     Workspace workspace(nullptr, station.bench().configuration());

@@ -16,6 +16,7 @@
 #include <station/shell/tests/process/station_folder.h>
 #include <station/shell/tests/process/test_users.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 #include <station/shell/tests/process/x_server.h>
 
 #include <QCoreApplication>
@@ -97,7 +98,7 @@ class ScreenBench
 {
 public:
     ScreenBench()
-        : m_station(QStringLiteral(STATIONAPP_PATH))
+        : m_station(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
     {
     }
 
@@ -419,8 +420,9 @@ QList<Row> idleDemo(int seconds, QList<Comparison> *comparisons)
     demo.setProcessEnvironment(environment);
     demo.setProcessChannelMode(QProcess::MergedChannels);
     const QString socket = sockets.filePath(QStringLiteral("ui.sock"));
-    demo.start(QStringLiteral(STATION_DEMO_PATH), { QStringLiteral("--folder"), folder.path(), QStringLiteral("--port"),
-                                                       QString::number(port), QStringLiteral("--uiAutomationSocket=") + socket });
+    demo.start(StationTest::buildPath(QStringLiteral(STATION_DEMO_FILE)),
+        { QStringLiteral("--folder"), folder.path(), QStringLiteral("--port"), QString::number(port),
+            QStringLiteral("--uiAutomationSocket=") + socket });
     WindowDriver window;
     const bool up = window.connectTo(socket, 3 * StationTest::c_eventuallyMs)
         && window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,

@@ -195,17 +195,6 @@ function(station_pch_fits result target)
     set(${result} TRUE PARENT_SCOPE)
 endfunction()
 
-# station_pch_all_targets(<result> <directory>)
-function(station_pch_all_targets result directory)
-    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
-    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS subdirectories)
-        station_pch_all_targets(more "${subdirectory}")
-        list(APPEND targets ${more})
-    endforeach()
-    set(${result} ${targets} PARENT_SCOPE)
-endfunction()
-
 # station_pch_skip_sources(<target>)
 # A source with options or definitions of its own reads Qt's headers
 # itself; so does the list of moc outputs of a target none of whose
@@ -260,7 +249,7 @@ endfunction()
 # Once every folder is read (and every tree-wide option is set, which the
 # two targets then take too), each target that fits reuses one of the two.
 function(station_use_precompiled_headers)
-    station_pch_all_targets(targets "${CMAKE_SOURCE_DIR}")
+    station_all_targets(targets "${CMAKE_SOURCE_DIR}")
     station_add_pch_target(station_pch MODULES Qml HEADERS ${STATION_PCH_HEADERS})
     station_add_pch_target(station_test_pch MODULES Network Qml Test HEADERS ${STATION_TEST_PCH_HEADERS})
     get_property(STATION_PCH_TREE_OPTIONS TARGET station_pch PROPERTY COMPILE_OPTIONS)

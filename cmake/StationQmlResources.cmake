@@ -62,7 +62,10 @@ function(station_add_folder_resources target)
     endif()
     if(NOT TARGET ${library})
         add_library(${library} OBJECT "${qrc}")
-        set_target_properties(${library} PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF)
+        # STATION_RESOURCE_FOLDER: where its files come from, for the
+        # resources' format (station_resources_without_times()).
+        set_target_properties(${library} PROPERTIES AUTORCC ON AUTOMOC OFF AUTOUIC OFF
+            STATION_RESOURCE_FOLDER "${relative}")
     endif()
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${library}>)
 endfunction()

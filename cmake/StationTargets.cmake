@@ -172,10 +172,12 @@ function(station_write_plugin_file_table)
     get_property(plugins GLOBAL PROPERTY STATION_PLUGIN_TARGETS)
     set(entries "")
     foreach(plugin IN LISTS plugins)
-        string(APPEND entries "    { \"${plugin}\", \"$<TARGET_FILE:${plugin}>\" },\n")
+        string(APPEND entries
+            "    { \"${plugin}\", \"$<PATH:RELATIVE_PATH,$<TARGET_FILE:${plugin}>,${CMAKE_BINARY_DIR}>\" },\n")
     endforeach()
     file(GENERATE OUTPUT "${STATION_PLUGIN_FILE_TABLE}" CONTENT
-"// Made by CMake: the file each plug-in target of the build is built as.
+"// Made by CMake: the file each plug-in target of the build is built as,
+// below the build folder.
 #include <test_support/plugin_files.h>
 
 namespace StationTest::Detail {
@@ -189,45 +191,52 @@ ${entries}    { nullptr, nullptr }
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL station_write_plugin_file_table)
 
-# station_test_names_its_folders(<result> <sources…>)
-# Whether one of the sources of the calling folder, or a header of that
-# folder one of them includes, names STATION_TEST_SOURCE_DIR or
-# STATION_TEST_BINARY_DIR: only such a test is given the two absolute
-# paths. Every other test's command line names no folder of this clone, so
-# that the compiler cache serves its objects to any clone of the tree.
-function(station_test_names_its_folders result)
-    set(${result} FALSE PARENT_SCOPE)
-    set(pattern "STATION_TEST_(SOURCE|BINARY)_DIR")
-    foreach(source IN LISTS ARGN)
-        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-        if(NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
-            continue()
+# Test programs find the checkout and their build folder when they run
+# (StationTest::sourceTree(), tree_paths.h), through this note in the build
+# folder: what they are compiled with names paths relative to the two, so
+# that the compiler cache serves their objects to every clone of the tree.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/station_source_tree.txt" CONTENT "${CMAKE_SOURCE_DIR}\n")
+
+# station_test_paths(<target> {SOURCE|BUILD} <macro> <path> […])
+# Defines each <macro> in <target> as <path> (a generator expression such as
+# $<TARGET_FILE:stationapp> too) relative to the checkout (SOURCE) or to the
+# build folder (BUILD). The test reads it back as an absolute path through
+# StationTest::sourcePath() or StationTest::buildPath() (tree_paths.h).
+function(station_test_paths target)
+    set(words ${ARGN})
+    while(words)
+        list(LENGTH words count)
+        if(count LESS 3)
+            message(FATAL_ERROR "station_test_paths(${target}): ${words} is no <SOURCE|BUILD> <macro> <path>")
         endif()
-        file(STRINGS "${path}" lines REGEX "${pattern}|^#include \"[^\"/]+\"")
-        foreach(line IN LISTS lines)
-            if(line MATCHES "${pattern}")
-                set(${result} TRUE PARENT_SCOPE)
-                return()
-            endif()
-            if(line MATCHES "^#include \"([^\"/]+)\"")
-                set(header "${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_1}")
-                if(EXISTS "${header}")
-                    file(STRINGS "${header}" named REGEX "${pattern}")
-                    if(named)
-                        set(${result} TRUE PARENT_SCOPE)
-                        return()
-                    endif()
-                endif()
-            endif()
-        endforeach()
-    endforeach()
+        list(POP_FRONT words root macro path)
+        if(root STREQUAL "SOURCE")
+            set(root "${CMAKE_SOURCE_DIR}")
+        elseif(root STREQUAL "BUILD")
+            set(root "${CMAKE_BINARY_DIR}")
+        else()
+            message(FATAL_ERROR "station_test_paths(${target}): ${root} is neither SOURCE nor BUILD")
+        endif()
+        target_compile_definitions(${target} PRIVATE "${macro}=\"$<PATH:RELATIVE_PATH,${path},${root}>\"")
+    endwhile()
+endfunction()
+
+# station_test_folders(<target>)
+# The calling folder as STATION_TEST_SOURCE_FOLDER and its build folder as
+# STATION_TEST_BUILD_FOLDER (see station_test_paths()).
+function(station_test_folders target)
+    station_test_paths(${target}
+        SOURCE STATION_TEST_SOURCE_FOLDER "${CMAKE_CURRENT_SOURCE_DIR}"
+        BUILD STATION_TEST_BUILD_FOLDER "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()
 
 # station_add_test(NAME <tst_name> SOURCES <files…> [LIBS <targets…>]
 #                  [PLUGINS <plgn_name…>] [LABEL <label>] [TIMEOUT <s>]
 #                  [FUNCTIONS <function…>])
-# A Qt Test executable registered with CTest. PLUGINS names the plug-ins the
-# test loads: they are built before it, and the test finds each file through
+# A Qt Test executable registered with CTest, which finds its own folder and
+# its build folder as STATION_TEST_SOURCE_FOLDER and STATION_TEST_BUILD_FOLDER
+# (station_test_folders()). PLUGINS names the plug-ins the test loads: they
+# are built before it, and the test finds each file through
 # StationTest::pluginFile("plgn_<name>") (plugin_files.h). Each run gets its own
 # temporary HOME, XDG folders and TMPDIR and the offscreen platform, so no
 # test touches the user's files or needs a display. FUNCTIONS registers one
@@ -244,12 +253,7 @@ function(station_add_test)
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE Qt5::Test stationtestsupport ${ARG_LIBS})
     station_uses_plugins(${ARG_NAME} ${ARG_PLUGINS})
-    station_test_names_its_folders(names_folders ${ARG_SOURCES})
-    if(names_folders)
-        target_compile_definitions(${ARG_NAME} PRIVATE
-            STATION_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
-            STATION_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    endif()
+    station_test_folders(${ARG_NAME})
     set_target_properties(${ARG_NAME} PROPERTIES
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     set(entries ${ARG_NAME})
@@ -336,8 +340,8 @@ endfunction()
 
 # station_add_test_translation(<test target> TS <file.ts> QM <name>)
 # Compiles the id-based translation source <file.ts> into <name>.qm in a
-# folder of the test's own, whose path the test gets as
-# STATION_TEST_TRANSLATIONS_DIR.
+# folder of the test's own, which the test finds as
+# StationTest::buildPath(STATION_TEST_TRANSLATIONS_FOLDER).
 function(station_add_test_translation target)
     cmake_parse_arguments(ARG "" "TS;QM" "" ${ARGN})
     find_package(Qt5LinguistTools REQUIRED)
@@ -349,5 +353,5 @@ function(station_add_test_translation target)
         DEPENDS "${ARG_TS}"
         VERBATIM)
     target_sources(${target} PRIVATE "${qm}")
-    target_compile_definitions(${target} PRIVATE STATION_TEST_TRANSLATIONS_DIR="${folder}")
+    station_test_paths(${target} BUILD STATION_TEST_TRANSLATIONS_FOLDER "${folder}")
 endfunction()

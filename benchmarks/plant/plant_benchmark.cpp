@@ -15,6 +15,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <test_support/tree_paths.h>
 
 using Bench::percentile;
 using PlantBenchmark::PlantRun;
@@ -106,8 +107,9 @@ int main(int argc, char *argv[])
     options.brokerRestart = !parser.isSet(QStringLiteral("no-broker-restart"));
     options.verbose = !parser.isSet(QStringLiteral("quiet"));
     options.outputFolder = parser.value(QStringLiteral("keep-output"));
-    const QString executable = parser.isSet(QStringLiteral("stationapp")) ? parser.value(QStringLiteral("stationapp"))
-                                                                          : QStringLiteral(STATIONAPP_PATH);
+    const QString executable = parser.isSet(QStringLiteral("stationapp"))
+        ? parser.value(QStringLiteral("stationapp"))
+        : StationTest::buildPath(QStringLiteral(STATIONAPP_FILE));
 
     PlantRun plant(executable, options);
     const PlantRun::Result result = plant.run();

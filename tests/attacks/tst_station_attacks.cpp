@@ -24,6 +24,7 @@
 #include <comm/d_password_crypto.h>
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ namespace {
 struct Station : AttackedStation
 {
     Station()
-        : AttackedStation(QStringLiteral(STATIONAPP_PATH))
+        : AttackedStation(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
     {
     }
 };

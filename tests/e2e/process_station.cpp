@@ -5,6 +5,7 @@
 
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDebug>
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ ProcessStation::ProcessStation(const QString &executable, StationFolder::Program
 ProcessStation::~ProcessStation()
 {
     if (m_output && !m_failureName.isEmpty() && QTest::currentTestFailed()) {
-        const QString log = QDir(QStringLiteral(STATION_TEST_BINARY_DIR))
+        const QString log = QDir(StationTest::buildPath(QStringLiteral(STATION_TEST_BUILD_FOLDER)))
                                 .filePath(QStringLiteral("%1-%2-%3.log")
                                               .arg(QCoreApplication::applicationName(),
                                                   QString::fromLatin1(QTest::currentTestFunction()), m_failureName));
@@ -141,7 +142,8 @@ QStringList ProcessStation::files() const
 
 bool ProcessStation::writeSystemConfiguration(const Setup &setup)
 {
-    QFile delivered(QStringLiteral(STATION_SOURCE_DIR "/applications/station/resources/default/config_system.json"));
+    QFile delivered(
+        StationTest::sourcePath(QStringLiteral("applications/station/resources/default/config_system.json")));
     if (!delivered.open(QIODevice::ReadOnly))
         return false;
     QJsonObject configuration = QJsonDocument::fromJson(delivered.readAll()).object();

@@ -1,6 +1,7 @@
 #include "run_database.h"
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDebug>
 #include <QDir>
@@ -102,7 +103,7 @@ QString trailMismatch(const TighteningTrail &trail, const QString &hundredths, c
 
 QString valuesReportTemplate()
 {
-    return QStringLiteral(STATION_SOURCE_DIR "/tests/e2e/data/run_values_report.lrxml");
+    return StationTest::sourcePath(QStringLiteral("tests/e2e/data/run_values_report.lrxml"));
 }
 
 QString findRunDatabase(const QStringList &folders, const QString &partSerial, const QString &sequence)

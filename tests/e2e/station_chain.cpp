@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QSaveFile>
+#include <test_support/tree_paths.h>
 
 namespace StationTest {
 
@@ -184,7 +185,7 @@ bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, co
     QString templateName;
     if (!withoutReportTemplate()) {
         const QString templateSource = reportTemplateSource().isEmpty()
-            ? QStringLiteral(STATION_SOURCE_DIR "/libraries/results_management/tests/data/run_report.lrxml")
+            ? StationTest::sourcePath(QStringLiteral("libraries/results_management/tests/data/run_report.lrxml"))
             : reportTemplateSource();
         templateName = QFileInfo(templateSource).fileName();
         const QString target = QDir(templatesPath).filePath(templateName);

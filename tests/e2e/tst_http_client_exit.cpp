@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <test_support/tree_paths.h>
 
 class TestHttpClientExit : public QObject
 {
@@ -41,8 +42,8 @@ void TestHttpClientExit::endsWhileTheNameIsLookedUp()
     QVERIFY(network.isValid());
 
     QStringList command = network.launcher();
-    command << QStringLiteral(HTTP_CLIENT_EXIT_PROBE) << QStringLiteral("http://api.station.example:8080/getStatus")
-            << mode;
+    command << StationTest::buildPath(QStringLiteral(HTTP_CLIENT_EXIT_PROBE_FILE))
+            << QStringLiteral("http://api.station.example:8080/getStatus") << mode;
     QProcess probe;
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;

@@ -15,6 +15,7 @@
 
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ public:
     enum class Station { Production, EditorOnly };
 
     Walk(const QString &language, const QString &folder, const QString &display, Station station = Station::Production)
-        : m_program(QStringLiteral(STATIONAPP_PATH))
+        : m_program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
         , m_language(language)
         , m_folder(folder)
         , m_display(display)
@@ -113,8 +114,8 @@ public:
         m_program.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_program.setEnvironment(QStringLiteral("DISPLAY"), m_display);
         // The run's report is the one the station ships, as a person's station prints it.
-        StationTest::setReportTemplateSource(QDir::cleanPath(
-            QStringLiteral(STATION_TEST_SOURCE_DIR "/../../platform/report_engine/templates/default_report.lrxml")));
+        StationTest::setReportTemplateSource(QDir::cleanPath(StationTest::sourcePath(QStringLiteral(
+            STATION_TEST_SOURCE_FOLDER "/../../platform/report_engine/templates/default_report.lrxml"))));
         return !saveSequence().isEmpty();
     }
 
@@ -942,7 +943,8 @@ private:
 //! The open faults of the walk in \a language, as faultKey() writes them.
 QSet<QString> openFaults(const QString &language)
 {
-    QFile file(QStringLiteral(STATION_TEST_SOURCE_DIR "/screen_walk_open_faults.%1.txt").arg(language));
+    QFile file(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/screen_walk_open_faults.%1.txt"))
+                   .arg(language));
     QSet<QString> keys;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return keys;
@@ -1001,7 +1003,8 @@ void TestScreenWalk::initTestCase()
 
 void TestScreenWalk::everyScreen(const QString &language)
 {
-    const QString folder = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("screen-walk/") + language);
+    const QString folder = QDir(StationTest::buildPath(QStringLiteral(STATION_TEST_BUILD_FOLDER)))
+                               .filePath(QStringLiteral("screen-walk/") + language);
     Walk walk(language, folder, m_server.display());
     QVERIFY(walk.prepare());
     QVERIFY(walk.start());

@@ -18,6 +18,7 @@
 #include <station/shell/tests/process/test_users.h>
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDebug>
 #include <QDir>
@@ -139,7 +140,7 @@ struct KilledStation
     static inline const QString c_rootTopic = QStringLiteral("plant/kills/ST-K");
 
     explicit KilledStation(bool mirroredToShare, quint16 brokerPort = 0)
-        : program(QStringLiteral(STATIONAPP_PATH))
+        : program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
         , ids(StationTest::ChainIds::create())
     {
         const QString tag = QString::fromLatin1(QTest::currentDataTag());

@@ -24,6 +24,7 @@
 #include <test_support/test_slowdown.h>
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDebug>
 #include <QDir>
@@ -194,7 +195,7 @@ struct Station
 {
     explicit Station(const QString &stationName)
         : name(stationName)
-        , program(QStringLiteral(STATIONAPP_PATH))
+        , program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
         , ids(StationTest::ChainIds::create())
     {
         program.keepOutputOnFailure(stationName);

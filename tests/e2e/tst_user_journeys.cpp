@@ -17,6 +17,7 @@
 #include <station/shell/tests/process/x_server.h>
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,7 @@ public:
         : m_name(name)
         , m_display(display)
         , m_brokerPort(brokerPort)
-        , m_program(QStringLiteral(STATIONAPP_PATH))
+        , m_program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
     {
         m_program.keepOutputOnFailure(QStringLiteral("journey-") + name);
     }
@@ -143,8 +144,8 @@ public:
             return false;
         // One set of pictures for the whole journey, restarts included.
         if (!m_walker) {
-            const QString folder
-                = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("user-journeys/") + m_name);
+            const QString folder = QDir(StationTest::buildPath(QStringLiteral(STATION_TEST_BUILD_FOLDER)))
+                                       .filePath(QStringLiteral("user-journeys/") + m_name);
             m_walker = std::make_unique<ScreenWalker>(m_program.window(), folder);
         }
         return true;

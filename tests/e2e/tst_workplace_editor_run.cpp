@@ -142,9 +142,8 @@ QStringList stationPluginTargets()
 {
     const QString folder = QFileInfo(StationTest::pluginFile(QStringLiteral("plgn_driver_modbus"))).absolutePath();
     QStringList targets;
-    for (const auto *entry = StationTest::Detail::c_builtPluginFiles; entry->target; ++entry) {
-        const QString target = QString::fromUtf8(entry->target);
-        if (QFileInfo(QString::fromUtf8(entry->file)).absolutePath() == folder
+    for (const QString &target : StationTest::pluginTargets()) {
+        if (QFileInfo(StationTest::pluginFile(target)).absolutePath() == folder
             && (target.startsWith(QLatin1String("plgn_device_")) || target.startsWith(QLatin1String("plgn_tool_"))
                 || target.startsWith(QLatin1String("plgn_driver_"))))
             targets.append(target);

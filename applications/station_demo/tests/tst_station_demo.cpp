@@ -10,6 +10,7 @@
 #include "window_driver.h"
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -114,7 +115,7 @@ void TestStationDemo::initTestCase()
         m_sockets.filePath(QStringLiteral("bin")), m_sockets.filePath(QStringLiteral("weston.ini"))));
     m_demo->setProcessChannelMode(QProcess::MergedChannels);
     m_socket = m_sockets.filePath(QStringLiteral("ui.sock"));
-    m_demo->start(QStringLiteral(STATION_DEMO_PATH),
+    m_demo->start(StationTest::buildPath(QStringLiteral(STATION_DEMO_FILE)),
         { QStringLiteral("--folder"), m_folder.path(), QStringLiteral("--port"), QString::number(m_port),
             QStringLiteral("--uiAutomationSocket=") + m_socket });
     m_output = std::make_unique<ProgramOutput>(*m_demo);

@@ -1,6 +1,7 @@
 #include "python_http_peer.h"
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QRegularExpression>
 
@@ -16,7 +17,7 @@ PythonHttpPeer::~PythonHttpPeer()
 
 bool PythonHttpPeer::start(const Options &options)
 {
-    QStringList arguments{QStringLiteral(STATION_TEST_SOURCE_DIR "/http_peer.py")};
+    QStringList arguments { StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/http_peer.py")) };
     if (!options.root.isEmpty())
         arguments << QStringLiteral("--root") << options.root;
     if (!options.certificate.isEmpty())

@@ -4,6 +4,7 @@
 #include <test_support/qml_type_check.h>
 #include <test_support/tls/test_certificates.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -107,7 +108,8 @@ void TestCertificateData::initTestCase()
 {
     // Column titles are translated once, when the role definitions are first
     // built, so the translator comes before anything that reads them.
-    QVERIFY(m_translator.load(QStringLiteral("certificate_data_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(m_translator.load(QStringLiteral("certificate_data_texts"),
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QCoreApplication::installTranslator(&m_translator);
 
     m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));

@@ -15,6 +15,7 @@
 #include <test_support/tls/test_certificates.h>
 #include <test_support/tls/tls_test_server.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,7 +260,7 @@ void TestTcpConnectionTest::initTestCase()
     QVERIFY2(m_certificates.isValid(), qPrintable(m_certificates.errorString()));
     QVERIFY(m_certificatesDir.isValid() && m_work.isValid());
     QVERIFY(m_translator.load(QStringLiteral("tcp_connection_test_texts"),
-                              QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QCoreApplication::installTranslator(&m_translator);
 
     // The built-in material loads from the resources; the tests that bring

@@ -2,6 +2,7 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QProcess>
@@ -171,7 +172,8 @@ private:
 
 void TestTcpServer::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral("tcp_server_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(m_translator.load(
+        QStringLiteral("tcp_server_texts"), StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QCoreApplication::installTranslator(&m_translator);
 }
 

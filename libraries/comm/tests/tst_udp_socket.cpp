@@ -3,6 +3,7 @@
 #include <test_support/log_capture.h>
 #include "udp_python_peer.h"
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QNetworkDatagram>
@@ -75,7 +76,8 @@ private:
 
 void TestUdpSocket::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/udp_socket_texts.qm")));
+    QVERIFY(m_translator.load(
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/udp_socket_texts.qm"))));
     QCoreApplication::installTranslator(&m_translator);
 }
 

@@ -1,6 +1,7 @@
 #include "udp_python_peer.h"
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 UdpPythonPeer::~UdpPythonPeer()
 {
@@ -16,7 +17,7 @@ bool UdpPythonPeer::start(quint16 port)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral("python3"),
-                    {QStringLiteral(STATION_TEST_SOURCE_DIR "/udp_peer.py"), QString::number(port)});
+        { StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/udp_peer.py")), QString::number(port) });
     if (!m_process.waitForStarted(StationTest::c_eventuallyMs))
         return false;
     const QStringList words = command(QString());

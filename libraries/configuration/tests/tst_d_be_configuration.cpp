@@ -12,6 +12,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <utilities/models/sequence_io_relation.h>
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -143,7 +144,7 @@ private:
 
 void TestBeConfiguration::initTestCase()
 {
-    m_fakes = QStringLiteral(STATION_TEST_SOURCE_DIR "/fakes");
+    m_fakes = StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/fakes"));
     qputenv("PATH", m_fakes.toUtf8() + ':' + qgetenv("PATH"));
     qputenv("TZ", c_systemZone);
     // Nothing below may ever reach the machine's own time-zone command.

@@ -3,6 +3,7 @@
 #include <utilities/ui/keyboard_management.h>
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 #include <utilities/io/zip_archive.h>
 
 #include <QCoreApplication>
@@ -24,9 +25,11 @@ class TestBeConfigurationInstance : public QObject
 private slots:
     void initTestCase()
     {
-        qputenv("PATH", QByteArray(STATION_TEST_SOURCE_DIR "/fakes:") + qgetenv("PATH"));
+        qputenv("PATH",
+            QFile::encodeName(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/fakes:")))
+                + qgetenv("PATH"));
         QCOMPARE(QStandardPaths::findExecutable(QStringLiteral("timedatectl")),
-            QStringLiteral(STATION_TEST_SOURCE_DIR "/fakes/timedatectl"));
+            StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/fakes/timedatectl")));
         qputenv("FAKE_TIMEDATECTL_RECORD", m_station.filePath(QStringLiteral("timedatectl.calls")).toUtf8());
         // Loading hands the keyboard layout on; the compositor's real file stays out of reach all the same.
         KeyboardManagement::setCompositorConfigFilePath(m_station.filePath(QStringLiteral("weston.ini")));

@@ -2,6 +2,7 @@
 #include <utilities/ui/languages_management.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QColor>
 #include <QCoreApplication>
@@ -45,7 +46,7 @@ void TestDAppData::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QCoreApplication::setApplicationName(QStringLiteral("stationapp"));
-    QVERIFY(QFile::copy(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/stationapp_fr_BE.qm"),
+    QVERIFY(QFile::copy(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/stationapp_fr_BE.qm")),
         m_folder.filePath(QStringLiteral("stationapp_fr_BE.qm"))));
     QFile languages(m_folder.filePath(QStringLiteral("languages.json")));
     QVERIFY(languages.open(QIODevice::WriteOnly));

@@ -3,6 +3,7 @@
 #include <test_support/mqtt/mosquitto_broker.h>
 #include <test_support/tls/test_certificates.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -359,7 +360,8 @@ void TestDMqttClient::lastWillOnAbruptEnd()
     QVERIFY2(watcher.waitUntilSubscribed(), qPrintable(watcher.output()));
 
     QProcess station;
-    station.start(QStringLiteral(MQTT_WILL_CLIENT), { QString::number(m_broker.port()), willTopic, "offline" });
+    station.start(StationTest::buildPath(QStringLiteral(MQTT_WILL_CLIENT_FILE)),
+        { QString::number(m_broker.port()), willTopic, "offline" });
     QVERIFY(station.waitForStarted(StationTest::c_eventuallyMs));
     QVERIFY2(StationTest::waitUntil([&] { return station.canReadLine() || station.state() == QProcess::NotRunning; })
             && station.readLine() == "ready\n",

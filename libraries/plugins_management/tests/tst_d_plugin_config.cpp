@@ -1,5 +1,6 @@
 #include <plugins_management/plugin/d_plugin_config.h>
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -27,7 +28,7 @@ QJsonObject identity()
 // The element's section of the station's default element file: the I/O tool with its eight channels.
 QJsonObject elementSection()
 {
-    QFile file(QStringLiteral(STATION_TEST_SOURCE_DIR "/data/io_tool_element.json"));
+    QFile file(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/data/io_tool_element.json")));
     if (!file.open(QIODevice::ReadOnly))
         return QJsonObject();
     return QJsonDocument::fromJson(file.readAll()).object();

@@ -3,6 +3,7 @@
 #include <test_support/environment_guard.h>
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -75,7 +76,8 @@ public:
     explicit FakeLp(const QByteArrayList &settings = {}, Lookup lookup = OnPath)
         : m_path("PATH",
             lookup == OnPath
-                ? QFile::encodeName(QStringLiteral(STATION_TEST_SOURCE_DIR "/fake_lp")) + ":" + qgetenv("PATH")
+                ? QFile::encodeName(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/fake_lp")))
+                    + ":" + qgetenv("PATH")
                 : QFile::encodeName(m_records.makeFolder(QStringLiteral("bin-without-lp"))))
         , m_arguments("FAKE_LP_ARGUMENTS", QFile::encodeName(m_records.filePath(QStringLiteral("arguments"))))
         , m_pid("FAKE_LP_PID", QFile::encodeName(m_records.filePath(QStringLiteral("pid"))))
@@ -124,7 +126,8 @@ class ReportTexts
 public:
     ReportTexts()
     {
-        if (!m_translator.load(QStringLiteral("report_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)))
+        if (!m_translator.load(QStringLiteral("report_texts"),
+                StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))))
             qFatal("report_texts.qm is missing");
         QCoreApplication::installTranslator(&m_translator);
     }

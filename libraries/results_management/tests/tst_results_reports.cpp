@@ -4,6 +4,7 @@
 #include <test_support/log_capture.h>
 #include "signal_log.h"
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 #include "sqlite_probe.h"
 
 #include <utilities/processes/d_process_runner.h>
@@ -42,7 +43,7 @@ const QString c_databaseName = QStringLiteral("A1234_SEQ7_3_frontdoor_P.sqlite")
 
 QString fixtureTemplate()
 {
-    return QStringLiteral(STATION_TEST_SOURCE_DIR "/data/run_report.lrxml");
+    return StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/data/run_report.lrxml"));
 }
 
 DProcessResult runTool(const QString &program, const QStringList &arguments)

@@ -5,6 +5,7 @@
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QGlobalStatic>
@@ -244,8 +245,9 @@ void TestSequencerLists::pdfOfAFinishedRun()
     QSignalSpy answered(m_sequencer.data(), &Sequencer::sigPdfGeneratedFromResultFile);
 
     m_sequencer->generatePdfFromResultFile(done.first(),
-        QStringLiteral(STATION_TEST_SOURCE_DIR "/../../results_management/tests/data/run_report.lrxml"), out,
-        bench->resultsSavePath(), csv);
+        StationTest::sourcePath(
+            QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../results_management/tests/data/run_report.lrxml")),
+        out, bench->resultsSavePath(), csv);
 
     QVERIFY(answered.wait(StationTest::c_eventuallyMs));
     const QList<QVariant> answer = answered.first();

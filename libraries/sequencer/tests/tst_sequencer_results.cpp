@@ -9,6 +9,7 @@
 #include <sync/d_sync_manager.h>
 #include <sync_worker_hold.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -142,7 +143,8 @@ void TestSequencerResults::initTestCase()
     QVERIFY(!m_okSequence.isEmpty() && !m_failingSequence.isEmpty() && !m_waitingSequence.isEmpty());
 
     // A sequence carrying a report template and naming no printer: its report is made, never printed.
-    QFile reportTemplate(QStringLiteral(STATION_TEST_SOURCE_DIR "/../../results_management/tests/data/run_report.lrxml"));
+    QFile reportTemplate(StationTest::sourcePath(
+        QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../results_management/tests/data/run_report.lrxml")));
     QVERIFY(reportTemplate.open(QIODevice::ReadOnly));
     m_reportedSequence = write(QStringLiteral("R4"), QStringLiteral("report"), script({ finished(true) }), QString(),
         { { QStringLiteral("templates/report.lrxml"), reportTemplate.readAll() } });

@@ -1,4 +1,5 @@
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QFile>
 #include <QProcess>
@@ -35,7 +36,7 @@ void TestTraceExit::everyEventIsWrittenBeforeExit()
 
     QProcess helper;
     helper.setProcessChannelMode(QProcess::MergedChannels);
-    helper.start(TRACE_EXIT_HELPER, QStringList { logPath } + options);
+    helper.start(StationTest::buildPath(QStringLiteral(TRACE_EXIT_HELPER_FILE)), QStringList { logPath } + options);
     QVERIFY(helper.waitForFinished(StationTest::c_eventuallyMs));
     const QString output = QString::fromLocal8Bit(helper.readAll());
 

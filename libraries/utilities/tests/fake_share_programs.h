@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <test_support/tree_paths.h>
 
 /*!
  * The fake mount, umount and ping programs of fake_share_programs/, copied
@@ -29,7 +30,9 @@ public:
         QDir().mkpath(m_bin);
         for (const QString &program : programs()) {
             const QString target = m_bin + QLatin1Char('/') + program;
-            QFile::copy(QStringLiteral(STATION_TEST_SOURCE_DIR "/fake_share_programs/") + program, target);
+            QFile::copy(
+                StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/fake_share_programs/")) + program,
+                target);
             QFile::setPermissions(target, QFile::Permissions(0x7755));
         }
         qputenv("PATH", QFile::encodeName(m_bin) + ':' + m_previousPath);

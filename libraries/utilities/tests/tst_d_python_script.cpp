@@ -2,6 +2,7 @@
 #include <test_support/environment_guard.h>
 #include <test_support/log_capture.h>
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 #include <utilities/io/zip_archive.h>
 
 #include <QElapsedTimer>
@@ -54,7 +55,7 @@ QString runFixture(const QString &kind, const QString &path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QProcess process;
     process.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(STATION_TEST_SOURCE_DIR "/script_fixtures.py"), kind, path });
+        { StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/script_fixtures.py")), kind, path });
     if (!process.waitForFinished(30000) || process.exitCode() != 0)
         qFatal("script_fixtures.py %s failed", qPrintable(kind));
     return path;

@@ -4,6 +4,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 #include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
@@ -99,7 +100,7 @@ void makeFixture(const QString &kind, const QString &path)
 {
     QProcess fixture;
     fixture.start(QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(STATION_TEST_SOURCE_DIR "/script_fixtures.py"), kind, path });
+        { StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/script_fixtures.py")), kind, path });
     QVERIFY(fixture.waitForFinished(30000));
     QCOMPARE(fixture.exitCode(), 0);
 }

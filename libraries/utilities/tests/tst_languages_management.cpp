@@ -2,6 +2,7 @@
 #include <utilities/models/list_item.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QAbstractListModel>
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ void TestLanguagesManagement::loadOffersLanguagesAndModules()
 {
     const QString translations = m_folder.filePath(QStringLiteral("app/translations"));
     QVERIFY(QDir().mkpath(translations));
-    QVERIFY(QFile::copy(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/stationapp_fr_BE.qm"),
+    QVERIFY(QFile::copy(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/stationapp_fr_BE.qm")),
         translations + QStringLiteral("/stationapp_fr_BE.qm")));
     QFile junk(translations + QStringLiteral("/stationapp_de.qm"));
     QVERIFY(junk.open(QIODevice::WriteOnly));

@@ -1,6 +1,7 @@
 #include <utilities/ui/languages_management.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ void TestLanguagesUnofferedCurrent::currentLanguageLeftOutOfTheOfferBecomesBriti
     // all, so that loading it would be logged.
     const QString second = m_folder.filePath(QStringLiteral("second"));
     QVERIFY(QDir().mkpath(second));
-    QVERIFY(QFile::copy(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/stationapp_fr_BE.qm"),
+    QVERIFY(QFile::copy(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/stationapp_fr_BE.qm")),
         second + QStringLiteral("/stationapp_en_GB.qm")));
     QFile junk(second + QStringLiteral("/stationapp_de.qm"));
     QVERIFY(junk.open(QIODevice::WriteOnly));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QTest>
 #include <QTranslator>
+#include <test_support/tree_paths.h>
 
 // A translated text filled with its values, and the values kept when no
 // translation knows the identifier.
@@ -22,7 +23,8 @@ private:
 
 void TestUserText::initTestCase()
 {
-    QVERIFY(m_translator.load(QDir(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)).filePath("user_text_messages.qm")));
+    QVERIFY(m_translator.load(QDir(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER)))
+                                  .filePath("user_text_messages.qm")));
     QCoreApplication::installTranslator(&m_translator);
 }
 

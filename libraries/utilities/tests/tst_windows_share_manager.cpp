@@ -4,6 +4,7 @@
 #include <test_support/log_capture.h>
 #include <utilities/network/network_share_system.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 #include <utilities/network/windows_share_manager.h>
 
 #include <QCoreApplication>
@@ -168,7 +169,8 @@ void TestWindowsShareManager::initTestCase()
     QVERIFY(m_fakes->isActive());
     setMountTablePath(m_fakes->mountTablePath());
     m_mountPoint = m_fakes->folder() + QStringLiteral("/shares/Plant share");
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/windows_share_manager_messages.qm")));
+    QVERIFY(m_translator.load(
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/windows_share_manager_messages.qm"))));
     QCoreApplication::installTranslator(&m_translator);
 }
 

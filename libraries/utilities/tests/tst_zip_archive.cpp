@@ -1,4 +1,5 @@
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 #include <utilities/io/zip_archive.h>
 
 #include <QDateTime>
@@ -46,7 +47,9 @@ QString python()
 QByteArray runFixtures(const QStringList &arguments)
 {
     QProcess process;
-    process.start(python(), QStringList { QStringLiteral(STATION_TEST_SOURCE_DIR "/zip_fixtures.py") } + arguments);
+    process.start(python(),
+        QStringList { StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/zip_fixtures.py")) }
+            + arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         qFatal("zip_fixtures.py %s failed: %s", qPrintable(arguments.join(' ')),
             process.readAllStandardError().constData());

@@ -4,6 +4,7 @@
 #include <test_support/wait_helpers.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QFile>
 #include <QPainter>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QString c_fixtures = QStringLiteral(STATION_TEST_SOURCE_DIR "/data/");
+const QString c_fixtures = StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/data/"));
 const QString c_pagedRows = c_fixtures + QStringLiteral("paged_rows.lrxml");
 const QString c_placeholders = c_fixtures + QStringLiteral("placeholders.lrxml");
 

@@ -2,6 +2,7 @@
 #include <test_support/wait_helpers.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
@@ -125,7 +126,8 @@ private slots:
 
 void TestStepTighteningEvents::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/step_fields.qm")));
+    QVERIFY(
+        m_translator.load(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/step_fields.qm"))));
     QCoreApplication::installTranslator(&m_translator);
     m_bench = new StationTest::TighteningStepBench;
     QVERIFY(m_bench->start());

@@ -3,6 +3,7 @@
 // actions that data names; "tightening" and "vision" steps never wait for it.
 
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 #include <step_runner.h>
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
@@ -100,7 +101,8 @@ void TstStepTighteningExternal::initTestCase()
 {
     m_bench = new StationTest::TighteningStepBench;
     QVERIFY(m_bench->start());
-    QVERIFY(m_translator.load(QStringLiteral("step_external_test"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(m_translator.load(QStringLiteral("step_external_test"),
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QVERIFY(QCoreApplication::installTranslator(&m_translator));
 }
 

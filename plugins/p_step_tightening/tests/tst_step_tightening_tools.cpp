@@ -6,6 +6,7 @@
 #include <test_tightening_tool.h>
 #include <tightening_step_bench.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -104,7 +105,8 @@ private:
 
 void TstStepTighteningTools::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/tightening_tools_texts.qm")));
+    QVERIFY(m_translator.load(
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/tightening_tools_texts.qm"))));
     QCoreApplication::installTranslator(&m_translator);
     m_bench = new StationTest::TighteningStepBench;
     QVERIFY(m_bench->start());

@@ -2,6 +2,7 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -109,7 +110,8 @@ bool TestHytorcListening::ended(const Exchange &exchange)
 
 void TestHytorcListening::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/hytorc_texts.qm")));
+    QVERIFY(
+        m_translator.load(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/hytorc_texts.qm"))));
     QCoreApplication::installTranslator(&m_translator);
     QVERIFY(m_bench.start());
     m_tool = m_bench.addTool({ { "name", "HT-1" } });

@@ -2,6 +2,7 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -88,7 +89,8 @@ QVariantMap TestNorbarListening::eventOf(const QVariantMap &event)
 
 void TestNorbarListening::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/norbar_texts.qm")));
+    QVERIFY(
+        m_translator.load(StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/norbar_texts.qm"))));
     QCoreApplication::installTranslator(&m_translator);
     QVERIFY(m_bench.start());
     m_tool = m_bench.addTool({ { "name", "NB-1" } });

@@ -2,6 +2,7 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QTranslator>
 #include <QtTest>
@@ -53,7 +54,8 @@ private:
 
 void TestStahlwilleToolListening::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/stahlwille_tool_texts.qm")));
+    QVERIFY(m_translator.load(
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/stahlwille_tool_texts.qm"))));
     QVERIFY(QCoreApplication::installTranslator(&m_translator));
     QVERIFY(m_bench.start());
     m_tool = m_bench.addTool({ { "name", "SW-1" }, { "parameters", QVariantMap { { "serial", "SW-1" } } } });

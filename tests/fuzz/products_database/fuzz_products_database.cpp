@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,13 @@ const char *const c_filters[] = { "", "a", "Corvel", "%", "\\", "[", "*", "é" }
 
 const StationFuzz::SqliteCellEdits &edits()
 {
-    static const StationFuzz::SqliteCellEdits editor(QStringLiteral(STATION_FUZZ_PRODUCTS_CATALOGUE));
+    // The fuzzer and its replay both sit one folder below the build folder,
+    // where the build made the catalogue (a path below it, the same in
+    // every clone).
+    static const QString buildFolder
+        = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).dir().filePath(QStringLiteral(".."));
+    static const StationFuzz::SqliteCellEdits editor(
+        QDir(buildFolder).filePath(QStringLiteral(STATION_FUZZ_PRODUCTS_CATALOGUE)));
     return editor;
 }
 

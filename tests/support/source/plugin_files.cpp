@@ -1,4 +1,5 @@
 #include <test_support/plugin_files.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,7 @@ QString pluginFile(const QString &target)
 {
     for (const Detail::BuiltPluginFile *entry = Detail::c_builtPluginFiles; entry->target; ++entry) {
         if (target == QLatin1String(entry->target))
-            return QString::fromUtf8(entry->file);
+            return buildPath(QString::fromUtf8(entry->file));
     }
     qFatal("No plug-in target is named \"%s\": plug-ins are built by station_add_plugin()",
         qPrintable(target));
@@ -26,6 +27,14 @@ QStringList pluginFiles(const QStringList &targets)
     for (const QString &target : targets)
         files << pluginFile(target);
     return files;
+}
+
+QStringList pluginTargets()
+{
+    QStringList targets;
+    for (const Detail::BuiltPluginFile *entry = Detail::c_builtPluginFiles; entry->target; ++entry)
+        targets << QString::fromUtf8(entry->target);
+    return targets;
 }
 
 bool copyPluginFiles(const QStringList &targets, const QString &folder)

@@ -1,4 +1,5 @@
 #include <test_support/station_texts.h>
+#include <test_support/tree_paths.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +9,8 @@ namespace StationTest {
 
 QString stationTextsFile(const QString &language)
 {
-    return QDir(QStringLiteral(STATION_TRANSLATIONS_QM_DIR)).filePath(QStringLiteral("stationapp_%1.qm").arg(language));
+    return QDir(buildPath(QStringLiteral(STATION_TRANSLATIONS_QM_FOLDER)))
+        .filePath(QStringLiteral("stationapp_%1.qm").arg(language));
 }
 
 bool installStationTexts(const QString &language)

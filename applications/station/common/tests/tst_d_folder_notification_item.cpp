@@ -1,5 +1,6 @@
 #include <station/common/d_folder_notification_item.h>
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 #include <station/common/tests/meta_interface.h>
 
 #include <QMetaProperty>
@@ -121,7 +122,8 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/notification_texts.qm")));
+        QVERIFY(m_translator.load(
+            StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/notification_texts.qm"))));
         QCoreApplication::installTranslator(&m_translator);
     }
 

@@ -4,6 +4,7 @@
 #include <station/common/json_file.h>
 
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +51,8 @@ private:
 
 void TestJsonFile::initTestCase()
 {
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/json_file_messages.qm")));
+    QVERIFY(m_translator.load(
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/json_file_messages.qm"))));
     QCoreApplication::installTranslator(&m_translator);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <test_support/quick_item_search.h>
+#include <test_support/tree_paths.h>
 
 #include <QFileInfo>
 #include <QQuickItem>
@@ -19,7 +20,8 @@ namespace ConfigurationTest {
  * browser reports the file as the station's browser does. True when the
  * choice reached the selector.
  *
- * The test program defines STATION_QML_TEST_DIR, the folder of that fake.
+ * The test program defines STATION_QML_TEST_FOLDER, the folder of that fake
+ * in the checkout.
  */
 inline bool chooseFile(
     QQuickItem *selector, const QString &fullPath, const std::function<bool(QQuickItem *)> &click)
@@ -27,7 +29,8 @@ inline bool chooseFile(
     if (!selector)
         return false;
     selector->setProperty("fileBrowserSource",
-        QUrl::fromLocalFile(QStringLiteral(STATION_QML_TEST_DIR "/FakeFileBrowserPanel.qml")));
+        QUrl::fromLocalFile(
+            StationTest::sourcePath(QStringLiteral(STATION_QML_TEST_FOLDER "/FakeFileBrowserPanel.qml"))));
     if (!click(StationTest::findVisualItem(selector, QStringLiteral("chooseButton"))))
         return false;
     auto *browser = selector->property("fileBrowser").value<QObject *>();

@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QTranslator>
+#include <test_support/tree_paths.h>
 
 namespace {
 
@@ -21,7 +22,8 @@ class TestConfigurationBarcode : public SettingsPageFixture
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/settings_page_texts.qm")));
+        QVERIFY(m_translator.load(
+            StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/settings_page_texts.qm"))));
         QCoreApplication::installTranslator(&m_translator);
         startStation();
     }

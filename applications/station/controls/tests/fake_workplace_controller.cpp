@@ -1,6 +1,7 @@
 #include <station/controls/tests/fake_workplace_controller.h>
 
 #include <QFile>
+#include <test_support/tree_paths.h>
 
 namespace StationQmlTest {
 
@@ -70,7 +71,7 @@ void FakeWorkplaceController::clearMaintenanceCalls()
 QString FakeWorkplaceController::maintenancePanelText(const QString &objectId, const QString &name,
                                                       const QString &reference) const
 {
-    QFile file(QStringLiteral(STATION_TEST_MAINTENANCE_PANEL));
+    QFile file(StationTest::sourcePath(QStringLiteral(STATION_TEST_MAINTENANCE_PANEL_FILE)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();
     QString text = QString::fromUtf8(file.readAll());

@@ -26,6 +26,12 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+
+#include <test_support/tree_paths.h>
+
+// Run by hand without -input, the program runs every test file of its
+// folder in the checkout, found when it runs (tree_paths.h).
+#define QUICK_TEST_SOURCE_DIR qPrintable(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER)))
 #include <QtQuickTest>
 
 namespace StationQmlTest {

@@ -4,6 +4,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <station/maintenance/tests/storage_test_station.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 #include <utilities/io/zip_archive.h>
 
 #include <QCryptographicHash>
@@ -139,7 +140,8 @@ class TestTexts
 public:
     explicit TestTexts(const char *name)
     {
-        m_loaded = m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/") + QLatin1String(name));
+        m_loaded = m_translator.load(
+            StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/")) + QLatin1String(name));
         if (m_loaded)
             QCoreApplication::installTranslator(&m_translator);
     }

@@ -7,6 +7,7 @@
 #include <station/workplace/detectors/be_hardware_mismatch.h>
 #include <station/shell/glyph.h>
 #include <test_support/quick_item_search.h>
+#include <test_support/tree_paths.h>
 #include <station/shell/station_qml_types.h>
 
 #include <QQmlComponent>
@@ -120,7 +121,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/hardware_mismatch_popup")));
+        QVERIFY(m_translator.load(
+            StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/hardware_mismatch_popup"))));
         QCoreApplication::installTranslator(&m_translator);
         registerStationQmlTypes();
         m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));

@@ -3,6 +3,7 @@
 #include <test_support/quick_item_search.h>
 #include <station/shell/station_qml_types.h>
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -157,7 +158,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/update_logs_popup")));
+        QVERIFY(m_translator.load(
+            StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/update_logs_popup"))));
         QCoreApplication::installTranslator(&m_translator);
 
         m_engine = std::make_unique<QQmlEngine>();

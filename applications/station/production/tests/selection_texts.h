@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTranslator>
+#include <test_support/tree_paths.h>
 
 namespace PanelTest {
 
@@ -14,7 +15,7 @@ inline bool installSelectionTexts()
 {
     static QTranslator translator;
     static const bool loaded = translator.load(QStringLiteral("selection_texts"),
-                                               QStringLiteral(STATION_TEST_TRANSLATIONS_DIR))
+                                   StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER)))
         && QCoreApplication::installTranslator(&translator);
     return loaded;
 }

@@ -11,6 +11,7 @@
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -109,7 +110,8 @@ private:
 void TestInputPanels::initTestCase()
 {
     // The panels' texts in their default English, as the operator reads them.
-    QVERIFY(m_translator.load(QStringLiteral("input_panels_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(m_translator.load(QStringLiteral("input_panels_texts"),
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QVERIFY(QCoreApplication::installTranslator(&m_translator));
     m_station = std::make_unique<PanelStation>();
     QVERIFY(m_station->isValid());

@@ -7,6 +7,7 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <station/shell/application/application.h>
 #include <station/production/launch_controller.h>
@@ -160,7 +161,8 @@ private:
 void TestProductionPopups::initTestCase()
 {
     // The texts the tests compare, in their default English.
-    QVERIFY(m_texts.load(QStringLiteral("popup_texts"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(m_texts.load(
+        QStringLiteral("popup_texts"), StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QVERIFY(QCoreApplication::installTranslator(&m_texts));
 }
 

@@ -9,6 +9,7 @@
 #include <graph_kit/qan_edge_item.h>
 #include <utilities/ui/gui_engine.h>
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 #include <sequencer/model/node_info.h>
 #include <sequencer/model/sequence_file_infos.h>
 #include <station/sequence_editor/sequence_graph.h>
@@ -401,7 +402,8 @@ void TestSequenceGraphDrawing::nodeShowsItsRecord()
 void TestSequenceGraphDrawing::startAndEndReadInTheOperatorsLanguage()
 {
     QTranslator french;
-    QVERIFY(french.load(QStringLiteral("graph_texts_fr"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(french.load(
+        QStringLiteral("graph_texts_fr"), StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QVERIFY(QCoreApplication::installTranslator(&french));
     addStep(c_in, DAppData::C_seqInStep, QStringLiteral("start"));
     addStep(c_out, DAppData::C_seqOutStep, QStringLiteral("end"));

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
+#include <test_support/tree_paths.h>
 
 namespace {
 
@@ -540,7 +541,7 @@ void TestStationFonts::fontconfigReadsTheBuiltFiles()
     QFETCH(QString, file);
     QFETCH(QString, family);
     QFETCH(QString, style);
-    const QString path = QDir(QStringLiteral(STATION_FONTS_BUILD_DIR)).filePath(file);
+    const QString path = QDir(StationTest::buildPath(QStringLiteral(STATION_FONTS_BUILD_FOLDER))).filePath(file);
     const DProcessResult result = DProcessRunner().run(QStringLiteral("fc-query"),
         { QStringLiteral("--format=%{family[0]}|%{style[0]}"), path }, 30000);
     QVERIFY2(result.succeeded(), qPrintable(result.errorText + QString::fromUtf8(result.standardError)));

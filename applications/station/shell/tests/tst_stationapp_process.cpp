@@ -3,6 +3,7 @@
 // out on SIGTERM and SIGINT.
 #include <station/shell/tests/process/station_folder.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -46,7 +47,7 @@ class StationFolder : public StationTest::StationFolder
 {
 public:
     StationFolder()
-        : StationTest::StationFolder(QStringLiteral(STATIONAPP_PATH))
+        : StationTest::StationFolder(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
     {
     }
 };
@@ -200,7 +201,8 @@ void TestStationAppProcess::firstStartThenNormalStart()
     QCOMPARE(regional.value(QStringLiteral("keyboard_input")).toString(), QStringLiteral("de"));
     const QString elementsFile = QDir(directory).filePath(QStringLiteral("elements.json"));
     QCOMPARE(fileContents(elementsFile),
-        fileContents(QStringLiteral(STATION_TEST_SOURCE_DIR "/../../resources/default/elements.json")));
+        fileContents(StationTest::sourcePath(
+            QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../resources/default/elements.json"))));
     QCOMPARE(filesNamed(station.root(), QStringLiteral("elements.json")).size(), 1);
 
     // Second start, in another locale: the station's own files stay as they are.
@@ -285,7 +287,7 @@ void TestStationAppProcess::shippedDataReachesTheStationsFolders()
     QVERIFY(station.isValid());
     const QString shipped = QDir::cleanPath(
         QDir(station.programDirectory()).filePath(QStringLiteral(STATION_DATA_FROM_PROGRAM)));
-    QVERIFY(copyTree(QStringLiteral(STATION_BUILD_DATADIR), shipped));
+    QVERIFY(copyTree(StationTest::buildPath(QStringLiteral(STATION_BUILD_DATA_FOLDER)), shipped));
 
     const auto startAndStop = [&station] {
         const auto process = station.start({});

@@ -101,8 +101,8 @@ void TestProductsCatalogue::initTestCase()
 
     // The station's plug-ins sit in one folder; the tests' own elsewhere.
     const QString stationPlugins = QFileInfo(StationTest::pluginFile(QStringLiteral("plgn_driver_modbus"))).absolutePath();
-    for (const auto *entry = StationTest::Detail::c_builtPluginFiles; entry->target; ++entry) {
-        const QString file = QString::fromUtf8(entry->file);
+    for (const QString &target : StationTest::pluginTargets()) {
+        const QString file = StationTest::pluginFile(target);
         if (QFileInfo(file).absolutePath() != stationPlugins)
             continue;
         auto loader = QSharedPointer<QPluginLoader>::create(file);
@@ -110,7 +110,7 @@ void TestProductsCatalogue::initTestCase()
         QVERIFY2(root, qPrintable(file + QStringLiteral(": ") + loader->errorString()));
         auto *plugin = static_cast<IPlugin *>(root->qt_metacast(DPluginFactory::PluginInterfaceId));
         QVERIFY2(plugin, qPrintable(file));
-        m_plugins.append({ QString::fromUtf8(entry->target), plugin->pluginUuid().toString(), plugin->pluginType() });
+        m_plugins.append({ target, plugin->pluginUuid().toString(), plugin->pluginType() });
         m_loaders.append(loader);
     }
     QVERIFY(m_plugins.size() > 30);

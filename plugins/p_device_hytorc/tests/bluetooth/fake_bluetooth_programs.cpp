@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <test_support/tree_paths.h>
 
 namespace HytorcBluetoothTest {
 
@@ -32,7 +33,7 @@ FakeBluetoothPrograms::~FakeBluetoothPrograms() = default;
 
 bool FakeBluetoothPrograms::install()
 {
-    QFile source(QStringLiteral(FAKE_BLUETOOTH_PROGRAM));
+    QFile source(StationTest::sourcePath(QStringLiteral(FAKE_BLUETOOTH_PROGRAM_FILE)));
     if (!source.open(QIODevice::ReadOnly))
         return false;
     const QByteArray script = source.readAll();

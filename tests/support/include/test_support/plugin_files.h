@@ -18,6 +18,9 @@ QString pluginFile(const QString &target);
 //! The built files of \a targets, in their order.
 QStringList pluginFiles(const QStringList &targets);
 
+//! Every plug-in target of the build, by name.
+QStringList pluginTargets();
+
 /*!
  * Copies the built files of \a targets into \a folder (made when missing),
  * each under its own file name, replacing older copies. Returns false when
@@ -40,7 +43,7 @@ namespace Detail {
 struct BuiltPluginFile
 {
     const char *target;
-    const char *file;
+    const char *file; //!< below the build folder
 };
 //! Written by the build; ends with an entry of null pointers.
 extern const BuiltPluginFile c_builtPluginFiles[];

@@ -2,6 +2,7 @@
 // every thread stopped; a clean-up that hangs is ended by the shutdown
 // watchdog with status 3, after its critical line.
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QProcess>
 #include <QTest>
@@ -32,7 +33,7 @@ void TestApplicationExit::exitStatus()
 
     QProcess station;
     station.setProcessChannelMode(QProcess::SeparateChannels);
-    station.start(QStringLiteral(APPLICATION_EXIT_PROBE), { mode });
+    station.start(StationTest::buildPath(QStringLiteral(APPLICATION_EXIT_PROBE_FILE)), { mode });
     QVERIFY2(station.waitForStarted(StationTest::c_eventuallyMs), qPrintable(station.errorString()));
     // The plug-in manager thread may take its 2 s and the terminate its 1 s more.
     QVERIFY(station.waitForFinished(3 * StationTest::c_eventuallyMs));

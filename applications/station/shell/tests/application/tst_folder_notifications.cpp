@@ -8,6 +8,7 @@
 
 #include <station/shell/tests/application/folder_notification_lists.h>
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QJsonObject>
@@ -90,7 +91,8 @@ void TestFolderNotifications::initTestCase()
 {
     QVERIFY(m_root.isValid());
     QVERIFY(SysconfigTest::useStorageRoots(m_root.path()));
-    QVERIFY(m_translator.load(QStringLiteral(STATION_TEST_TRANSLATIONS_DIR "/notification_texts.qm")));
+    QVERIFY(m_translator.load(
+        StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/notification_texts.qm"))));
     QCoreApplication::installTranslator(&m_translator);
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTest>
 #include <QTranslator>
+#include <test_support/tree_paths.h>
 
 using StationApplication::PageModelInputs;
 using StationApplication::PageModels;
@@ -238,7 +239,8 @@ void TestPageModels::titlesAreTranslatedAtEachBuild()
     PageModels models;
 
     QTranslator translator;
-    QVERIFY(translator.load(QStringLiteral("page_titles"), QStringLiteral(STATION_TEST_TRANSLATIONS_DIR)));
+    QVERIFY(translator.load(
+        QStringLiteral("page_titles"), StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER))));
     QVERIFY(QCoreApplication::installTranslator(&translator));
     const QString translated = models.mainTiles(inputs).at(6).toMap().value(DAppData::C_ModelKeyText).toString();
     const QString tab = models.configurationTabs(inputs).at(9).toMap().value(DAppData::C_ModelKeyText).toString();

@@ -6,6 +6,7 @@
 
 #include <test_support/standard_output_capture.h>
 #include <test_support/temporary_station.h>
+#include <test_support/tree_paths.h>
 
 #include <QPrinterInfo>
 #include <QProcess>
@@ -67,8 +68,8 @@ void TestPlatformInformation::gitHashNamesARevisionOfTheSources()
         QSKIP("the sources were not a git checkout when the build was configured");
     // git itself, asked about the sources, knows that revision.
     const QString revision = commandOutput(QStringLiteral("git"),
-        { QStringLiteral("-C"), QStringLiteral(STATION_TEST_SOURCE_DIR), QStringLiteral("rev-parse"),
-            QStringLiteral("--verify"), hash + QStringLiteral("^{commit}") });
+        { QStringLiteral("-C"), StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER)),
+            QStringLiteral("rev-parse"), QStringLiteral("--verify"), hash + QStringLiteral("^{commit}") });
     QVERIFY2(revision.startsWith(hash), qPrintable(revision));
 }
 

@@ -8,6 +8,7 @@
 #include "window_driver.h"
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,9 @@ void TestStationFirstStart::initTestCase()
     // zone: this machine's stays as it is.
     QVERIFY(StationTest::writeSucceedingCommand(m_folder.filePath(QStringLiteral("bin")), QStringLiteral("timedatectl")));
     // The program's own folder holds no development file.
-    QVERIFY(!QFileInfo::exists(QFileInfo(QStringLiteral(STATIONAPP_PATH)).dir().filePath(QStringLiteral("_isdevapp.json"))));
+    QVERIFY(!QFileInfo::exists(QFileInfo(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
+                                   .dir()
+                                   .filePath(QStringLiteral("_isdevapp.json"))));
     QVERIFY(!QFileInfo::exists(localSettingsFile()));
 }
 
@@ -86,7 +89,8 @@ bool TestStationFirstStart::start(const QString &socket)
     m_program->setProcessEnvironment(StationTest::stationProgramEnvironment(QProcessEnvironment::systemEnvironment(),
         m_folder.filePath(QStringLiteral("bin")), m_folder.filePath(QStringLiteral("weston.ini"))));
     m_program->setProcessChannelMode(QProcess::MergedChannels);
-    m_program->start(QStringLiteral(STATIONAPP_PATH), { QStringLiteral("--uiAutomationSocket=") + socket });
+    m_program->start(
+        StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)), { QStringLiteral("--uiAutomationSocket=") + socket });
     m_output = std::make_unique<ProgramOutput>(*m_program);
     return m_window.connectTo(socket, 3 * StationTest::c_eventuallyMs)
         && m_output->waitFor(c_eventLoopStarted, 3 * StationTest::c_eventuallyMs);
@@ -107,7 +111,7 @@ void TestStationFirstStart::firstStartOnTheDefaults()
     QVERIFY2(start(m_folder.filePath(QStringLiteral("first.sock"))), qPrintable(m_output->text()));
 
     // Every plug-in the build made, from the build tree's plug-in folder.
-    const QDir plugins(QStringLiteral(STATION_PLUGIN_DIRECTORY));
+    const QDir plugins(StationTest::buildPath(QStringLiteral(STATION_PLUGIN_FOLDER)));
     const int built = plugins.entryList({ QStringLiteral("plgn_*.so") }, QDir::Files).size();
     QVERIFY(built > 40);
     QVERIFY2(m_output->waitFor(QStringLiteral("INFO: %1 plug-ins loaded from %2").arg(built).arg(plugins.absolutePath())),

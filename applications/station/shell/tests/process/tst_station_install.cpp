@@ -7,6 +7,7 @@
 #include "window_driver.h"
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,8 @@ void TestStationInstall::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    m_shippedPlugins = namesIn(QStringLiteral(STATION_PLUGIN_DIRECTORY), QStringLiteral("plgn_*.so"));
+    m_shippedPlugins
+        = namesIn(StationTest::buildPath(QStringLiteral(STATION_PLUGIN_FOLDER)), QStringLiteral("plgn_*.so"));
     QVERIFY(m_shippedPlugins.size() > 40);
 }
 
@@ -83,8 +85,8 @@ bool TestStationInstall::install(const QString &prefix, const QString &destinati
     if (!destination.isEmpty())
         environment.insert(QStringLiteral("DESTDIR"), destination);
     return run(QStringLiteral(CMAKE_COMMAND_PATH),
-        { QStringLiteral("--install"), QStringLiteral(STATION_BUILD_DIRECTORY), QStringLiteral("--prefix"), prefix },
-        output, environment);
+        { QStringLiteral("--install"), StationTest::buildTree(), QStringLiteral("--prefix"), prefix }, output,
+        environment);
 }
 
 void TestStationInstall::installedLayout_data()
@@ -157,7 +159,7 @@ void TestStationInstall::installedProgramComesUp()
     QVERIFY(maps.open(QIODevice::ReadOnly));
     const QString mapped = QString::fromLocal8Bit(maps.readAll());
     QVERIFY(mapped.contains(root + QStringLiteral("/lib/stationapp/libutilslib.so")));
-    QVERIFY(!mapped.contains(QStringLiteral(STATION_BUILD_DIRECTORY "/lib/")));
+    QVERIFY(!mapped.contains(StationTest::buildPath(QStringLiteral("lib/"))));
     // Its language list came from the installed data folder: without it the start ends at once.
     QVERIFY(!output.contains(QStringLiteral("Failure to find language configuration file")));
 
@@ -173,7 +175,7 @@ void TestStationInstall::debianPackage()
     QString output;
     QVERIFY2(run(QStringLiteral(CPACK_COMMAND_PATH),
                  { QStringLiteral("-G"), QStringLiteral("DEB"), QStringLiteral("--config"),
-                     QStringLiteral(STATION_BUILD_DIRECTORY "/CPackConfig.cmake"), QStringLiteral("-B"), packages },
+                     StationTest::buildPath(QStringLiteral("CPackConfig.cmake")), QStringLiteral("-B"), packages },
                  &output),
         qPrintable(output));
     const QStringList debs = namesIn(packages, QStringLiteral("stationapp_*.deb"));

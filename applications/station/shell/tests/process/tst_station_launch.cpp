@@ -9,6 +9,7 @@
 
 #include <test_support/plugin_files.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDebug>
 #include <QDir>
@@ -46,7 +47,7 @@ class LaunchStation
 {
 public:
     LaunchStation()
-        : m_folder(QStringLiteral(HARNESS_PATH))
+        : m_folder(StationTest::buildPath(QStringLiteral(HARNESS_FILE)))
     {
     }
 
@@ -77,7 +78,7 @@ public:
         // A failure's message is too short for the program's output: it is
         // kept beside the test's build, one file per test function.
         if (m_output && QTest::currentTestFailed()) {
-            const QString log = QDir(QStringLiteral(STATION_TEST_BINARY_DIR))
+            const QString log = QDir(StationTest::buildPath(QStringLiteral(STATION_TEST_BUILD_FOLDER)))
                                     .filePath(QStringLiteral("tst_station_launch-%1.log")
                                                   .arg(QString::fromLatin1(QTest::currentTestFunction())));
             StationTest::writeFile(log, m_output->text().toUtf8());

@@ -4,6 +4,7 @@
 #include <station/shell/tests/process/x_server.h>
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,7 +58,7 @@ void TestStationWindow::initTestCase()
 
 void TestStationWindow::mainWindowIsUpAndNotBlank()
 {
-    StationFolder station(QStringLiteral(STATIONAPP_PATH));
+    StationFolder station(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)));
     QVERIFY(station.isValid());
     station.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     station.setEnvironment(QStringLiteral("DISPLAY"), m_server.display());
@@ -70,7 +71,8 @@ void TestStationWindow::mainWindowIsUpAndNotBlank()
     QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
 
     // Kept beside the test's build for a look when the verdict is "blank".
-    const QString picture = QDir(QStringLiteral(STATION_TEST_BINARY_DIR)).filePath(QStringLiteral("station_window.png"));
+    const QString picture = QDir(StationTest::buildPath(QStringLiteral(STATION_TEST_BUILD_FOLDER)))
+                                .filePath(QStringLiteral("station_window.png"));
     QFile::remove(picture);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_server.display());
@@ -85,7 +87,7 @@ void TestStationWindow::mainWindowIsUpAndNotBlank()
         QProcess grab;
         grab.setProcessEnvironment(environment);
         grab.setProcessChannelMode(QProcess::MergedChannels);
-        grab.start(QStringLiteral(SCREEN_GRAB_PATH),
+        grab.start(StationTest::buildPath(QStringLiteral(SCREEN_GRAB_FILE)),
             { picture, QString::number(qMax(1000, StationTest::c_eventuallyMs - int(elapsed.elapsed()))) });
         QVERIFY(grab.waitForFinished(StationTest::c_eventuallyMs + 10000));
         grabOutput = QString::fromLocal8Bit(grab.readAll());

@@ -6,6 +6,7 @@
 #include <station/shell/tests/process/station_folder.h>
 
 #include <test_support/wait_helpers.h>
+#include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
@@ -97,9 +98,10 @@ void TestVirtualScreen::programEndsFirst()
         environment.remove(display);
     wrapper.setProcessEnvironment(environment);
     wrapper.setProcessChannelMode(QProcess::MergedChannels);
-    wrapper.start(QStringLiteral("setsid"), { QStringLiteral("env"), QStringLiteral("--default-signal=INT"),
-                                               QStringLiteral(STATION_SOURCE_ROOT "/scripts/with-virtual-screen"),
-                                               QStringLiteral(STATIONAPP_PATH) });
+    wrapper.start(QStringLiteral("setsid"),
+        { QStringLiteral("env"), QStringLiteral("--default-signal=INT"),
+            StationTest::sourcePath(QStringLiteral("scripts/with-virtual-screen")),
+            StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)) });
     ProgramOutput output(wrapper);
     const auto stop = qScopeGuard([&wrapper] {
         if (wrapper.state() != QProcess::NotRunning) {
@@ -128,7 +130,7 @@ void TestVirtualScreen::programEndsFirst()
     grabEnvironment.insert(QStringLiteral("XAUTHORITY"), QString::fromLocal8Bit(environmentOf(program, "XAUTHORITY")));
     grab.setProcessEnvironment(grabEnvironment);
     const QString picture = m_folder.filePath(QStringLiteral("screen.png"));
-    grab.start(QStringLiteral(SCREEN_GRAB_PATH), { picture, QStringLiteral("30000") });
+    grab.start(StationTest::buildPath(QStringLiteral(SCREEN_GRAB_FILE)), { picture, QStringLiteral("30000") });
     QVERIFY(grab.waitForFinished(60000));
     const QString grabbed = QString::fromLocal8Bit(grab.readAll());
     QCOMPARE(grab.exitCode(), 0);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QTest>
+#include <test_support/tree_paths.h>
 
 using PanelTest::PanelStation;
 
@@ -30,7 +31,9 @@ void TestLanguageSwitch::theShownScreenFollowsTheLanguage()
     QCoreApplication::setApplicationName(QStringLiteral("stationapp"));
     PanelStation station;
     QVERIFY(station.isValid());
-    QCOMPARE(LanguagesManagement::loadAvailableLanguages(&station.engine(), QStringLiteral(STATION_PROGRAM_DIR)), 0);
+    QCOMPARE(LanguagesManagement::loadAvailableLanguages(
+                 &station.engine(), StationTest::buildPath(QStringLiteral(STATION_PROGRAM_FOLDER))),
+        0);
     QCOMPARE(LanguagesManagement::getCurrentLanguageCode(), QStringLiteral("en_GB"));
 
     QQuickItem *panel = station.loadPanel(QUrl(QStringLiteral("qrc:/login/SelectUser.qml")), {}, QSize(800, 400));

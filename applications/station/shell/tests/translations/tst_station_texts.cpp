@@ -6,6 +6,7 @@
 // the values a text is filled with keep their places in French; and the
 // built files the program loads hold exactly those texts.
 #include <test_support/station_texts.h>
+#include <test_support/tree_paths.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -38,8 +39,7 @@ QStringList shippedSources()
 {
     QStringList files;
     for (const QString &root : c_sourceRoots) {
-        QDirIterator it(
-            QStringLiteral(STATION_SOURCE_DIR "/") + root, c_sourceFilters, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(StationTest::sourcePath(root), c_sourceFilters, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!path.contains(QLatin1String("/tests/")))
@@ -77,7 +77,7 @@ QMap<QString, QString> identifiersInSources()
                 at = piece.capturedEnd();
             }
             if (!identifier.isEmpty() && !identifiers.contains(identifier))
-                identifiers.insert(identifier, path.mid(int(qstrlen(STATION_SOURCE_DIR)) + 1));
+                identifiers.insert(identifier, path.mid(StationTest::sourceTree().size() + 1));
         }
     }
     return identifiers;
@@ -118,7 +118,7 @@ QMap<QString, Message> readTranslations(const QString &path, QString *error)
 QSet<QString> wordsKeptInBothLanguages()
 {
     QSet<QString> words;
-    QFile file(QStringLiteral(STATION_TRANSLATIONS_GLOSSARY));
+    QFile file(StationTest::sourcePath(QStringLiteral(STATION_TRANSLATIONS_GLOSSARY_FILE)));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return words;
     bool inList = false;
@@ -191,7 +191,7 @@ void TestStationTexts::initTestCase()
     // A scan that finds next to nothing looks in the wrong place.
     QVERIFY2(m_identifiers.size() > 1000, qPrintable(QString::number(m_identifiers.size())));
     QString error;
-    m_french = readTranslations(QStringLiteral(STATION_TRANSLATIONS_TS), &error);
+    m_french = readTranslations(StationTest::sourcePath(QStringLiteral(STATION_TRANSLATIONS_TS_FILE)), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(!m_french.isEmpty());
     QVERIFY2(m_englishFile.load(StationTest::stationTextsFile(QStringLiteral("en_GB"))),
@@ -250,7 +250,7 @@ void TestStationTexts::noFrenchTextIsLeftWithoutItsIdentifier()
 void TestStationTexts::frenchDiffersFromEnglishButForTheGlossaryWords()
 {
     const QSet<QString> kept = wordsKeptInBothLanguages();
-    QVERIFY2(!kept.isEmpty(), STATION_TRANSLATIONS_GLOSSARY);
+    QVERIFY2(!kept.isEmpty(), STATION_TRANSLATIONS_GLOSSARY_FILE);
     QStringList untranslated;
     for (auto it = m_french.cbegin(); it != m_french.cend(); ++it) {
         if (it->translation != it->source)
@@ -335,7 +335,7 @@ void TestStationTexts::eachTextIsWrittenOnceBesideItsIdentifier()
     QStringList problems;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
         if (wrong.match(line).hasMatch())
-            problems.append(line.trimmed().remove(QStringLiteral(STATION_SOURCE_DIR "/")));
+            problems.append(line.trimmed().remove(StationTest::sourceTree() + QStringLiteral("/")));
     }
     QVERIFY2(problems.isEmpty(),
         qPrintable(QStringLiteral("texts lupdate cannot pair with their identifiers ") + report(problems)));
