@@ -222,7 +222,9 @@ void DAbstractStepCommand::runSpecialCommand(const QString &name, const QVariant
                                              const std::function<void(const QVariantMap &)> &handler)
 {
     if (m_startRefused || m_finished) {
-        D_LOG(info).noquote() << "Step" << m_stepId << (m_finished ? "has finished" : "was refused")
+        // The run hands a new parameter to every step it holds, those done
+        // too: nothing for the operator's message bar.
+        D_LOG(debug).noquote() << "Step" << m_stepId << (m_finished ? "has finished" : "was refused")
                               << ": the command" << name << "is ignored";
         return;
     }
