@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,27 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
+    // The workplace editor lists each entry by its name: the register map
+    // reads in words there, as a commissioning engineer writes it, rather
+    // than as the controller's keys.
+    const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection register") },
+        { QStringLiteral("lockChangeV2"), QStringLiteral("Lock register") },
+        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction selection register") },
+        { QStringLiteral("directionV2"), QStringLiteral("Direction register") },
+        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock register") },
+        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running register") },
+        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program registers") },
+        { QStringLiteral("presetsV2"), QStringLiteral("Program table registers") },
+        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening result registers") },
+        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program table layout") },
+        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening result layout") },
+        { QStringLiteral("register"), QStringLiteral("First register") },
+        { QStringLiteral("size"), QStringLiteral("Number of registers") },
+        { QStringLiteral("readRegisterType"), QStringLiteral("Read from") },
+        { QStringLiteral("writeRegisterType"), QStringLiteral("Written with") },
+        { QStringLiteral("type"), QStringLiteral("Status") },
+        { QStringLiteral("display"), QStringLiteral("Shown on") } };
+    const auto nameOf = [&names](const QString &id) { return names.value(id, id); };
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
@@ -106,10 +128,10 @@ QJsonObject deviceSettings()
         QJsonArray fields;
         const QVariantMap registerFields = it.value().toMap();
         for (auto field = registerFields.cbegin(); field != registerFields.cend(); ++field)
-            fields.append(QJsonObject { { QStringLiteral("id"), field.key() },
+            fields.append(QJsonObject { { QStringLiteral("id"), field.key() }, { QStringLiteral("name"), nameOf(field.key()) },
                 { QStringLiteral("value"), QJsonValue::fromVariant(field.value()) } });
-        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields },
-            { QStringLiteral("visibility"), QStringLiteral("public") } });
+        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), nameOf(it.key()) },
+            { QStringLiteral("value"), fields }, { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     // The controller's status as its maintenance panel shows it: the rows
     // marked "information", read through the registers above.
@@ -118,8 +140,10 @@ QJsonObject deviceSettings()
         { QStringLiteral("currentPreset"), QStringLiteral("Current program") } };
     for (const auto &status : shownStatus) {
         const QJsonArray entries { QJsonObject { { QStringLiteral("id"), QStringLiteral("type") },
+                                       { QStringLiteral("name"), nameOf(QStringLiteral("type")) },
                                        { QStringLiteral("value"), status.first } },
             QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
+                { QStringLiteral("name"), nameOf(QStringLiteral("display")) },
                 { QStringLiteral("value"), QStringLiteral("information") } } };
         channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
             { QStringLiteral("value"), entries }, { QStringLiteral("visibility"), QStringLiteral("public") } });
@@ -128,7 +152,7 @@ QJsonObject deviceSettings()
     QJsonArray parameters;
     const QVariantMap keys = configuration.value(QStringLiteral("parameters")).toMap();
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() },
+        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), nameOf(it.key()) },
             { QStringLiteral("value"), QJsonValue::fromVariant(it.value()) },
             { QStringLiteral("visibility"), QStringLiteral("public") } });
     return { { QStringLiteral("channels"), channels }, { QStringLiteral("parameters"), parameters },

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -351,7 +352,36 @@ void TestStationDemo::aSettingChangedInTheWindowRestartsAStationThatStillTighten
     // register map is still in it, and a product still tightens.
     QFile elements(storage(QStringLiteral(".config/elements.json")));
     QVERIFY(elements.open(QIODevice::ReadOnly));
-    QVERIFY(elements.readAll().contains("lockChangeV2"));
+    const QByteArray elementFile = elements.readAll();
+    QVERIFY(elementFile.contains("lockChangeV2"));
+    // The workplace editor lists the controller's entries by their names: each
+    // one, and each of its fields, reads in words there, not as its key.
+    QStringList unnamed;
+    int named = 0;
+    const QJsonObject byId = QJsonDocument::fromJson(elementFile).object().value(QStringLiteral("elements")).toObject();
+    for (const QJsonValue &element : byId) {
+        for (const QString &section : { QStringLiteral("channels"), QStringLiteral("parameters") }) {
+            for (const QJsonValue &entry : element.toObject().value(section).toArray()) {
+                QJsonArray shown { entry };
+                const QJsonValue fields = entry.toObject().value(QStringLiteral("value"));
+                if (fields.isArray())
+                    for (const QJsonValue &field : fields.toArray())
+                        shown.append(field);
+                for (const QJsonValue &row : qAsConst(shown)) {
+                    const QJsonObject object = row.toObject();
+                    const QString name = object.value(QStringLiteral("name")).toString();
+                    if (!object.contains(QStringLiteral("id")))
+                        continue;
+                    if (name.isEmpty() || name == object.value(QStringLiteral("id")).toString())
+                        unnamed.append(object.value(QStringLiteral("id")).toString());
+                    else
+                        ++named;
+                }
+            }
+        }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    QVERIFY(named > 20);
     QVERIFY2(m_window.connectTo(m_socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text().right(4000)));
     QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,
                  2 * StationTest::c_eventuallyMs),
