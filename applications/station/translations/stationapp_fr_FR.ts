@@ -5800,5 +5800,9 @@
         <source>Un-named parameter</source>
         <translation>Paramètre sans nom</translation>
     </message>
+    <message id="ConfigurationNetwork_No_connected_interface">
+        <source>No connected network interface was found. Connect the station to the network and refresh.</source>
+        <translation>Aucune interface réseau connectée n&apos;a été trouvée. Reliez le poste au réseau puis actualisez.</translation>
+    </message>
 </context>
 </TS>
