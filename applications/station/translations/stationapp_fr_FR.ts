@@ -5804,5 +5804,9 @@
         <source>No connected network interface was found. Connect the station to the network and refresh.</source>
         <translation>Aucune interface réseau connectée n&apos;a été trouvée. Reliez le poste au réseau puis actualisez.</translation>
     </message>
+    <message id="RightPaneProductsList_Nothing_selected">
+        <source>Touch the station to add a device to it, or an element of the drawing to see its settings.</source>
+        <translation>Touchez le poste pour lui ajouter un équipement, ou un élément du dessin pour voir ses paramètres.</translation>
+    </message>
 </context>
 </TS>
