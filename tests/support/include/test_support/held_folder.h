@@ -7,9 +7,8 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSemaphore>
-#include <QSet>
 #include <QString>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -21,8 +20,10 @@ namespace StationTest {
  * release(), as a look into a share whose server went away waits in the
  * kernel. While it lives the probe gives up after \a waitMs.
  *
- * The destructor lets every look go, waits until each has returned and
- * puts the hook and the bound back. Header only: the test links utilslib.
+ * Once released the folder answers every look, held or to come, for as
+ * long as the object lives. The destructor releases it, waits until every
+ * look has returned and puts the hook and the bound back. Header only: the
+ * test links utilslib.
  */
 class HeldFolder
 {
@@ -37,11 +38,11 @@ public:
         DFolderProbe::setLookHook([state = m_state](const QString &path) {
             if (path != state->folder && !path.startsWith(state->folder + QLatin1Char('/')))
                 return;
-            {
-                QMutexLocker locker(&state->mutex);
-                state->looked.insert(path);
-            }
-            state->gate.acquire();
+            QMutexLocker locker(&state->mutex);
+            // The flag is read under the lock the release takes: a release
+            // between the look's check and its wait still wakes it.
+            while (!state->released)
+                state->answering.wait(&state->mutex);
         });
     }
     ~HeldFolder()
@@ -53,29 +54,31 @@ public:
     HeldFolder &operator=(const HeldFolder &) = delete;
 
     //! Lets every look held, and every look to come, return.
-    void release() { m_state->gate.release(1000); }
-    //! Releases the folder and waits until the looks held have returned: it answers again.
+    void release()
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->released = true;
+        m_state->answering.wakeAll();
+    }
+
+    /*!
+     * Releases the folder and waits until no look into it is left out, those
+     * whose thread had not reached the folder yet included: it answers again.
+     */
     bool answerAgain()
     {
         release();
-        const std::shared_ptr<State> state = m_state;
-        return waitUntil([state] {
-            QMutexLocker locker(&state->mutex);
-            for (const QString &path : qAsConst(state->looked)) {
-                if (DFolderProbe::isWaitedFor(path))
-                    return false;
-            }
-            return true;
-        });
+        const QString folder = m_state->folder;
+        return waitUntil([folder] { return !DFolderProbe::isWaitedForWithin(folder); });
     }
 
 private:
     struct State
     {
         QString folder;
-        QSemaphore gate;
         QMutex mutex;
-        QSet<QString> looked;
+        QWaitCondition answering;
+        bool released = false;
     };
     std::shared_ptr<State> m_state;
     StationTimings::Override m_wait;
