@@ -98,6 +98,7 @@ private slots:
     void defaultTemplateShowsTheRun();
     void translationsFollowTheReportLanguage_data();
     void translationsFollowTheReportLanguage();
+    void aTemplateWithoutTranslationsPrintsTheCodesAsRecorded();
     void defaultTemplateSpeaksTheReportLanguage_data();
     void defaultTemplateSpeaksTheReportLanguage();
 
@@ -717,6 +718,24 @@ void TestReportEngine::translationsFollowTheReportLanguage()
     engine.setReportLanguage(QString());
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
     QVERIFY(ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).contains(QStringLiteral("Title=Station ST1;")));
+}
+
+// A site's template written before translations existed, on a French
+// station: nothing of it changes, the codes it prints included.
+void TestReportEngine::aTemplateWithoutTranslationsPrintsTheCodesAsRecorded()
+{
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromString(QStringLiteral(
+                 "<report><reportHeader height=\"8\">"
+                 "<text x=\"0\" y=\"0\" width=\"190\" height=\"6\">Status=$V{sequence_status};</text>"
+                 "</reportHeader></report>")),
+             qPrintable(engine.lastError()));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("DONE"));
+    engine.setReportLanguage(QStringLiteral("fr_FR"));
+    const QString pdf = path(QStringLiteral("untranslated.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(QStringLiteral("Status=DONE;")), qPrintable(text));
 }
 
 void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
