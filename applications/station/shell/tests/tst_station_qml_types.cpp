@@ -238,11 +238,10 @@ private Q_SLOTS:
 
         // Once no look into the share is left out, the next load looks
         // again and reads the report. The short bound was the dead share's:
-        // a share that answers is waited for as long as anything a test
+        // one that answers again is waited for as long as anything a test
         // waits for, so that the verdict does not ride on the machine's speed.
         QVERIFY(held.answerAgain());
-        const StationTimings::Override answering { { DFolderProbe::WaitTiming, StationTest::c_eventuallyMs },
-                                                   { DFolderProbe::ReadWaitTiming, StationTest::c_eventuallyMs } };
+        QCOMPARE(DFolderProbe::readWaitMs(), StationTest::c_eventuallyMs);
         QVERIFY2(document.load(report), qPrintable(document.errorMessage()));
         QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeNone));
     }
