@@ -1,7 +1,10 @@
 // The Haitor radio link as the device reads it: the driver's deliveries cut
 // into CR LF lines (DHaitorLineBuffer), each line read as the commands read
 // it: a wrench reading ("RE:F:"), a scan answer of the module ("RESP"), and
-// a program record ("OK:UNT0,TRQ25,…") with the presets made of it.
+// a program record ("OK:UNT0,TRQ25,…") with the presets made of it. As the
+// commands do, only a line naming a torque ("TRQ") is taken for a record:
+// the wrench's answer to a selection, with or without its "OK:", gives the
+// selection's preset, and a listed record ("OK:" first) the stored list's.
 
 #include "d_cmd_listen.h"
 #include "d_haitor_line_buffer.h"
@@ -30,10 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString line = QString::fromUtf8(bytes).trimmed();
             DCmdListen::readingOf(line);
             scan.take(line);
-            const QString body = line.startsWith(QLatin1String("OK:")) ? line.mid(3) : line;
-            const QVariantMap record = HaitorProgram::parseRecord(body);
-            HaitorProgram::presetOf(record, HaitorProgram::PresetRule::StoredList);
+            if (!line.contains(QLatin1String("TRQ")))
+                continue;
+            const bool listed = line.startsWith(QLatin1String("OK:"));
+            const QVariantMap record = HaitorProgram::parseRecord(listed ? line.mid(3) : line);
             HaitorProgram::presetOf(record, HaitorProgram::PresetRule::Selection);
+            if (listed)
+                HaitorProgram::presetOf(record, HaitorProgram::PresetRule::StoredList);
         }
         if (buffer.pending().size() > DHaitorLineBuffer::maxPendingBytes())
             std::abort();
