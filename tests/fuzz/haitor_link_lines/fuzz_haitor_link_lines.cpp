@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DHaitorLineBuffer buffer;
     DHaitorScan scan;
-    for (const QByteArray &read : StationFuzz::serialReads(data, size)) {
-        for (const QByteArray &bytes : buffer.append(read)) {
+    const QList<QByteArray> reads = StationFuzz::serialReads(data, size);
+    for (const QByteArray &read : reads) {
+        const QList<QByteArray> lines = buffer.append(read);
+        for (const QByteArray &bytes : lines) {
             if (bytes.contains("\r\n"))
                 std::abort();
             const QString line = QString::fromUtf8(bytes).trimmed();
