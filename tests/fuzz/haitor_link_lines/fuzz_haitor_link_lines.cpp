@@ -3,8 +3,9 @@
 // it: a wrench reading ("RE:F:"), a scan answer of the module ("RESP"), and
 // a program record ("OK:UNT0,TRQ25,…") with the presets made of it. As the
 // commands do, only a line naming a torque ("TRQ") is taken for a record:
-// the wrench's answer to a selection, with or without its "OK:", gives the
-// selection's preset, and a listed record ("OK:" first) the stored list's.
+// a listed record ("OK:" first) gives the stored list's preset, any other
+// the selection's (the wrench's answer to a selection, whose "OK:" the
+// command drops, reads the same with or without it).
 
 #include "d_cmd_listen.h"
 #include "d_haitor_line_buffer.h"
@@ -39,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 continue;
             const bool listed = line.startsWith(QLatin1String("OK:"));
             const QVariantMap record = HaitorProgram::parseRecord(listed ? line.mid(3) : line);
-            HaitorProgram::presetOf(record, HaitorProgram::PresetRule::Selection);
-            if (listed)
-                HaitorProgram::presetOf(record, HaitorProgram::PresetRule::StoredList);
+            HaitorProgram::presetOf(record,
+                listed ? HaitorProgram::PresetRule::StoredList : HaitorProgram::PresetRule::Selection);
         }
         if (buffer.pending().size() > DHaitorLineBuffer::maxPendingBytes())
             std::abort();
