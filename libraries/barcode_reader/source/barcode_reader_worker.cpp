@@ -103,15 +103,15 @@ void BarcodeReader::sltQuietGapElapsed()
 void BarcodeReader::handOver(const QByteArray &scan)
 {
     if (scan.startsWith(m_commandPrefix))
-        emit sigReceiveBarcodeCommand(toText(scan.mid(m_commandPrefix.size())));
+        emit sigReceiveBarcodeCommand(toText(scan, m_commandPrefix.size()));
     else
-        emit sigReceiveBarcodeText(toText(scan));
+        emit sigReceiveBarcodeText(toText(scan, 0));
 }
 
-QString BarcodeReader::toText(const QByteArray &bytes)
+QString BarcodeReader::toText(const QByteArray &bytes, int from)
 {
-    const int zero = bytes.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    const int zero = bytes.indexOf('\0', from);
+    return QString::fromUtf8(bytes.constData() + from, (zero < 0 ? bytes.size() : zero) - from);
 }
 
 void BarcodeReader::sltReaderConnected(QString usbPath)

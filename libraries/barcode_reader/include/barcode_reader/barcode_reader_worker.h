@@ -100,7 +100,8 @@ private:
     //! What is left of the quiet gap since the last read, in ms.
     int untilQuiet() const;
     void handOver(const QByteArray &scan);
-    static QString toText(const QByteArray &bytes);
+    //! The text of \a bytes from byte \a from on, up to the first zero byte.
+    static QString toText(const QByteArray &bytes, int from);
 
     QList<DUsbDevice> m_hintRecords;
     QStringList m_hintProductIds;
