@@ -15,9 +15,9 @@ BarcodeReader::BarcodeReader(const QString &commandPrefix, QObject *parent)
     , m_commandPrefix(commandPrefix.toLatin1())
     , m_assembler(std::make_unique<DBarcodeFrameAssembler>())
     , m_quietTimer(new QTimer(this))
+    , m_quietGap(defaultQuietGap())
 {
     m_quietTimer->setSingleShot(true);
-    m_quietTimer->setInterval(defaultQuietGap());
     connect(m_quietTimer, &QTimer::timeout, this, &BarcodeReader::sltQuietGapElapsed);
     connect(m_serialPort, &QSerialPort::readyRead, this, &BarcodeReader::readData);
 }
@@ -29,12 +29,19 @@ BarcodeReader::~BarcodeReader()
 
 int BarcodeReader::quietGap() const
 {
-    return m_quietTimer->interval();
+    return m_quietGap;
 }
 
 void BarcodeReader::setQuietGap(int ms)
 {
-    m_quietTimer->setInterval(ms > 0 ? ms : DefaultQuietGap);
+    m_quietGap = ms > 0 ? ms : DefaultQuietGap;
+    if (m_quietTimer->isActive())
+        m_quietTimer->start(untilQuiet());
+}
+
+int BarcodeReader::untilQuiet() const
+{
+    return int(qMax<qint64>(0, m_quietGap - m_sinceLastRead.elapsed()));
 }
 
 int BarcodeReader::defaultQuietGap()
@@ -67,31 +74,44 @@ void BarcodeReader::takeRead(const QByteArray &bytes)
     const QList<QByteArray> scans = m_assembler->append(bytes);
     for (const QByteArray &scan : scans)
         handOver(scan);
-    // The gap is measured from the last byte received.
-    if (m_assembler->hasPending())
-        m_quietTimer->start();
-    else
+    if (!m_assembler->hasPending()) {
         m_quietTimer->stop();
+        return;
+    }
+    // The gap is measured from the last read. A scanner sends a code in many
+    // small reads, and restarting the timer at each one would register it
+    // with the event loop anew every time: the timer armed by the first read
+    // stays armed, and when it fires it waits out what is left of the gap.
+    m_sinceLastRead.start();
+    if (!m_quietTimer->isActive())
+        m_quietTimer->start(m_quietGap);
 }
 
 void BarcodeReader::sltQuietGapElapsed()
 {
-    if (m_assembler->hasPending())
-        handOver(m_assembler->takePending());
+    if (!m_assembler->hasPending())
+        return;
+    // Reads came after the one that armed the timer.
+    const int left = untilQuiet();
+    if (left > 0) {
+        m_quietTimer->start(left);
+        return;
+    }
+    handOver(m_assembler->takePending());
 }
 
 void BarcodeReader::handOver(const QByteArray &scan)
 {
     if (scan.startsWith(m_commandPrefix))
-        emit sigReceiveBarcodeCommand(toText(scan.mid(m_commandPrefix.size())));
+        emit sigReceiveBarcodeCommand(toText(scan, m_commandPrefix.size()));
     else
-        emit sigReceiveBarcodeText(toText(scan));
+        emit sigReceiveBarcodeText(toText(scan, 0));
 }
 
-QString BarcodeReader::toText(const QByteArray &bytes)
+QString BarcodeReader::toText(const QByteArray &bytes, int from)
 {
-    const int zero = bytes.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+    const int zero = bytes.indexOf('\0', from);
+    return QString::fromUtf8(bytes.constData() + from, (zero < 0 ? bytes.size() : zero) - from);
 }
 
 void BarcodeReader::sltReaderConnected(QString usbPath)

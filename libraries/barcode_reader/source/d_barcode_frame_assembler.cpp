@@ -7,16 +7,19 @@ QList<QByteArray> DBarcodeFrameAssembler::append(const QByteArray &bytes)
     // the new ones, so the search starts one byte back.
     int from = qMax(0, m_pending.size() - 1);
     m_pending.append(bytes);
+    // The scans are cut where they lie and the held bytes moved up once, not
+    // after each scan: a read may bring many.
+    int start = 0;
     int end;
     while ((end = m_pending.indexOf("\r\n", from)) >= 0) {
-        scans.append(m_pending.left(end + 2));
-        m_pending.remove(0, end + 2);
-        from = 0;
+        scans.append(m_pending.mid(start, end + 2 - start));
+        start = from = end + 2;
     }
-    while (m_pending.size() >= MaxPending) {
-        scans.append(m_pending.left(MaxPending));
-        m_pending.remove(0, MaxPending);
+    while (m_pending.size() - start >= MaxPending) {
+        scans.append(m_pending.mid(start, MaxPending));
+        start += MaxPending;
     }
+    m_pending.remove(0, start);
     return scans;
 }
 

@@ -62,6 +62,14 @@ void TestBarcodeFrameAssembler::pendingBytesAreBounded()
     QCOMPARE(scans.size(), 1);
     QCOMPARE(scans.first(), noise + 'y');
     QCOMPARE(assembler.takePending(), QByteArray("z"));
+
+    // Scans, then more than twice the bound, in one read: each in its turn.
+    const QByteArray flood(2 * DBarcodeFrameAssembler::MaxPending + 3, 'x');
+    const Chunks cut = assembler.append("A\r\nB\r\n" + flood);
+    const QByteArray bound(DBarcodeFrameAssembler::MaxPending, 'x');
+    QCOMPARE(cut, (Chunks { "A\r\n", "B\r\n", bound, bound }));
+    QCOMPARE(assembler.append("\r\n"), Chunks { "xxx\r\n" });
+    QVERIFY(!assembler.hasPending());
 }
 
 QTEST_GUILESS_MAIN(TestBarcodeFrameAssembler)

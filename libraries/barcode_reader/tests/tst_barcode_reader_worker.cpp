@@ -121,6 +121,8 @@ private slots:
     void scansAreClassified_data();
     void scansAreClassified();
     void scanWithoutSuffixEndsAfterTheQuietGap();
+    void quietGapRunsFromTheLastRead();
+    void longerSilenceEndsTheScan();
     void subscriptionHoldsTheFourScannerHints();
     void quietGapDefaults();
     void failedOpenIsLoggedAndTheNextRequestRetries();
@@ -187,6 +189,61 @@ void TestBarcodeReaderWorker::scanWithoutSuffixEndsAfterTheQuietGap()
     QVERIFY(line.write("%START"));
     QTRY_COMPARE_WITH_TIMEOUT(bench.events.size(), 2, StationTest::c_eventuallyMs);
     QCOMPARE(bench.events.last(), QStringLiteral("command:START"));
+}
+
+void TestBarcodeReaderWorker::quietGapRunsFromTheLastRead()
+{
+    // The worker runs on this thread and is handed its reads directly, so
+    // that the second read is known to come inside the gap the first one
+    // started: this thread's timers fire in the order of their deadlines,
+    // and the second read's is set before the first read arms the gap.
+    BarcodeReader worker(QStringLiteral("%"));
+    const int gap = 200;
+    worker.setQuietGap(gap);
+    QStringList scans;
+    QElapsedTimer sinceSecondRead;
+    qint64 quietBeforeScan = -1;
+    connect(&worker, &BarcodeReader::sigReceiveBarcodeText, this, [&](const QString &text) {
+        scans.append(text);
+        quietBeforeScan = sinceSecondRead.elapsed();
+    });
+    QTimer secondRead;
+    secondRead.setSingleShot(true);
+    secondRead.setTimerType(Qt::PreciseTimer);
+    connect(&secondRead, &QTimer::timeout, this, [&] {
+        sinceSecondRead.start();
+        worker.takeRead("12");
+        worker.takeRead("34");
+    });
+    secondRead.start(gap / 2);
+    worker.takeRead("AB");
+
+    QTRY_COMPARE_WITH_TIMEOUT(scans, QStringList{ "AB1234" }, StationTest::c_eventuallyMs);
+    // Never before the line has been quiet for the whole gap.
+    QVERIFY2(quietBeforeScan >= gap, qPrintable(QString::number(quietBeforeScan)));
+}
+
+void TestBarcodeReaderWorker::longerSilenceEndsTheScan()
+{
+    BarcodeReader worker(QStringLiteral("%"));
+    QStringList scans;
+    connect(&worker, &BarcodeReader::sigReceiveBarcodeCommand, this,
+            [&](const QString &command) { scans.append(QStringLiteral("command:") + command); });
+    connect(&worker, &BarcodeReader::sigReceiveBarcodeText, this,
+            [&](const QString &text) { scans.append(QStringLiteral("text:") + text); });
+
+    worker.takeRead("%LNG");
+    QTRY_COMPARE_WITH_TIMEOUT(scans, QStringList{ "command:LNG" }, StationTest::c_eventuallyMs);
+    worker.takeRead("-fr");
+    QTRY_COMPARE_WITH_TIMEOUT(scans, (QStringList{ "command:LNG", "text:-fr" }), StationTest::c_eventuallyMs);
+
+    // A scan ended by its line end leaves no gap behind; one cut off by the
+    // port closing is dropped, and the next read starts a gap of its own.
+    worker.takeRead("AB\r\n%ST");
+    worker.sltReaderDisconnected();
+    worker.takeRead("%OK");
+    QTRY_COMPARE_WITH_TIMEOUT(scans.size(), 4, StationTest::c_eventuallyMs);
+    QCOMPARE(scans.mid(2), (QStringList{ "text:AB\r\n", "command:OK" }));
 }
 
 void TestBarcodeReaderWorker::subscriptionHoldsTheFourScannerHints()

@@ -1,10 +1,12 @@
 #include <plugins_management/plugin/d_plugin_parameter.h>
 #include <test_support/log_capture.h>
+#include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -61,6 +63,7 @@ private slots:
     void comparesKindIdNameValueAndVisibility();
     void nullArgumentsAreLogged();
     void qmlReadsParametersAndModel();
+    void aProgramOfTheFrameworkStartsWithoutTypeWarnings();
 };
 
 void TestDPluginParameter::readsKindFromJson_data()
@@ -570,6 +573,20 @@ void TestDPluginParameter::qmlReadsParametersAndModel()
     // The engine took none of the objects it was shown.
     QCOMPARE(childrenOf(*channel->getChild()).size(), 2);
     QCOMPARE(channel->toJson(true).toObject().value("value").toArray().size(), 2);
+}
+
+void TestDPluginParameter::aProgramOfTheFrameworkStartsWithoutTypeWarnings()
+{
+    // The types register as the library loads, before any test can watch
+    // the log: a program of its own (this one, listing its test functions)
+    // shows what every program linking the framework prints at start.
+    QProcess program;
+    program.start(QCoreApplication::applicationFilePath(), { QStringLiteral("-functions") });
+    QVERIFY(program.waitForFinished(StationTest::c_eventuallyMs));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(program.readAllStandardOutput().contains("qmlReadsParametersAndModel()"));
+    const QByteArray errors = program.readAllStandardError();
+    QVERIFY2(!errors.contains("already registered"), errors.constData());
 }
 
 QTEST_GUILESS_MAIN(TestDPluginParameter)

@@ -316,7 +316,8 @@ void TestSequencerLoading::anEmptySerialNumberTearsDown()
     QVERIFY(log.contains(QStringLiteral("ERROR: Sequence initialization failed")));
     QCOMPARE(errorCodes(errors), QStringList { QStringLiteral("SQR-002") });
     QCOMPARE(errors.first().first().value<DErrorInfo>().params(), QStringList { c_sequenceName });
-    QCOMPARE(changed.count(), 1);
+    // Made, then torn down: the screens are told both times.
+    QCOMPARE(changed.count(), 2);
     QVERIFY(!m_sequencer->currentSequence());
 }
 
@@ -473,9 +474,19 @@ void TestSequencerLoading::resetParamsForgetsTheRun()
     m_sequencer->setFunctionMode(QStringLiteral("StepAmend"));
 
     QSignalSpy available(m_sequencer.data(), &Sequencer::sigSequencerAvailableChange);
+    // What a screen bound to currentSequence reads when it is told of a change.
+    QList<DGuiSequence *> shown;
+    const QMetaObject::Connection watch = connect(m_sequencer.data(), &Sequencer::sigSequenceChanged, this,
+        [&] { shown.append(m_sequencer->currentSequence()); });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
     m_sequencer->resetParams();
     QVERIFY(!sequence);
     QVERIFY(!m_sequencer->currentSequence());
+    QCOMPARE(shown, QList<DGuiSequence *> { nullptr });
+    QCOMPARE(available.count(), 1);
+    // Without a run there is nothing to tell.
+    m_sequencer->resetParams();
+    QCOMPARE(shown.size(), 1);
     QCOMPARE(available.count(), 1);
     // The function mode is not the tear-down's business.
     QCOMPARE(m_sequencer->functionMode(), QStringLiteral("StepAmend"));

@@ -109,6 +109,19 @@ void TestConversions::decimalToHundredths_data()
     QTest::newRow("a point alone") << "." << 0 << false;
     QTest::newRow("not finite") << "inf" << 0 << false;
     QTest::newRow("too large") << "99999999999" << 0 << false;
+    QTest::newRow("largest") << "21474836.47" << 2147483647 << true;
+    QTest::newRow("past the largest by a hundredth") << "21474836.48" << 0 << false;
+    QTest::newRow("smallest") << "-21474836.48" << -2147483647 - 1 << true;
+    QTest::newRow("point after the digits") << "12." << 1200 << true;
+    QTest::newRow("a sign alone") << "-" << 0 << false;
+    QTest::newRow("a sign and a point") << "+." << 0 << false;
+    QTest::newRow("two signs") << "--1" << 0 << false;
+    QTest::newRow("two points") << "1.2.3" << 0 << false;
+    QTest::newRow("a blank inside") << "1 2" << 0 << false;
+    QTest::newRow("a letter after") << "12.5x" << 0 << false;
+    QTest::newRow("a line end after, trimmed") << "12.5\n" << 1250 << true;
+    QTest::newRow("digits of another script") << QString::fromUtf8("\u0661\u0662") << 0 << false;
+    QTest::newRow("leading zeros") << "007.05" << 705 << true;
 }
 
 void TestConversions::decimalToHundredths()

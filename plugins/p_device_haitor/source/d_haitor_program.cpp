@@ -3,6 +3,7 @@
 #include <utilities/tools/d_utilities_conversions.h>
 
 #include <QStringList>
+#include <QVector>
 
 namespace HaitorDevice {
 
@@ -16,10 +17,11 @@ const QStringList c_units { QStringLiteral("N.m"), QStringLiteral("ft.lb"), QStr
 QVariantMap parseRecord(const QString &body)
 {
     QVariantMap record;
-    const QStringList fields = body.split(QLatin1Char(','));
-    for (const QString &field : fields) {
+    // Cut in place: each field's code and value are the only texts made.
+    const QVector<QStringRef> fields = body.splitRef(QLatin1Char(','));
+    for (const QStringRef &field : fields) {
         if (field.size() >= 3)
-            record.insert(field.left(3), field.mid(3));
+            record.insert(field.left(3).toString(), field.mid(3).toString());
     }
     return record;
 }

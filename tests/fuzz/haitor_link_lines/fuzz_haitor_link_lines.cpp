@@ -1,7 +1,11 @@
 // The Haitor radio link as the device reads it: the driver's deliveries cut
 // into CR LF lines (DHaitorLineBuffer), each line read as the commands read
 // it: a wrench reading ("RE:F:"), a scan answer of the module ("RESP"), and
-// a program record ("OK:UNT0,TRQ25,…") with the presets made of it.
+// a program record ("OK:UNT0,TRQ25,…") with the presets made of it. As the
+// commands do, only a line naming a torque ("TRQ") is taken for a record:
+// a listed record ("OK:" first) gives the stored list's preset, any other
+// the selection's (the wrench's answer to a selection, whose "OK:" the
+// command drops, reads the same with or without it).
 
 #include "d_cmd_listen.h"
 #include "d_haitor_line_buffer.h"
@@ -23,17 +27,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     DHaitorLineBuffer buffer;
     DHaitorScan scan;
-    for (const QByteArray &read : StationFuzz::serialReads(data, size)) {
-        for (const QByteArray &bytes : buffer.append(read)) {
+    const QList<QByteArray> reads = StationFuzz::serialReads(data, size);
+    for (const QByteArray &read : reads) {
+        const QList<QByteArray> lines = buffer.append(read);
+        for (const QByteArray &bytes : lines) {
             if (bytes.contains("\r\n"))
                 std::abort();
             const QString line = QString::fromUtf8(bytes).trimmed();
             DCmdListen::readingOf(line);
             scan.take(line);
-            const QString body = line.startsWith(QLatin1String("OK:")) ? line.mid(3) : line;
-            const QVariantMap record = HaitorProgram::parseRecord(body);
-            HaitorProgram::presetOf(record, HaitorProgram::PresetRule::StoredList);
-            HaitorProgram::presetOf(record, HaitorProgram::PresetRule::Selection);
+            if (!line.contains(QLatin1String("TRQ")))
+                continue;
+            const bool listed = line.startsWith(QLatin1String("OK:"));
+            const QVariantMap record = HaitorProgram::parseRecord(listed ? line.mid(3) : line);
+            HaitorProgram::presetOf(record,
+                listed ? HaitorProgram::PresetRule::StoredList : HaitorProgram::PresetRule::Selection);
         }
         if (buffer.pending().size() > DHaitorLineBuffer::maxPendingBytes())
             std::abort();

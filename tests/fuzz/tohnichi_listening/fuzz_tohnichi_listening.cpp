@@ -3,7 +3,8 @@
 // listening (ReceiverDevice::DCmdListen, CR LF lines), every line it reports
 // goes to the tool's listening (TohnichiTool::DCmdListenTohnichi, FD or FH),
 // which turns it into an event, and every verdict the FD tool sends back
-// goes to the device's "sendJudgement", whose frame goes to the driver.
+// goes to the device's "sendJudgement", whose frame goes to the driver
+// (each pair of codes once in the process: the frame depends on them alone).
 // Each command runs in an order of its own (command_bench.h), its lower
 // element's replies handed to it directly.
 //
@@ -152,12 +153,12 @@ public:
     void take(const QVariantMap &reply)
     {
         const int before = m_bench.answers().size();
-        const int judgementsBefore = judgements().size();
+        const int sentBefore = m_bench.sent().size();
         m_bench.reply(m_deviceListening, reply);
         const int events = m_bench.answers().size() - before;
         check(events <= 1, "one reply of the device gave several events");
         const bool fd = m_tool.plugin.kind() == DTohnichiToolPlugin::Kind::Fd;
-        check(fd || judgements().size() == judgementsBefore, "the FH tool sent the wrench a judgement");
+        check(fd || judgements(sentBefore).isEmpty(), "the FH tool sent the wrench a judgement");
         // Every line the unlocked tool gets counts, whether it gives an event or not.
         const int frameId = reply.value(QStringLiteral("frameId"), 0).toInt();
         const bool repeated = m_anyTaken && frameId == m_lastFrameId;
@@ -172,13 +173,14 @@ public:
         checkEvent(m_bench.answers().last().value(QStringLiteral("eventData")).toMap(), frameId);
     }
 
-    //! The judgements the tool sent the wrench, in order.
-    QList<CommandBench::Sent> judgements() const
+    //! The judgements the tool sent the wrench, in order, from its instruction \a from on.
+    QList<CommandBench::Sent> judgements(int from = 0) const
     {
         QList<CommandBench::Sent> found;
-        for (const CommandBench::Sent &sent : m_bench.sent()) {
-            if (sent.name == QLatin1String("sendJudgement"))
-                found.append(sent);
+        const QList<CommandBench::Sent> &sent = m_bench.sent();
+        for (int i = from; i < sent.size(); ++i) {
+            if (sent.at(i).name == QLatin1String("sendJudgement"))
+                found.append(sent.at(i));
         }
         return found;
     }
@@ -216,14 +218,19 @@ private:
     int m_lastFrameId = 0;
 };
 
+//! Whether the tool judged with codes the wrench knows.
+void checkCodes(const CommandBench::Sent &judgement)
+{
+    const int torque = judgement.parameters.value(QStringLiteral("torque"), -1).toInt();
+    const int angle = judgement.parameters.value(QStringLiteral("angle"), -1).toInt();
+    check(torque >= 0 && torque <= 2 && angle >= -1 && angle <= 2, "the tool judged a click with an unknown code");
+}
+
 //! The device's "sendJudgement" of \a judgement: its frame must be one the wrench reads.
 void sendJudgement(const CommandBench::Sent &judgement)
 {
     static QVariantMap parameters = deviceParameters(false);
     static ReceiverDevice::DCmdSendJudgement prototype(nullptr);
-    const int torque = judgement.parameters.value(QStringLiteral("torque"), -1).toInt();
-    const int angle = judgement.parameters.value(QStringLiteral("angle"), -1).toInt();
-    check(torque >= 0 && torque <= 2 && angle >= -1 && angle <= 2, "the tool judged a click with an unknown code");
     CommandBench bench(&parameters);
     bench.start(prototype, judgement.parameters);
     const QByteArray frame = bench.sentNamed(QStringLiteral("write")).parameters.value(QStringLiteral("frame")).toByteArray();
@@ -310,9 +317,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 listenThroughTheDevice(data + 1, size - 1, scene, listening);
             judgements = listening.judgements();
         }
-        // The device writes the same frame for the same codes: each pair once.
-        QList<QPair<QVariant, QVariant>> written;
+        // The device, whose parameters never change, writes the same frame
+        // for the same codes: each pair is written once in the process.
+        static QList<QPair<QVariant, QVariant>> written;
         for (const CommandBench::Sent &judgement : judgements) {
+            checkCodes(judgement);
             const QPair<QVariant, QVariant> codes { judgement.parameters.value(QStringLiteral("torque")),
                 judgement.parameters.value(QStringLiteral("angle")) };
             if (written.contains(codes))

@@ -2,6 +2,7 @@
 
 #include <plugins_management/plugin/d_abstract_plugin.h>
 #include <plugins_management/plugin/d_plugins_manager.h>
+#include <plugins_management/workers/d_local_destination.h>
 #include <test_support/plugin_files.h>
 #include <signal_log.h>
 #include <test_support/wait_helpers.h>
@@ -10,6 +11,25 @@
 #include <QFile>
 
 namespace StationTest {
+
+namespace {
+
+//! Whether \a instance has no worker of its own, or its worker has reported its link up; read on the instance's thread.
+bool ownWorkerHasReported(DAbstractPlugin *instance)
+{
+    bool reported = false;
+    QMetaObject::invokeMethod(
+        instance,
+        [&] {
+            const auto *destination
+                = instance->getFromParameters(QStringLiteral("localDestination")).value<DLocalDestination *>();
+            reported = !destination || destination->isConnected();
+        },
+        Qt::BlockingQueuedConnection);
+    return reported;
+}
+
+} // namespace
 
 ToolBench::ToolBench(const QString &pluginFile, const QUuid &pluginId)
     : m_pluginFile(pluginFile)
@@ -58,11 +78,16 @@ QUuid ToolBench::addTool(const QVariantMap &configuration, const QString &lowerR
         Q_ARG(QVariantMap, configuration));
     if (!initialised.waitFor(QStringLiteral("initDone")))
         return {};
+    DAbstractPlugin *instance = m_manager.instanceOf(toolId);
+    // A tool with a worker of its own weighs its lowers again when that
+    // worker first reports its link, and finds the scripted device unknown
+    // to the manager: told of its lowers before that, it would go down again.
+    if (!waitUntil([&] { return ownWorkerHasReported(instance); }, c_eventuallyMs))
+        return {};
     // The scripted device is no element of the manager's, whose state the
     // tool could follow: the tool is told that its lowers are up, as a real
     // device's connection would tell it.
-    QMetaObject::invokeMethod(
-        m_manager.instanceOf(toolId), "sltPluginConnexionChanged", Qt::QueuedConnection, Q_ARG(bool, true));
+    QMetaObject::invokeMethod(instance, "sltPluginConnexionChanged", Qt::QueuedConnection, Q_ARG(bool, true));
     if (!waitUntil([&] { return element->isConnected(); }, c_eventuallyMs))
         return {};
     return toolId;

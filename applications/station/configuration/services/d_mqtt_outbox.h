@@ -38,12 +38,11 @@ class DMqttOutboxWriter;
  * So that a station killed in that moment loses nothing, append() first
  * adds the message to a journal beside the database,
  * "mqtt_outbox.sqlite.pending", in one write that no lock on the database
- * delays: once append() returned, the message survives the process. The
- * writer empties the journal whenever the database holds all it was
- * given, and the next open() takes over what a killed station left in it.
- * A power cut may still take the last messages the writer had not yet
- * written to the database: only waiting for the disk in append() would
- * keep them.
+ * delays and that returns once the disk holds it: once append() returned,
+ * the message survives the process and a power cut alike. That one small
+ * write is all append() waits for. The writer empties the journal whenever
+ * the database holds all it was given, and the next open() takes over what
+ * a killed station left in it.
  *
  * open() returns at once. Until the file is read (isLoading()), what it
  * holds, a stopped station's messages, is not known yet: they come in

@@ -3,11 +3,16 @@
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDataStream>
+#include <QFileInfo>
 #include <QMutexLocker>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,23 +24,51 @@ constexpr int c_headerSize = 4 + 4 + 2;
 constexpr quint32 c_maximumBody = 64 * 1024 * 1024;
 constexpr QDataStream::Version c_streamVersion = QDataStream::Qt_5_15;
 
+//! Puts the entry of the file \a path in its folder on the disk; false, with errno set, when it cannot.
+bool syncFolderOf(const QString &path)
+{
+    const int folder
+        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool synced = ::fsync(folder) == 0;
+    const int error = errno;
+    ::close(folder);
+    errno = error;
+    return synced;
+}
+
 } // namespace
 
 DMqttOutboxJournal::DMqttOutboxJournal(const QString &path)
-    : m_file(path)
+    : m_path(path)
 {
 }
 
 bool DMqttOutboxJournal::open()
 {
     QMutexLocker lock(&m_mutex);
+    const bool existed = QFileInfo::exists(m_path);
+    // Each write returns once its record is on the disk itself, not only in
+    // the kernel's cache: a power cut right after append() keeps the message.
+    const int descriptor
+        = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_DSYNC | O_CLOEXEC, 0666);
+    const QString failure = descriptor < 0 ? qt_error_string(errno) : QString();
     // Unbuffered: each record leaves in the write that append() makes.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        D_STATIC_LOG(critical) << "ERROR: The MQTT outbox's journal" << m_file.fileName()
-                               << "cannot be opened:" << m_file.errorString()
+    if (descriptor < 0
+        || !m_file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+            QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        D_STATIC_LOG(critical) << "ERROR: The MQTT outbox's journal" << m_path << "cannot be opened:"
+                               << (failure.isEmpty() ? m_file.errorString() : failure)
                                << "; a message is on disk only once the outbox's database has it";
         return false;
     }
+    // A file just made is found after a power cut only once its folder's entry is on the disk too.
+    if (!existed && !syncFolderOf(m_path))
+        D_STATIC_LOG(warning) << "WARNING: The folder of the MQTT outbox's journal" << m_path
+                              << "cannot be synced:" << qt_error_string(errno);
     m_heldAtOpening = m_file.size();
     return true;
 }
@@ -64,7 +97,7 @@ bool DMqttOutboxJournal::append(const DMqttOutbox::Entry &entry)
     if (m_file.write(bytes) != bytes.size()) {
         // A disk that is full, most likely: the database may still take it.
         if (!std::exchange(m_failureLogged, true))
-            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox's journal" << m_file.fileName()
+            D_STATIC_LOG(critical) << "ERROR: The MQTT outbox's journal" << m_path
                                    << "does not take messages:" << m_file.errorString();
         return false;
     }
@@ -78,7 +111,7 @@ void DMqttOutboxJournal::settle(int count)
     m_unsettled = qMax(0, m_unsettled - count);
     // The next record goes to the start again: the file is opened for appending.
     if (m_unsettled == 0 && m_file.isOpen() && m_file.size() > 0 && !m_file.resize(0))
-        D_STATIC_LOG(warning) << "WARNING: The MQTT outbox's journal" << m_file.fileName()
+        D_STATIC_LOG(warning) << "WARNING: The MQTT outbox's journal" << m_path
                               << "cannot be emptied:" << m_file.errorString();
 }
 
@@ -96,7 +129,7 @@ void DMqttOutboxJournal::close()
     const bool empty = m_file.size() == 0;
     m_file.close();
     if (empty)
-        m_file.remove();
+        QFile::remove(m_path);
 }
 
 QList<DMqttOutbox::Entry> DMqttOutboxJournal::read(const QString &path, qint64 length)

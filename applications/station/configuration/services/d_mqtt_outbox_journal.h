@@ -15,8 +15,10 @@
  * message is taken: a station killed (or cut off) in that moment would
  * lose it. So each message is first appended here, by one write on the
  * caller's thread, before append() returns: no lock another program holds
- * on the database delays that write, and once it is made the kernel has
- * the message, whatever becomes of the process. The writer empties the
+ * on the database delays that write. The file is written through to the
+ * disk (each write returns once its record is stored, and a file just made
+ * has its folder's entry synced too): once append() returned, the message
+ * survives the process and a power cut alike. The writer empties the
  * file each time the database holds every message appended to it; the
  * next start takes over what a killed station left in it (read()).
  *
@@ -40,7 +42,7 @@ public:
      */
     bool open();
     qint64 heldAtOpening() const { return m_heldAtOpening; }
-    QString path() const { return m_file.fileName(); }
+    QString path() const { return m_path; }
 
     //! Appends \a entry in one write; false (logged) when the file does not take it whole.
     bool append(const DMqttOutbox::Entry &entry);
@@ -60,6 +62,7 @@ public:
     static QByteArray record(const DMqttOutbox::Entry &entry);
 
 private:
+    const QString m_path;
     QMutex m_mutex;
     QFile m_file;
     qint64 m_heldAtOpening = 0;

@@ -6,6 +6,7 @@
 #include <utilities/kernel/station_timings.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -72,7 +73,9 @@ public:
 
     /*!
      * Takes one read of the port: hands over the scans it completes, and
-     * starts the quiet gap when bytes without a line end are left.
+     * starts the quiet gap when bytes without a line end are left. The gap
+     * runs from the last read: bytes that keep coming within it join the
+     * held scan, however many reads they take.
      */
     void takeRead(const QByteArray &bytes);
 
@@ -94,8 +97,11 @@ signals:
 
 private:
     void sltQuietGapElapsed();
+    //! What is left of the quiet gap since the last read, in ms.
+    int untilQuiet() const;
     void handOver(const QByteArray &scan);
-    static QString toText(const QByteArray &bytes);
+    //! The text of \a bytes from byte \a from on, up to the first zero byte.
+    static QString toText(const QByteArray &bytes, int from);
 
     QList<DUsbDevice> m_hintRecords;
     QStringList m_hintProductIds;
@@ -103,4 +109,7 @@ private:
     QByteArray m_commandPrefix;
     std::unique_ptr<DBarcodeFrameAssembler> m_assembler;
     QTimer *m_quietTimer = nullptr;
+    int m_quietGap = DefaultQuietGap;
+    //! Runs from the last read that left bytes held.
+    QElapsedTimer m_sinceLastRead;
 };

@@ -13,10 +13,10 @@ const struct DPluginParameterMetaTypes
 {
     DPluginParameterMetaTypes()
     {
+        // Qt gives a shared pointer to a QObject its conversion to QObject*
+        // as it registers the type: a second registration would only warn.
         qRegisterMetaType<pDPluginParameter>("pDPluginParameter");
         qRegisterMetaType<OLM_DPluginParameter *>();
-        QMetaType::registerConverter<pDPluginParameter, QObject *>(
-            [](const pDPluginParameter &parameter) { return static_cast<QObject *>(parameter.data()); });
     }
 } registerDPluginParameterMetaTypes;
 

@@ -462,6 +462,8 @@ void Sequencer::resetParams()
     if (m_sequence) {
         delete m_sequence.data();
         m_sequence.clear();
+        // The screens that show the run follow currentSequence: it is null now.
+        emit sigSequenceChanged();
         emit sigSequencerAvailableChange();
     }
     m_runEndHandled = false;

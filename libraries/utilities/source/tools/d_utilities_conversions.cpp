@@ -318,22 +318,54 @@ QString convDblToString(double value)
     return QString::number(value, 'g', 6);
 }
 
+namespace {
+
+//! Whether \a c is one of the ASCII digits, the only ones plain decimal notation is read from.
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
 int convDecimalToHundredths(const QString &text, bool *ok)
 {
     if (ok)
         *ok = false;
-    static const QRegularExpression decimal(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
     const QString trimmed = text.trimmed();
-    const QRegularExpressionMatch match = decimal.match(trimmed);
+    // Plain decimal notation, [+-]digits[.digits] with digits on at least
+    // one side of the point, read by hand: this runs for every torque a
+    // wrench sends, and a regular expression's match allocates.
+    const int size = trimmed.size();
+    int at = 0;
+    const bool negative = at < size && trimmed.at(at) == QLatin1Char('-');
+    if (at < size && (trimmed.at(at) == QLatin1Char('-') || trimmed.at(at) == QLatin1Char('+')))
+        ++at;
+    const int wholeFrom = at;
+    while (at < size && isAsciiDigit(trimmed.at(at)))
+        ++at;
+    const int wholeTo = at;
+    int fractionFrom = at;
+    int fractionTo = at;
+    if (at < size && trimmed.at(at) == QLatin1Char('.')) {
+        fractionFrom = fractionTo = ++at;
+        while (fractionTo < size && isAsciiDigit(trimmed.at(fractionTo)))
+            ++fractionTo;
+        at = fractionTo;
+    }
     qint64 value = 0;
-    if (match.hasMatch() && (!match.capturedRef(2).isEmpty() || !match.capturedRef(3).isEmpty())) {
-        for (const QChar digit : match.capturedRef(2)) {
-            value = value * 10 + digit.digitValue();
+    if (at == size && (wholeTo > wholeFrom || fractionTo > fractionFrom)) {
+        for (int i = wholeFrom; i < wholeTo; ++i) {
+            value = value * 10 + trimmed.at(i).unicode() - '0';
             if (value > std::numeric_limits<int>::max())
                 return 0;
         }
-        value = value * 100 + QString(match.captured(3) + QStringLiteral("00")).leftRef(2).toInt();
-        if (match.capturedRef(1) == QLatin1String("-"))
+        // Only the first two decimals count; missing ones are zeros.
+        for (int i = 0; i < 2; ++i) {
+            const int digit = fractionFrom + i < fractionTo ? trimmed.at(fractionFrom + i).unicode() - '0' : 0;
+            value = value * 10 + digit;
+        }
+        if (negative)
             value = -value;
     } else {
         bool parsed = false;

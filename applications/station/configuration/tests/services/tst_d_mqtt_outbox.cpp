@@ -3,12 +3,15 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
+#include <utilities/database/d_sqlite_database.h>
 
 #include <QDir>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
 
 namespace {
 
@@ -93,6 +96,18 @@ void leaveUnacknowledged(const QString &path, const QList<QPair<QString, QByteAr
         stopped.append(message.first, message.second, 1, true);
 }
 
+//! The status flags this process opened the file \a path with (F_GETFL); -1 when it holds no descriptor of it.
+int openFlagsOf(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &name : descriptors.entryList(QDir::Files | QDir::System)) {
+        if (!target.isEmpty() && QFile::symLinkTarget(descriptors.filePath(name)) == target)
+            return ::fcntl(name.toInt(), F_GETFL);
+    }
+    return -1;
+}
+
 QStringList topicsOf(const QList<DMqttOutbox::Entry> &entries)
 {
     QStringList topics;
@@ -121,6 +136,7 @@ private slots:
     void aFileHeldAtItsOpeningHoldsNoCaller();
     void aMessageIsOnDiskOnceAppended();
     void aKilledStationsJournalIsTakenOver();
+    void aPowerCutKeepsWhatWasAppended();
 };
 
 void TestDMqttOutbox::messagesOutliveTheProgram()
@@ -358,6 +374,35 @@ void TestDMqttOutbox::aKilledStationsJournalIsTakenOver()
     QVERIFY(again.open(path));
     QVERIFY(waitUntilLoaded(again));
     QCOMPARE(topicsOf(again.pending()), (QStringList { "j/1", "j/2", "j/3", "j/5", "j/7" }));
+}
+
+// No power can be cut here: what is seen is how the files are written. The
+// journal's writes return once the disk holds them, and the database's
+// connections wait for the disk at each commit, so that what the journal
+// gives over to the database is on the disk there before it leaves the journal.
+void TestDMqttOutbox::aPowerCutKeepsWhatWasAppended()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("mqtt_outbox.sqlite"));
+    DMqttOutbox outbox;
+    QVERIFY(outbox.open(path));
+    // The journal takes what comes before the database is even read.
+    outbox.append(QStringLiteral("p/1"), "one", 1, true);
+    const int flags = openFlagsOf(path + QStringLiteral(".pending"));
+    QVERIFY2(flags >= 0, "the journal is not open");
+    QVERIFY((flags & O_DSYNC) == O_DSYNC);
+    QVERIFY(flags & O_APPEND);
+    outbox.waitForWritten();
+
+    DSqliteDatabase database(path, QStringLiteral("OutboxDurability"));
+    QList<QVariant> values;
+    QVERIFY(database.executeQuery(values, QStringLiteral("PRAGMA synchronous"), {}));
+    // FULL (2) or EXTRA (3): NORMAL may lose the last commits to a power cut.
+    QVERIFY2(values.value(0).toInt() >= 2, qPrintable(values.value(0).toString()));
+    QVERIFY(database.executeQuery(values, QStringLiteral("PRAGMA journal_mode"), {}));
+    const QString journalMode = values.value(0).toString().toLower();
+    QVERIFY2(journalMode != QLatin1String("off") && journalMode != QLatin1String("memory"), qPrintable(journalMode));
+    QCOMPARE(rowsOf(path), QStringList { "p/1 one" });
 }
 
 QTEST_GUILESS_MAIN(TestDMqttOutbox)

@@ -162,7 +162,11 @@ public:
         const QVariantMap &launchVariables, bool reset, bool unused, bool &found);
     //! Opens \a baseName for a rework of the results file \a resultFile.
     bool loadSequenceToRework(const QString &baseName, const QString &resultFile, const QVariantMap &launchVariables);
-    //! Deletes the running sequence, unloads the results database and forgets the opened sequence.
+    /*!
+     * Deletes the running sequence (sigSequenceChanged(), currentSequence()
+     * then null), unloads the results database and forgets the opened
+     * sequence.
+     */
     void resetParams();
 
     // State.

@@ -49,7 +49,9 @@ public:
      * Makes a tool instance of \a configuration with the scripted peer as its
      * lower element under \a lowerRole ("device" for tools); its id, null on
      * failure. The instance has finished its initialisation and is
-     * connected when this returns.
+     * connected when this returns; one with a worker of its own once that
+     * worker has reported its link up, so that the report cannot take the
+     * connection back.
      */
     QUuid addTool(const QVariantMap &configuration, const QString &lowerRole = QStringLiteral("device"));
     //! The instance the factory made for \a objectId.
