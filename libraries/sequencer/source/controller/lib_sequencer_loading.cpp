@@ -76,11 +76,24 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
     // listed one of this serial number, else one found on disk.
     pDResultsFileInfo selected;
     QString status;
+    const auto lookUpBySerialNumber = [&] {
+        status = m_resultsFilesModel.getStatusBySnIdAndVersion(serialNumber, infos.sequenceId, infos.version, found);
+        if (!found)
+            status = findResultsFileOnDisk(infos, serialNumber, found);
+    };
     if (resultIndex >= 0 && resultIndex < m_resultsProxyModel.rowCount()) {
         const int sourceRow = m_resultsProxyModel.mapToSource(m_resultsProxyModel.index(resultIndex, 0)).row();
         selected = m_resultsFilesModel.getAt(sourceRow);
         if (!selected) {
             D_LOG(critical) << "Sequencer::loadSequenceFileFromJson: ResultsFileInfo is null at index" << sourceRow;
+        } else if (selected->getSerialNumber() != serialNumber) {
+            // A row of another product is no record of this run: continuing
+            // or resetting it would write into, or delete, that product's
+            // results. The run is the serial number's own.
+            D_LOG(warning) << "WARNING: the chosen results file" << selected->getResultsFileName()
+                           << "is not of the serial number" << serialNumber << ": it is left alone";
+            selected.reset();
+            lookUpBySerialNumber();
         } else {
             status = selected->getStatus();
             if (selected->getSequenceName().isEmpty())
@@ -89,9 +102,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
             found = true;
         }
     } else {
-        status = m_resultsFilesModel.getStatusBySnIdAndVersion(serialNumber, infos.sequenceId, infos.version, found);
-        if (!found)
-            status = findResultsFileOnDisk(infos, serialNumber, found);
+        lookUpBySerialNumber();
     }
 
     DErrorInfo error;
