@@ -4086,6 +4086,30 @@
         <source>Sequence reference</source>
         <translation>Référence de la séquence</translation>
     </message>
+    <message id="RunsListView_State_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="RunsListView_State_NOK">
+        <source>NOK</source>
+        <translation>NOK</translation>
+    </message>
+    <message id="RunsListView_State_open">
+        <source>Open</source>
+        <translation>En cours</translation>
+    </message>
+    <message id="RunsListView_Sequence">
+        <source>Sequence</source>
+        <translation>Séquence</translation>
+    </message>
+    <message id="RunsListView_Last_change">
+        <source>Last change</source>
+        <translation>Dernière modification</translation>
+    </message>
+    <message id="RunsListView_State">
+        <source>State</source>
+        <translation>État</translation>
+    </message>
     <message id="SelectSequenceReworkPanel_ERROR_Failure_to_load_sequence">
         <source>ERROR: the sequence cannot be loaded</source>
         <translation>ERREUR : la séquence ne peut pas être chargée</translation>

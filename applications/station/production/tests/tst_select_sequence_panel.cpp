@@ -5,6 +5,8 @@
 #include <station/production/tests/panel_station.h>
 #include <station/production/tests/selection_screen.h>
 #include <station/production/tests/selection_texts.h>
+#include <test_support/quick_item_search.h>
+#include <test_support/station_texts.h>
 
 #include <access_management/access_control_manager.h>
 #include <station/shell/application/application.h>
@@ -70,6 +72,10 @@ private slots:
     void serialFieldRefusesLongAndBlankInput();
     void deleteNeedsTheRightToDeleteResults();
     void deletionOfAPendingResult();
+    void pendingRunsReadAsAnOperatorNamesThem_data();
+    void pendingRunsReadAsAnOperatorNamesThem();
+    void whatFollowsAPickedRunReplacesIt_data();
+    void whatFollowsAPickedRunReplacesIt();
     void failedDeletionShowsWhy();
     void lastSequenceIsOfferedAgain();
     void stationCommandsWhileActive();
@@ -633,6 +639,123 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
         m_station->key(Qt::Key_Backspace);
     QTRY_COMPARE(serialList->property("count").toInt(), 1);
     QTRY_VERIFY(serialRow(QFileInfo(kept).completeBaseName()));
+}
+
+void TestSelectSequencePanel::pendingRunsReadAsAnOperatorNamesThem_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("English") << "en_GB" << QStringList { "Product ID", "Sequence", "Last change", "State" } << "Open";
+    QTest::newRow("French") << "fr_FR" << QStringList { "ID du produit", "Séquence", "Dernière modification", "État" }
+                            << "En cours";
+}
+
+// The runs left open of the chosen sequence read as the operator knows
+// them: the product, the sequence as it was chosen, when the run last
+// changed and how it stands, in the station's language; never as the
+// names of their files.
+void TestSelectSequencePanel::pendingRunsReadAsAnOperatorNamesThem()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, header);
+    QFETCH(QString, state);
+    const StationTest::ScopedStationTexts texts(language);
+    QVERIFY(texts.isLoaded());
+    const QString results = openWithOnePendingRun(QStringLiteral("O"));
+    QVERIFY(!results.isEmpty());
+
+    QQuickItem *list = item(QStringLiteral("serialList"));
+    // The texts of the cells "<prefix>0" to "<prefix>3" below \a item, as they show.
+    const auto cellTexts = [](QQuickItem *item, const QString &prefix) {
+        QStringList texts;
+        for (int column = 0; column < 4; ++column) {
+            QQuickItem *cell = StationTest::findVisualItem(item, prefix + QString::number(column));
+            texts << (cell && cell->isVisible() && cell->width() > 0 ? cell->property("text").toString()
+                                                                   : QStringLiteral("<not shown>"));
+        }
+        return texts;
+    };
+    QQuickItem *headerRow = StationTest::findVisualItem(list, QStringLiteral("listHeader"));
+    QVERIFY(headerRow && headerRow->isVisible());
+    QCOMPARE(cellTexts(headerRow, QStringLiteral("headerCell")), header);
+
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = listRow(QStringLiteral("serialList"), 0)) != nullptr);
+    const QStringList cells = cellTexts(row, QStringLiteral("itemCell"));
+    const QString when = DBeConfiguration::getInstance()->dateTimeToString(QFileInfo(results).lastModified());
+    QVERIFY(!when.isEmpty());
+    QCOMPARE(cells, (QStringList { QStringLiteral("SN5"), c_doorShown, when, state }));
+    // The file stays the row's own, for the run it stands for.
+    QCOMPARE(row->property("rowFileName").toString(), QFileInfo(results).completeBaseName());
+    QCOMPARE(list->property("count").toInt(), 1);
+}
+
+void TestSelectSequencePanel::whatFollowsAPickedRunReplacesIt_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("serial");
+    // Return alone starts the picked run itself, not the first one listed.
+    QTest::newRow("Return") << "return" << "SN5";
+    QTest::newRow("typed") << "typed" << "X7";
+    QTest::newRow("scanned") << "scanned" << "SN-9";
+}
+
+// Picking a pending run fills the product ID with the run's own; what the
+// operator types or scans next stands for a product ID of its own and
+// replaces the picked one, and drops the picked run.
+void TestSelectSequencePanel::whatFollowsAPickedRunReplacesIt()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, serial);
+    QVERIFY(prepare());
+    const QString picked = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!picked.isEmpty());
+    // The newer run is listed first.
+    QVERIFY(!m_station->writeResultsFile(QStringLiteral("SN6"), QStringLiteral("J1"), 1, QStringLiteral("door"),
+                QStringLiteral("P"))
+                 .isEmpty());
+    QFile older(picked);
+    QVERIFY(older.open(QIODevice::ReadWrite));
+    QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QSignalSpy requests(m_station->application()->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = serialRow(QFileInfo(picked).completeBaseName())) != nullptr);
+    QVERIFY(row != listRow(QStringLiteral("serialList"), 0));
+
+    QVERIFY(m_station->click(row));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_COMPARE(serialField->property("text").toString(), QStringLiteral("SN5"));
+    QTRY_VERIFY(serialField->hasActiveFocus());
+    QCOMPARE(serialField->property("selectedText").toString(), QStringLiteral("SN5"));
+    const int pickedRow = serialList->property("currentIndex").toInt();
+    QVERIFY(pickedRow >= 0);
+
+    if (input == QLatin1String("return")) {
+        m_station->key(Qt::Key_Return);
+    } else if (input == QLatin1String("typed")) {
+        for (const QChar character : serial)
+            QTest::keyClick(serialField->window(), character.toLatin1());
+        QCOMPARE(serialField->property("text").toString(), serial);
+        QCOMPARE(serialList->property("currentIndex").toInt(), -1);
+        m_station->key(Qt::Key_Return);
+    } else {
+        m_station->scanBarcode(serial);
+        QCOMPARE(serialField->property("text").toString(), serial);
+    }
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(3).toString(), serial);
+    // Return alone starts the picked run, not the first one listed.
+    if (input == QLatin1String("return"))
+        QCOMPARE(serialList->property("currentIndex").toInt(), pickedRow);
 }
 
 // A deletion the application cannot carry out shows the file and the reason.

@@ -161,7 +161,7 @@ RootTileBase {
                 onEditionDone: startTimer.restart()
             }
 
-            UiProxyModelListView {
+            RunsListView {
                 id: serialList
                 objectName: "serialList"
                 width: parent.width
@@ -169,11 +169,9 @@ RootTileBase {
                         - 3 * column.spacing
                 visible: panel.showSerialSelection
                 model: d.hasSequencer ? sequencer.resultList : null
-                useFullFilename: true
+                sequenceText: sequenceField.text
                 selectFirstOnFocus: false
-                onSigItemClicked: {
-                    d.setText(serialField, sequencer.getSerialNumberByProxyIndex(index))
-                }
+                onSigItemClicked: d.pickRun(index)
                 onEnterKeyPressedOnIndex: {
                     if (index >= 0)
                         d.startSequence(false)
@@ -380,6 +378,15 @@ RootTileBase {
             root.clearError()
         }
 
+        // A run picked in the list fills the field with its product ID, all
+        // of it selected: what the operator types or scans next replaces it
+        // (and drops the picked row), rather than add to it.
+        function pickRun(row) {
+            setText(serialField, sequencer.getSerialNumberByProxyIndex(row))
+            serialField.forceActiveFocus()
+            serialField.selectAll()
+        }
+
         function serialFocusTaken() {
             root.clearError()
             if (root.sequenceSnToLoad === "")
@@ -395,7 +402,11 @@ RootTileBase {
             if (panel.serialNumber === "")
                 return
             if (serialList.count > 0) {
-                serialList.currentIndex = 0
+                // The run picked for this product ID stays the one started;
+                // otherwise the first the filter leaves.
+                if (serialList.currentIndex < 0
+                        || sequencer.getSerialNumberByProxyIndex(serialList.currentIndex) !== panel.serialNumber)
+                    serialList.currentIndex = 0
                 serialList.forceActiveFocus()
             }
             startSequence(false)

@@ -107,14 +107,14 @@ RootTileBase {
                 }
             }
 
-            UiProxyModelListView {
+            RunsListView {
                 id: resultsList
                 objectName: "resultsList"
                 width: parent.width
                 height: d.listHeight
                 visible: false
                 model: d.hasSequencer ? sequencer.resultList : null
-                useFullFilename: true
+                sequenceText: sequenceField.text
                 selectFirstOnFocus: false
                 onSigItemClicked: backend.selectResults(index)
                 onDoubleClickedOnIndex: d.pickResults(index)
