@@ -6,6 +6,7 @@
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,37 @@ bool copyWhole(const QString &source, const QString &target)
         return false;
     }
     return true;
+}
+
+/*
+ * The SHA-256 of every form of the default report template this station
+ * has shipped, oldest first, the current one last. A station's copy that is
+ * still byte for byte one of them was put there by the station and never
+ * changed, so it takes the current form at start; any other copy is the
+ * site's. Whoever changes the default adds the hash of its new form here:
+ * a test fails until the shipped template is listed.
+ */
+const char *const c_shippedDefaultTemplateForms[] = {
+    "c08ecb54ddb73faff5205131b4334d6a204e98499c5c3284eb73e853fef34abc",
+    "6b2cfa4fea6b7bfe51081baf10e217a4d44a3e0f0af6c11b61f9559bfd541267",
+    "5a13f7faf2cdcb877657c48ab5073c50af11bbbeab9637cf37dc8111971b71b3",
+    "b790509f414b26f0f2d460a7dcabc5ec68831c07c23b9b4b0efa9104769676b8",
+    "7fe3d8a95876d9569ca6a755b997689c374e174a1ac3ace1b842b1acdaab22a8",
+    "783e92fd3ae4f4905d974cc045b7e2dcfc74af3ca15426c5d655d117eb9887c0",
+    "f8a631650f9dc34198dda1582ff4346514bb442f4237900875c5f38506fd3ca1",
+};
+
+// A default template is a few kilobytes: a file far larger is no copy of one and is not read.
+constexpr qint64 c_largestDefaultTemplate = 1024 * 1024;
+
+// The bytes of \a path when it is a file small enough to be a default template; null otherwise.
+QByteArray templateBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > c_largestDefaultTemplate)
+        return QByteArray();
+    QByteArray bytes = file.read(c_largestDefaultTemplate + 1);
+    return file.error() == QFileDevice::NoError && bytes.size() <= c_largestDefaultTemplate ? bytes : QByteArray();
 }
 
 QVersionNumber versionNumber(const QString &text)
@@ -129,21 +161,52 @@ bool StationShippedData::installUsbRegister(const QString &registerFilePath) con
     return true;
 }
 
+bool StationShippedData::isShippedDefaultTemplate(const QByteArray &bytes)
+{
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    for (const char *form : c_shippedDefaultTemplateForms) {
+        if (hash == form)
+            return true;
+    }
+    return false;
+}
+
 QString StationShippedData::installDefaultTemplate(const QString &templatesDirectoryPath) const
 {
     if (templatesDirectoryPath.isEmpty())
         return QString();
     const QDir templates(templatesDirectoryPath);
-    if (!templates.entryList({ QStringLiteral("*.lrxml") }, QDir::Files).isEmpty())
-        return QString();
+    const QStringList present = templates.entryList({ QStringLiteral("*.lrxml") }, QDir::Files);
     const QString shipped = defaultTemplateFilePath();
+    const QString name = QFileInfo(shipped).fileName();
+    if (!present.isEmpty() && !present.contains(name))
+        return QString();
     if (!QFileInfo(shipped).isFile()) {
-        D_STATIC_LOG(warning) << "WARNING: No report template shipped at" << shipped;
+        if (present.isEmpty())
+            D_STATIC_LOG(warning) << "WARNING: No report template shipped at" << shipped;
         return QString();
     }
-    const QString name = QFileInfo(shipped).fileName();
-    if (!copyWhole(shipped, templates.filePath(name)))
+
+    const QString target = templates.filePath(name);
+    if (!present.isEmpty()) {
+        // The station's own copy of the default: brought up to date only
+        // when it is one the station put there and nobody changed since.
+        const QByteArray current = templateBytes(shipped);
+        const QByteArray copy = templateBytes(target);
+        if (!current.isNull() && copy == current)
+            return QString();
+        if (copy.isNull() || !isShippedDefaultTemplate(copy)) {
+            D_STATIC_LOG(info) << "INFO: Report template" << target
+                               << "differs from every default this station shipped: left as it is;"
+                               << "the default has a newer form at" << shipped;
+            return QString();
+        }
+    }
+    if (!copyWhole(shipped, target))
         return QString();
-    D_STATIC_LOG(info) << "INFO: Report template" << name << "installed into" << templatesDirectoryPath;
+    if (present.isEmpty())
+        D_STATIC_LOG(info) << "INFO: Report template" << name << "installed into" << templatesDirectoryPath;
+    else
+        D_STATIC_LOG(info) << "INFO: Report template" << target << "of an earlier version replaced by its current form";
     return name;
 }

@@ -22,7 +22,7 @@
  * | catalogue       | the station has none, or an older version (its "Version")      |
  * | its pictures    | the catalogue is copied, or a picture is missing               |
  * | USB register    | the station would read no register (DUsbService::stationRegisterPath) |
- * | report template | the templates folder holds no template at all                  |
+ * | report template | the templates folder holds no template at all, or its copy of the default is one an earlier version shipped, unchanged |
  *
  * Each file is written whole (QSaveFile), so that a station never reads a
  * half-copied one. Every function logs what it copied and why it failed.
@@ -57,10 +57,17 @@ public:
 
     /*!
      * Puts the default report template into \a templatesDirectoryPath when
-     * that folder holds no ".lrxml" file. Returns the name of the template
-     * copied, or an empty text when nothing was copied.
+     * that folder holds no ".lrxml" file, and brings the folder's copy of
+     * the default up to date when it is byte for byte a form an earlier
+     * version shipped (isShippedDefaultTemplate()): a copy the station made
+     * and nobody changed. A copy changed at the site is left as it is, with
+     * a log line saying the default has a newer form. Returns the name of
+     * the template copied, or an empty text when nothing was copied.
      */
     QString installDefaultTemplate(const QString &templatesDirectoryPath) const;
+
+    //! Whether \a bytes are, unchanged, one of the forms of the default report template this station shipped.
+    static bool isShippedDefaultTemplate(const QByteArray &bytes);
 
     //! The "Version" of the catalogue at \a filePath; empty when it has none or cannot be read.
     static QString catalogueVersion(const QString &filePath);

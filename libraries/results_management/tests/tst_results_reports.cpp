@@ -363,15 +363,23 @@ void TestResultsReports::reportInTheStationsLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
 
-    QTest::newRow("English") << "en_GB" << QStringList { "Tightening report", "Station: ST1", "Step", "Result" };
-    QTest::newRow("French") << "fr_FR" << QStringList { "Rapport de vissage", "Poste : ST1", "Étape", "Résultat" };
+    // The run ends FAILED: its status prints in the report's language.
+    QTest::newRow("English") << "en_GB"
+                             << QStringList { "Tightening report", "Station: ST1", "Step", "Result", "Status: FAILED" }
+                             << QStringList { "En échec" };
+    QTest::newRow("French") << "fr_FR"
+                            << QStringList { "Rapport de vissage", "Poste : ST1", "Étape", "Résultat",
+                                             "État : En échec" }
+                            << QStringList { "FAILED" };
 }
 
 void TestResultsReports::reportInTheStationsLanguage()
 {
     QFETCH(QString, language);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
 
     // The station's language as its configuration sets it at start, on the window's thread.
     LanguagesManagement::initLanguages({ { "languages", QStringList { "en_GB", "fr_FR" } } });
@@ -391,8 +399,14 @@ void TestResultsReports::reportInTheStationsLanguage()
     const QString text = pageTexts(station.path("reports/" + c_reportName)).join('\n');
     for (const QString &shown : expected)
         QVERIFY2(text.contains(shown), qPrintable(shown + " missing from\n" + text));
+    for (const QString &notShown : absent)
+        QVERIFY2(!text.contains(notShown), qPrintable(notShown + " shown in\n" + text));
     for (const char *action : { "Screw P", "Screw Q" })
         QVERIFY2(text.contains(QLatin1String(action)), action);
+
+    // Only the print speaks French: the run's file keeps the codes the station and its peers read.
+    const SqliteProbe recorded(station.path("save/" + c_databaseName));
+    QCOMPARE(recorded.value("SELECT status FROM sequence").toString(), QStringLiteral("FAILED"));
 }
 
 void TestResultsReports::theRunsFileIsLetGoBeforeItsReportIsAnnounced()

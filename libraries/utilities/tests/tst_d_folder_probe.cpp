@@ -71,6 +71,9 @@ private slots:
     void readsAWholeFileWithinItsBound_data();
     void readsAWholeFileWithinItsBound();
     void aFileOnADeadShareIsNotRead();
+    void aReadTakesTheFilesSizeNotItsBound();
+    void looksHeldWithinAFolder_data();
+    void looksHeldWithinAFolder();
 
 private:
     std::optional<StationTimings::Override> m_shortWait;
@@ -279,6 +282,66 @@ void TestDFolderProbe::aFileOnADeadShareIsNotRead()
     QVERIFY(StationTest::waitUntil([&] { return !DFolderProbe::isWaitedFor(file.fileName()); }));
     QCOMPARE(DFolderProbe::readFile(file.fileName(), &read, 1000), DFolderProbe::Present);
     QCOMPARE(read, QByteArray("%PDF-1.4"));
+}
+
+// A report is read with the most a document may hold as its bound; the
+// read must take what the file holds, not that bound, or every report shown
+// would hold hundreds of megabytes (and a station short of memory could
+// show none).
+void TestDFolderProbe::aReadTakesTheFilesSizeNotItsBound()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QFile file(root.filePath(QStringLiteral("report.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray report = QByteArray("%PDF-1.4\n").repeated(100);
+    file.write(report);
+    file.close();
+
+    const StationTimings::Override longWait { { DFolderProbe::ReadWaitTiming, 60000 } };
+    constexpr qint64 bound = 256 * 1024 * 1024;
+    QByteArray read;
+    QCOMPARE(DFolderProbe::readFile(file.fileName(), &read, bound), DFolderProbe::Present);
+    QCOMPARE(read, report);
+    QVERIFY2(read.capacity() < 64 * 1024, qPrintable(QString::number(read.capacity())));
+}
+
+void TestDFolderProbe::looksHeldWithinAFolder_data()
+{
+    QTest::addColumn<QString>("looked"); // below the temporary folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("within");
+    QTest::addColumn<bool>("waitedFor"); // the folder, as a look at it or below it sees the held look
+
+    QTest::newRow("the folder itself") << "share" << "share" << true << true;
+    QTest::newRow("a file deep inside") << "share/2026/report.pdf" << "share" << true << false;
+    QTest::newRow("a folder beside with a longer name") << "share2/report.pdf" << "share" << false << false;
+    QTest::newRow("a folder above") << "share" << "share/2026" << false << true;
+}
+
+// A share that went away holds looks at whatever lies in it. Whether it
+// answers again is whether any of them is still out, as the probe itself
+// counts them: a test that waited only for the paths its hook saw would
+// miss a look whose thread had not reached the hook yet.
+void TestDFolderProbe::looksHeldWithinAFolder()
+{
+    QFETCH(QString, looked);
+    QFETCH(QString, folder);
+    QFETCH(bool, within);
+    QFETCH(bool, waitedFor);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString path = root.filePath(looked);
+    HeldShare share(root.path());
+
+    QCOMPARE(DFolderProbe::exists(path), DFolderProbe::NotAnswering);
+    QCOMPARE(DFolderProbe::isWaitedForWithin(root.filePath(folder)), within);
+    QVERIFY(DFolderProbe::isWaitedForWithin(root.path()));
+    QCOMPARE(DFolderProbe::isWaitedFor(root.filePath(folder)), waitedFor);
+    QVERIFY(!DFolderProbe::isWaitedForWithin(QString()));
+
+    share.release();
+    QVERIFY(StationTest::waitUntil([&] { return !DFolderProbe::isWaitedForWithin(root.path()); }));
 }
 
 void TestDFolderProbe::defaultWait()

@@ -63,9 +63,10 @@ DPdfDocument::FileAnswer readFile(const QString &path, QByteArray *contents)
     if (reader)
         return reader(path, contents);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read by the file's size: a read sized by the bound would hold that much memory for every document shown.
+    if (!file.open(QIODevice::ReadOnly) || file.size() > DPdfDocument::c_maximumFileSize)
         return DPdfDocument::FileAbsent;
-    const QByteArray bytes = file.read(DPdfDocument::c_maximumFileSize + 1);
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > DPdfDocument::c_maximumFileSize)
         return DPdfDocument::FileAbsent;
     *contents = bytes;

@@ -162,8 +162,9 @@ bool ReportEngine::render(QPagedPaintDevice &device, const std::function<void()>
     if (!report->translations.isEmpty())
         report = std::make_shared<const ReportTemplate>(ReportTranslation::translated(*report, m_reportLanguage));
     const QHash<QString, ReportTable> tables = m_dataManager->tables();
-    const ReportTextExpander expander(tables, m_dataManager->variables(),
-                                      [this](const QString &placeholder) { reportUnknown(placeholder); });
+    const ReportTextExpander expander(
+        tables, m_dataManager->variables(), [this](const QString &placeholder) { reportUnknown(placeholder); },
+        report->valueTexts);
 
     const QVector<ReportPageContent> pages = layoutReport(*report, tables, [this](const QString &source) {
         reportUnknown(QStringLiteral("data source ") + source);

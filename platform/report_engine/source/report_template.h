@@ -57,6 +57,9 @@ struct ReportDetail
     ReportBand row;
 };
 
+//! For each placeholder, a value as recorded and what is printed in its place.
+using ReportValueTexts = QHash<QString, QHash<QString, QString>>;
+
 struct ReportTemplate
 {
     QPageSize pageSize { QPageSize::A4 };
@@ -78,6 +81,17 @@ struct ReportTemplate
      * key's label as written in the template, and what is printed instead.
      */
     QHash<QString, QHash<QString, QString>> translations;
+
+    /*!
+     * What the values of a placeholder print as in other languages: for
+     * each language, the placeholder as the items write it
+     * ("$V{sequence_status}"), then a value the station records
+     * ("DONE") and what is printed in its place ("Terminé").
+     */
+    QHash<QString, ReportValueTexts> valueTranslations;
+
+    //! The value texts of the language the template was translated into (ReportTranslation::translated()).
+    ReportValueTexts valueTexts;
 
     QPageLayout pageLayout() const
     {

@@ -1,6 +1,7 @@
 #include "report_template_reader.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -185,23 +186,62 @@ bool ReportTemplateReader::readTranslation(ReportTemplate &report)
     if (report.translations.contains(language))
         return error(QStringLiteral("the translation into '%1' is given twice").arg(language));
     QHash<QString, QString> &texts = report.translations[language];
+    ReportValueTexts &values = report.valueTranslations[language];
     while (m_xml.readNextStartElement()) {
-        if (m_xml.name() != QLatin1String("message"))
-            return error(QStringLiteral("unknown element '%1'").arg(m_xml.name().toString()));
-        if (!checkAttributes({ "source" }))
-            return false;
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        if (!attributes.hasAttribute(QLatin1String("source")))
-            return error(QStringLiteral("'message' needs the attribute 'source'"));
-        const QString source = attributes.value(QLatin1String("source")).toString();
-        if (texts.contains(source))
-            return error(QStringLiteral("the text '%1' is translated twice into '%2'").arg(source, language));
-        const QString translation = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (m_xml.hasError())
-            return false;
-        texts.insert(source, translation);
+        const QStringRef name = m_xml.name();
+        if (name == QLatin1String("message")) {
+            if (!readMessage(language, texts))
+                return false;
+        } else if (name == QLatin1String("value")) {
+            if (!readValue(language, values))
+                return false;
+        } else {
+            return error(QStringLiteral("unknown element '%1'").arg(name.toString()));
+        }
     }
+    if (values.isEmpty())
+        report.valueTranslations.remove(language);
     return !m_xml.hasError();
+}
+
+bool ReportTemplateReader::readMessage(const QString &language, QHash<QString, QString> &texts)
+{
+    if (!checkAttributes({ "source" }))
+        return false;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    if (!attributes.hasAttribute(QLatin1String("source")))
+        return error(QStringLiteral("'message' needs the attribute 'source'"));
+    const QString source = attributes.value(QLatin1String("source")).toString();
+    if (texts.contains(source))
+        return error(QStringLiteral("the text '%1' is translated twice into '%2'").arg(source, language));
+    const QString translation = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (m_xml.hasError())
+        return false;
+    texts.insert(source, translation);
+    return true;
+}
+
+bool ReportTemplateReader::readValue(const QString &language, ReportValueTexts &values)
+{
+    // One placeholder of a data source or a variable, as the items write it.
+    static const QRegularExpression field(QStringLiteral("^\\$[DV]\\{[^{}]+\\}$"));
+    if (!checkAttributes({ "field", "source" }))
+        return false;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    if (!attributes.hasAttribute(QLatin1String("field")) || !attributes.hasAttribute(QLatin1String("source")))
+        return error(QStringLiteral("'value' needs the attributes 'field' and 'source'"));
+    const QString placeholder = attributes.value(QLatin1String("field")).toString().trimmed();
+    if (!field.match(placeholder).hasMatch())
+        return error(QStringLiteral("the field '%1' of a value is no $D{…} or $V{…} placeholder").arg(placeholder));
+    const QString source = attributes.value(QLatin1String("source")).toString();
+    QHash<QString, QString> &texts = values[placeholder];
+    if (texts.contains(source))
+        return error(QStringLiteral("the value '%1' of %2 is translated twice into '%3'").arg(source, placeholder, language));
+    const QString translation = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+    if (m_xml.hasError())
+        return false;
+    texts.insert(source, translation);
+    return true;
 }
 
 bool ReportTemplateReader::readItems(ReportBand &band, std::optional<ReportBand> *header)

@@ -33,6 +33,8 @@ private:
     bool readBand(std::optional<ReportBand> &band);
     bool readDetail(ReportTemplate &report);
     bool readTranslation(ReportTemplate &report);
+    bool readMessage(const QString &language, QHash<QString, QString> &texts);
+    bool readValue(const QString &language, ReportValueTexts &values);
     bool readItems(ReportBand &band, std::optional<ReportBand> *header = nullptr);
     bool readItem(ReportBand &band);
 

@@ -109,8 +109,8 @@ QString objectPairs(const QJsonObject &object, const QStringList &keys)
 } // namespace
 
 ReportTextExpander::ReportTextExpander(const QHash<QString, ReportTable> &tables, const QVariantHash &variables,
-                                       const UnknownHandler &unknown)
-    : m_tables(tables), m_variables(variables), m_unknown(unknown)
+                                       const UnknownHandler &unknown, const ReportValueTexts &valueTexts)
+    : m_tables(tables), m_variables(variables), m_unknown(unknown), m_valueTexts(valueTexts)
 {
 }
 
@@ -127,8 +127,14 @@ QString ReportTextExpander::expand(const QString &text, const ReportContext &con
         const QRegularExpressionMatch match = matches.next();
         result += text.midRef(copiedUpTo, match.capturedStart() - copiedUpTo);
         QString value;
-        if (!resolve(match.captured(1).at(0), match.captured(2), context, value) && m_unknown)
+        if (resolve(match.captured(1).at(0), match.captured(2), context, value)) {
+            // A code the station records ("DONE") printed in the report's language.
+            const auto texts = m_valueTexts.constFind(match.captured(0));
+            if (texts != m_valueTexts.constEnd())
+                value = texts->value(value, value);
+        } else if (m_unknown) {
             m_unknown(match.captured(0));
+        }
         result += value;
         copiedUpTo = match.capturedEnd();
     }

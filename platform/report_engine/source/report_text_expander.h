@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report_template.h"
 #include <report_engine/report_table.h>
 
 #include <QHash>
@@ -30,8 +31,13 @@ public:
     //! Told of every placeholder that names nothing known; it renders empty.
     using UnknownHandler = std::function<void(const QString &placeholder)>;
 
+    /*!
+     * \a valueTexts names, for a placeholder as written ("$V{sequence_status}"),
+     * what some of its values print as ("DONE" as "Terminé"); every other
+     * value is inserted as it is.
+     */
     ReportTextExpander(const QHash<QString, ReportTable> &tables, const QVariantHash &variables,
-                       const UnknownHandler &unknown);
+                       const UnknownHandler &unknown, const ReportValueTexts &valueTexts = {});
 
     QString expand(const QString &text, const ReportContext &context) const;
 
@@ -63,4 +69,5 @@ private:
     QHash<QString, ReportTable> m_tables;
     QVariantHash m_variables;
     UnknownHandler m_unknown;
+    ReportValueTexts m_valueTexts;
 };

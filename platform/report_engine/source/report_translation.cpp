@@ -68,6 +68,7 @@ ReportTemplate translated(const ReportTemplate &report, const QString &languageC
     }
     translateBand(result.reportFooter, texts);
     translateBand(result.pageFooter, texts);
+    result.valueTexts = report.valueTranslations.value(language);
     return result;
 }
 

@@ -18,8 +18,9 @@ QString matchingLanguage(const QStringList &available, const QString &languageCo
 /*!
  * \a report with its texts in \a languageCode: each text item whose
  * content, and each json key whose label, the matching translation names
- * is given that translation; the rest stays as written. \a report itself
- * when the template has no translation into that language.
+ * is given that translation; the rest stays as written. Its valueTexts
+ * are the values that translation names. \a report itself when the
+ * template has no translation into that language.
  */
 ReportTemplate translated(const ReportTemplate &report, const QString &languageCode);
 

@@ -98,6 +98,7 @@ private slots:
     void defaultTemplateShowsTheRun();
     void translationsFollowTheReportLanguage_data();
     void translationsFollowTheReportLanguage();
+    void aTemplateWithoutTranslationsPrintsTheCodesAsRecorded();
     void defaultTemplateSpeaksTheReportLanguage_data();
     void defaultTemplateSpeaksTheReportLanguage();
 
@@ -257,6 +258,17 @@ void TestReportEngine::failedLoadKeepsThePreviousTemplate_data()
     QTest::newRow("message without source")
         << head + "<report><translation language=\"fr\"><message>b</message></translation></report>"
         << QStringLiteral("needs the attribute 'source'");
+    QTest::newRow("value without field")
+        << head + "<report><translation language=\"fr\"><value source=\"DONE\">Terminé</value></translation></report>"
+        << QStringLiteral("needs the attributes 'field' and 'source'");
+    QTest::newRow("value of no placeholder")
+        << head + "<report><translation language=\"fr\"><value field=\"Status: $V{s}\" source=\"DONE\">Terminé</value>"
+                  "</translation></report>"
+        << QStringLiteral("no $D{…} or $V{…} placeholder");
+    QTest::newRow("value translated twice")
+        << head + "<report><translation language=\"fr\"><value field=\"$V{s}\" source=\"DONE\">Terminé</value>"
+                  "<value field=\"$V{s}\" source=\"DONE\">Fait</value></translation></report>"
+        << QStringLiteral("translated twice");
     QTest::newRow("item inside a translation")
         << head + "<report><translation language=\"fr\"><text x=\"0\" y=\"0\" width=\"9\" height=\"5\">x</text>"
                   "</translation></report>"
@@ -631,18 +643,21 @@ void TestReportEngine::translationsFollowTheReportLanguage_data()
     QTest::addColumn<QString>("reportLanguage");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("values");
+    QTest::addColumn<QStringList>("codes");
 
     const QString french = QStringLiteral("Titre=Poste ST1;");
     const QString frenchValues = QStringLiteral("Couple: 4.50, Angle: 91");
+    const QStringList frenchCodes { "State=Terminé;", "Result=Passé;", "Result=OK;" };
     const QString english = QStringLiteral("Title=Station ST1;");
     const QString englishValues = QStringLiteral("Torque: 4.50, Angle: 91");
+    const QStringList englishCodes { "State=DONE;", "Result=SKIP;", "Result=OK;" };
     // The template names its languages as its author wrote them; the station gives its own code.
-    QTest::newRow("the same code") << "fr_FR" << "fr_FR" << french << frenchValues;
-    QTest::newRow("the bare language") << "fr" << "fr_FR" << french << frenchValues;
-    QTest::newRow("another country's form") << "fr_CA" << "fr_FR" << french << frenchValues;
-    QTest::newRow("another language") << "fr" << "de_DE" << english << englishValues;
-    QTest::newRow("the template's own") << "fr" << "en_GB" << english << englishValues;
-    QTest::newRow("no language chosen") << "fr" << "" << english << englishValues;
+    QTest::newRow("the same code") << "fr_FR" << "fr_FR" << french << frenchValues << frenchCodes;
+    QTest::newRow("the bare language") << "fr" << "fr_FR" << french << frenchValues << frenchCodes;
+    QTest::newRow("another country's form") << "fr_CA" << "fr_FR" << french << frenchValues << frenchCodes;
+    QTest::newRow("another language") << "fr" << "de_DE" << english << englishValues << englishCodes;
+    QTest::newRow("the template's own") << "fr" << "en_GB" << english << englishValues << englishCodes;
+    QTest::newRow("no language chosen") << "fr" << "" << english << englishValues << englishCodes;
 }
 
 void TestReportEngine::translationsFollowTheReportLanguage()
@@ -651,20 +666,29 @@ void TestReportEngine::translationsFollowTheReportLanguage()
     QFETCH(QString, reportLanguage);
     QFETCH(QString, title);
     QFETCH(QString, values);
+    QFETCH(QStringList, codes);
 
-    // A text without a translation stays as written, and so do the values put into the texts.
+    // A text without a translation stays as written, and so do the values
+    // put into the texts: a message never changes a value, and a code named
+    // for one placeholder prints translated there only.
     const QString report = QStringLiteral(
         "<report>"
-        "<reportHeader height=\"20\">"
+        "<reportHeader height=\"28\">"
         "<text x=\"0\" y=\"0\" width=\"190\" height=\"6\">Title=Station $V{kestrin_name};</text>"
         "<text x=\"0\" y=\"7\" width=\"190\" height=\"6\" format=\"json\" "
         "keys=\"convertedTorque=Torque/100,angle=Angle\">$V{values}</text>"
         "<text x=\"0\" y=\"14\" width=\"190\" height=\"6\">Untranslated=$V{status};</text>"
+        "<text x=\"0\" y=\"21\" width=\"190\" height=\"6\">State=$V{state};</text>"
         "</reportHeader>"
+        "<detail source=\"events\" height=\"7\">"
+        "<text x=\"0\" y=\"0\" width=\"190\" height=\"6\">Result=$D{events.status};</text>"
+        "</detail>"
         "<translation language=\"%1\">"
         "<message source=\"Title=Station $V{kestrin_name};\">Titre=Poste $V{kestrin_name};</message>"
         "<message source=\"Torque\">Couple</message>"
         "<message source=\"DONE\">FAIT</message>"
+        "<value field=\"$V{state}\" source=\"DONE\">Terminé</value>"
+        "<value field=\"$D{events.status}\" source=\"SKIP\">Passé</value>"
         "</translation>"
         "</report>").arg(templateLanguage);
     ReportEngine engine;
@@ -673,6 +697,10 @@ void TestReportEngine::translationsFollowTheReportLanguage()
     engine.dataManager()->setReportVariable(QStringLiteral("values"),
                                             QStringLiteral("{\"convertedTorque\":450,\"angle\":91}"));
     engine.dataManager()->setReportVariable(QStringLiteral("status"), QStringLiteral("DONE"));
+    engine.dataManager()->setReportVariable(QStringLiteral("state"), QStringLiteral("DONE"));
+    QScopedPointer<QStandardItemModel> events(
+        tableModel({ QStringLiteral("status") }, { { QStringLiteral("SKIP") }, { QStringLiteral("OK") } }));
+    QVERIFY(engine.dataManager()->addModel(QStringLiteral("events"), events.data(), false));
     engine.setReportLanguage(reportLanguage);
 
     const QString pdf = path(QStringLiteral("translated.pdf"));
@@ -681,11 +709,33 @@ void TestReportEngine::translationsFollowTheReportLanguage()
     QVERIFY2(text.contains(title), qPrintable(text));
     QVERIFY2(text.contains(values), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Untranslated=DONE;")), qPrintable(text));
+    for (const QString &code : codes)
+        QVERIFY2(text.contains(code), qPrintable(code + QStringLiteral(" missing from\n") + text));
+    // What the sources and variables hold stays the station's code.
+    QCOMPARE(engine.dataManager()->variables().value(QStringLiteral("state")).toString(), QStringLiteral("DONE"));
 
     // The language holds for the following reports, and the template's own texts come back without it.
     engine.setReportLanguage(QString());
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
     QVERIFY(ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).contains(QStringLiteral("Title=Station ST1;")));
+}
+
+// A site's template written before translations existed, on a French
+// station: nothing of it changes, the codes it prints included.
+void TestReportEngine::aTemplateWithoutTranslationsPrintsTheCodesAsRecorded()
+{
+    ReportEngine engine;
+    QVERIFY2(engine.loadFromString(QStringLiteral(
+                 "<report><reportHeader height=\"8\">"
+                 "<text x=\"0\" y=\"0\" width=\"190\" height=\"6\">Status=$V{sequence_status};</text>"
+                 "</reportHeader></report>")),
+             qPrintable(engine.lastError()));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("DONE"));
+    engine.setReportLanguage(QStringLiteral("fr_FR"));
+    const QString pdf = path(QStringLiteral("untranslated.pdf"));
+    QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n'));
+    QVERIFY2(text.contains(QStringLiteral("Status=DONE;")), qPrintable(text));
 }
 
 void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
@@ -698,16 +748,19 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
                              << QStringList { "Tightening report", "Station: ST1", "Serial number: A1234",
                                               "Operator: operator1", "Step", "Settings and limits", "Result",
                                               "Comments", "Program: 2, Retries: 1, Lower limit: 4",
-                                              "Torque: 4.52, Angle: 91", "Torque unit: Nm" }
-                             << QStringList { "Rapport de vissage", "Poste", "Couple" };
+                                              "Torque: 4.52, Angle: 91", "Torque unit: Nm", "Status: DONE",
+                                              "SKIP", "SEQUENCE NOTES" }
+                             << QStringList { "Rapport de vissage", "Poste", "Couple", "Terminé", "Passé",
+                                              "Notes de séquence" };
     QTest::newRow("French") << QStringLiteral("fr_FR")
                             << QStringList { "Rapport de vissage", "Poste : ST1", "Numéro de série : A1234",
                                              "Opérateur : operator1", "Étape", "Paramètres et limites", "Résultat",
                                              "Commentaires", "Programme: 2", "Tentatives: 1",
                                              "inférieure: 4", "Couple: 4.52", "Angle: 91",
-                                             "Torque unit: Nm", "Line stopped" }
+                                             "Torque unit: Nm", "Line stopped", "État : Terminé", "Passé",
+                                             "Notes de séquence" }
                             << QStringList { "Tightening report", "Station:", "Serial number", "Settings and limits",
-                                             "Program:", "Torque:" };
+                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES" };
 }
 
 void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
@@ -727,13 +780,16 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
             QStringLiteral("2026-12-19 10:01:00"),
             QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4,\"upperLimit\":5}"),
             QStringLiteral("{\"convertedTorque\":452,\"snugTorqueAngle\":91}"), QStringLiteral("OK"),
-            QStringLiteral("operator1"), QString() } }));
+            QStringLiteral("operator1"), QString() },
+          { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Door hinge"), QStringLiteral("Screw 2"),
+            QStringLiteral("2026-12-19 10:02:00"), QStringLiteral("{\"prog\":\"2\"}"), QString(),
+            QStringLiteral("SKIP"), QStringLiteral("operator1"), QString() } }));
     QScopedPointer<QStandardItemModel> sequenceData(tableModel(
         { QStringLiteral("name"), QStringLiteral("value") },
         { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") }, { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") } }));
     QScopedPointer<QStandardItemModel> comments(tableModel(
         { QStringLiteral("datetime"), QStringLiteral("user_id"), QStringLiteral("origin"), QStringLiteral("comment") },
-        { { QStringLiteral("2026-12-19 10:30:00"), QStringLiteral("operator1"), QStringLiteral("SEQUENCE"),
+        { { QStringLiteral("2026-12-19 10:30:00"), QStringLiteral("operator1"), QStringLiteral("SEQUENCE NOTES"),
             QStringLiteral("Line stopped") } }));
     QScopedPointer<QStandardItemModel> units(
         tableModel({ QStringLiteral("type"), QStringLiteral("value") }, { { QStringLiteral("Torque unit"), QStringLiteral("Nm") } }));

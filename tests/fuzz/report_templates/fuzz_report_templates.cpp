@@ -1,8 +1,9 @@
 // A report template (".lrxml") as the station reads it from its templates
 // folder, where users and other stations put them: loaded by ReportEngine
 // and, when it loads, rendered into a PDF file over a data source of a few
-// rows and a report variable, as a run's report is. A template that does
-// not load leaves no file; one that renders leaves a whole, non-empty one.
+// rows and report variables, in French, as a French station's report is.
+// A template that does not load leaves no file; one that renders leaves a
+// whole, non-empty one.
 
 #include <report_engine/report_data_manager.h>
 #include <report_engine/report_engine.h>
@@ -64,6 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     engine.dataManager()->addModel(QStringLiteral("rows"), rows(), true);
     engine.dataManager()->addModel(QStringLiteral("sequence_data"), rows(), true);
     engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("Station 7"));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("DONE"));
+    // A French station's report: the template's translation, its texts and its codes, is rendered too.
+    engine.setReportLanguage(QStringLiteral("fr_FR"));
     const QString pdf = StationFuzz::scratchFolder() + QStringLiteral("/report.pdf");
     if (engine.printToPDF(pdf)) {
         QFile file(pdf);

@@ -236,11 +236,14 @@ private Q_SLOTS:
         QVERIFY2(document.errorMessage().contains(QRegularExpression(QStringLiteral("does.not.answer"))),
                  qPrintable(document.errorMessage()));
 
+        // Once no look into the share is left out, the next load looks
+        // again and reads the report. The short bound was the dead share's:
+        // one that answers again is waited for as long as anything a test
+        // waits for, so that the verdict does not ride on the machine's speed.
         QVERIFY(held.answerAgain());
-        // A look still has the held folder's short bound: one that a busy
-        // machine slows past it is given up like the first, and the next
-        // one reads the report.
-        QTRY_VERIFY_WITH_TIMEOUT(document.load(report), StationTest::c_eventuallyMs);
+        QCOMPARE(DFolderProbe::readWaitMs(), StationTest::c_eventuallyMs);
+        QVERIFY2(document.load(report), qPrintable(document.errorMessage()));
+        QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeNone));
     }
 };
 

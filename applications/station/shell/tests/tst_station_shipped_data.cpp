@@ -7,6 +7,7 @@
 #include <station/maintenance/be_help_content.h>
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 #include <utilities/ui/languages_management.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,10 @@
 #include <QUuid>
 
 namespace {
+
+// The default template as an earlier version of the station shipped it, before its French.
+const QString c_earlierDefaultTemplate
+    = StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/data/default_report_english_only.lrxml"));
 
 // A catalogue file holding only what the install reads: its version, and a
 // mark that tells one file from another. No version row when \a version is null.
@@ -119,6 +124,8 @@ private slots:
     void usbRegisterIsInstalledOnlyWhereNoneIsRead();
     void defaultTemplateGoesOnlyIntoAnEmptyTemplatesFolder_data();
     void defaultTemplateGoesOnlyIntoAnEmptyTemplatesFolder();
+    void anUnchangedEarlierDefaultTakesTheCurrentForm_data();
+    void anUnchangedEarlierDefaultTakesTheCurrentForm();
     void nothingShippedLeavesTheStationAsItIs();
 
     void theBuildLaysTheDataOutBesideThePrograms();
@@ -254,6 +261,60 @@ void TestStationShippedData::defaultTemplateGoesOnlyIntoAnEmptyTemplatesFolder()
     QCOMPARE(readFile(templates.filePath(QStringLiteral("default_report.lrxml"))), expected);
 }
 
+void TestStationShippedData::anUnchangedEarlierDefaultTakesTheCurrentForm_data()
+{
+    QTest::addColumn<QByteArray>("suffix"); // added to the earlier form; null: the earlier form as shipped
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("replaced");
+
+    QTest::newRow("as shipped") << QByteArray() << "default_report.lrxml" << true;
+    QTest::newRow("beside the site's templates") << QByteArray() << "default_report.lrxml" << true;
+    QTest::newRow("changed at the site") << QByteArray("<!-- our footer -->\n") << "default_report.lrxml" << false;
+    QTest::newRow("changed by one byte") << QByteArray("\n") << "default_report.lrxml" << false;
+    // Sequences name a template by its file: a copy under a name of the site's is the site's.
+    QTest::newRow("under a name of the site's") << QByteArray() << "english.lrxml" << false;
+}
+
+// A station set up by an earlier version holds the default template as it
+// was then, and printed English: the copy it made and nobody changed takes
+// the current form; a copy changed at the site is the site's.
+void TestStationShippedData::anUnchangedEarlierDefaultTakesTheCurrentForm()
+{
+    QFETCH(QByteArray, suffix);
+    QFETCH(QString, name);
+    QFETCH(bool, replaced);
+    clearFolders();
+    const StationShippedData shipped(shippedFolder());
+    const QByteArray current("<report version=\"1\"><translation language=\"fr\"/></report>");
+    QVERIFY(writeFile(shipped.defaultTemplateFilePath(), current));
+    const QByteArray earlier = readFile(c_earlierDefaultTemplate);
+    QVERIFY2(!earlier.isEmpty(), qPrintable(c_earlierDefaultTemplate));
+    const QByteArray copy = earlier + suffix;
+    const QDir templates(QDir(stationFolder()).filePath(QStringLiteral("templates")));
+    QVERIFY(writeFile(templates.filePath(name), copy));
+    if (QTest::currentDataTag() == QByteArray("beside the site's templates"))
+        QVERIFY(writeFile(templates.filePath(QStringLiteral("site.lrxml")), "site"));
+
+    StationTest::LogCapture log;
+    QCOMPARE(shipped.installDefaultTemplate(templates.path()), replaced ? QStringLiteral("default_report.lrxml") : QString());
+    QCOMPARE(readFile(templates.filePath(name)), replaced ? current : copy);
+    if (replaced) {
+        QVERIFY(log.contains(QStringLiteral("of an earlier version replaced")));
+    } else if (name == QLatin1String("default_report.lrxml")) {
+        QVERIFY(log.contains(QStringLiteral("the default has a newer form")));
+    } else {
+        QVERIFY(!templates.exists(QStringLiteral("default_report.lrxml")));
+    }
+    if (templates.exists(QStringLiteral("site.lrxml")))
+        QCOMPARE(readFile(templates.filePath(QStringLiteral("site.lrxml"))), QByteArray("site"));
+
+    // The next start finds the current form and leaves it.
+    log.clear();
+    QVERIFY(shipped.installDefaultTemplate(templates.path()).isEmpty());
+    QCOMPARE(readFile(templates.filePath(name)), replaced ? current : copy);
+    QVERIFY(!log.contains(QStringLiteral("replaced")));
+}
+
 void TestStationShippedData::nothingShippedLeavesTheStationAsItIs()
 {
     clearFolders();
@@ -275,6 +336,12 @@ void TestStationShippedData::theBuildLaysTheDataOutBesideThePrograms()
     QVERIFY(!StationShippedData::catalogueVersion(shipped.catalogueFilePath()).isEmpty());
     QVERIFY(QFileInfo(shipped.usbRegisterFilePath()).isFile());
     QVERIFY(QFileInfo(shipped.defaultTemplateFilePath()).isFile());
+    // Each form of the default the station ships is known as its own, the
+    // one shipped now too, so that the next version may bring it up to date.
+    QVERIFY2(StationShippedData::isShippedDefaultTemplate(readFile(shipped.defaultTemplateFilePath())),
+             "the shipped default report template's form is not listed among the shipped forms");
+    QVERIFY(StationShippedData::isShippedDefaultTemplate(readFile(c_earlierDefaultTemplate)));
+    QVERIFY(!StationShippedData::isShippedDefaultTemplate(readFile(c_earlierDefaultTemplate) + '\n'));
     QVERIFY(!QDir(QDir(shipped.directory()).filePath(QStringLiteral("productsIcons"))).entryList(QDir::Files).isEmpty());
 
     // Into a fresh station, all of it.

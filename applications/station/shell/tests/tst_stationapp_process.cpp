@@ -313,6 +313,16 @@ void TestStationAppProcess::shippedDataReachesTheStationsFolders()
     QVERIFY2(templates.constFirst().endsWith(QLatin1String("internal_storage/templates/default_report.lrxml")),
         qPrintable(templates.constFirst()));
 
+    // A copy an earlier version made, never changed, takes the current form at the next start.
+    const QByteArray current = fileContents(templates.constFirst());
+    QCOMPARE(current, fileContents(QDir(shipped).filePath(QStringLiteral("templates/default_report.lrxml"))));
+    const QByteArray earlier = fileContents(StationTest::sourcePath(
+        QStringLiteral(STATION_TEST_SOURCE_FOLDER "/data/default_report_english_only.lrxml")));
+    QVERIFY(!earlier.isEmpty() && earlier != current);
+    QVERIFY(writeFile(templates.constFirst(), earlier));
+    QVERIFY(startAndStop());
+    QCOMPARE(fileContents(templates.constFirst()), current);
+
     // What the site made its own stays: its register, its templates without the default.
     const QByteArray siteRegister = "\"2-1\",\"0403\",\"6001\",\"A1\",\"tty\",\"/dev/ttyUSB0\"\n";
     QVERIFY(writeFile(usbRegister, siteRegister));

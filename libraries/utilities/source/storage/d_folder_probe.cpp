@@ -87,21 +87,28 @@ DFolderProbe::Answer answerOf(Kind kind, const QString &path)
 }
 
 // Reads the whole file, at most maxBytes of it: a file that holds more is
-// refused rather than taken in part.
+// refused rather than taken in part. The buffer is the file's size, not the
+// most a file may hold: a read sized by its bound would take that much
+// memory for every small report, and keep it for as long as it is shown.
 DFolderProbe::Answer readWhole(const QString &path, qint64 maxBytes, QByteArray *contents)
 {
+    const auto tooLarge = [&path, maxBytes] {
+        D_STATIC_LOG(warning) << "WARNING: The file" << path << "holds more than" << maxBytes << "bytes: not read";
+        return DFolderProbe::Missing;
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return DFolderProbe::Missing;
-    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.size() > maxBytes)
+        return tooLarge();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         D_STATIC_LOG(warning) << "WARNING: The file" << path << "could not be read:" << file.errorString();
         return DFolderProbe::Missing;
     }
-    if (bytes.size() > maxBytes) {
-        D_STATIC_LOG(warning) << "WARNING: The file" << path << "holds more than" << maxBytes << "bytes: not read";
-        return DFolderProbe::Missing;
-    }
+    // A file that grew since its size was read.
+    if (bytes.size() > maxBytes)
+        return tooLarge();
     *contents = std::move(bytes);
     return DFolderProbe::Present;
 }
@@ -229,19 +236,32 @@ DFolderProbe::Answer DFolderProbe::readFile(const QString &path, QByteArray *con
     return answer;
 }
 
-bool DFolderProbe::isWaitedFor(const QString &path)
+namespace {
+
+// Whether a look that did not answer in time is still out at a folder that \a holds, as seen from \a key.
+bool anyOverdue(const QString &key, bool (*holds)(const QString &folder, const QString &key))
 {
-    if (path.isEmpty())
-        return false;
-    const QString key = keyOf(path);
     const std::shared_ptr<Registry> shared = registry();
     const Clock::time_point now = Clock::now();
     std::lock_guard<std::mutex> lock(shared->mutex);
     for (auto entry = shared->out.cbegin(); entry != shared->out.cend(); ++entry) {
-        if (covers(entry.key(), key) && entry.value()->overdue(now))
+        if (holds(entry.key(), key) && entry.value()->overdue(now))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool DFolderProbe::isWaitedFor(const QString &path)
+{
+    return !path.isEmpty() && anyOverdue(keyOf(path), covers);
+}
+
+bool DFolderProbe::isWaitedForWithin(const QString &folder)
+{
+    return !folder.isEmpty()
+        && anyOverdue(keyOf(folder), [](const QString &looked, const QString &key) { return covers(key, looked); });
 }
 
 int DFolderProbe::waitMs()

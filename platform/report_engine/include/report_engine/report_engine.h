@@ -41,7 +41,9 @@ struct ReportTemplate;
  * element per language, see the README). setReportLanguage() chooses the
  * language reports are printed in: the template's texts in that language
  * where it has them, as written elsewhere. Values from the data sources
- * and variables are printed as they are.
+ * and variables are printed as they are, except the codes a translation
+ * names for one placeholder (the run status "DONE" of $V{sequence_status}
+ * printed "Terminé"); what the data sources hold never changes.
  *
  * \section output Output
  * printToPDF() and printReport() render synchronously on the calling

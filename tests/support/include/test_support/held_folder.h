@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSemaphore>
-#include <QSet>
 #include <QString>
+#include <QWaitCondition>
 
 #include <memory>
+#include <optional>
 
 namespace StationTest {
 
@@ -19,29 +19,34 @@ namespace StationTest {
  * A folder that stops answering, for code that looks through DFolderProbe:
  * every look at the folder or below it waits in the probe's hook until
  * release(), as a look into a share whose server went away waits in the
- * kernel. While it lives the probe gives up after \a waitMs.
+ * kernel. While it is held the probe gives up after \a waitMs.
  *
- * The destructor lets every look go, waits until each has returned and
- * puts the hook and the bound back. Header only: the test links utilslib.
+ * Once released the folder answers every look, held or to come, for as
+ * long as the object lives; after answerAgain() the probe waits for it as
+ * long as a test waits for anything, so that what a test then checks of a
+ * folder that answers never rides on the machine's speed. The destructor
+ * releases it, waits until every look has returned and puts the hook and
+ * the bound back. Header only: the test links utilslib.
  */
 class HeldFolder
 {
 public:
     explicit HeldFolder(const QString &folder, int waitMs = 50)
         : m_state(std::make_shared<State>())
-        , m_wait { { DFolderProbe::WaitTiming, waitMs }, { DFolderProbe::ReadWaitTiming, waitMs } }
     {
+        m_wait.emplace(StationTimings::Override::Entries {
+            { DFolderProbe::WaitTiming, waitMs }, { DFolderProbe::ReadWaitTiming, waitMs } });
         m_state->folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         // The look's thread holds the state, not this object: a look still
         // on its way into the hook never reaches a folder gone.
         DFolderProbe::setLookHook([state = m_state](const QString &path) {
             if (path != state->folder && !path.startsWith(state->folder + QLatin1Char('/')))
                 return;
-            {
-                QMutexLocker locker(&state->mutex);
-                state->looked.insert(path);
-            }
-            state->gate.acquire();
+            QMutexLocker locker(&state->mutex);
+            // The flag is read under the lock the release takes: a release
+            // between the look's check and its wait still wakes it.
+            while (!state->released)
+                state->answering.wait(&state->mutex);
         });
     }
     ~HeldFolder()
@@ -53,32 +58,43 @@ public:
     HeldFolder &operator=(const HeldFolder &) = delete;
 
     //! Lets every look held, and every look to come, return.
-    void release() { m_state->gate.release(1000); }
-    //! Releases the folder and waits until the looks held have returned: it answers again.
+    void release()
+    {
+        QMutexLocker locker(&m_state->mutex);
+        m_state->released = true;
+        m_state->answering.wakeAll();
+    }
+
+    /*!
+     * Releases the folder and waits until no look into it is left out, those
+     * whose thread had not reached the folder yet included: it answers
+     * again, and the probe's bound is no longer the dead share's.
+     */
     bool answerAgain()
     {
         release();
-        const std::shared_ptr<State> state = m_state;
-        return waitUntil([state] {
-            QMutexLocker locker(&state->mutex);
-            for (const QString &path : qAsConst(state->looked)) {
-                if (DFolderProbe::isWaitedFor(path))
-                    return false;
-            }
-            return true;
-        });
+        const QString folder = m_state->folder;
+        const bool answered = waitUntil([folder] { return !DFolderProbe::isWaitedForWithin(folder); });
+        if (!m_answering) {
+            m_answering = true;
+            m_wait.reset();
+            m_wait.emplace(StationTimings::Override::Entries {
+                { DFolderProbe::WaitTiming, c_eventuallyMs }, { DFolderProbe::ReadWaitTiming, c_eventuallyMs } });
+        }
+        return answered;
     }
 
 private:
     struct State
     {
         QString folder;
-        QSemaphore gate;
         QMutex mutex;
-        QSet<QString> looked;
+        QWaitCondition answering;
+        bool released = false;
     };
     std::shared_ptr<State> m_state;
-    StationTimings::Override m_wait;
+    std::optional<StationTimings::Override> m_wait;
+    bool m_answering = false;
 };
 
 } // namespace StationTest

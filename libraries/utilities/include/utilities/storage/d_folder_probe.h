@@ -57,12 +57,19 @@ public:
      * Present once read, Missing when it is no file, cannot be read or
      * holds more than \a maxBytes, NotAnswering as for lookAt() but after
      * readWaitMs(), as a whole file takes longer than a look. \a contents
-     * is empty unless the answer is Present.
+     * is empty unless the answer is Present, and takes the file's size:
+     * \a maxBytes only bounds it.
      */
     static Answer readFile(const QString &path, QByteArray *contents, qint64 maxBytes);
 
     //! Whether a look at \a path, or at a folder above it, did not answer in time and is still out.
     static bool isWaitedFor(const QString &path);
+    /*!
+     * Whether a look at \a folder, or at anything below it, did not answer
+     * in time and is still out: the looks a share that went away holds,
+     * whatever they looked at inside it.
+     */
+    static bool isWaitedForWithin(const QString &folder);
 
     //! The longest a caller waits for one look (WaitTiming); values below 1 ms become 1 ms.
     static int waitMs();
