@@ -5,7 +5,6 @@
 #include <station/production/tests/panel_station.h>
 #include <station/production/tests/selection_screen.h>
 #include <station/production/tests/selection_texts.h>
-#include <test_support/quick_item_search.h>
 #include <test_support/station_texts.h>
 
 #include <access_management/access_control_manager.h>
@@ -666,23 +665,13 @@ void TestSelectSequencePanel::pendingRunsReadAsAnOperatorNamesThem()
     QVERIFY(!results.isEmpty());
 
     QQuickItem *list = item(QStringLiteral("serialList"));
-    // The texts of the cells "<prefix>0" to "<prefix>3" below \a item, as they show.
-    const auto cellTexts = [](QQuickItem *item, const QString &prefix) {
-        QStringList texts;
-        for (int column = 0; column < 4; ++column) {
-            QQuickItem *cell = StationTest::findVisualItem(item, prefix + QString::number(column));
-            texts << (cell && cell->isVisible() && cell->width() > 0 ? cell->property("text").toString()
-                                                                   : QStringLiteral("<not shown>"));
-        }
-        return texts;
-    };
     QQuickItem *headerRow = StationTest::findVisualItem(list, QStringLiteral("listHeader"));
     QVERIFY(headerRow && headerRow->isVisible());
-    QCOMPARE(cellTexts(headerRow, QStringLiteral("headerCell")), header);
+    QCOMPARE(PanelTest::SelectionScreen::cellTexts(headerRow, QStringLiteral("headerCell"), 4), header);
 
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = listRow(QStringLiteral("serialList"), 0)) != nullptr);
-    const QStringList cells = cellTexts(row, QStringLiteral("itemCell"));
+    const QStringList cells = PanelTest::SelectionScreen::cellTexts(row, QStringLiteral("itemCell"), 4);
     const QString when = DBeConfiguration::getInstance()->dateTimeToString(QFileInfo(results).lastModified());
     QVERIFY(!when.isEmpty());
     QCOMPARE(cells, (QStringList { QStringLiteral("SN5"), c_doorShown, when, state }));

@@ -12,10 +12,12 @@
 #include <sequencer/run/d_gui_sequence.h>
 #include <sequencer/run/d_gui_step.h>
 #include <sequencer/controller/lib_sequencer.h>
+#include <configuration/d_be_configuration.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -45,6 +47,7 @@ private slots:
     void commentEntryNeedsAComment();
     void failedStepComesCheckedAndStaysSo();
     void theStepARunStoppedOnCanBeReworked();
+    void runsReadByProductAndState();
 
 private:
     //! A station with a user of \a rights and a sequence of a passed, a failed and \a moreSteps other steps.
@@ -518,6 +521,36 @@ void TestSelectSequenceReworkPanel::theStepARunStoppedOnCanBeReworked()
     QVERIFY(m_station->click(stepRow(2)));
     QTRY_COMPARE(holdCheck->property("checked").toBool(), true);
     QCOMPARE(m_panel->property("backend").value<QObject *>()->property("hasStepsToRework").toBool(), true);
+}
+
+// The runs that may be reworked read by product, the sequence as it was
+// chosen, when they last changed and how they stand: open, OK or NOK.
+void TestSelectSequenceReworkPanel::runsReadByProductAndState()
+{
+    QVERIFY(prepare(QStringLiteral("OZ")));
+    const QStringList states { QStringLiteral("P"), QStringLiteral("O"), QStringLiteral("K") };
+    QMap<QString, QString> files;
+    for (const QString &state : states) {
+        files.insert(state, m_station->writeResultsFile(QStringLiteral("SN-") + state, QStringLiteral("J1"), 1,
+                                QStringLiteral("door"), state));
+        QVERIFY(!files.value(state).isEmpty());
+    }
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence());
+    QQuickItem *list = item(QStringLiteral("resultsList"));
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+
+    const QMap<QString, QString> shown { { "P", "Open" }, { "O", "OK" }, { "K", "NOK" } };
+    for (int index = 0; index < 3; ++index) {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = listRow(QStringLiteral("resultsList"), index)) != nullptr);
+        const QStringList cells = PanelTest::SelectionScreen::cellTexts(row, QStringLiteral("itemCell"), 4);
+        const QString state = cells.value(0).mid(3);
+        QVERIFY2(files.contains(state), qPrintable(cells.join(QLatin1Char('|'))));
+        const QString when
+            = DBeConfiguration::getInstance()->dateTimeToString(QFileInfo(files.value(state)).lastModified());
+        QCOMPARE(cells, (QStringList { QStringLiteral("SN-") + state, QStringLiteral("J1 – door"), when, shown.value(state) }));
+    }
 }
 
 QTEST_MAIN(TestSelectSequenceReworkPanel)

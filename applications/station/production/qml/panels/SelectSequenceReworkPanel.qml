@@ -114,7 +114,8 @@ RootTileBase {
                 height: d.listHeight
                 visible: false
                 model: d.hasSequencer ? sequencer.resultList : null
-                sequenceText: sequenceField.text
+                // The chosen sequence as its list names it; the field holds its file's name.
+                sequenceText: sequenceList.currentItem ? sequenceList.currentItem.rowText : ""
                 selectFirstOnFocus: false
                 onSigItemClicked: backend.selectResults(index)
                 onDoubleClickedOnIndex: d.pickResults(index)
