@@ -30,6 +30,8 @@ namespace {
 
 const QUrl c_panelUrl(QStringLiteral("qrc:/panels/SelectSequenceReworkPanel.qml"));
 const QString c_door = QStringLiteral("J1_1_door_V");
+// The sequence as the operator reads it, in the list and once chosen.
+const QString c_doorShown = QStringLiteral("J1 – door");
 
 } // namespace
 
@@ -130,7 +132,7 @@ bool TestSelectSequenceReworkPanel::chooseSequence()
     QQuickItem *validate = item(QStringLiteral("validateButton"));
     if (!StationTest::waitUntil([&] {
             return screenState() == QLatin1String("ResultsSelection")
-                || (validate->isEnabled() && item(QStringLiteral("sequenceField"))->property("text") == c_door);
+                || (validate->isEnabled() && item(QStringLiteral("sequenceField"))->property("text") == c_doorShown);
         }))
         return false;
     if (screenState() == QLatin1String("SequenceSelection") && !clickButton(QStringLiteral("validateButton")))
@@ -215,8 +217,11 @@ void TestSelectSequenceReworkPanel::sequenceThenReportSelection()
     QVERIFY(m_station->click(listRow(QStringLiteral("resultsList"), 0)));
     QTRY_VERIFY(validate->isEnabled());
     QVERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
-    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(),
+    // The field names the chosen report by its product; the chart keeps its file.
+    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN2"));
+    QCOMPARE(m_panel->property("backend").value<QObject *>()->property("resultsFieldValue").toString(),
         QStringLiteral("SN2_J1_1_door_K"));
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_doorShown);
 
     // A click into the sequence field goes back to the sequences.
     QVERIFY(m_station->click(item(QStringLiteral("sequenceField"))));
@@ -260,7 +265,7 @@ void TestSelectSequenceReworkPanel::deletingTheSelectedReportKeepsTheFilter()
     const QString removedName = QFileInfo(removed).completeBaseName();
     QTRY_VERIFY((row = screen().fileRow(QStringLiteral("resultsList"), removedName)) != nullptr);
     QVERIFY(m_station->click(row));
-    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), removedName);
+    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN12"));
     QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
 
     Application *app = m_station->application();
