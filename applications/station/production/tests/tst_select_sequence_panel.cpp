@@ -75,6 +75,7 @@ private slots:
     void pendingRunsReadAsAnOperatorNamesThem();
     void whatFollowsAPickedRunReplacesIt_data();
     void whatFollowsAPickedRunReplacesIt();
+    void theRunChosenWithTheArrowKeysIsStarted();
     void failedDeletionShowsWhy();
     void lastSequenceIsOfferedAgain();
     void stationCommandsWhileActive();
@@ -745,6 +746,43 @@ void TestSelectSequencePanel::whatFollowsAPickedRunReplacesIt()
     // Return alone starts the picked run, not the first one listed.
     if (input == QLatin1String("return"))
         QCOMPARE(serialList->property("currentIndex").toInt(), pickedRow);
+}
+
+// The list has the focus once a start from the serial field was refused:
+// the run the operator then chooses with the arrow keys and Return is
+// started under its own product ID, not under what the field held.
+void TestSelectSequencePanel::theRunChosenWithTheArrowKeysIsStarted()
+{
+    QVERIFY(prepare());
+    for (const QString &serial : { QStringLiteral("SN5"), QStringLiteral("SN6") })
+        QVERIFY(!m_station->writeResultsFile(serial, QStringLiteral("J1"), 1, QStringLiteral("door"), QStringLiteral("P"))
+                     .isEmpty());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN")));
+    QTRY_VERIFY(m_station->sequencer()->resultList()->sourceModel() != nullptr);
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    m_station->key(Qt::Key_Return);
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.last().at(3).toString(), QStringLiteral("SN"));
+    Q_EMIT app->launchController()->sigSequenceLaunchInvalid(pendingSource(),
+        SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
+    QTRY_VERIFY(serialList->hasActiveFocus());
+    QCOMPARE(serialList->property("currentIndex").toInt(), 0);
+
+    m_station->key(Qt::Key_Down);
+    QTRY_COMPARE(serialList->property("currentIndex").toInt(), 1);
+    const QString chosen = m_station->sequencer()->getSerialNumberByProxyIndex(1);
+    QVERIFY(chosen == QLatin1String("SN5") || chosen == QLatin1String("SN6"));
+    m_station->key(Qt::Key_Return);
+    QTRY_COMPARE(requests.count(), 2);
+    QCOMPARE(requests.last().at(3).toString(), chosen);
+    QCOMPARE(item(QStringLiteral("serialField"))->property("text").toString(), chosen);
 }
 
 // A deletion the application cannot carry out shows the file and the reason.

@@ -172,9 +172,12 @@ RootTileBase {
                 sequenceText: sequenceField.text
                 selectFirstOnFocus: false
                 onSigItemClicked: d.pickRun(index)
+                // The run chosen with the arrow keys is the one started, under its own product ID.
                 onEnterKeyPressedOnIndex: {
-                    if (index >= 0)
-                        d.startSequence(false)
+                    if (index < 0)
+                        return
+                    d.setText(serialField, sequencer.getSerialNumberByProxyIndex(index))
+                    d.startSequence(false)
                 }
                 onCurrentIndexChanged: root.clearError()
             }
