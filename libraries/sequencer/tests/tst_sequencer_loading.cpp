@@ -307,9 +307,9 @@ void TestSequencerLoading::aChosenFinishedRowIsDeletedOnReset()
     QVERIFY(m_sequencer->currentSequence());
 }
 
-// The row the list offers first while the operator typed the start of a
-// product ID ("SN" for "SN-7") is no record of the run asked for: that
-// product's results are neither continued nor deleted by a reset.
+// A restart of a product ID ("SN") with the row of another product chosen
+// ("SN-7", the first the list offers) starts that product ID afresh and
+// leaves the other product's results alone.
 void TestSequencerLoading::aChosenRowOfAnotherProductIsLeftAlone()
 {
     QVariantMap directories = bench->directories();

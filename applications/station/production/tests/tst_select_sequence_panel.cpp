@@ -76,6 +76,7 @@ private slots:
     void whatFollowsAPickedRunReplacesIt_data();
     void whatFollowsAPickedRunReplacesIt();
     void theRunChosenWithTheArrowKeysIsStarted();
+    void theRunOfTheTypedProductIdIsStarted();
     void failedDeletionShowsWhy();
     void lastSequenceIsOfferedAgain();
     void stationCommandsWhileActive();
@@ -783,6 +784,39 @@ void TestSelectSequencePanel::theRunChosenWithTheArrowKeysIsStarted()
     QTRY_COMPARE(requests.count(), 2);
     QCOMPARE(requests.last().at(3).toString(), chosen);
     QCOMPARE(item(QStringLiteral("serialField"))->property("text").toString(), chosen);
+}
+
+// A typed product ID whose run is listed starts that run, not the newer
+// one of a longer product ID the filter leaves first ("SN50" for "SN5").
+void TestSelectSequencePanel::theRunOfTheTypedProductIdIsStarted()
+{
+    QVERIFY(prepare());
+    const QString own = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!own.isEmpty());
+    QFile older(own);
+    QVERIFY(older.open(QIODevice::ReadWrite));
+    QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    QVERIFY(!m_station->writeResultsFile(QStringLiteral("SN50"), QStringLiteral("J1"), 1, QStringLiteral("door"),
+                QStringLiteral("P"))
+                 .isEmpty());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QSignalSpy requests(m_station->application()->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN5")));
+    QTRY_VERIFY(m_station->sequencer()->resultList()->sourceModel() != nullptr);
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QCOMPARE(m_station->sequencer()->getSerialNumberByProxyIndex(0), QStringLiteral("SN50"));
+    QTRY_COMPARE(item(QStringLiteral("startButton"))->property("title").toString(), QStringLiteral("Continue"));
+
+    m_station->key(Qt::Key_Return);
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.first().at(3).toString(), QStringLiteral("SN5"));
+    const int chosen = serialList->property("currentIndex").toInt();
+    QCOMPARE(m_station->sequencer()->getSerialNumberByProxyIndex(chosen), QStringLiteral("SN5"));
 }
 
 // A deletion the application cannot carry out shows the file and the reason.

@@ -86,12 +86,12 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
         selected = m_resultsFilesModel.getAt(sourceRow);
         if (!selected) {
             D_LOG(critical) << "Sequencer::loadSequenceFileFromJson: ResultsFileInfo is null at index" << sourceRow;
-        } else if (selected->getSerialNumber() != serialNumber) {
-            // A row of another product is no record of this run: continuing
-            // or resetting it would write into, or delete, that product's
-            // results. The run is the serial number's own.
+        } else if (reset && selected->getSerialNumber() != serialNumber) {
+            // A chosen row of another product is continued as that product
+            // (the run takes the row's serial number), but a restart is one
+            // of this serial number: it must not delete that product's results.
             D_LOG(warning) << "WARNING: the chosen results file" << selected->getResultsFileName()
-                           << "is not of the serial number" << serialNumber << ": it is left alone";
+                           << "is not of the serial number" << serialNumber << ": the restart leaves it alone";
             selected.reset();
             lookUpBySerialNumber();
         } else {

@@ -405,14 +405,24 @@ RootTileBase {
             if (panel.serialNumber === "")
                 return
             if (serialList.count > 0) {
-                // The run picked for this product ID stays the one started;
-                // otherwise the first the filter leaves.
+                // The run of exactly this product ID, picked or not, is the
+                // one started ("SN5", not the newer "SN50" the filter also
+                // leaves); otherwise the first the filter leaves.
                 if (serialList.currentIndex < 0
                         || sequencer.getSerialNumberByProxyIndex(serialList.currentIndex) !== panel.serialNumber)
-                    serialList.currentIndex = 0
+                    serialList.currentIndex = Math.max(0, runRowOf(panel.serialNumber))
                 serialList.forceActiveFocus()
             }
             startSequence(false)
+        }
+
+        // The row of the run of \a serial among those listed; -1 when none.
+        function runRowOf(serial) {
+            for (var row = 0; row < serialList.count; ++row) {
+                if (sequencer.getSerialNumberByProxyIndex(row) === serial)
+                    return row
+            }
+            return -1
         }
 
         // --- the launch request ------------------------------------------
