@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,6 +99,19 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
+    // The names the workplace editor shows, the words the controller's
+    // device uses when it tells the operator a channel is missing.
+    const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection") },
+        { QStringLiteral("lockChangeV2"), QStringLiteral("Tool lock") },
+        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction change") },
+        { QStringLiteral("directionV2"), QStringLiteral("Direction") },
+        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock") },
+        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running") },
+        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program") },
+        { QStringLiteral("presetsV2"), QStringLiteral("Programs") },
+        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening results") },
+        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program data layout") },
+        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") } };
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
@@ -108,8 +122,8 @@ QJsonObject deviceSettings()
         for (auto field = registerFields.cbegin(); field != registerFields.cend(); ++field)
             fields.append(QJsonObject { { QStringLiteral("id"), field.key() },
                 { QStringLiteral("value"), QJsonValue::fromVariant(field.value()) } });
-        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("value"), fields },
-            { QStringLiteral("visibility"), QStringLiteral("public") } });
+        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), names.value(it.key(), it.key()) },
+            { QStringLiteral("value"), fields }, { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     // The controller's status as its maintenance panel shows it: the rows
     // marked "information", read through the registers above.
@@ -128,7 +142,7 @@ QJsonObject deviceSettings()
     QJsonArray parameters;
     const QVariantMap keys = configuration.value(QStringLiteral("parameters")).toMap();
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() },
+        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), names.value(it.key(), it.key()) },
             { QStringLiteral("value"), QJsonValue::fromVariant(it.value()) },
             { QStringLiteral("visibility"), QStringLiteral("public") } });
     return { { QStringLiteral("channels"), channels }, { QStringLiteral("parameters"), parameters },

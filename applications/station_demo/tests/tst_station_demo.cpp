@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -351,7 +352,31 @@ void TestStationDemo::aSettingChangedInTheWindowRestartsAStationThatStillTighten
     // register map is still in it, and a product still tightens.
     QFile elements(storage(QStringLiteral(".config/elements.json")));
     QVERIFY(elements.open(QIODevice::ReadOnly));
-    QVERIFY(elements.readAll().contains("lockChangeV2"));
+    const QByteArray elementFile = elements.readAll();
+    QVERIFY(elementFile.contains("lockChangeV2"));
+    // Each channel and parameter keeps the name the workplace editor shows,
+    // the one a refusal names when the channel goes missing.
+    QStringList unnamed;
+    QString lockName;
+    const QJsonObject all = QJsonDocument::fromJson(elementFile).object().value(QStringLiteral("elements")).toObject();
+    for (const QJsonValue &element : all) {
+        // The controller's device element.
+        if (element.toObject().value(QStringLiteral("plgId")).toString()
+            != QLatin1String("{226740a2-912d-4821-b9df-49355d388aa3}"))
+            continue;
+        for (const QString &section : { QStringLiteral("channels"), QStringLiteral("parameters") }) {
+            for (const QJsonValue &entry : element.toObject().value(section).toArray()) {
+                const QJsonObject object = entry.toObject();
+                const QString id = object.value(QStringLiteral("id")).toString();
+                if (object.value(QStringLiteral("name")).toString().isEmpty())
+                    unnamed << id;
+                if (id == QLatin1String("lockChangeV2"))
+                    lockName = object.value(QStringLiteral("name")).toString();
+            }
+        }
+    }
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
+    QCOMPARE(lockName, QStringLiteral("Tool lock"));
     QVERIFY2(m_window.connectTo(m_socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text().right(4000)));
     QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,
                  2 * StationTest::c_eventuallyMs),
