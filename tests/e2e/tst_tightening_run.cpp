@@ -11,6 +11,7 @@
 #include <plugins_management/plugin/d_plugins_manager.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/log_capture.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 
 #include <QDir>
@@ -436,6 +437,9 @@ void TestTighteningRun::malformedRepliesAreErrors()
 
 void TestTighteningRun::aControllerRefusalShowsTheOperatorWhy()
 {
+    // The station's texts, as the program has them.
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
     // The controller refuses to select the action's program.
     m_controller.peer().setFault(Fault::ExceptionCode, c_writeSingleRegister, QuendoController::c_programRegister, -1);
     QVERIFY(m_station->launch(*m_sequencer, QStringLiteral("E2E1"), 1, QStringLiteral("two-screws"), c_serial));

@@ -4,6 +4,7 @@
 #include <sequencer/run/d_gui_sequence.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/log_capture.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 
 #include <QtTest>
@@ -35,14 +36,22 @@ private slots:
 void TestUnconfiguredChannelRun::runEndsWithoutTheChannel_data()
 {
     QTest::addColumn<QString>("channel");
-    QTest::newRow("program selection") << QStringLiteral("presetChangeV2");
-    QTest::newRow("lock") << QStringLiteral("lockChangeV2");
-    QTest::newRow("tightening events") << QStringLiteral("eventDataV2");
+    // What the action's line on the production screen of a French station
+    // says, when the tool was refused.
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("program selection") << QStringLiteral("presetChangeV2")
+                                       << QStringLiteral("Outil non prêt : la voie « Choix du programme » n'est pas configurée");
+    QTest::newRow("lock") << QStringLiteral("lockChangeV2")
+                          << QStringLiteral("Outil non prêt : la voie « Verrouillage de l'outil » n'est pas configurée");
+    QTest::newRow("tightening events") << QStringLiteral("eventDataV2") << QString();
 }
 
 void TestUnconfiguredChannelRun::runEndsWithoutTheChannel()
 {
     QFETCH(QString, channel);
+    QFETCH(QString, shown);
+    const StationTest::ScopedStationTexts french(QStringLiteral("fr_FR"));
+    QVERIFY(french.isLoaded());
     QuendoController controller;
     controller.setPreset(1, 10.0, 0);
     QVERIFY(controller.start());
@@ -80,7 +89,12 @@ void TestUnconfiguredChannelRun::runEndsWithoutTheChannel()
                  },
                  StationTest::c_eventuallyMs),
         "the run waits for a register the station cannot reach");
+    // The log names the channel by its id; the operator reads its name, in the station's language.
     QVERIFY(log.contains(QStringLiteral("\"%1\" is not configured").arg(channel)));
+    if (!shown.isEmpty()) {
+        QVERIFY(StationTest::waitUntil([&] { return !station.actionInfos().isEmpty(); }));
+        QCOMPARE(station.actionInfos().constFirst(), shown);
+    }
 
     // The operator ends the run, which is not OK.
     if (commands.count(QStringLiteral("SequenceEnded")) == 0) {

@@ -1351,6 +1351,82 @@
         <source>Software version</source>
         <translation>Version logicielle</translation>
     </message>
+    <message id="DOrder_Command_refused_to_start">
+        <source>The command &quot;%1&quot; refused to start</source>
+        <translation>La commande « %1 » a refusé de démarrer</translation>
+    </message>
+    <message id="DCmdSetLock_Lock_code_out_of_range">
+        <source>the lock code &quot;%1&quot; is not one of 0 to 3</source>
+        <translation>le code de verrouillage « %1 » n&apos;est pas compris entre 0 et 3</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_lockChange">
+        <source>Tool lock</source>
+        <translation>Verrouillage de l&apos;outil</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_presetChange">
+        <source>Program selection</source>
+        <translation>Choix du programme</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_directionChange">
+        <source>Direction change</source>
+        <translation>Changement de sens</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_direction">
+        <source>Direction</source>
+        <translation>Sens</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_lockScreen">
+        <source>Screen lock</source>
+        <translation>Verrouillage de l&apos;écran</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_motorRun">
+        <source>Motor running</source>
+        <translation>Moteur en marche</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_currentPreset">
+        <source>Current program</source>
+        <translation>Programme en cours</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_presets">
+        <source>Programs</source>
+        <translation>Programmes</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_eventData">
+        <source>Tightening results</source>
+        <translation>Résultats de vissage</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_alarmReset">
+        <source>Alarm reset</source>
+        <translation>Acquittement des alarmes</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_torqueUnit">
+        <source>Torque unit</source>
+        <translation>Unité de couple</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_not_configured">
+        <source>the channel &quot;%1&quot; is not configured</source>
+        <translation>la voie « %1 » n&apos;est pas configurée</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_without_register">
+        <source>the channel &quot;%1&quot; has no valid register</source>
+        <translation>la voie « %1 » n&apos;a pas de registre valide</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_without_write_type">
+        <source>the channel &quot;%1&quot; has no register type to write</source>
+        <translation>la voie « %1 » n&apos;a pas de type de registre en écriture</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_without_read_type">
+        <source>the channel &quot;%1&quot; has no register type to read</source>
+        <translation>la voie « %1 » n&apos;a pas de type de registre en lecture</translation>
+    </message>
+    <message id="DQuendoRegister_Channel_without_size">
+        <source>the channel &quot;%1&quot; has no valid size</source>
+        <translation>la voie « %1 » n&apos;a pas de taille valide</translation>
+    </message>
+    <message id="DCmdStartTightening_No_program">
+        <source>no program is given</source>
+        <translation>aucun programme n&apos;est indiqué</translation>
+    </message>
     <message id="DCmdGetInfo_Version">
         <source>Version</source>
         <translation>Version</translation>
@@ -1422,6 +1498,14 @@
     <message id="DCmdStart_Prog___1__C___2Nm__A___3_">
         <source>Prog %1 - C %2 Nm - A %3°</source>
         <translation>Prog %1 - C %2 Nm - A %3°</translation>
+    </message>
+    <message id="DCmdStart_Tool_not_ready">
+        <source>Tool not ready</source>
+        <translation>Outil non prêt</translation>
+    </message>
+    <message id="DCmdStart_Tool_not_ready__1">
+        <source>Tool not ready: %1</source>
+        <translation>Outil non prêt : %1</translation>
     </message>
     <message id="DCmdStart_Retries">
         <source>Retries left</source>
@@ -4001,6 +4085,30 @@
     <message id="SelectSequencePanel_Sequence_reference">
         <source>Sequence reference</source>
         <translation>Référence de la séquence</translation>
+    </message>
+    <message id="RunsListView_State_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="RunsListView_State_NOK">
+        <source>NOK</source>
+        <translation>NOK</translation>
+    </message>
+    <message id="RunsListView_State_open">
+        <source>Open</source>
+        <translation>En cours</translation>
+    </message>
+    <message id="RunsListView_Sequence">
+        <source>Sequence</source>
+        <translation>Séquence</translation>
+    </message>
+    <message id="RunsListView_Last_change">
+        <source>Last change</source>
+        <translation>Dernière modification</translation>
+    </message>
+    <message id="RunsListView_State">
+        <source>State</source>
+        <translation>État</translation>
     </message>
     <message id="SelectSequenceReworkPanel_ERROR_Failure_to_load_sequence">
         <source>ERROR: the sequence cannot be loaded</source>

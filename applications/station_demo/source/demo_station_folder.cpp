@@ -99,20 +99,20 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
-    // The workplace editor lists each entry by its name: the register map
-    // reads in words there, as a commissioning engineer writes it, rather
-    // than as the controller's keys.
-    const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection register") },
-        { QStringLiteral("lockChangeV2"), QStringLiteral("Lock register") },
-        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction selection register") },
-        { QStringLiteral("directionV2"), QStringLiteral("Direction register") },
-        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock register") },
-        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running register") },
-        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program registers") },
-        { QStringLiteral("presetsV2"), QStringLiteral("Program table registers") },
-        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening result registers") },
-        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program table layout") },
-        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening result layout") },
+    // The names the workplace editor shows, the words the controller's
+    // device uses when it tells the operator a channel is missing, and
+    // those of each register field below them.
+    const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection") },
+        { QStringLiteral("lockChangeV2"), QStringLiteral("Tool lock") },
+        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction change") },
+        { QStringLiteral("directionV2"), QStringLiteral("Direction") },
+        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock") },
+        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running") },
+        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program") },
+        { QStringLiteral("presetsV2"), QStringLiteral("Programs") },
+        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening results") },
+        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program data layout") },
+        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") },
         { QStringLiteral("register"), QStringLiteral("First register") },
         { QStringLiteral("size"), QStringLiteral("Number of registers") },
         { QStringLiteral("readRegisterType"), QStringLiteral("Read from") },

@@ -355,8 +355,10 @@ void TestStationDemo::aSettingChangedInTheWindowRestartsAStationThatStillTighten
     const QByteArray elementFile = elements.readAll();
     QVERIFY(elementFile.contains("lockChangeV2"));
     // The workplace editor lists the controller's entries by their names: each
-    // one, and each of its fields, reads in words there, not as its key.
+    // one, and each of its fields, reads in words there, not as its key; a
+    // channel's is the one a refusal names when the channel goes missing.
     QStringList unnamed;
+    QString lockName;
     int named = 0;
     const QJsonObject byId = QJsonDocument::fromJson(elementFile).object().value(QStringLiteral("elements")).toObject();
     for (const QJsonValue &element : byId) {
@@ -369,19 +371,23 @@ void TestStationDemo::aSettingChangedInTheWindowRestartsAStationThatStillTighten
                         shown.append(field);
                 for (const QJsonValue &row : qAsConst(shown)) {
                     const QJsonObject object = row.toObject();
+                    const QString id = object.value(QStringLiteral("id")).toString();
                     const QString name = object.value(QStringLiteral("name")).toString();
                     if (!object.contains(QStringLiteral("id")))
                         continue;
-                    if (name.isEmpty() || name == object.value(QStringLiteral("id")).toString())
-                        unnamed.append(object.value(QStringLiteral("id")).toString());
+                    if (name.isEmpty() || name == id)
+                        unnamed.append(id);
                     else
                         ++named;
+                    if (id == QLatin1String("lockChangeV2"))
+                        lockName = name;
                 }
             }
         }
     }
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
     QVERIFY(named > 20);
+    QCOMPARE(lockName, QStringLiteral("Tool lock"));
     QVERIFY2(m_window.connectTo(m_socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text().right(4000)));
     QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,
                  2 * StationTest::c_eventuallyMs),

@@ -483,8 +483,9 @@ void TestDCommandExecution::endsAtOnceWhenTheCommandRefusesToStart()
              recurrent ? QStringLiteral("stopRefuseWatch") : QString());
     const BusMessage reply = m_caller->waitForMessage(IMessenger::Reply);
     QCOMPARE(reply.body.value("orderId").toULongLong(), orderId);
+    // Without the station's texts, the identifier of the text names the command.
     QVariantMap expected { { "doneOk", false },
-                           { "errDetails", QStringLiteral("The command \"%1\" refused to start").arg(name) } };
+                           { "errDetails", QStringLiteral("DOrder_Command_refused_to_start %1").arg(name) } };
     if (!reason.isEmpty())
         expected.insert(QStringLiteral("reason"), reason);
     if (recurrent)

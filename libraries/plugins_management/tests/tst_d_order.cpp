@@ -68,7 +68,7 @@ private:
 
 int SilentRecurrentCommand::skips = 0;
 
-//! "ab" that hands over {A: 1, B: 2}, then {A: 3, B: 2} while it starts, and starts or refuses to.
+//! "ab" that hands over {A: 1, B: 2}, then {A: 3, B: 2} while it starts, and starts or refuses to, with "reason" or none.
 class StartingResultsCommand : public Cloneable<StartingResultsCommand>
 {
     Q_OBJECT
@@ -78,6 +78,7 @@ public:
         : Cloneable(QStringLiteral("ab"), parameters, parent)
     {
         declareAParameter(QStringLiteral("start"), QStringLiteral("bool"), QStringLiteral("Starts"), true);
+        declareAParameter(QStringLiteral("reason"), QStringLiteral("strg"), QStringLiteral("Why it refuses"), QString());
         declareAResult(QStringLiteral("A"), QStringLiteral("uint"), QStringLiteral("First"));
         declareAResult(QStringLiteral("B"), QStringLiteral("uint"), QStringLiteral("Second"));
     }
@@ -87,6 +88,7 @@ public:
         commandExecute();
         commandUpdateResults({ { QStringLiteral("A"), 1u }, { QStringLiteral("B"), 2u } });
         commandUpdateResult(QStringLiteral("A"), 3u);
+        setFailureDetails(getParameterValue(QStringLiteral("reason")).toString());
         return getParameterValue(QStringLiteral("start")).toBool();
     }
 };
@@ -559,31 +561,41 @@ void TestDOrder::answersAOneShotEndingWithNothingOnce()
 void TestDOrder::sendsWhatACommandAnswersWhileItStarts_data()
 {
     QTest::addColumn<bool>("start");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QList<QVariantMap>>("replies");
     QTest::addColumn<bool>("doneOk");
 
     // Started, each set is its own Reply, in turn; refused, only the last
     // one goes out, as the order's final answer.
-    QTest::newRow("started") << true
+    QTest::newRow("started") << true << QString()
                              << QList<QVariantMap> { { { "A", 1u }, { "B", 2u } }, { { "A", 3u }, { "B", 2u } } }
                              << true;
-    QTest::newRow("refused") << false
+    // Without the station's texts, the identifier of the text names the command.
+    QTest::newRow("refused") << false << QString()
                              << QList<QVariantMap> { { { "A", 3u },
                                                        { "B", 2u },
                                                        { "doneOk", false },
-                                                       { "errDetails", "The command \"ab\" refused to start" } } }
+                                                       { "errDetails", "DOrder_Command_refused_to_start ab" } } }
+                             << false;
+    // The operator reads the command's own reason alone: its name is for the log.
+    QTest::newRow("refused with its reason") << false << QStringLiteral("the channel \"Tool lock\" is not configured")
+                             << QList<QVariantMap> { { { "A", 3u },
+                                                       { "B", 2u },
+                                                       { "doneOk", false },
+                                                       { "errDetails", "the channel \"Tool lock\" is not configured" } } }
                              << false;
 }
 
 void TestDOrder::sendsWhatACommandAnswersWhileItStarts()
 {
     QFETCH(bool, start);
+    QFETCH(QString, reason);
     QFETCH(QList<QVariantMap>, replies);
     QFETCH(bool, doneOk);
 
     m_plugin->declareInstructionCommand(new StartingResultsCommand);
     QSignalSpy dropped(m_plugin, &TestPlugin::sigOrderDropped);
-    m_plugin->receiveInstruction(77, c_sender, QStringLiteral("ab"), { { "start", start } }, 9000);
+    m_plugin->receiveInstruction(77, c_sender, QStringLiteral("ab"), { { "start", start }, { "reason", reason } }, 9000);
     // A refused start has its answer and its end at once.
     QCOMPARE(m_outbox->replies(), replies);
     if (start) {

@@ -500,7 +500,7 @@ void TestDTighteningCommands::endsAtOnceWithoutADevice()
     QVERIFY(elapsed.elapsed() < 2000);
     // Nothing could be readied: the start refuses to, the stop has nothing to report.
     const QVariantMap expected = command == QLatin1String("startTightening")
-        ? QVariantMap { { "doneOk", false }, { "errDetails", "The command \"startTightening\" refused to start" } }
+        ? QVariantMap { { "doneOk", false }, { "errDetails", "DOrder_Command_refused_to_start startTightening" } }
         : QVariantMap();
     QCOMPARE(replies, QList<QVariantMap>({ expected }));
     QVERIFY(m_bench->device.received(IMessenger::Instruction).isEmpty());

@@ -74,6 +74,7 @@ private slots:
     void theResultsFileDecidesTheRun_data();
     void theResultsFileDecidesTheRun();
     void aChosenFinishedRowIsDeletedOnReset();
+    void aChosenRowOfAnotherProductIsLeftAlone();
     void anEmptySerialNumberTearsDown();
     void aNewRunIsOwnedByTheNativeSide();
     void everyRunGivesItsStepsItsFolders_data();
@@ -304,6 +305,30 @@ void TestSequencerLoading::aChosenFinishedRowIsDeletedOnReset()
     QVERIFY(!found);
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(m_sequencer->currentSequence());
+}
+
+// A restart of a product ID ("SN") with the row of another product chosen
+// ("SN-7", the first the list offers) starts that product ID afresh and
+// leaves the other product's results alone.
+void TestSequencerLoading::aChosenRowOfAnotherProductIsLeftAlone()
+{
+    QVariantMap directories = bench->directories();
+    directories.insert(QStringLiteral("databasesDirectoryLoadPath"), bench->resultsSavePath());
+    m_sequencer->initialize(directories);
+    const QString other = QStringLiteral("SN-7");
+    const QString file
+        = bench->writeResultsFile(bench->resultsSavePath(), other, c_sequenceId, 1, c_sequenceName, QStringLiteral("P"));
+    listResults(bench->resultsSavePath());
+    QCOMPARE(m_sequencer->getSerialNumberByProxyIndex(0), other);
+
+    StationTest::LogCapture log;
+    bool found = true;
+    QVERIFY(load(QStringLiteral("SN"), 0, true, found));
+    QVERIFY(!found);
+    QVERIFY(QFileInfo::exists(file));
+    QVERIFY(log.contains(QStringLiteral("is not of the serial number")));
+    QVERIFY(m_sequencer->currentSequence());
+    QCOMPARE(m_sequencer->currentSequence()->getSerialNumber(), QStringLiteral("SN"));
 }
 
 void TestSequencerLoading::anEmptySerialNumberTearsDown()

@@ -2,6 +2,7 @@
 
 #include "d_quendo_register.h"
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 
 namespace QuendoDevice {
 
@@ -79,7 +80,8 @@ bool DCmdSetLock::executeTheCommand()
     qint64 code = requested.toString().trimmed().toLongLong(&numeric);
     if (!numeric || code < 0 || code > c_highestLockCode) {
         D_LOG(critical) << "ERROR: DCmdSetLock: lock code" << requested.toString() << "is not one of 0 to 3";
-        setFailureDetails(QStringLiteral("the lock code \"%1\" is not one of 0 to 3").arg(requested.toString()));
+        //% "the lock code \"%1\" is not one of 0 to 3"
+        setFailureDetails(UserText::filled(QT_TRID_NOOP("DCmdSetLock_Lock_code_out_of_range"), { requested.toString() }));
         return false;
     }
     if (getParameterValue(QStringLiteral("unlockLoosening"), false).toBool())

@@ -2,7 +2,10 @@
 
 #include <plugins_management/commands/d_abstract_command.h>
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 #include "p_device_quendo.h"
+
+#include <QRegularExpression>
 
 namespace QuendoDevice {
 
@@ -20,13 +23,59 @@ QVariant rawField(DAbstractCommand &command, const QString &channelId, const QSt
 
 } // namespace
 
+QString channelLabel(const QString &channelId)
+{
+    // The generation suffixes: "Gen1V1" for the first firmware, "V2", "V3"…
+    static const QRegularExpression generation(QStringLiteral("(Gen1V1|V\\d+)$"));
+    struct Label
+    {
+        const char *baseName;
+        const char *textId;
+    };
+    static const Label labels[] = {
+        //% "Tool lock"
+        { "lockChange", QT_TRID_NOOP("DQuendoRegister_Channel_lockChange") },
+        //% "Program selection"
+        { "presetChange", QT_TRID_NOOP("DQuendoRegister_Channel_presetChange") },
+        //% "Direction change"
+        { "directionChange", QT_TRID_NOOP("DQuendoRegister_Channel_directionChange") },
+        //% "Direction"
+        { "direction", QT_TRID_NOOP("DQuendoRegister_Channel_direction") },
+        //% "Screen lock"
+        { "lockScreen", QT_TRID_NOOP("DQuendoRegister_Channel_lockScreen") },
+        //% "Motor running"
+        { "motorRun", QT_TRID_NOOP("DQuendoRegister_Channel_motorRun") },
+        //% "Current program"
+        { "currentPreset", QT_TRID_NOOP("DQuendoRegister_Channel_currentPreset") },
+        //% "Programs"
+        { "presets", QT_TRID_NOOP("DQuendoRegister_Channel_presets") },
+        //% "Tightening results"
+        { "eventData", QT_TRID_NOOP("DQuendoRegister_Channel_eventData") },
+        //% "Alarm reset"
+        { "alarmReset", QT_TRID_NOOP("DQuendoRegister_Channel_alarmReset") },
+        //% "Torque unit"
+        { "torqueUnit", QT_TRID_NOOP("DQuendoRegister_Channel_torqueUnit") },
+    };
+    QString baseName = channelId;
+    baseName.remove(generation);
+    for (const Label &label : labels) {
+        if (baseName == QLatin1String(label.baseName))
+            return qtTrId(label.textId);
+    }
+    // A channel a caller named: its id is all there is to show.
+    return channelId;
+}
+
 bool DQuendoRegister::resolve(
     DAbstractCommand &command, const QString &channelId, Access access, DQuendoRegister &target, Size size)
 {
-    // The reason goes with the refusal too: the operator reads it where the tool says it is not ready.
+    // The reason goes with the refusal too: the operator reads it where the
+    // tool says it is not ready, by the channel's name; the log keeps its id.
+    const QString label = channelLabel(channelId);
     if (!command.getChannelsList().contains(channelId)) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "is not configured, nothing is sent";
-        command.setFailureDetails(QStringLiteral("the channel \"%1\" is not configured").arg(channelId));
+        //% "the channel \"%1\" is not configured"
+        command.setFailureDetails(UserText::filled(QT_TRID_NOOP("DQuendoRegister_Channel_not_configured"), { label }));
         return false;
     }
     bool numeric = false;
@@ -35,7 +84,8 @@ bool DQuendoRegister::resolve(
     if (!address.isValid() || !numeric || addressValue > 0xFFFF) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no valid register:" << address
                                << ", nothing is sent";
-        command.setFailureDetails(QStringLiteral("the channel \"%1\" has no valid register").arg(channelId));
+        //% "the channel \"%1\" has no valid register"
+        command.setFailureDetails(UserText::filled(QT_TRID_NOOP("DQuendoRegister_Channel_without_register"), { label }));
         return false;
     }
     const QString typeField
@@ -43,7 +93,13 @@ bool DQuendoRegister::resolve(
     const QString registerType = rawField(command, channelId, typeField).toString();
     if (registerType.isEmpty()) {
         D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no" << typeField << ", nothing is sent";
-        command.setFailureDetails(QStringLiteral("the channel \"%1\" has no %2").arg(channelId, typeField));
+        if (access == Access::Write) {
+            //% "the channel \"%1\" has no register type to write"
+            command.setFailureDetails(UserText::filled(QT_TRID_NOOP("DQuendoRegister_Channel_without_write_type"), { label }));
+        } else {
+            //% "the channel \"%1\" has no register type to read"
+            command.setFailureDetails(UserText::filled(QT_TRID_NOOP("DQuendoRegister_Channel_without_read_type"), { label }));
+        }
         return false;
     }
     uint sizeValue = 0;
@@ -53,7 +109,8 @@ bool DQuendoRegister::resolve(
         if (!count.isValid() || !numeric || sizeValue == 0 || sizeValue > 0xFFFF) {
             D_STATIC_LOG(critical) << "ERROR: channel" << channelId << "has no valid size:" << count
                                    << ", nothing is sent";
-            command.setFailureDetails(QStringLiteral("the channel \"%1\" has no valid size").arg(channelId));
+            //% "the channel \"%1\" has no valid size"
+            command.setFailureDetails(UserText::filled(QT_TRID_NOOP("DQuendoRegister_Channel_without_size"), { label }));
             return false;
         }
     }

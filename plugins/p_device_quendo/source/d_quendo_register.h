@@ -13,9 +13,10 @@ namespace QuendoDevice {
  *
  * resolve() reads the channel's "register", the register-type field of the
  * access and, on request, its "size", and refuses, with a critical line
- * naming the channel, a channel that is not configured, lacks one of these
- * fields, or names a register beyond 65535: a command never falls back to
- * register 0 of a live controller.
+ * naming the channel by its id, a channel that is not configured, lacks one
+ * of these fields, or names a register beyond 65535: a command never falls
+ * back to register 0 of a live controller. The command's reason for the
+ * operator names the channel by its channelLabel().
  */
 struct DQuendoRegister
 {
@@ -42,6 +43,13 @@ struct DQuendoRegister
     quint64 sendToDriver(DAbstractCommand &command, const QString &name, const QVariantMap &entries,
         const DReplyCallback &replyCallback) const;
 };
+
+/*!
+ * The name a person reads for the channel \a channelId, in the station's
+ * language: "Tool lock" for "lockChange", "lockChangeV2" and the other
+ * generations. A channel the plug-in does not know keeps its id.
+ */
+QString channelLabel(const QString &channelId);
 
 /*!
  * The single-register write of the set commands: writes \a data to the

@@ -3,6 +3,7 @@
 #include <device_bench.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
+#include <test_support/station_texts.h>
 #include <scripted_driver.h>
 #include <test_support/wait_helpers.h>
 
@@ -38,6 +39,7 @@ private slots:
     void init();
     void loadsBesideTheOpenProtocolDevices_data();
     void loadsBesideTheOpenProtocolDevices();
+    void anUnconfiguredChannelIsNotWritten_data();
     void anUnconfiguredChannelIsNotWritten();
     void theProgramGoesToTheConfiguredGenerationsChannel();
     void programReplies_data();
@@ -132,8 +134,21 @@ void TestPDeviceQuendo::loadsBesideTheOpenProtocolDevices()
     QCOMPARE(declared, commands);
 }
 
+void TestPDeviceQuendo::anUnconfiguredChannelIsNotWritten_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("English") << "en_GB" << "the channel \"Direction change\" is not configured";
+    QTest::newRow("French") << "fr_FR" << "la voie « Changement de sens » n'est pas configurée";
+}
+
 void TestPDeviceQuendo::anUnconfiguredChannelIsNotWritten()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, reason);
+    // Only for this case: the other cases read the texts' identifiers.
+    const StationTest::ScopedStationTexts texts(language);
+    QVERIFY(texts.isLoaded());
     ScriptedDriver &driver = m_bench.driver(m_generation1Id);
     driver.setAnswer("write", ScriptedDriver::replies({ { { "values", QVariantList { 1 } } } }));
     StationTest::LogCapture log;
@@ -141,10 +156,14 @@ void TestPDeviceQuendo::anUnconfiguredChannelIsNotWritten()
     const auto exchange = m_bench.send(m_generation1Id, "setDirection", { { "direction", 1 } });
     QVERIFY(m_bench.waitForReplies(exchange, 1));
     QCOMPARE(exchange->replies.first().value("doneOk"), QVariant(false));
+    // The log names the command and the channel by their ids.
     QCOMPARE(log.count("ERROR: channel \"directionChange\" is not configured, nothing is sent"), 1);
-    // The caller, and through it the operator, learns which channel is missing.
-    QCOMPARE(exchange->replies.first().value("errDetails").toString(),
-        QStringLiteral("The command \"setDirection\" refused to start: the channel \"directionChange\" is not configured"));
+    const auto refusals = log.linesContaining(QStringLiteral("refused to start"));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().text.contains(QStringLiteral("setDirection")), qPrintable(refusals.first().text));
+    // The caller, and through it the operator, reads which channel is
+    // missing, named as a person names it, in the station's language.
+    QCOMPARE(exchange->replies.first().value("errDetails").toString(), reason);
     QVERIFY(driver.records("write").isEmpty());
 }
 

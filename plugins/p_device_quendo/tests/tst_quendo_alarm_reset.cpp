@@ -138,13 +138,14 @@ void TestQuendoAlarmReset::unusableChannelsWriteNothing()
 
     const QVariantMap result = m_station.ask(m_deviceObject, QStringLiteral("resetAlarm"), {});
 
-    // The command refuses to start, and its order says so, with the channel at fault when it has one.
+    // The command refuses to start, and its order says so, with the channel
+    // at fault named as a person names it (here, without the station's
+    // texts, by the identifier of its name).
     const QString details = result.value(QStringLiteral("errDetails")).toString();
     QCOMPARE(result.value(c_doneOk), QVariant(false));
     QCOMPARE(result.size(), 2);
-    QVERIFY2(details.startsWith(QStringLiteral("The command \"resetAlarm\" refused to start")), qPrintable(details));
-    QVERIFY2(!details.contains(QStringLiteral(": ")) || details.contains(QStringLiteral("the channel \"alarmReset\"")),
-        qPrintable(details));
+    QVERIFY2(details.startsWith(QStringLiteral("DQuendoRegister_Channel_")), qPrintable(details));
+    QVERIFY2(details.endsWith(QStringLiteral(" DQuendoRegister_Channel_alarmReset")), qPrintable(details));
     QVERIFY(driver.records(QStringLiteral("write")).isEmpty());
     QCOMPARE(log.linesContaining(QStringLiteral("alarmReset")).size(), 1);
     QCOMPARE(log.linesContaining(QStringLiteral("alarmReset")).first().type, QtCriticalMsg);

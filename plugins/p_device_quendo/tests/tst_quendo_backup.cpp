@@ -544,7 +544,7 @@ void TestQuendoBackup::namesLeadingOutOfTheFolderAreRefused()
 
     QCOMPARE(result,
         (QVariantMap { { c_doneOk, false }, { c_errorMessage, "DCmdBackup_deviceQuendo_no_file_error" },
-            { c_filePath, QString() }, { QStringLiteral("errDetails"), QStringLiteral("The command \"backup\" refused to start") } }));
+            { c_filePath, QString() }, { QStringLiteral("errDetails"), QStringLiteral("DOrder_Command_refused_to_start backup") } }));
     // Neither the controller nor the disk was touched.
     QVERIFY(m_driver->records().isEmpty());
     QCOMPARE(QDir(m_folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

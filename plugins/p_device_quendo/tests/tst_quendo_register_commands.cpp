@@ -285,11 +285,10 @@ void TestQuendoRegisterCommands::lockRefusesWhatIsNoLockCode()
     const QVariantMap results = ask(QStringLiteral("setLock"), parameters);
 
     QCOMPARE(results.value(c_doneOk), QVariant(false));
-    // The refusal names the code it refuses.
-    QVERIFY2(results.value(QStringLiteral("errDetails")).toString().startsWith(
-                 QStringLiteral("The command \"setLock\" refused to start: the lock code \"")),
-        qPrintable(results.value(QStringLiteral("errDetails")).toString()));
-    QVERIFY(results.value(QStringLiteral("errDetails")).toString().endsWith(QStringLiteral("\" is not one of 0 to 3")));
+    // The refusal names the code it refuses (here, without the station's
+    // texts, after the identifier of its text).
+    QCOMPARE(results.value(QStringLiteral("errDetails")).toString(),
+        QStringLiteral("DCmdSetLock_Lock_code_out_of_range ") + parameters.value(QStringLiteral("lock")).toString());
     QCOMPARE(results.size(), 2);
     QVERIFY(m_driver->records(QStringLiteral("write")).isEmpty());
     QVERIFY(log.contains(QStringLiteral("is not one of 0 to 3")));
@@ -565,7 +564,7 @@ void TestQuendoRegisterCommands::triggerProgramResetWithNothingSavedFails()
     m_driver->setAnswer(QStringLiteral("write"), answering(values({ 1 })));
     LogCapture log;
     QCOMPARE(ask(QStringLiteral("SetTriggerProgram"), { { QStringLiteral("resetMode"), true } }),
-        (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"SetTriggerProgram\" refused to start") } }));
+        (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("DOrder_Command_refused_to_start SetTriggerProgram") } }));
     QVERIFY(m_driver->records().isEmpty());
     QVERIFY(log.contains(QStringLiteral("no saved program 15")));
 }
@@ -615,7 +614,7 @@ void TestQuendoRegisterCommands::triggerProgramRefusesAnUnfitBlock()
     setDeviceProperty(QStringLiteral("softwareVersion"), generation);
     m_driver->setAnswer(QStringLiteral("read"), answering(values({ 1 })));
     LogCapture log;
-    QCOMPARE(ask(QStringLiteral("SetTriggerProgram")), (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("The command \"SetTriggerProgram\" refused to start") } }));
+    QCOMPARE(ask(QStringLiteral("SetTriggerProgram")), (QVariantMap { { c_doneOk, false }, { QStringLiteral("errDetails"), QStringLiteral("DOrder_Command_refused_to_start SetTriggerProgram") } }));
     QVERIFY(m_driver->records().isEmpty());
     QVERIFY(log.contains(QStringLiteral("has no program size that holds the trigger program")));
 }

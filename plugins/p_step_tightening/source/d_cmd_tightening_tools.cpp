@@ -1,6 +1,7 @@
 #include "d_cmd_tightening.h"
 
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 
 #include <QTimer>
 
@@ -229,9 +230,13 @@ void DCmdStart::failActionOnLockedTool(const QString &details)
     m_retryMode = false;
     m_currentAction->setRetryMode(false);
     m_stoppingAction = true;
-    QString abstract = QStringLiteral("Tool not ready");
-    if (!details.isEmpty())
-        abstract += QStringLiteral(": ") + details;
+    QString abstract;
+    if (details.isEmpty())
+        //% "Tool not ready"
+        abstract = qtTrId("DCmdStart_Tool_not_ready");
+    else
+        //% "Tool not ready: %1"
+        abstract = UserText::filled(QT_TRID_NOOP("DCmdStart_Tool_not_ready__1"), { details });
     reportActionResult(QVariantMap { { c_eventDataKey, QVariantMap { { QStringLiteral("abstract"), abstract } } } });
     addInstruction(c_tool, QStringLiteral("stopTightening"), QVariantMap(), c_toolTimeoutMs,
                    DReplyCallback(this, &DCmdStart::onStopReply));

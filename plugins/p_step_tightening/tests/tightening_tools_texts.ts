@@ -20,6 +20,14 @@
         <source>loosening</source>
         <translation>loosening</translation>
     </message>
+    <message id="DCmdStart_Tool_not_ready">
+        <source>Tool not ready</source>
+        <translation>Tool not ready</translation>
+    </message>
+    <message id="DCmdStart_Tool_not_ready__1">
+        <source>Tool not ready: %1</source>
+        <translation>Tool not ready: %1</translation>
+    </message>
     <message id="DCmdStart_Prog___1__C___2Nm__A___3_">
         <source>Prog: %1 / C: %2Nm / A: %3°</source>
         <translation>Prog: %1 / C: %2Nm / A: %3°</translation>

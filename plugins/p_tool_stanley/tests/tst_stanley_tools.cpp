@@ -483,9 +483,10 @@ void TestStanleyTools::nothingSentEndsAtOnce_data()
 void TestStanleyTools::nothingSentEndsAtOnce()
 {
     QFETCH(QString, command);
-    // The command refuses to start, and its order says so in its one Reply.
+    // The command refuses to start, and its order says so in its one Reply
+    // (without the station's texts, their identifier names the command).
     const QVariantMap reply { { "doneOk", false },
-        { "errDetails", QStringLiteral("The command \"%1\" refused to start").arg(command) } };
+        { "errDetails", QStringLiteral("DOrder_Command_refused_to_start %1").arg(command) } };
     QElapsedTimer clock;
     clock.start();
     const auto exchange = m_bench.send(m_orphan, command, {}, 9000);

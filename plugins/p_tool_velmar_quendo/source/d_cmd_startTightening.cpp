@@ -47,6 +47,8 @@ bool DCmdStartTightening::executeTheCommand()
     if (program == 0) {
         // No program is no selection: the tool must not be freed on whatever it runs.
         D_LOG(critical) << "ERROR: Set program failed for instructionId =" << 0 << ": no program given";
+        //% "no program is given"
+        setFailureDetails(qtTrId("DCmdStartTightening_No_program"));
         return false;
     }
     const quint64 id = QuendoTool::sendToDevice(*this, QStringLiteral("setProgram"), { { c_program, program } },

@@ -276,12 +276,13 @@ void TestPToolVelmarQuendo::aRefusedLockLeavesNoLockingData()
 void TestPToolVelmarQuendo::theDevicesReasonsReachTheCaller()
 {
     // The device refuses a lock that is no lock code, and says why: the
-    // step shows the operator the device's words, not a bare "not ready".
+    // step shows the operator the device's words, not a bare "not ready"
+    // (here, without the station's texts, the identifier of its text).
     const QVariantMap reply
         = ask(QStringLiteral("startTightening"), { { QStringLiteral("program"), 3 }, { QStringLiteral("locking"), 7 } });
     QCOMPARE(reply.value(c_doneOk), QVariant(false));
     QCOMPARE(reply.value(QStringLiteral("errDetails")).toString(),
-        QStringLiteral("The command \"setLock\" refused to start: the lock code \"7\" is not one of 0 to 3"));
+        QStringLiteral("DCmdSetLock_Lock_code_out_of_range 7"));
     QVERIFY(!reply.contains(QStringLiteral("lockingData")));
     QVERIFY(writesTo(c_lockRegister).isEmpty());
 }

@@ -30,4 +30,15 @@ bool installStationTexts(const QString &language)
     return true;
 }
 
+ScopedStationTexts::ScopedStationTexts(const QString &language)
+    : m_loaded(m_translator.load(stationTextsFile(language)) && QCoreApplication::installTranslator(&m_translator))
+{
+}
+
+ScopedStationTexts::~ScopedStationTexts()
+{
+    if (m_loaded)
+        QCoreApplication::removeTranslator(&m_translator);
+}
+
 } // namespace StationTest

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <station/production/tests/panel_station.h>
+#include <test_support/quick_item_search.h>
 
 #include <QMetaObject>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 
 namespace PanelTest {
 
@@ -41,6 +43,22 @@ public:
                 return row;
         }
         return nullptr;
+    }
+
+    /*!
+     * The texts the cells "<prefix>0" to "<prefix><count - 1>" below \a row
+     * show, as an operator reads them: "<not shown>" for a cell that is
+     * missing, hidden or of no width.
+     */
+    static QStringList cellTexts(QQuickItem *row, const QString &prefix, int count)
+    {
+        QStringList texts;
+        for (int column = 0; column < count; ++column) {
+            QQuickItem *cell = StationTest::findVisualItem(row, prefix + QString::number(column));
+            texts << (cell && cell->isVisible() && cell->width() > 0 ? cell->property("text").toString()
+                                                                   : QStringLiteral("<not shown>"));
+        }
+        return texts;
     }
 
     //! Clicks the button \a name of the panel's button row, laid out as it is now.

@@ -144,5 +144,29 @@
         <source>Failed to delete result '%1': %2</source>
         <translation>Failed to delete result '%1': %2</translation>
     </message>
+    <message id="RunsListView_State_OK">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="RunsListView_State_NOK">
+        <source>NOK</source>
+        <translation>NOK</translation>
+    </message>
+    <message id="RunsListView_State_open">
+        <source>Open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="RunsListView_Sequence">
+        <source>Sequence</source>
+        <translation>Sequence</translation>
+    </message>
+    <message id="RunsListView_Last_change">
+        <source>Last change</source>
+        <translation>Last change</translation>
+    </message>
+    <message id="RunsListView_State">
+        <source>State</source>
+        <translation>State</translation>
+    </message>
 </context>
 </TS>

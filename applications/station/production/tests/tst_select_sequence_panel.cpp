@@ -5,6 +5,7 @@
 #include <station/production/tests/panel_station.h>
 #include <station/production/tests/selection_screen.h>
 #include <station/production/tests/selection_texts.h>
+#include <test_support/station_texts.h>
 
 #include <access_management/access_control_manager.h>
 #include <station/shell/application/application.h>
@@ -70,6 +71,12 @@ private slots:
     void serialFieldRefusesLongAndBlankInput();
     void deleteNeedsTheRightToDeleteResults();
     void deletionOfAPendingResult();
+    void pendingRunsReadAsAnOperatorNamesThem_data();
+    void pendingRunsReadAsAnOperatorNamesThem();
+    void whatFollowsAPickedRunReplacesIt_data();
+    void whatFollowsAPickedRunReplacesIt();
+    void theRunChosenWithTheArrowKeysIsStarted();
+    void theRunOfTheTypedProductIdIsStarted();
     void failedDeletionShowsWhy();
     void lastSequenceIsOfferedAgain();
     void stationCommandsWhileActive();
@@ -633,6 +640,183 @@ void TestSelectSequencePanel::deletionOfAPendingResult()
         m_station->key(Qt::Key_Backspace);
     QTRY_COMPARE(serialList->property("count").toInt(), 1);
     QTRY_VERIFY(serialRow(QFileInfo(kept).completeBaseName()));
+}
+
+void TestSelectSequencePanel::pendingRunsReadAsAnOperatorNamesThem_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("English") << "en_GB" << QStringList { "Product ID", "Sequence", "Last change", "State" } << "Open";
+    QTest::newRow("French") << "fr_FR" << QStringList { "ID du produit", "Séquence", "Dernière modification", "État" }
+                            << "En cours";
+}
+
+// The runs left open of the chosen sequence read as the operator knows
+// them: the product, the sequence as it was chosen, when the run last
+// changed and how it stands, in the station's language; never as the
+// names of their files.
+void TestSelectSequencePanel::pendingRunsReadAsAnOperatorNamesThem()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, header);
+    QFETCH(QString, state);
+    const StationTest::ScopedStationTexts texts(language);
+    QVERIFY(texts.isLoaded());
+    const QString results = openWithOnePendingRun(QStringLiteral("O"));
+    QVERIFY(!results.isEmpty());
+
+    QQuickItem *list = item(QStringLiteral("serialList"));
+    QQuickItem *headerRow = StationTest::findVisualItem(list, QStringLiteral("listHeader"));
+    QVERIFY(headerRow && headerRow->isVisible());
+    QCOMPARE(PanelTest::SelectionScreen::cellTexts(headerRow, QStringLiteral("headerCell"), 4), header);
+
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = listRow(QStringLiteral("serialList"), 0)) != nullptr);
+    const QStringList cells = PanelTest::SelectionScreen::cellTexts(row, QStringLiteral("itemCell"), 4);
+    const QString when = DBeConfiguration::getInstance()->dateTimeToString(QFileInfo(results).lastModified());
+    QVERIFY(!when.isEmpty());
+    QCOMPARE(cells, (QStringList { QStringLiteral("SN5"), c_doorShown, when, state }));
+    // The file stays the row's own, for the run it stands for.
+    QCOMPARE(row->property("rowFileName").toString(), QFileInfo(results).completeBaseName());
+    QCOMPARE(list->property("count").toInt(), 1);
+}
+
+void TestSelectSequencePanel::whatFollowsAPickedRunReplacesIt_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("serial");
+    // Return alone starts the picked run itself, not the first one listed.
+    QTest::newRow("Return") << "return" << "SN5";
+    QTest::newRow("typed") << "typed" << "X7";
+    QTest::newRow("scanned") << "scanned" << "SN-9";
+}
+
+// Picking a pending run fills the product ID with the run's own; what the
+// operator types or scans next stands for a product ID of its own and
+// replaces the picked one, and drops the picked run.
+void TestSelectSequencePanel::whatFollowsAPickedRunReplacesIt()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, serial);
+    QVERIFY(prepare());
+    const QString picked = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!picked.isEmpty());
+    // The newer run is listed first.
+    QVERIFY(!m_station->writeResultsFile(QStringLiteral("SN6"), QStringLiteral("J1"), 1, QStringLiteral("door"),
+                QStringLiteral("P"))
+                 .isEmpty());
+    QFile older(picked);
+    QVERIFY(older.open(QIODevice::ReadWrite));
+    QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QSignalSpy requests(m_station->application()->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = serialRow(QFileInfo(picked).completeBaseName())) != nullptr);
+    QVERIFY(row != listRow(QStringLiteral("serialList"), 0));
+
+    QVERIFY(m_station->click(row));
+    QQuickItem *serialField = item(QStringLiteral("serialField"));
+    QTRY_COMPARE(serialField->property("text").toString(), QStringLiteral("SN5"));
+    QTRY_VERIFY(serialField->hasActiveFocus());
+    QCOMPARE(serialField->property("selectedText").toString(), QStringLiteral("SN5"));
+    const int pickedRow = serialList->property("currentIndex").toInt();
+    QVERIFY(pickedRow >= 0);
+
+    if (input == QLatin1String("return")) {
+        m_station->key(Qt::Key_Return);
+    } else if (input == QLatin1String("typed")) {
+        for (const QChar character : serial)
+            QTest::keyClick(serialField->window(), character.toLatin1());
+        QCOMPARE(serialField->property("text").toString(), serial);
+        QCOMPARE(serialList->property("currentIndex").toInt(), -1);
+        m_station->key(Qt::Key_Return);
+    } else {
+        m_station->scanBarcode(serial);
+        QCOMPARE(serialField->property("text").toString(), serial);
+    }
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.first().at(3).toString(), serial);
+    // Return alone starts the picked run, not the first one listed.
+    if (input == QLatin1String("return"))
+        QCOMPARE(serialList->property("currentIndex").toInt(), pickedRow);
+}
+
+// The list has the focus once a start from the serial field was refused:
+// the run the operator then chooses with the arrow keys and Return is
+// started under its own product ID, not under what the field held.
+void TestSelectSequencePanel::theRunChosenWithTheArrowKeysIsStarted()
+{
+    QVERIFY(prepare());
+    for (const QString &serial : { QStringLiteral("SN5"), QStringLiteral("SN6") })
+        QVERIFY(!m_station->writeResultsFile(serial, QStringLiteral("J1"), 1, QStringLiteral("door"), QStringLiteral("P"))
+                     .isEmpty());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    Application *app = m_station->application();
+    QSignalSpy requests(app->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN")));
+    QTRY_VERIFY(m_station->sequencer()->resultList()->sourceModel() != nullptr);
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    m_station->key(Qt::Key_Return);
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.last().at(3).toString(), QStringLiteral("SN"));
+    Q_EMIT app->launchController()->sigSequenceLaunchInvalid(pendingSource(),
+        SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeHalvoBusy));
+    QTRY_VERIFY(serialList->hasActiveFocus());
+    QCOMPARE(serialList->property("currentIndex").toInt(), 0);
+
+    m_station->key(Qt::Key_Down);
+    QTRY_COMPARE(serialList->property("currentIndex").toInt(), 1);
+    const QString chosen = m_station->sequencer()->getSerialNumberByProxyIndex(1);
+    QVERIFY(chosen == QLatin1String("SN5") || chosen == QLatin1String("SN6"));
+    m_station->key(Qt::Key_Return);
+    QTRY_COMPARE(requests.count(), 2);
+    QCOMPARE(requests.last().at(3).toString(), chosen);
+    QCOMPARE(item(QStringLiteral("serialField"))->property("text").toString(), chosen);
+}
+
+// A typed product ID whose run is listed starts that run, not the newer
+// one of a longer product ID the filter leaves first ("SN50" for "SN5").
+void TestSelectSequencePanel::theRunOfTheTypedProductIdIsStarted()
+{
+    QVERIFY(prepare());
+    const QString own = m_station->writeResultsFile(QStringLiteral("SN5"), QStringLiteral("J1"), 1,
+        QStringLiteral("door"), QStringLiteral("P"));
+    QVERIFY(!own.isEmpty());
+    QFile older(own);
+    QVERIFY(older.open(QIODevice::ReadWrite));
+    QVERIFY(older.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    older.close();
+    QVERIFY(!m_station->writeResultsFile(QStringLiteral("SN50"), QStringLiteral("J1"), 1, QStringLiteral("door"),
+                QStringLiteral("P"))
+                 .isEmpty());
+    silenceSequencer();
+    QVERIFY(openPanel());
+    QSignalSpy requests(m_station->application()->launchController(), &LaunchController::sigRequestSequenceLaunch);
+    QVERIFY(chooseSequence(QStringLiteral("J1"), c_doorShown));
+    QQuickItem *serialList = item(QStringLiteral("serialList"));
+    QVERIFY(m_station->typeText(item(QStringLiteral("serialField")), QStringLiteral("SN5")));
+    QTRY_VERIFY(m_station->sequencer()->resultList()->sourceModel() != nullptr);
+    QTRY_COMPARE(serialList->property("count").toInt(), 2);
+    QCOMPARE(m_station->sequencer()->getSerialNumberByProxyIndex(0), QStringLiteral("SN50"));
+    QTRY_COMPARE(item(QStringLiteral("startButton"))->property("title").toString(), QStringLiteral("Continue"));
+
+    m_station->key(Qt::Key_Return);
+    QVERIFY(requests.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(requests.first().at(3).toString(), QStringLiteral("SN5"));
+    const int chosen = serialList->property("currentIndex").toInt();
+    QCOMPARE(m_station->sequencer()->getSerialNumberByProxyIndex(chosen), QStringLiteral("SN5"));
 }
 
 // A deletion the application cannot carry out shows the file and the reason.

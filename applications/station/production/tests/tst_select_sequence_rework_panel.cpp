@@ -12,10 +12,12 @@
 #include <sequencer/run/d_gui_sequence.h>
 #include <sequencer/run/d_gui_step.h>
 #include <sequencer/controller/lib_sequencer.h>
+#include <configuration/d_be_configuration.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -28,6 +30,8 @@ namespace {
 
 const QUrl c_panelUrl(QStringLiteral("qrc:/panels/SelectSequenceReworkPanel.qml"));
 const QString c_door = QStringLiteral("J1_1_door_V");
+// The sequence as the operator reads it, in the list and once chosen.
+const QString c_doorShown = QStringLiteral("J1 – door");
 
 } // namespace
 
@@ -45,6 +49,7 @@ private slots:
     void commentEntryNeedsAComment();
     void failedStepComesCheckedAndStaysSo();
     void theStepARunStoppedOnCanBeReworked();
+    void runsReadByProductAndState();
 
 private:
     //! A station with a user of \a rights and a sequence of a passed, a failed and \a moreSteps other steps.
@@ -127,7 +132,7 @@ bool TestSelectSequenceReworkPanel::chooseSequence()
     QQuickItem *validate = item(QStringLiteral("validateButton"));
     if (!StationTest::waitUntil([&] {
             return screenState() == QLatin1String("ResultsSelection")
-                || (validate->isEnabled() && item(QStringLiteral("sequenceField"))->property("text") == c_door);
+                || (validate->isEnabled() && item(QStringLiteral("sequenceField"))->property("text") == c_doorShown);
         }))
         return false;
     if (screenState() == QLatin1String("SequenceSelection") && !clickButton(QStringLiteral("validateButton")))
@@ -212,8 +217,11 @@ void TestSelectSequenceReworkPanel::sequenceThenReportSelection()
     QVERIFY(m_station->click(listRow(QStringLiteral("resultsList"), 0)));
     QTRY_VERIFY(validate->isEnabled());
     QVERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
-    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(),
+    // The field names the chosen report by its product; the chart keeps its file.
+    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN2"));
+    QCOMPARE(m_panel->property("backend").value<QObject *>()->property("resultsFieldValue").toString(),
         QStringLiteral("SN2_J1_1_door_K"));
+    QCOMPARE(item(QStringLiteral("sequenceField"))->property("text").toString(), c_doorShown);
 
     // A click into the sequence field goes back to the sequences.
     QVERIFY(m_station->click(item(QStringLiteral("sequenceField"))));
@@ -257,7 +265,7 @@ void TestSelectSequenceReworkPanel::deletingTheSelectedReportKeepsTheFilter()
     const QString removedName = QFileInfo(removed).completeBaseName();
     QTRY_VERIFY((row = screen().fileRow(QStringLiteral("resultsList"), removedName)) != nullptr);
     QVERIFY(m_station->click(row));
-    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), removedName);
+    QTRY_COMPARE(item(QStringLiteral("resultsField"))->property("text").toString(), QStringLiteral("SN12"));
     QTRY_VERIFY(item(QStringLiteral("deleteButton"))->isEnabled());
 
     Application *app = m_station->application();
@@ -518,6 +526,36 @@ void TestSelectSequenceReworkPanel::theStepARunStoppedOnCanBeReworked()
     QVERIFY(m_station->click(stepRow(2)));
     QTRY_COMPARE(holdCheck->property("checked").toBool(), true);
     QCOMPARE(m_panel->property("backend").value<QObject *>()->property("hasStepsToRework").toBool(), true);
+}
+
+// The runs that may be reworked read by product, the sequence as it was
+// chosen, when they last changed and how they stand: open, OK or NOK.
+void TestSelectSequenceReworkPanel::runsReadByProductAndState()
+{
+    QVERIFY(prepare(QStringLiteral("OZ")));
+    const QStringList states { QStringLiteral("P"), QStringLiteral("O"), QStringLiteral("K") };
+    QMap<QString, QString> files;
+    for (const QString &state : states) {
+        files.insert(state, m_station->writeResultsFile(QStringLiteral("SN-") + state, QStringLiteral("J1"), 1,
+                                QStringLiteral("door"), state));
+        QVERIFY(!files.value(state).isEmpty());
+    }
+    QVERIFY(openPanel());
+    QVERIFY(chooseSequence());
+    QQuickItem *list = item(QStringLiteral("resultsList"));
+    QTRY_COMPARE(list->property("count").toInt(), 3);
+
+    const QMap<QString, QString> shown { { "P", "Open" }, { "O", "OK" }, { "K", "NOK" } };
+    for (int index = 0; index < 3; ++index) {
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = listRow(QStringLiteral("resultsList"), index)) != nullptr);
+        const QStringList cells = PanelTest::SelectionScreen::cellTexts(row, QStringLiteral("itemCell"), 4);
+        const QString state = cells.value(0).mid(3);
+        QVERIFY2(files.contains(state), qPrintable(cells.join(QLatin1Char('|'))));
+        const QString when
+            = DBeConfiguration::getInstance()->dateTimeToString(QFileInfo(files.value(state)).lastModified());
+        QCOMPARE(cells, (QStringList { QStringLiteral("SN-") + state, QStringLiteral("J1 – door"), when, shown.value(state) }));
+    }
 }
 
 QTEST_MAIN(TestSelectSequenceReworkPanel)

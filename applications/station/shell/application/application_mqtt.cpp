@@ -24,12 +24,14 @@ void Application::initializeMqttService()
     service->setSystemVariables(d->systemVariables.data());
     const bool started = service->loadConfigAndStart(configFilePath, getHalvoSerialNumber(), version(), osVersion(),
         configuration->workplaceName(), configuration->directories());
+    // Both lines are for the log: a station without a plant broker is no
+    // news to its operator, nor the configuration folder on the message bar.
     if (!started) {
-        D_LOG(info) << "[APP] MQTT service not started (" << qUtf8Printable(configFilePath)
-                    << "missing, disabled or unusable)";
+        D_LOG(debug) << "[APP] MQTT service not started (" << qUtf8Printable(configFilePath)
+                     << "missing, disabled or unusable)";
         return;
     }
-    D_LOG(info) << "[APP] MQTT service started from" << qUtf8Printable(configFilePath);
+    D_LOG(debug) << "[APP] MQTT service started from" << qUtf8Printable(configFilePath);
 
     d->mqttActive = true;
     if (d->sequencer)

@@ -5,6 +5,7 @@
 #include <utilities/kernel/d_id_builder.h>
 #include <plugins_management/bus/d_messenger.h>
 #include <utilities/d_utilities.h>
+#include <utilities/ui/user_text.h>
 
 #include <QMetaMethod>
 #include <QPointer>
@@ -270,13 +271,14 @@ void DOrder::endRefused()
     m_heldResults.clear();
 
     m_results.insert(QStringLiteral("doneOk"), false);
-    // The command's own reason, when it gave one, is what the operator can act on.
-    QString refusal = QStringLiteral("The command \"%1\" refused to start").arg(name);
-    if (const auto *command = dynamic_cast<const DAbstractCommand *>(m_command.data())) {
-        const QString reason = command->failureDetails();
-        if (!reason.isEmpty())
-            refusal += QStringLiteral(": ") + reason;
-    }
+    // The operator reads the command's own reason, when it gave one, in the
+    // station's language: the command's name is for the log line above.
+    QString refusal;
+    if (const auto *command = dynamic_cast<const DAbstractCommand *>(m_command.data()))
+        refusal = command->failureDetails();
+    if (refusal.isEmpty())
+        //% "The command \"%1\" refused to start"
+        refusal = UserText::filled(QT_TRID_NOOP("DOrder_Command_refused_to_start"), { name });
     m_results.insert(c_errDetailsKey, refusal);
     if (m_command->isRecurrent())
         m_results.insert(QStringLiteral("orderFinished"), QVariant::fromValue<qulonglong>(m_orderId));

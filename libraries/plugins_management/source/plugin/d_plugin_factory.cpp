@@ -136,7 +136,9 @@ int DPluginFactory::loadPluginFiles(const QStringList &paths, const pConfigObjec
         m_typeIndex.insert(type, pluginId);
         ++count;
     }
-    D_LOG(info) << qUtf8Printable(QStringLiteral("INFO: %1 plug-ins loaded from %2")
+    // For the log and whoever reads it, not for the operator: an info line
+    // would reach the message bar, with a folder of the installation in it.
+    D_LOG(debug) << qUtf8Printable(QStringLiteral("%1 plug-ins loaded from %2")
                                       .arg(count)
                                       .arg(QFileInfo(files.constFirst()).absolutePath()));
     return count;

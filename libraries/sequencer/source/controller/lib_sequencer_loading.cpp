@@ -76,11 +76,24 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
     // listed one of this serial number, else one found on disk.
     pDResultsFileInfo selected;
     QString status;
+    const auto lookUpBySerialNumber = [&] {
+        status = m_resultsFilesModel.getStatusBySnIdAndVersion(serialNumber, infos.sequenceId, infos.version, found);
+        if (!found)
+            status = findResultsFileOnDisk(infos, serialNumber, found);
+    };
     if (resultIndex >= 0 && resultIndex < m_resultsProxyModel.rowCount()) {
         const int sourceRow = m_resultsProxyModel.mapToSource(m_resultsProxyModel.index(resultIndex, 0)).row();
         selected = m_resultsFilesModel.getAt(sourceRow);
         if (!selected) {
             D_LOG(critical) << "Sequencer::loadSequenceFileFromJson: ResultsFileInfo is null at index" << sourceRow;
+        } else if (reset && selected->getSerialNumber() != serialNumber) {
+            // A chosen row of another product is continued as that product
+            // (the run takes the row's serial number), but a restart is one
+            // of this serial number: it must not delete that product's results.
+            D_LOG(warning) << "WARNING: the chosen results file" << selected->getResultsFileName()
+                           << "is not of the serial number" << serialNumber << ": the restart leaves it alone";
+            selected.reset();
+            lookUpBySerialNumber();
         } else {
             status = selected->getStatus();
             if (selected->getSequenceName().isEmpty())
@@ -89,9 +102,7 @@ bool Sequencer::loadSequence(const QString &baseName, const QString &serialNumbe
             found = true;
         }
     } else {
-        status = m_resultsFilesModel.getStatusBySnIdAndVersion(serialNumber, infos.sequenceId, infos.version, found);
-        if (!found)
-            status = findResultsFileOnDisk(infos, serialNumber, found);
+        lookUpBySerialNumber();
     }
 
     DErrorInfo error;

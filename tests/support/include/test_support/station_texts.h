@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTranslator>
 
 namespace StationTest {
 
@@ -19,5 +20,26 @@ QString stationTextsFile(const QString &language);
  * not load. Installing another language replaces the previous one.
  */
 bool installStationTexts(const QString &language = QStringLiteral("en_GB"));
+
+/*!
+ * The station's texts of \a language installed for as long as the object
+ * lives, on top of whatever is installed: for one case of a test whose
+ * other cases read the texts' identifiers. isLoaded() is false when the
+ * file is missing or does not load.
+ */
+class ScopedStationTexts
+{
+public:
+    explicit ScopedStationTexts(const QString &language);
+    ~ScopedStationTexts();
+    ScopedStationTexts(const ScopedStationTexts &) = delete;
+    ScopedStationTexts &operator=(const ScopedStationTexts &) = delete;
+
+    bool isLoaded() const { return m_loaded; }
+
+private:
+    QTranslator m_translator;
+    bool m_loaded = false;
+};
 
 } // namespace StationTest

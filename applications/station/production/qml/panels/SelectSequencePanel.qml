@@ -161,7 +161,7 @@ RootTileBase {
                 onEditionDone: startTimer.restart()
             }
 
-            UiProxyModelListView {
+            RunsListView {
                 id: serialList
                 objectName: "serialList"
                 width: parent.width
@@ -169,14 +169,15 @@ RootTileBase {
                         - 3 * column.spacing
                 visible: panel.showSerialSelection
                 model: d.hasSequencer ? sequencer.resultList : null
-                useFullFilename: true
+                sequenceText: sequenceField.text
                 selectFirstOnFocus: false
-                onSigItemClicked: {
-                    d.setText(serialField, sequencer.getSerialNumberByProxyIndex(index))
-                }
+                onSigItemClicked: d.pickRun(index)
+                // The run chosen with the arrow keys is the one started, under its own product ID.
                 onEnterKeyPressedOnIndex: {
-                    if (index >= 0)
-                        d.startSequence(false)
+                    if (index < 0)
+                        return
+                    d.setText(serialField, sequencer.getSerialNumberByProxyIndex(index))
+                    d.startSequence(false)
                 }
                 onCurrentIndexChanged: root.clearError()
             }
@@ -380,6 +381,15 @@ RootTileBase {
             root.clearError()
         }
 
+        // A run picked in the list fills the field with its product ID, all
+        // of it selected: what the operator types or scans next replaces it
+        // (and drops the picked row), rather than add to it.
+        function pickRun(row) {
+            setText(serialField, sequencer.getSerialNumberByProxyIndex(row))
+            serialField.forceActiveFocus()
+            serialField.selectAll()
+        }
+
         function serialFocusTaken() {
             root.clearError()
             if (root.sequenceSnToLoad === "")
@@ -395,10 +405,24 @@ RootTileBase {
             if (panel.serialNumber === "")
                 return
             if (serialList.count > 0) {
-                serialList.currentIndex = 0
+                // The run of exactly this product ID, picked or not, is the
+                // one started ("SN5", not the newer "SN50" the filter also
+                // leaves); otherwise the first the filter leaves.
+                if (serialList.currentIndex < 0
+                        || sequencer.getSerialNumberByProxyIndex(serialList.currentIndex) !== panel.serialNumber)
+                    serialList.currentIndex = Math.max(0, runRowOf(panel.serialNumber))
                 serialList.forceActiveFocus()
             }
             startSequence(false)
+        }
+
+        // The row of the run of \a serial among those listed; -1 when none.
+        function runRowOf(serial) {
+            for (var row = 0; row < serialList.count; ++row) {
+                if (sequencer.getSerialNumberByProxyIndex(row) === serial)
+                    return row
+            }
+            return -1
         }
 
         // --- the launch request ------------------------------------------

@@ -70,7 +70,7 @@ RootTileBase {
                 visible: false
                 //% "Sequence reference"
                 title: qsTrId("SelectSequencePanel_Sequence_reference")
-                externalValue: backend.sequenceFieldValue
+                externalValue: d.shownSequence
                 onFocusTaken: backend.clickInFilterSequenceField()
                 onTextChanged: {
                     if (activeFocus)
@@ -99,7 +99,7 @@ RootTileBase {
                 visible: false
                 //% "Report reference"
                 title: qsTrId("SelectReportPanel_Report_reference")
-                externalValue: backend.resultsFieldValue
+                externalValue: d.shownResults
                 onFocusTaken: backend.clickInFilterResultsField()
                 onTextChanged: {
                     if (activeFocus)
@@ -107,14 +107,15 @@ RootTileBase {
                 }
             }
 
-            UiProxyModelListView {
+            RunsListView {
                 id: resultsList
                 objectName: "resultsList"
                 width: parent.width
                 height: d.listHeight
                 visible: false
                 model: d.hasSequencer ? sequencer.resultList : null
-                useFullFilename: true
+                // The chosen sequence as its list names it; the field holds its file's name.
+                sequenceText: sequenceList.currentItem ? sequenceList.currentItem.rowText : ""
                 selectFirstOnFocus: false
                 onSigItemClicked: backend.selectResults(index)
                 onDoubleClickedOnIndex: d.pickResults(index)
@@ -356,6 +357,14 @@ RootTileBase {
         property bool mayDeleteResults: false
         // The report whose deletion is being confirmed or carried out.
         property string pendingDeletion: ""
+        // The fields name what was chosen as the lists show it, the sequence
+        // by its reference and title, the report by its product ID; the
+        // back-end keeps the files' names, and the filter text while none
+        // is chosen.
+        readonly property string shownSequence: backend.sequencesListIndex >= 0 && sequenceList.currentItem
+                                                ? sequenceList.currentItem.rowText : backend.sequenceFieldValue
+        readonly property string shownResults: backend.resultsListIndex >= 0 && resultsList.currentItem
+                                               ? resultsList.currentItem.rowSerialNumber : backend.resultsFieldValue
 
         readonly property real fieldHeight: Style.field.implicitHeight
         readonly property real listHeight: Math.max(Style.list.itemHeight,

@@ -58,6 +58,7 @@ private slots:
     void resetConfigurationSavesOnlyTheWorkspace();
     void headerRightsFollowModeAndUser();
     void topologyEditorIsMadeOnTheFirstDrawing();
+    void startLinesStayOffTheMessageBar();
 
 private:
     std::unique_ptr<ApplicationStation> m_station;
@@ -168,6 +169,35 @@ void TestApplicationServicesWorkspace::resetConfigurationSavesOnlyTheWorkspace()
     QVERIFY(modificationTime(elementsFile) > elementsTime);
     QVERIFY(QJsonDocument::fromJson(fileContents(elementsFile)).object().contains(QStringLiteral("lastModification")));
     QVERIFY(application->configChanged());
+}
+
+// How many plug-ins came from which folder, and that the station has no
+// plant broker, are for the log: the operator's message bar never shows
+// them, nor the installation's folders in them.
+void TestApplicationServicesWorkspace::startLinesStayOffTheMessageBar()
+{
+    StationTest::LogCapture log(true);
+    Application *application = nullptr;
+    QVERIFY(loadWorkspace(*m_station, application));
+    const QString folder = m_station->folder().filePath(QStringLiteral("plugins"));
+    QVERIFY(log.contains(QStringLiteral("%1 plug-ins loaded from %2")
+                             .arg(ApplicationTest::c_workspacePlugins.size())
+                             .arg(QFileInfo(folder).absoluteFilePath())));
+    QVERIFY(log.contains(QStringLiteral("MQTT service not started")));
+
+    // A line meant for the bar, logged after the loading, has reached it.
+    const auto shown = [&](const QString &needle) {
+        for (const QVariant &entry : application->logMessages()) {
+            if (entry.toMap().value(QStringLiteral("message")).toString().contains(needle))
+                return true;
+        }
+        return false;
+    };
+    qInfo("INFO: the bar is up to date");
+    QVERIFY(StationTest::waitUntil([&] { return shown(QStringLiteral("the bar is up to date")); }));
+    QVERIFY(!shown(QStringLiteral("plug-ins loaded")));
+    QVERIFY(!shown(QStringLiteral("MQTT service")));
+    QVERIFY(!shown(m_station->folder().path()));
 }
 
 void TestApplicationServicesWorkspace::headerRightsFollowModeAndUser()

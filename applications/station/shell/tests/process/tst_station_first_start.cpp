@@ -114,7 +114,7 @@ void TestStationFirstStart::firstStartOnTheDefaults()
     const QDir plugins(StationTest::buildPath(QStringLiteral(STATION_PLUGIN_FOLDER)));
     const int built = plugins.entryList({ QStringLiteral("plgn_*.so") }, QDir::Files).size();
     QVERIFY(built > 40);
-    QVERIFY2(m_output->waitFor(QStringLiteral("INFO: %1 plug-ins loaded from %2").arg(built).arg(plugins.absolutePath())),
+    QVERIFY2(m_output->waitFor(QStringLiteral("%1 plug-ins loaded from %2").arg(built).arg(plugins.absolutePath())),
         qPrintable(m_output->text()));
 
     // The name it made: eight characters, owner-only, told by its file and never shown.

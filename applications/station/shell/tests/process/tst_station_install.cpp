@@ -146,7 +146,7 @@ void TestStationInstall::installedProgramComesUp()
     WindowDriver window;
     QVERIFY2(window.connectTo(socket, 3 * StationTest::c_eventuallyMs), qPrintable(output.text()));
 
-    QVERIFY2(output.waitFor(QStringLiteral("INFO: %1 plug-ins loaded from %2/lib/stationapp/plugins")
+    QVERIFY2(output.waitFor(QStringLiteral("%1 plug-ins loaded from %2/lib/stationapp/plugins")
                                 .arg(m_shippedPlugins.size())
                                 .arg(root),
                  3 * StationTest::c_eventuallyMs),

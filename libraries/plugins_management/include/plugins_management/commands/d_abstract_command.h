@@ -46,9 +46,9 @@ using DKeepAliveCallback = DCallback<QVariantMap()>;
  * A command that cannot start (a lower element it needs is missing, a
  * parameter is unusable, nothing could be sent) just returns false from
  * executeTheCommand(): its order finishes it and answers the caller at once
- * with the results it set, "doneOk" false and an "errDetails" text naming
- * the command, followed by the reason the command gave with
- * setFailureDetails(), such as the configuration entry it lacks.
+ * with the results it set, "doneOk" false and an "errDetails" text: the
+ * reason the command gave with setFailureDetails(), such as the
+ * configuration entry it lacks, or else a text naming the command.
  *
  * The parameter map of a clone is the instruction's parameters plus
  * "pluginParameters", a pointer to the live parameter map of the plug-in
@@ -209,9 +209,11 @@ public:
 
     /*!
      * Why the command cannot do its work, in words an operator can act on
-     * ("the channel \"lockChangeV2\" is not configured"): it goes with the
-     * refusal when executeTheCommand() returns false, and as "errDetails"
-     * with a reply whose "doneOk" is false that names no reason of its own.
+     * and in the station's language (qtTrId): "the channel \"Tool lock\" is
+     * not configured", never an identifier only the log explains. It goes
+     * with the refusal when executeTheCommand() returns false, and as
+     * "errDetails" with a reply whose "doneOk" is false that names no
+     * reason of its own.
      */
     void setFailureDetails(const QString &details);
     //! The reason given with setFailureDetails(), empty without one.

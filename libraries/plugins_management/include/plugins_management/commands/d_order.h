@@ -27,8 +27,10 @@ class DMessenger;
  *
  * A command whose executeTheCommand() returns false has refused to start:
  * the order answers its sender at once with one last Reply, the results
- * the command set so far with "doneOk" false and an "errDetails" text
- * naming the command (and "orderFinished" for a recurrent command), and
+ * the command set so far with "doneOk" false and an "errDetails" text for
+ * the operator, in the station's language: the reason the command gave
+ * (DAbstractCommand::setFailureDetails()), or one naming the command when
+ * it gave none (and "orderFinished" for a recurrent command), and
  * ends undone. The result sets that a command gives while it starts go
  * out once it has started, so that a refusing command can still put
  * results of its own into that last Reply.
