@@ -226,6 +226,16 @@ QStringList ScreenCheck::identifiers() const
     return found;
 }
 
+QStringList ScreenCheck::untranslated(const QSet<QString> &english) const
+{
+    QStringList found;
+    for (const ScreenText &text : m_survey.seenTexts()) {
+        if (english.contains(text.plainText().trimmed()))
+            found.append(QStringLiteral("untranslated: %1").arg(describe(text)));
+    }
+    return found;
+}
+
 QStringList ScreenCheck::emptiness(const QRect &area) const
 {
     for (const ScreenText &text : m_survey.seenTexts()) {

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -70,6 +71,9 @@ struct ScreenSurvey
  *   underscores) or a script's leftover ("undefined", "[object Object]",
  *   an unfilled "%1");
  * - "empty": nothing to read and nothing drawn in the view's content area.
+ *
+ * Apart from those, untranslated() tells the seen texts that are the
+ * station's own English texts on a screen in another language.
  */
 class ScreenCheck
 {
@@ -88,6 +92,8 @@ public:
     QStringList spills() const;
     QStringList elisions() const;
     QStringList identifiers() const;
+    //! "untranslated": a seen text that is one of \a english, the English texts that read otherwise in the screen's language.
+    QStringList untranslated(const QSet<QString> &english) const;
     //! "empty" when \a area holds no seen text and is drawn in no more than a few colours.
     QStringList emptiness(const QRect &area) const;
 

@@ -147,8 +147,11 @@ QStringList ScreenWalker::look(const QString &view, const QString &contentItem, 
             if (area.isEmpty())
                 seen.faults.append(QStringLiteral("empty: \"%1\" is not shown").arg(contentItem));
         }
+        const ScreenCheck check(ScreenSurvey::fromJson(survey), image);
         if (contentItem.isEmpty() || !area.isEmpty())
-            seen.faults += ScreenCheck(ScreenSurvey::fromJson(survey), image).faults(area);
+            seen.faults += check.faults(area);
+        if (!m_untranslated.isEmpty())
+            seen.faults += check.untranslated(m_untranslated);
     }
     for (const QString &found : qAsConst(seen.faults))
         m_faults.append(QStringLiteral("%1: %2").arg(view, found));

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,12 @@ public:
      * found, also kept for faults().
      */
     QStringList look(const QString &view, const QString &contentItem = QString(), const QString &under = QString());
+
+    /*!
+     * The station's English texts that read otherwise in the language of
+     * the walk: each one seen on a view is a fault ("untranslated").
+     */
+    void setUntranslatedTexts(const QSet<QString> &english) { m_untranslated = english; }
 
     //! A fault the walk met on \a view: a dead end, a control that is not there.
     void fault(const QString &view, const QString &text);
@@ -77,6 +84,7 @@ private:
     QDir m_folder;
     QList<View> m_views;
     QStringList m_faults;
+    QSet<QString> m_untranslated;
 };
 
 } // namespace StationTest

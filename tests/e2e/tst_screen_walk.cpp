@@ -26,6 +26,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -940,6 +941,36 @@ private:
     int m_requestsSeen = 0;
 };
 
+/*!
+ * The station's English texts that read otherwise in \a language, from its
+ * committed translation: seen on a screen in that language, such a text was
+ * left untranslated. Empty in English.
+ */
+QSet<QString> untranslatedTexts(const QString &language)
+{
+    QSet<QString> english;
+    if (language == QLatin1String("en_GB"))
+        return english;
+    QFile file(StationTest::sourcePath(QStringLiteral(
+        STATION_TEST_SOURCE_FOLDER "/../../applications/station/translations/stationapp_%1.ts")).arg(language));
+    if (!file.open(QIODevice::ReadOnly))
+        return english;
+    QXmlStreamReader ts(&file);
+    QString source;
+    while (!ts.atEnd()) {
+        if (!ts.readNextStartElement())
+            continue;
+        if (ts.name() == QLatin1String("source")) {
+            source = ts.readElementText().trimmed();
+        } else if (ts.name() == QLatin1String("translation")) {
+            const QString translation = ts.readElementText().trimmed();
+            if (!translation.isEmpty() && translation != source && !source.isEmpty())
+                english.insert(source);
+        }
+    }
+    return english;
+}
+
 //! The open faults of the walk in \a language, as faultKey() writes them.
 QSet<QString> openFaults(const QString &language)
 {
@@ -1008,6 +1039,9 @@ void TestScreenWalk::everyScreen(const QString &language)
     Walk walk(language, folder, m_server.display());
     QVERIFY(walk.prepare());
     QVERIFY(walk.start());
+    const QSet<QString> english = untranslatedTexts(language);
+    QVERIFY(language == QLatin1String("en_GB") || english.size() > 1000);
+    walk.walker().setUntranslatedTexts(english);
 
     walk.walkLogin();
     for (const Person &person : c_people)
@@ -1022,6 +1056,7 @@ void TestScreenWalk::everyScreen(const QString &language)
         Walk::Station::EditorOnly);
     QVERIFY(editorStation.prepare());
     QVERIFY(editorStation.start());
+    editorStation.walker().setUntranslatedTexts(english);
     editorStation.walkEditorStation();
     QVERIFY(editorStation.walker().writeIndex());
     const QString editorOutput = editorStation.program().output().text();

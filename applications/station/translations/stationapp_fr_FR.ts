@@ -5900,5 +5900,21 @@
         <source>The folder of &quot;%1&quot; does not answer</source>
         <translation>Le dossier de « %1 » ne répond pas</translation>
     </message>
+    <message id="NokCommentPannel_Comment">
+        <source>Comment</source>
+        <translation>Commentaire</translation>
+    </message>
+    <message id="TopologyGraph_Un_named_parameter">
+        <source>Un-named parameter</source>
+        <translation>Paramètre sans nom</translation>
+    </message>
+    <message id="ConfigurationNetwork_No_connected_interface">
+        <source>No connected network interface was found. Connect the station to the network and refresh.</source>
+        <translation>Aucune interface réseau connectée n&apos;a été trouvée. Reliez le poste au réseau puis actualisez.</translation>
+    </message>
+    <message id="RightPaneProductsList_Nothing_selected">
+        <source>Touch the station to add a device to it, or an element of the drawing to see its settings.</source>
+        <translation>Touchez le poste pour lui ajouter un équipement, ou un élément du dessin pour voir ses paramètres.</translation>
+    </message>
 </context>
 </TS>

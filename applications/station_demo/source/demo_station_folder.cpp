@@ -100,7 +100,8 @@ QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
     // The names the workplace editor shows, the words the controller's
-    // device uses when it tells the operator a channel is missing.
+    // device uses when it tells the operator a channel is missing, and
+    // those of each register field below them.
     const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection") },
         { QStringLiteral("lockChangeV2"), QStringLiteral("Tool lock") },
         { QStringLiteral("directionChangeV2"), QStringLiteral("Direction change") },
@@ -111,7 +112,14 @@ QJsonObject deviceSettings()
         { QStringLiteral("presetsV2"), QStringLiteral("Programs") },
         { QStringLiteral("eventDataV2"), QStringLiteral("Tightening results") },
         { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program data layout") },
-        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") } };
+        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") },
+        { QStringLiteral("register"), QStringLiteral("First register") },
+        { QStringLiteral("size"), QStringLiteral("Number of registers") },
+        { QStringLiteral("readRegisterType"), QStringLiteral("Read from") },
+        { QStringLiteral("writeRegisterType"), QStringLiteral("Written with") },
+        { QStringLiteral("type"), QStringLiteral("Status") },
+        { QStringLiteral("display"), QStringLiteral("Shown on") } };
+    const auto nameOf = [&names](const QString &id) { return names.value(id, id); };
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
@@ -120,9 +128,9 @@ QJsonObject deviceSettings()
         QJsonArray fields;
         const QVariantMap registerFields = it.value().toMap();
         for (auto field = registerFields.cbegin(); field != registerFields.cend(); ++field)
-            fields.append(QJsonObject { { QStringLiteral("id"), field.key() },
+            fields.append(QJsonObject { { QStringLiteral("id"), field.key() }, { QStringLiteral("name"), nameOf(field.key()) },
                 { QStringLiteral("value"), QJsonValue::fromVariant(field.value()) } });
-        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), names.value(it.key(), it.key()) },
+        channels.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), nameOf(it.key()) },
             { QStringLiteral("value"), fields }, { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     // The controller's status as its maintenance panel shows it: the rows
@@ -132,8 +140,10 @@ QJsonObject deviceSettings()
         { QStringLiteral("currentPreset"), QStringLiteral("Current program") } };
     for (const auto &status : shownStatus) {
         const QJsonArray entries { QJsonObject { { QStringLiteral("id"), QStringLiteral("type") },
+                                       { QStringLiteral("name"), nameOf(QStringLiteral("type")) },
                                        { QStringLiteral("value"), status.first } },
             QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
+                { QStringLiteral("name"), nameOf(QStringLiteral("display")) },
                 { QStringLiteral("value"), QStringLiteral("information") } } };
         channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
             { QStringLiteral("value"), entries }, { QStringLiteral("visibility"), QStringLiteral("public") } });
@@ -142,7 +152,7 @@ QJsonObject deviceSettings()
     QJsonArray parameters;
     const QVariantMap keys = configuration.value(QStringLiteral("parameters")).toMap();
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), names.value(it.key(), it.key()) },
+        parameters.append(QJsonObject { { QStringLiteral("id"), it.key() }, { QStringLiteral("name"), nameOf(it.key()) },
             { QStringLiteral("value"), QJsonValue::fromVariant(it.value()) },
             { QStringLiteral("visibility"), QStringLiteral("public") } });
     return { { QStringLiteral("channels"), channels }, { QStringLiteral("parameters"), parameters },

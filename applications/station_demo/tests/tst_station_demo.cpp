@@ -354,28 +354,39 @@ void TestStationDemo::aSettingChangedInTheWindowRestartsAStationThatStillTighten
     QVERIFY(elements.open(QIODevice::ReadOnly));
     const QByteArray elementFile = elements.readAll();
     QVERIFY(elementFile.contains("lockChangeV2"));
-    // Each channel and parameter keeps the name the workplace editor shows,
-    // the one a refusal names when the channel goes missing.
+    // The workplace editor lists the controller's entries by their names: each
+    // one, and each of its fields, reads in words there, not as its key; a
+    // channel's is the one a refusal names when the channel goes missing.
     QStringList unnamed;
     QString lockName;
-    const QJsonObject all = QJsonDocument::fromJson(elementFile).object().value(QStringLiteral("elements")).toObject();
-    for (const QJsonValue &element : all) {
-        // The controller's device element.
-        if (element.toObject().value(QStringLiteral("plgId")).toString()
-            != QLatin1String("{226740a2-912d-4821-b9df-49355d388aa3}"))
-            continue;
+    int named = 0;
+    const QJsonObject byId = QJsonDocument::fromJson(elementFile).object().value(QStringLiteral("elements")).toObject();
+    for (const QJsonValue &element : byId) {
         for (const QString &section : { QStringLiteral("channels"), QStringLiteral("parameters") }) {
             for (const QJsonValue &entry : element.toObject().value(section).toArray()) {
-                const QJsonObject object = entry.toObject();
-                const QString id = object.value(QStringLiteral("id")).toString();
-                if (object.value(QStringLiteral("name")).toString().isEmpty())
-                    unnamed << id;
-                if (id == QLatin1String("lockChangeV2"))
-                    lockName = object.value(QStringLiteral("name")).toString();
+                QJsonArray shown { entry };
+                const QJsonValue fields = entry.toObject().value(QStringLiteral("value"));
+                if (fields.isArray())
+                    for (const QJsonValue &field : fields.toArray())
+                        shown.append(field);
+                for (const QJsonValue &row : qAsConst(shown)) {
+                    const QJsonObject object = row.toObject();
+                    const QString id = object.value(QStringLiteral("id")).toString();
+                    const QString name = object.value(QStringLiteral("name")).toString();
+                    if (!object.contains(QStringLiteral("id")))
+                        continue;
+                    if (name.isEmpty() || name == id)
+                        unnamed.append(id);
+                    else
+                        ++named;
+                    if (id == QLatin1String("lockChangeV2"))
+                        lockName = name;
+                }
             }
         }
     }
-    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    QVERIFY(named > 20);
     QCOMPARE(lockName, QStringLiteral("Tool lock"));
     QVERIFY2(m_window.connectTo(m_socket, 3 * StationTest::c_eventuallyMs), qPrintable(m_output->text().right(4000)));
     QVERIFY2(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true,

@@ -89,7 +89,11 @@ BasePanelMaintenance {
                     objectName: "maintenance_panel_status_" + index
                     readonly property var channel: modelData
                     readonly property bool lit: channel.value === 1
-                    readonly property string shownText: String(channel.value)
+                    // The direction comes from the controller as its English word; it
+                    // reads in the station's language, as the direction buttons above do.
+                    readonly property string shownText: channel.value === "Fastening" ? qsTrId("maintenance_panel_Fastening")
+                                                        : channel.value === "Loosening" ? qsTrId("maintenance_panel_Loosening")
+                                                        : String(channel.value)
                     // A gap before a row whose type differs from the one above it.
                     readonly property bool typeChanges: index > 0
                         && be.statusChannelsModel.item(index - 1).type !== channel.type

@@ -6,6 +6,7 @@
 #include <test_support/log_capture.h>
 #include <test_support/maintenance_page/maintenance_page.h>
 #include <test_support/plugin_files.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 
 #include <QJsonObject>
@@ -69,6 +70,7 @@ private slots:
     void aControllerWithoutMarkedRowsSaysSo();
     void theIdentificationIsAskedOnceWithTheReference();
     void readsShowInTheRows();
+    void theDirectionReadsInTheStationsLanguage();
     void nothingIsReadWhileACommandWaits();
     void theCommandRowsReachTheController();
     void aClickOnABusyRowWaitsForItsRead();
@@ -119,6 +121,8 @@ void TestQuendoPanel::initTestCase()
 
 void TestQuendoPanel::init()
 {
+    // The page reads in the station's texts, as the program installs them; in English unless a case says otherwise.
+    QVERIFY(StationTest::installStationTexts());
     driver().clearAnswers();
     driver().clearRecords();
     driver().setAnswer(QStringLiteral("deviceInformation"),
@@ -232,6 +236,18 @@ void TestQuendoPanel::readsShowInTheRows()
         QTRY_COMPARE(direction->property("shownText").toString(), step.shown);
         QTRY_COMPARE(motor->property("lit").toBool(), step.lit);
     }
+}
+
+void TestQuendoPanel::theDirectionReadsInTheStationsLanguage()
+{
+    // The controller's direction comes as an English word: a French station shows its own.
+    QVERIFY(StationTest::installStationTexts(QStringLiteral("fr_FR")));
+    driver().setAnswer(c_read, 45, values({ 1 }));
+    QVERIFY(openPanel());
+    QQuickItem *direction = m_page.item(QStringLiteral("maintenance_panel_status_1"));
+    QTRY_COMPARE(direction->property("shownText").toString(), QStringLiteral("Desserrage"));
+    driver().setAnswer(c_read, 45, values({ 0 }));
+    QTRY_COMPARE(direction->property("shownText").toString(), QStringLiteral("Serrage"));
 }
 
 void TestQuendoPanel::nothingIsReadWhileACommandWaits()

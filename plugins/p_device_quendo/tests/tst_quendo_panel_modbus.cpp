@@ -3,6 +3,7 @@
 #include <device_bench.h>
 #include <test_support/maintenance_page/maintenance_page.h>
 #include <test_support/plugin_files.h>
+#include <test_support/station_texts.h>
 #include <controller_simulation/quendo_controller.h>
 #include <test_support/wait_helpers.h>
 
@@ -81,6 +82,8 @@ private:
 
 void TestQuendoPanelModbus::initTestCase()
 {
+    // The page reads in the station's texts, as the program installs them.
+    QVERIFY(StationTest::installStationTexts());
     QVERIFY(m_controller.start());
     const QVariantMap element = panelConfiguration();
     // The element's record takes its channels from the station's configuration.

@@ -5,6 +5,7 @@
 #include <station/configuration/tests/configuration_page_fixture.h>
 
 #include <test_support/recording_commands.h>
+#include <test_support/station_texts.h>
 #include <station/common/system/system.h>
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
@@ -24,6 +25,7 @@ private slots:
     void cleanup();
 
     void pageShowsTheInterfaces();
+    void pageSaysWhenNoInterfaceIsFound();
     void typedHostname_data();
     void typedHostname();
     void editedInterface_data();
@@ -128,12 +130,30 @@ void TestConfigurationNetwork::pageShowsTheInterfaces()
     QVERIFY(!item("gatewayField_1")->isEnabled());
     QCOMPARE(item("gatewayField_1")->property("text").toString(), QString());
     QVERIFY(!item("interfaceRow_2"));
+    QVERIFY(!item("noInterfaceLabel")->isVisible());
 
     // Opening the page changes nothing.
     QCOMPARE(m_application->calls(), QStringList());
     m_system->endApplication(4);
     QCOMPARE(m_commands->calls("nmcli"), Calls());
     QCOMPARE(m_commands->calls("hostnamectl"), Calls());
+}
+
+void TestConfigurationNetwork::pageSaysWhenNoInterfaceIsFound()
+{
+    // The network manager lists nothing connected: the page tells so under its title.
+    QVERIFY(StationTest::installStationTexts());
+    QVERIFY(m_commands->setOutputFor("nmcli", { "-t", "-f", "DEVICE,TYPE,STATE,CONNECTION", "device" },
+        "lo:loopback:unmanaged:\n"));
+    QVERIFY(m_commands->install());
+    m_system->listConnections();
+    QVERIFY(showNetworkPage());
+    QVERIFY(!item("interfaceRow_0"));
+    QQuickItem *note = item("noInterfaceLabel");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->property("text").toString(),
+        QStringLiteral("No connected network interface was found. Connect the station to the network and refresh."));
+    QVERIFY(note->y() > item("interfacesTitle")->y());
 }
 
 void TestConfigurationNetwork::typedHostname_data()

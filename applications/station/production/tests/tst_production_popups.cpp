@@ -6,6 +6,7 @@
 #include <station/production/tests/panel_station.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
 
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextOption>
@@ -134,6 +136,7 @@ private slots:
     void nokCommentByContinue();
     void nokCommentEmptyByEnter();
     void nokCommentByTheValidateCommand();
+    void nokCommentInTheStationsLanguage();
     void pageSkipPopupAnswersEnter();
     void pageAsksTheRepairCommentOnAmend();
     void pageAsksTheNokCommentThenLeaves();
@@ -714,6 +717,20 @@ QQuickItem *TestProductionPopups::popupPanel(PanelStation &station, const QStrin
     if (!popup || !StationTest::waitUntil([&] { return popup->property("opened").toBool(); }))
         return nullptr;
     return station.item(objectName);
+}
+
+void TestProductionPopups::nokCommentInTheStationsLanguage()
+{
+    // A French station asks for the comment in French, its field's title too.
+    QVERIFY(StationTest::installStationTexts(QStringLiteral("fr_FR")));
+    const auto english = qScopeGuard([] { StationTest::installStationTexts(QStringLiteral("en_GB")); });
+    PanelStation station;
+    QVERIFY(finishedNotOk(station));
+    QVERIFY(openPopup(station, c_nokPanel));
+    QQuickItem *field = station.item(QStringLiteral("nokCommentField"));
+    QCOMPARE(text(field, "title"), QStringLiteral("Commentaire"));
+    QCOMPARE(text(field, "placeholderText"), QStringLiteral("Saisissez un commentaire"));
+    QCOMPARE(text(station.item(QStringLiteral("continueButton")), "title"), QStringLiteral("Continuer"));
 }
 
 void TestProductionPopups::pageSkipPopupAnswersEnter()

@@ -107,6 +107,7 @@ private slots:
     void cancellingTheCommunicationPopupRemovesTheOverrideItMade();
     void communicationFormFollowsTheOverride();
     void leavingTheCommunicationTabAppliesOnce();
+    void communicationModeReadsOverItsBackground();
     void importTileOfAStationNotConnectedOffersFilesAtOnce();
     void importButtonsSitAtTheBottomOfThePanel();
     void transferListCannotCloseWhileLoading();
@@ -425,6 +426,25 @@ void TestProfilePages::leavingTheCommunicationTabAppliesOnce()
     close();
     QCOMPARE(counter.applied, 1);
     m_engine.rootContext()->setContextProperty(QStringLiteral("profiles"), m_profiles.get());
+}
+
+// The mode row of the editor's Communication tab lies over the page's dark
+// background, in a popup over the popup's light one: its text is light on the
+// tab and dark in the popup, so that it reads in both.
+void TestProfilePages::communicationModeReadsOverItsBackground()
+{
+    saveProfile("S1", "192.168.1.20");
+    m_profiles->updateProfilesList();
+    m_profiles->selectProfile(0);
+    QVERIFY(open(QStringLiteral("qrc:/view-configuration/CommunicationConfigForm.qml")));
+    QTRY_VERIFY(item("communicationModeRow")->isVisible());
+    const QColor inPopup = item("communicationModeLabel")->property("color").value<QColor>();
+    close();
+    QVERIFY(open(QStringLiteral("qrc:/view-configuration/ConfigurationCommunication.qml")));
+    QTRY_VERIFY(item("communicationModeRow")->isVisible());
+    const QColor onTab = item("communicationModeLabel")->property("color").value<QColor>();
+    QVERIFY2(onTab.lightnessF() > 0.8, qPrintable(onTab.name()));
+    QVERIFY2(inPopup.lightnessF() < 0.5, qPrintable(inPopup.name()));
 }
 
 void TestProfilePages::importTileOfAStationNotConnectedOffersFilesAtOnce()

@@ -217,6 +217,7 @@ private slots:
     void clickOnStepSelectsIt();
     void clickOnStepLabelSelectsIt_data();
     void clickOnStepLabelSelectsIt();
+    void aMinimisedLabelShowsOverTheSelectionFrame();
     void startAndEndNodesActAsBackground_data();
     void startAndEndNodesActAsBackground();
     void doubleClickOpensParametersOfOrdinaryStepsOnly_data();
@@ -718,6 +719,40 @@ void TestSequenceGraphItems::clickOnStepLabelSelectsIt()
     QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepA);
     QCOMPARE(edition.count(), minimized ? 0 : 2);
     QCOMPARE(background.count(), 0);
+}
+
+// A minimised step's label lies over the lower edge of its node, where the
+// selection frame runs: the person reads the label, not the frame across it.
+void TestSequenceGraphItems::aMinimisedLabelShowsOverTheSelectionFrame()
+{
+    m_editor->graphMinified = true;
+    showScene();
+    if (QTest::currentTestFailed())
+        return;
+    QQuickItem *node = nodeItem(c_stepA);
+    QQuickItem *column = StationTest::findVisualItem(node, QStringLiteral("stepInfoColumn"));
+    QVERIFY(column);
+    const QList<QQuickItem *> before = node->childItems();
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier,
+        centreInWindow(StationTest::findVisualItem(node, QStringLiteral("stepSquare"))));
+    QCOMPARE(m_view->property("selectedNodeUid").toString(), c_stepA);
+    // The frame is the node's child that the selection made.
+    QQuickItem *frame = nullptr;
+    for (QQuickItem *child : node->childItems()) {
+        if (!before.contains(child))
+            frame = child;
+    }
+    QVERIFY(frame && frame->isVisible());
+    // The frame runs down through the label's line...
+    const QRectF label = column->mapRectToItem(node, QRectF(0, 0, column->width(), column->height()));
+    QVERIFY(frame->y() + frame->height() > label.top());
+    // ...which is painted after it, on its opaque background.
+    const QList<QQuickItem *> painted = node->childItems();
+    const bool labelAbove = column->z() > frame->z()
+        || (column->z() == frame->z() && painted.indexOf(column) > painted.indexOf(frame));
+    QVERIFY(labelAbove);
+    QVERIFY(!column->childItems().isEmpty());
+    QCOMPARE(column->childItems().first()->property("color").value<QColor>().alpha(), 255);
 }
 
 void TestSequenceGraphItems::startAndEndNodesActAsBackground_data()

@@ -9,6 +9,7 @@
 #include <station/workplace/topology/channel_model.h>
 #include <station/workplace/topology/json_entry.h>
 #include <test_support/log_capture.h>
+#include <test_support/station_texts.h>
 #include <test_support/working_folder.h>
 #include <station/workplace/topology/topology_graph.h>
 #include <station/workplace/topology/tree_model.h>
@@ -16,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QFile>
 #include <QJSEngine>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +132,14 @@ private slots:
         QCOMPARE(m_editor->isArtPositionning(), artPositioning);
         // Each selection starts afresh.
         QVERIFY(!m_editor->hasChannelModel());
+    }
+
+    void aParameterWithoutANameIsHeadedInTheStationsLanguage()
+    {
+        QVERIFY(StationTest::installStationTexts(QStringLiteral("fr_FR")));
+        const auto english = qScopeGuard([] { StationTest::installStationTexts(QStringLiteral("en_GB")); });
+        m_editor->editNode(m_tool.toString());
+        QCOMPARE(keys(m_editor->parametersTree()), (QStringList { "P1", "P2", "Arr", "Paramètre sans nom" }));
     }
 
     void shownParametersBecomeTwoLevelTrees()

@@ -12,6 +12,20 @@
 
 using namespace TopologyEditor;
 
+namespace {
+
+//! The key of a shown parameter that has no name, in the station's language.
+QString unnamedParameterKey()
+{
+    const char *const id = "TopologyGraph_Un_named_parameter";
+    //% "Un-named parameter"
+    const QString key = qtTrId("TopologyGraph_Un_named_parameter");
+    // Without a language file the identifier comes back as it is.
+    return key == QLatin1String(id) ? QStringLiteral("Un-named parameter") : key;
+}
+
+} // namespace
+
 void ParameterTrees::clear()
 {
     d.channelsTree.clear();
@@ -46,7 +60,7 @@ void ParameterTrees::loadParameters(const QJsonValue &section, TreeItem *parentI
         if (!TopologyGraph::isObjectPublic(parameter))
             continue;
         const QString key = parameter.contains(c_name) ? parameter.value(c_name).toString() + suffix
-                                                        : QStringLiteral("Un-named parameter");
+                                                        : unnamedParameterKey();
         JsonEntry header(key, QVariant(), QJsonValue::Array);
         header.setId(parameter.value(c_id).toString());
         auto *headerItem = new TreeItem(QVariant::fromValue(header));

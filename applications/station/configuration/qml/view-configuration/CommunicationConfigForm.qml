@@ -18,6 +18,10 @@ Item {
     property var apiClient: profilesManager ? profilesManager.apiClient : null
     property var profileModel: profilesManager ? profilesManager.currentProfile : null
 
+    // The colour of the mode's text: the form's own over a popup, a light one
+    // where the form lies on the page's dark background.
+    property color modeTextColor: Style.field.textColorNormal
+
     readonly property bool modeRowShown: profileModel !== null && profileModel !== undefined
     readonly property bool overrideShown: apiClient !== null && apiClient !== undefined
                                           && apiClient.allowProfileOverride && !apiClient.profileOverride
@@ -40,6 +44,7 @@ Item {
             width: parent.width - Math.max(overrideButton.width, resetButton.width) - Style.defSpacing
             horizontalAlignment: Text.AlignLeft
             font: Style.fontH3
+            color: root.modeTextColor
             text: root.apiClient && root.apiClient.profileOverride
                   //% "Communication: profile override"
                   ? qsTrId("ConfigurationCommunication_Mode_Override")

@@ -25,6 +25,8 @@ Item {
             id: form
             width: parent.width - (helpPanel.visible ? helpPanel.width + parent.spacing : 0)
             height: parent.height
+            // Its mode row lies over the page's dark background, not over a tile.
+            modeTextColor: Style.widgetForegroundColor
         }
 
         HelpPanelLoader {

@@ -286,6 +286,17 @@ Item {
                             }
                         }
                     }
+
+                    // Without any interface (no network manager on the machine, or
+                    // nothing connected) the page says so rather than ending on its title.
+                    UiLabel {
+                        objectName: "noInterfaceLabel"
+                        width: form.width
+                        visible: interfacesModel.count === 0
+                        wrapMode: Text.WordWrap
+                        //% "No connected network interface was found. Connect the station to the network and refresh."
+                        text: qsTrId("ConfigurationNetwork_No_connected_interface")
+                    }
                 }
             }
         }

@@ -74,6 +74,20 @@ Rectangle {
         }
     }
 
+    // Nothing chosen yet: the pane says what a touch on the drawing gives,
+    // rather than staying blank.
+    UiLabel {
+        objectName: "productsPaneHint"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 10
+        visible: root.mode === ""
+        wrapMode: Text.WordWrap
+        //% "Touch the station to add a device to it, or an element of the drawing to see its settings."
+        text: qsTrId("RightPaneProductsList_Nothing_selected")
+    }
+
     UiBusyIndicator {
         anchors.centerIn: scroll
         width: Style.btBigSize

@@ -55,7 +55,8 @@ Rectangle {
             id: commentField
             objectName: "nokCommentField"
             Layout.fillWidth: true
-            title: "Comment"
+            //% "Comment"
+            title: qsTrId("NokCommentPannel_Comment")
             //% "Enter a comment"
             placeholderText: qsTrId("NokCommentPannel_Enter_a_comment")
             onTextChanged: root.comment = text

@@ -149,10 +149,13 @@ Qan.NodeItem {
                 wrapMode: Text.NoWrap
             }
             AnchorChanges { target: infoColumn; anchors.verticalCenter: undefined; anchors.top: square.bottom }
+            // The label lies over the node's lower edge, where the selection
+            // frame runs too: it is drawn above the frame, which never crosses it.
             PropertyChanges {
                 target: infoColumn
                 width: square.width * 5
                 x: (square.width - square.width * 5) / 2
+                z: 1
             }
         },
         State {

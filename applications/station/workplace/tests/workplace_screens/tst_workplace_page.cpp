@@ -171,6 +171,8 @@ void TestWorkplacePage::searchFiltersTheListShownOnly()
     QCOMPARE(item(QStringLiteral("productsSearchField"))->property("text").toString(), QString());
     QVERIFY(click(rootNode()));
     QTRY_VERIFY(productRow(QStringLiteral("deviceProductList"), 2));
+    // The list of what can be added takes the hint's place.
+    QVERIFY(!item(QStringLiteral("productsPaneHint"))->isVisible());
 }
 
 void TestWorkplacePage::nodesSwitchTheRightPane()
@@ -178,6 +180,12 @@ void TestWorkplacePage::nodesSwitchTheRightPane()
     QVERIFY(showPage());
     QQuickItem *parameters = item(QStringLiteral("RightPaneParameters"));
     QQuickItem *products = item(QStringLiteral("RightPaneProductsList"));
+
+    // Before any touch the pane says what a touch gives, instead of staying blank.
+    QTRY_VERIFY(products->isVisible());
+    QQuickItem *hint = item(QStringLiteral("productsPaneHint"));
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(!hint->property("text").toString().isEmpty());
 
     QVERIFY(click(node(m_t1)));
     QCOMPARE(m_editor->selection(), QStringLiteral("tool"));
