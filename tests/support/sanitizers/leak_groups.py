@@ -102,6 +102,13 @@ def frames_of(lines):
         module = module_match.group(1) if module_match else ""
         source = "" if module_match else place
         frames.append((function, source, module))
+    # QML's run-time code is sometimes printed as a frame of whatever library
+    # is mapped next to the memory it was compiled into: a frame without a
+    # symbol that the JavaScript engine's own calls lead to, last because the
+    # unwinder cannot pass code without unwind tables, is that code.
+    if len(frames) >= 2 and not frames[-1][0] and frames[-2][0].startswith("QV4::") \
+            and "libQt5Qml.so" in frames[-2][2]:
+        frames[-1] = ("", "", COMPILED_AT_RUN_TIME)
     return frames
 
 

@@ -31,6 +31,8 @@ EXEC = f"QCoreApplication::exec() ({QT_CORE}+0x2b8315)"
 QT_QML = "/lib/x86_64-linux-gnu/libQt5Qml.so.5"
 CALL_FROM_JS = f"QV4::Runtime::CallPropertyLookup::call(QV4::ExecutionEngine*, QV4::Value const&, unsigned int, QV4::Value*, int) ({QT_QML}+0x1d48a9)"
 RUN_TIME_CODE = " (<unknown module>)"
+# The same code printed as a frame of the library mapped next to it.
+RUN_TIME_CODE_BESIDE_A_LIBRARY = " (/usr/lib/x86_64-linux-gnu/libkeyutils.so.1.10+0x1760)"
 # A frame of our binary without line tables.
 OURS_WITHOUT_LINES = "TestTypeCode::leaksABlockMadeByQt() (/work/build-sanitize/bin/tst_d_type_code+0x165c657)"
 OURS = "TestTypeCode::leaksABlockMadeByQt() ../libraries/utilities/tests/tst_d_type_code.cpp:432"
@@ -114,6 +116,12 @@ class LeakGroupsTest(unittest.TestCase):
              [leak([NEW, CREATE])], 0, "QMetaType::create [libQt5Core.so] (cut stack)", "cut", False),
             ("a stack that ends in code compiled at run time is whole up to it",
              [leak([NEW, SCREEN, CALL_FROM_JS, RUN_TIME_CODE])], 0, "QScreen::QScreen [libQt5Gui.so]", "Qt", True),
+            ("run-time code printed as a frame of the library beside it is run-time code too",
+             [leak([NEW, SCREEN, CALL_FROM_JS, RUN_TIME_CODE_BESIDE_A_LIBRARY])], 0,
+             "QScreen::QScreen [libQt5Gui.so]", "Qt", True),
+            ("but a nameless last frame that no JavaScript call leads to leaves the stack cut",
+             [leak([NEW, SCREEN, EXEC, RUN_TIME_CODE_BESIDE_A_LIBRARY])], 0,
+             "QScreen::QScreen [libQt5Gui.so] (cut stack)", "cut", False),
             ("so a new site reached from run-time code is new, not cut",
              [leak([NEW, CREATE, CALL_FROM_JS, RUN_TIME_CODE])], 1, "QMetaType::create [libQt5Core.so]", "NEW", True),
             ("a block of an unloaded library is named by the first named frame after it",
