@@ -5900,10 +5900,6 @@
         <source>The folder of &quot;%1&quot; does not answer</source>
         <translation>Le dossier de « %1 » ne répond pas</translation>
     </message>
-    <message id="NokCommentPannel_Comment">
-        <source>Comment</source>
-        <translation>Commentaire</translation>
-    </message>
     <message id="TopologyGraph_Un_named_parameter">
         <source>Un-named parameter</source>
         <translation>Paramètre sans nom</translation>

@@ -20,10 +20,6 @@
         <source>No action is currently active on this step. Skip type has been set to 'Current step'.</source>
         <translation>No action is currently active on this step. Skip type has been set to 'Current step'.</translation>
     </message>
-    <message id="NokCommentPannel_Comment">
-        <source>Comment</source>
-        <translation>Comment</translation>
-    </message>
     <message id="NokCommentPannel_Enter_a_comment">
         <source>Enter a comment</source>
         <translation>Enter a comment</translation>

@@ -55,8 +55,8 @@ Rectangle {
             id: commentField
             objectName: "nokCommentField"
             Layout.fillWidth: true
-            //% "Comment"
-            title: qsTrId("NokCommentPannel_Comment")
+            // The field's title is a fixed text, the same in every language.
+            title: "Comment"
             //% "Enter a comment"
             placeholderText: qsTrId("NokCommentPannel_Enter_a_comment")
             onTextChanged: root.comment = text
