@@ -72,6 +72,11 @@ WorkspaceBench::WorkspaceBench()
 WorkspaceBench::~WorkspaceBench()
 {
     m_messenger.reset();
+    // The configuration runs the synchronisation's threads: left alive, they
+    // would go on past the program's end and reach its databases once Qt is
+    // gone (a crash at exit, seen on a loaded machine).
+    if (m_ownsConfiguration)
+        delete DBeConfiguration::getInstance();
 }
 
 QString WorkspaceBench::configurationPath() const
@@ -111,7 +116,7 @@ DBeConfiguration *WorkspaceBench::configuration()
 {
     if (!DBeConfiguration::getInstance()) {
         m_succeedingCommands = std::make_unique<SucceedingCommands>(m_station, QStringList{QStringLiteral("timedatectl")});
-        DBeConfiguration::initInstance(nullptr);
+        m_ownsConfiguration = DBeConfiguration::initInstance(nullptr) != nullptr;
     }
     return DBeConfiguration::getInstance();
 }

@@ -87,7 +87,8 @@ public:
     QSharedPointer<QJsonObject> mainConfig() const { return m_mainConfig; }
     /*!
      * The station's configuration object (DBeConfiguration::getInstance()),
-     * made over the temporary station on the first call.
+     * made over the temporary station on the first call and deleted with the
+     * bench.
      */
     DBeConfiguration *configuration();
     ManagerBench &manager() { return m_manager; }
@@ -139,6 +140,8 @@ private:
     TemporaryStation m_station;
     //! The configuration sets the time zone with timedatectl: a fake keeps this machine's.
     std::unique_ptr<SucceedingCommands> m_succeedingCommands;
+    //! Whether configuration() made the configuration, which then goes with the bench.
+    bool m_ownsConfiguration = false;
     QSharedPointer<QJsonObject> m_mainConfig;
     ManagerBench m_manager;
     QObject m_context;
