@@ -27,8 +27,10 @@ thread (_start, or the system's thread start), one that fills the frames
 the sanitizer keeps (it prints two fewer than MAX_FRAMES, the run's
 malloc_context_size: its own two innermost are left out), or one that
 ends at code that QML compiled at run time: the sanitizer prints such a
-frame as "(<unknown module>)", and no unwinder passes it, since that code
-has no unwind tables; everything between it and the allocation is shown.
+frame as "(<unknown module>)" (or, when that memory lies next to a
+library, as a nameless frame of that library, last after the JavaScript
+engine's own calls), and no unwinder passes it, since that code has no
+unwind tables; everything between it and the allocation is shown.
 The fast unwinding, which stops at the first frame without a frame pointer
 (Qt's and the system's), cuts a stack just where it would show who called
 Qt: a cut stack past a frame of Qt shows nobody, and its report stays too.
