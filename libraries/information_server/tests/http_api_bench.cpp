@@ -4,6 +4,7 @@
 #include <comm/d_connection_manager.h>
 #include <comm/d_password_crypto.h>
 #include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/free_ports.h>
 #include <test_support/tls/test_certificates.h>
 #include <test_support/wait_helpers.h>
 
@@ -126,12 +127,9 @@ QString ServiceBench::certificatesFolder(const QString &serviceName) const
 
 quint16 freePort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    // Not through port 0: a port the system hands out there may go to some
+    // other program's connection before the server meant for it listens.
+    return StationTest::freeStationPort();
 }
 
 RawPeer::RawPeer()

@@ -131,7 +131,7 @@ private:
     QString m_base;
 };
 
-//! A loopback port nobody listens on now.
+//! A port nobody listens on now, below the range the system hands out for port 0 (StationTest::freeStationPort()).
 quint16 freePort();
 
 /*!
