@@ -9,6 +9,7 @@
 
 #include <bus_relay.h>
 #include <headless_station.h>
+#include <test_support/free_ports.h>
 #include <test_support/plugin_files.h>
 #include <test_support/openprotocol/open_protocol_controller.h>
 #include <controller_simulation/quendo_controller.h>
@@ -30,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +39,6 @@
 #include <QModbusTcpClient>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -613,13 +614,11 @@ Row statusRequest(int count)
 {
     Row row { QStringLiteral("HTTP status request (connect, GET /getStatus, reply, close)"), {}, {} };
     QTemporaryDir services;
-    QTcpServer probe;
-    if (!services.isValid() || !probe.listen(QHostAddress::LocalHost, 0)) {
+    const quint16 port = StationTest::freeStationPort();
+    if (!services.isValid() || port == 0) {
         row.note = QStringLiteral("no port");
         return row;
     }
-    const quint16 port = probe.serverPort();
-    probe.close();
     QFile service(services.filePath(QStringLiteral("config_api_server.json")));
     const QJsonObject plain { { "customizeService", true }, { "tlsMode", 0 }, { "port", port } };
     if (!service.open(QIODevice::WriteOnly) || service.write(QJsonDocument(plain).toJson()) <= 0) {

@@ -3,6 +3,7 @@
 
 #include "comm_client_recorder.h"
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/silent_tcp_host.h>
 #include <test_support/tls/test_certificates.h>
@@ -53,15 +54,6 @@ QByteArray readExactly(QTcpSocket *socket, int size)
         return bytes.size() >= size;
     });
     return bytes;
-}
-
-//! A port where nothing listens: one the system handed out a moment ago.
-quint16 closedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
 }
 
 } // namespace
@@ -186,7 +178,7 @@ void TestCommClientTcp::reconnectionEstablishesAgain()
 
 void TestCommClientTcp::refusedConnectionEndsDisconnected()
 {
-    const quint16 port = closedPort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
 
     DCommClientTcpAdapter client;
@@ -244,7 +236,7 @@ void TestCommClientTcp::disconnectFromHostCancelsAnAttempt()
         QVERIFY(StationTest::waitUntil([&] { return record.disconnections.count() == 1; }));
         QVERIFY(tcpClient->isReconnectPending());
     } else {
-        const quint16 port = closedPort();
+        const quint16 port = StationTest::freeStationPort();
         QVERIFY(port != 0);
         client.setConnectionParameters(c_loopback, port);
         client.connectToHost();

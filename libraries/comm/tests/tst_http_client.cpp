@@ -3,6 +3,7 @@
 #include "http_test_responder.h"
 #include "reply_recorder.h"
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 
@@ -309,10 +310,8 @@ void TestHttpClient::headerThatWouldEndItsLineIsRefused()
 void TestHttpClient::systemProxyNeverApplies()
 {
     // A proxy that does not exist: a request through it would fail.
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    const quint16 deadPort = closed.serverPort();
-    closed.close();
+    const quint16 deadPort = StationTest::freeStationPort();
+    QVERIFY(deadPort != 0);
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), deadPort));
     const auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); });
 
@@ -372,10 +371,9 @@ void TestHttpClient::callbackOutcomes()
 
 void TestHttpClient::refusedConnectionNamesTheError()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/getStatus").arg(closed.serverPort()));
-    closed.close();
+    const quint16 closedPort = StationTest::freeStationPort();
+    QVERIFY(closedPort != 0);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/getStatus").arg(closedPort));
 
     StationTest::LogCapture log;
     DHttpClient client;

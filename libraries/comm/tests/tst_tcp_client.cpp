@@ -1,5 +1,6 @@
 #include <comm/d_tcp_client.h>
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/scripted_tcp_peer.h>
 #include <test_support/silent_tcp_host.h>
@@ -99,16 +100,6 @@ private:
     QStringList m_errors;
     QList<QSslError> m_sslErrors;
 };
-
-//! A port on which nothing listens: taken from the system, then freed.
-quint16 closedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 //! The frames of a keep-alive generator bound to a member function.
 class FrameSource : public QObject
@@ -522,7 +513,7 @@ void TestTcpClient::failedAttemptEndsDisconnected()
     QString host = QStringLiteral("127.0.0.1");
     quint16 port = 0;
     if (kind == QLatin1String("refused")) {
-        port = closedPort();
+        port = StationTest::freeStationPort();
     } else if (kind == QLatin1String("stalled")) {
         stalled = std::make_unique<StationTest::SilentTcpHost>();
         QVERIFY(stalled->fill());
@@ -600,9 +591,8 @@ void TestTcpClient::failedRetriesGoOnUntilOneConnects()
 {
     // The peer is down at first; the retry that finally reaches it ends the series.
     QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = server.serverPort();
-    server.close();
+    const quint16 port = StationTest::freeStationPort();
+    QVERIFY(port != 0);
 
     DTcpClient client;
     ClientRecorder recorder(&client);
@@ -756,7 +746,7 @@ void TestTcpClient::disconnectFromHostCancelsAnAttempt()
         QVERIFY(stalled.start());
         port = stalled.serverPort();
     } else {
-        port = closedPort();
+        port = StationTest::freeStationPort();
     }
 
     DTcpClient client;

@@ -10,6 +10,7 @@
 #include <comm/d_tcp_client.h>
 
 #include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/silent_tcp_host.h>
 #include <test_support/tls/test_certificates.h>
@@ -98,17 +99,6 @@ public:
     bool lastSuccess = false;
     QString lastText;
 };
-
-//! A port nobody listens on: bound a moment ago, then given back.
-quint16 refusedPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
 
 /*!
  * A peer on 127.0.0.1 that never lets a test finish: one that takes the
@@ -417,7 +407,7 @@ void TestTcpConnectionTest::plainPeerAnswers()
 
 void TestTcpConnectionTest::plainPeerRefuses()
 {
-    const quint16 port = refusedPort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
     QObject context;
     Reports reports;
@@ -757,7 +747,7 @@ void TestTcpConnectionTest::tlsPeerNeverCompletes()
 
 void TestTcpConnectionTest::tlsPeerRefuses()
 {
-    const quint16 port = refusedPort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
     QObject context;
     Reports reports;

@@ -1,5 +1,6 @@
 #include <comm/d_tcp_server.h>
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
@@ -118,15 +119,6 @@ QByteArray receiveLine(int client)
         return received.endsWith('\n');
     });
     return received;
-}
-
-//! A port nobody listens on right now: one the system gave and took back.
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 } // namespace
@@ -703,7 +695,7 @@ void TestTcpServer::testBinding()
     QFETCH(QString, text);
     QFETCH(QString, logLine);
 
-    const quint16 port = zeroPort ? 0 : freePort();
+    const quint16 port = zeroPort ? 0 : StationTest::freeStationPort();
     QVERIFY(zeroPort || port != 0);
     QObject context;
     BindingReport report;
@@ -732,7 +724,7 @@ void TestTcpServer::testBindingWithoutCallbackOnlyLogs()
 {
     QObject context;
     StationTest::LogCapture log;
-    DTcpServer::testBinding(freePort(), &context, DTcpServer::BindingCallback(), QStringLiteral("api"));
+    DTcpServer::testBinding(StationTest::freeStationPort(), &context, DTcpServer::BindingCallback(), QStringLiteral("api"));
     QCOMPARE(log.count(QStringLiteral("DTcpServer::testBinding: no callback provided")), 1);
     QVERIFY(context.children().isEmpty());
 }
@@ -769,7 +761,7 @@ void TestTcpServer::testBindingCallbackMayActOnTheAnswer()
 
     QTcpServer holder;
     QVERIFY(holder.listen(QHostAddress::Any, 0));
-    const quint16 port = portFree ? freePort() : holder.serverPort();
+    const quint16 port = portFree ? StationTest::freeStationPort() : holder.serverPort();
     QVERIFY(port != 0);
 
     auto *context = new QObject;

@@ -6,12 +6,12 @@
 #include <information_server/modbus_server_worker.h>
 #include <information_server/modbus_tcp_framing.h>
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/test_slowdown.h>
 #include <test_support/wait_helpers.h>
 
 #include <QFile>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -25,12 +25,6 @@ using StationTest::LogCapture;
 using StationTest::waitUntil;
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 //! A read of holding registers 0 to 4 of \a unit, transaction \a id.
 QByteArray readRequest(quint16 id, quint8 unit = 1)
@@ -137,7 +131,7 @@ private:
 std::unique_ptr<ModbusServer> TestModbusStatusConnections::start(const InformationServerSettings &limits)
 {
     auto server = std::make_unique<ModbusServer>();
-    server->setPort(freePort());
+    server->setPort(StationTest::freeStationPort());
     server->setLimits(limits);
     QSignalSpy ready(server.get(), &ModbusServer::sigServerReady);
     server->sltStartServer();

@@ -1,4 +1,5 @@
 #include <mqtt/d_mqtt_client.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/mqtt/mosquitto_broker.h>
 #include <test_support/tls/test_certificates.h>
@@ -202,7 +203,7 @@ void TestDMqttClient::connectTimeoutReachesTheWorker()
 
 void TestDMqttClient::closedPortReportsOnceAndRetries()
 {
-    const quint16 port = StationTest::unusedLoopbackPort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
     DMqttClient client;
     QSignalSpy states(&client, &DMqttClient::connectionStateChanged);

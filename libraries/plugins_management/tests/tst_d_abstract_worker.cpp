@@ -3,6 +3,7 @@
 #include <utilities/kernel/d_id_builder.h>
 #include <plugins_management/workers/d_local_destination.h>
 #include <utilities/kernel/d_timer.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/silent_tcp_host.h>
 #include "test_plugin.h"
@@ -986,12 +987,8 @@ void TestDAbstractWorker::connectsToAListeningServer()
 
 void TestDAbstractWorker::reportsARefusedConnectionAtOnce()
 {
-    quint16 port = 0;
-    {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        port = closed.serverPort();
-    }
+    const quint16 port = StationTest::freeStationPort();
+    QVERIFY(port != 0);
     QElapsedTimer clock;
     clock.start();
     const quint64 connect = connectTo(port);

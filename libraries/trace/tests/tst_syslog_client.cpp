@@ -4,6 +4,7 @@
 #include <configuration/d_be_configuration.h>
 #include <comm/d_password_crypto.h>
 #include <utilities/ui/keyboard_management.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/succeeding_commands.h>
@@ -99,15 +100,6 @@ QList<QByteArray> eventDatagrams(int first, int last)
     for (int i = first; i <= last; ++i)
         datagrams.append(eventLine(i).toUtf8());
     return datagrams;
-}
-
-//! A TCP port of 127.0.0.1 that nothing listens on right now.
-quint16 unusedPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 } // namespace
@@ -392,7 +384,7 @@ void TestSyslogClient::udpLinesWaitForTheConnection()
 
 void TestSyslogClient::tcpLinesLoggedBeforeTheServerListensArriveInOrder()
 {
-    const quint16 port = unusedPort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port);
     writeConfiguration({ { "serverAddress", "127.0.0.1" }, { "port", port }, { "protocol", 1 } });
     SyslogClient::Options options;
@@ -525,7 +517,7 @@ void TestSyslogClient::opensslServerReceivesTheLines()
     quint16 port = 0;
     // The port is free when chosen; another program could take it before openssl does.
     for (int attempt = 0; attempt < 5 && !port; ++attempt) {
-        const quint16 candidate = unusedPort();
+        const quint16 candidate = StationTest::freeStationPort();
         server.start(QStringLiteral("openssl"),
             { "s_server", "-quiet", "-Verify", "1", "-accept", QStringLiteral("127.0.0.1:%1").arg(candidate), "-cert",
                 identity.certificatePath, "-key", identity.keyPath, "-CAfile", m_certificates->caCertificatePath() });
@@ -605,7 +597,7 @@ void TestSyslogClient::fullQueueDropsTheOldestLines()
 
 void TestSyslogClient::overflowReportedAtDisconnection()
 {
-    const quint16 port = unusedPort();
+    const quint16 port = StationTest::freeStationPort();
     writeConfiguration({ { "serverAddress", "127.0.0.1" }, { "port", port }, { "protocol", 1 } });
     SyslogClient::Options options;
     options.maxQueuedLines = 2;

@@ -8,6 +8,7 @@
 #include <comm/d_password_crypto.h>
 #include <trace/i_log_emitter.h>
 #include <utilities/ui/keyboard_management.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/succeeding_commands.h>
@@ -82,15 +83,6 @@ private:
         }
     }
 };
-
-//! A port that was free a moment ago.
-quint16 freePort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
 
 QString line(int number)
 {
@@ -291,7 +283,7 @@ void TestSyslogClientDelivery::udpSendsEachLineAsOneDatagram()
 
 void TestSyslogClientDelivery::tcpLinesWaitForTheServerAndSurviveItsRestart()
 {
-    const quint16 port = freePort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
     writeConfiguration(QString(R"({"serverAddress": "127.0.0.1", "port": %1, "protocol": 1})").arg(port).toUtf8());
     QVERIFY(start(quickOptions()));
@@ -328,7 +320,7 @@ void TestSyslogClientDelivery::tcpLinesWaitForTheServerAndSurviveItsRestart()
 
 void TestSyslogClientDelivery::fullQueueDropsTheOldestAndReportsOnce()
 {
-    const quint16 port = freePort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
     writeConfiguration(QString(R"({"serverAddress": "127.0.0.1", "port": %1, "protocol": 1})").arg(port).toUtf8());
     QVERIFY(start(quickOptions(3)));

@@ -1,11 +1,10 @@
 #include <test_support/mqtt/mosquitto_broker.h>
 
+#include <test_support/free_ports.h>
 #include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTextStream>
 
 #include <unistd.h>
@@ -20,14 +19,6 @@ namespace {
 constexpr char c_messageFormat[] = "MSG %r %x %t";
 
 } // namespace
-
-quint16 unusedLoopbackPort()
-{
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return server.serverPort();
-}
 
 MosquittoBroker::MosquittoBroker()
 {
@@ -119,8 +110,11 @@ bool MosquittoBroker::start()
     const bool portsKnown = m_port != 0;
     for (int attempt = 0; attempt < (portsKnown ? 1 : 5); ++attempt) {
         if (!portsKnown) {
-            m_port = unusedLoopbackPort();
-            m_tlsPort = m_tls.certificatePath.isEmpty() ? 0 : unusedLoopbackPort();
+            const QList<quint16> ports = freeStationPorts(m_tls.certificatePath.isEmpty() ? 1 : 2);
+            if (ports.isEmpty())
+                continue;
+            m_port = ports.first();
+            m_tlsPort = ports.size() > 1 ? ports.at(1) : 0;
         }
         if (startOnce())
             return true;

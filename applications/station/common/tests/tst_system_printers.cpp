@@ -6,6 +6,7 @@
 #include <station/common/system/system.h>
 #include <station/common/system/system_printers_p.h>
 
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/recording_commands.h>
 #include <test_support/temporary_station.h>
@@ -906,13 +907,9 @@ void TestSystemPrinters::rawPrinterGetsTheBytes()
 
 void TestSystemPrinters::rawPrintToAClosedPortFails()
 {
-    // A port that was free a moment ago and has no listener any more.
-    quint16 port = 0;
-    {
-        QTcpServer server;
-        QVERIFY(server.listen(QHostAddress::LocalHost));
-        port = server.serverPort();
-    }
+    // A port with no listener.
+    const quint16 port = StationTest::freeStationPort();
+    QVERIFY(port != 0);
     System system;
     LogCapture log;
     QSignalSpy finished(&system, &System::sigRawPrintFinished);

@@ -9,6 +9,7 @@
 
 #include <utilities/configuration/pre_configuration_management.h>
 #include <manager_bench.h>
+#include <test_support/free_ports.h>
 #include <test_support/tls/test_certificates.h>
 
 #include <QDir>
@@ -104,13 +105,6 @@ private:
     bool m_listening = false;
 };
 
-//! A loopback port nobody listens on now.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
 } // namespace
 
 /*
@@ -200,8 +194,8 @@ void TestStationTransfers::initTestCase()
     m_certificates = std::make_unique<StationTest::TestCertificates>();
     QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
 
-    const quint16 portA = freePort();
-    const quint16 portB = freePort();
+    const quint16 portA = StationTest::freeStationPort();
+    const quint16 portB = StationTest::freeStationPort();
     QVERIFY(portA && portB && portA != portB);
     m_stationA = startStation("Line A", portA, m_certificates->caCertificatePath(), m_sequencesA.path(), m_servicesA);
     QVERIFY(m_stationA);

@@ -9,14 +9,13 @@
 #include <station/shell/application/application.h>
 #include <station/shell/tests/application/application_station.h>
 #include <station/configuration/services/be_api_server.h>
+#include <test_support/free_ports.h>
 #include <test_support/quick_item_search.h>
 #include <test_support/wait_helpers.h>
 
-#include <QHostAddress>
 #include <QProcess>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 using PanelTest::PanelStation;
@@ -43,13 +42,6 @@ int statusOver(quint16 port)
         return -1;
     }
     return curl.readAllStandardOutput().trimmed().toInt();
-}
-
-//! A port that nothing listens on now.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
 }
 
 } // namespace
@@ -110,7 +102,7 @@ void TestApiServerPage::liveApiServesWhileThePageIsShown()
 void TestApiServerPage::editedPortServesOnceThePageSaved()
 {
     QVERIFY(openPage());
-    const quint16 newPort = freePort();
+    const quint16 newPort = StationTest::freeStationPort();
     QVERIFY(newPort != 0 && newPort != livePort());
 
     QQuickItem *editor

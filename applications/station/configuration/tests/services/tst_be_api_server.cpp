@@ -1,4 +1,5 @@
 #include <station/configuration/services/be_api_server.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <station/configuration/tests/services/service_test_fixture.h>
 #include <test_support/station_texts.h>
@@ -15,15 +16,6 @@
 #include <memory>
 
 namespace {
-
-// A port that nothing listens on now.
-quint16 freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::Any))
-        return 0;
-    return probe.serverPort();
-}
 
 bool portIsTaken(quint16 port)
 {
@@ -110,7 +102,7 @@ void TestBeApiServer::selfTest()
     QFETCH(int, tlsMode);
     QFETCH(bool, withPackage);
     BeApiServer server;
-    const quint16 port = freePort();
+    const quint16 port = StationTest::freeStationPort();
     QVERIFY(port != 0);
     server.setPort(port);
     server.setCustomizeService(true);
@@ -206,7 +198,7 @@ void TestBeApiServer::occupiedPortFailsAtOnce()
 void TestBeApiServer::disabledFlagIsPutRightWithoutSaving()
 {
     BeApiServer server;
-    server.setPort(freePort());
+    server.setPort(StationTest::freeStationPort());
     server.saveConfiguration();
     QFile file(configPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -229,7 +221,7 @@ void TestBeApiServer::disabledFlagIsPutRightWithoutSaving()
 void TestBeApiServer::destructionDuringTestReportsNothing()
 {
     auto server = std::make_unique<BeApiServer>();
-    const quint16 port = freePort();
+    const quint16 port = StationTest::freeStationPort();
     server->setPort(port);
     QSignalSpy results(server.get(), &BeServiceBase::connectionTestResult);
     server->testConnection();

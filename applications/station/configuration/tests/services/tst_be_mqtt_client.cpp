@@ -2,6 +2,7 @@
 #include <comm/d_certificate_manager.h>
 #include <mqtt/d_mqtt_client.h>
 #include <comm/d_password_crypto.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/mqtt/mosquitto_broker.h>
 #include <station/configuration/tests/services/mqtt_client_test_fixture.h>
@@ -507,7 +508,7 @@ void TestBeMqttClient::connectionTest()
     Closer closing;
     quint16 port = m_broker.port();
     if (peer == QLatin1String("closed")) {
-        port = StationTest::unusedLoopbackPort();
+        port = StationTest::freeStationPort();
     } else if (peer == QLatin1String("closing")) {
         QVERIFY(closing.listen(QHostAddress::LocalHost));
         port = closing.serverPort();

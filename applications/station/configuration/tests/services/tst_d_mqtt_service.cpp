@@ -8,6 +8,7 @@
 
 #include <core/d_app_data.h>
 #include <comm/d_password_crypto.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 
 #include <QDateTime>
@@ -413,7 +414,7 @@ void TestDMqttService::shutdownWhileNotReadyPublishesNothing()
 
 void TestDMqttService::clientErrorsArePassedOn()
 {
-    const quint16 closedPort = StationTest::unusedLoopbackPort();
+    const quint16 closedPort = StationTest::freeStationPort();
     writeConfig(brokerConfig(closedPort, QStringLiteral("unreachable-") + m_serial));
     DMqttService service;
     QSignalSpy errors(&service, &DMqttService::errorOccurred);

@@ -6,6 +6,7 @@
 #include <station/shell/glyph.h>
 #include <station/configuration/tests/services/service_test_fixture.h>
 #include <station/shell/station_qml_types.h>
+#include <test_support/free_ports.h>
 #include <test_support/wait_helpers.h>
 
 #include <QDateTime>
@@ -700,10 +701,8 @@ void TestServicePages::testButtonReportsTheResult()
 
 void TestServicePages::apiServerSelfTestFromThePage()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::Any));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = StationTest::freeStationPort();
+    QVERIFY(port != 0);
     writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
                                      { "port", port } });
     QVERIFY(openPage(c_apiServerPage));
@@ -719,10 +718,8 @@ void TestServicePages::apiServerSelfTestFromThePage()
 
 void TestServicePages::closingDuringASelfTestFreesThePortForTheLiveServer()
 {
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::Any));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = StationTest::freeStationPort();
+    QVERIFY(port != 0);
     writeConfig(c_apiServerFile, { { "enabled", true }, { "customizeService", true }, { "tlsMode", 0 },
                                      { "port", int(port) } });
     QVERIFY(openPage(c_apiServerPage));
@@ -731,6 +728,7 @@ void TestServicePages::closingDuringASelfTestFreesThePortForTheLiveServer()
     // page closes while the test server holds the port.
     QCoreApplication::sendPostedEvents(backend(), QEvent::MetaCall);
     QVERIFY(backend()->isTestRunning());
+    QTcpServer probe;
     QVERIFY(!probe.listen(QHostAddress::Any, port));
 
     // The live server starts again as it is told to resume.

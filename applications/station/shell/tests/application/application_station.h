@@ -7,6 +7,7 @@
 #include <utilities/ui/gui_engine.h>
 #include <information_server/modbus_server_worker.h>
 #include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/free_ports.h>
 #include <test_support/succeeding_commands.h>
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <memory>
@@ -80,8 +80,8 @@ public:
         m_station.writeFile(QStringLiteral("configuration/config_system.json"), QJsonDocument(configuration).toJson());
         // The information server listens on loopback ports of this test's own, so that tests running
         // side by side, and those that need the station's fixed ports, do not stand in each other's way.
-        ModbusServer::setListenPort(freeLoopbackPort());
-        m_apiServerPort = freeLoopbackPort();
+        ModbusServer::setListenPort(StationTest::freeStationPort());
+        m_apiServerPort = StationTest::freeStationPort();
         m_station.writeFile(QStringLiteral("configuration/config_api_server.json"),
             QJsonDocument(QJsonObject { { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
                               { QStringLiteral("port"), m_apiServerPort } })
@@ -137,12 +137,6 @@ public:
     }
 
 private:
-    static int freeLoopbackPort()
-    {
-        QTcpServer probe;
-        return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-    }
-
     static QJsonObject deliveredConfiguration()
     {
         QFile file(QStringLiteral(":/default/config_system.json"));

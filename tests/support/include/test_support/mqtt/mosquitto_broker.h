@@ -146,9 +146,6 @@ private:
     QList<Message> m_messages;
 };
 
-//! A port on 127.0.0.1 that nothing listened on a moment ago (0 when none was found).
-quint16 unusedLoopbackPort();
-
 /*!
  * Publishes one message through mosquitto_pub and waits until it ends;
  * false with \a error when it failed.
