@@ -35,6 +35,16 @@ TestCase {
         id: spyComponent
         SignalSpy {}
     }
+    // The time as one plain text, fitted to the clock's height as the
+    // clock fits its own: how "19:06" is written in one go.
+    Component {
+        id: plainTimeComponent
+        Text {
+            fontSizeMode: Text.VerticalFit
+            minimumPixelSize: Style.minimumTextSize
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
     Component {
         id: notificationBarComponent
         NotificationBar { animationDuration: 20 }
@@ -213,6 +223,44 @@ TestCase {
         var station = createTemporaryObject(headerComponent, testCase)
         verify(findChild(station, "powerButton").visible)
         verify(findChild(station, "headerClock").visible)
+    }
+
+    // -- The clock ------------------------------------------------------------
+
+    function test_headerClockReadsAsTheTimeIsWritten_data() {
+        return [
+            { tag: "19:06", hours: 19, minutes: 6 },
+            { tag: "10:41", hours: 10, minutes: 41 },
+            { tag: "00:00", hours: 0, minutes: 0 }
+        ]
+    }
+
+    function test_headerClockReadsAsTheTimeIsWritten(data) {
+        // An even second: the colon is shown.
+        dateTime.set(new Date(2026, 11, 31, data.hours, data.minutes, 0))
+        var header = createTemporaryObject(headerComponent, testCase)
+        var clock = findChild(header, "headerClock")
+        verify(clock.colonShown)
+        var written = createTemporaryObject(plainTimeComponent, testCase,
+                                            { text: data.tag, font: clock.font, height: clock.height })
+        var hours = findChild(clock, "hoursText")
+        var colon = findChild(clock, "colonText")
+        var minutes = findChild(clock, "minutesText")
+        compare(hours.text + colon.text + minutes.text, data.tag)
+
+        // Each part begins where the one before it ends as drawn: no blank
+        // opens between the hours, the colon and the minutes.
+        fuzzyCompare(colon.x, hours.x + hours.contentWidth, 0.5)
+        fuzzyCompare(minutes.x, colon.x + colon.contentWidth, 0.5)
+        // The whole is as wide as the time written in one text, at the same size.
+        fuzzyCompare(minutes.x + minutes.contentWidth - hours.x, written.contentWidth, 1)
+        fuzzyCompare(hours.contentHeight, written.contentHeight, 1)
+        verify(hours.contentHeight <= clock.height)
+
+        // The clock holds what it shows and keeps its distance to the button beside it.
+        verify(clock.width >= minutes.x + minutes.contentWidth)
+        var button = findChild(header, "configButton")
+        verify(clock.mapToItem(header, clock.width, 0).x <= button.mapToItem(header, 0, 0).x - 16)
     }
 
     function test_cpuTemperatureLine_data() {

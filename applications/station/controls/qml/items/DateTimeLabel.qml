@@ -15,6 +15,20 @@ Rectangle {
 
     readonly property bool colonShown: !root.displaySeconds && colon.opacity > 0
 
+    // Hours, colon and minutes share one font: the label's own when its
+    // line fits the height, else the largest size that fits, as a fitted
+    // text picks it. It is their font rather than fitted by each text: a
+    // fitted text keeps the width of its unfitted size, which would open a
+    // gap after the hours.
+    readonly property font timeFont: {
+        if (ownMetrics.height <= timeArea.height)
+            return root.font
+        var heightPerPixel = unitMetrics.height / d.unitPixelSize
+        var fitting = heightPerPixel > 0 ? Math.floor(timeArea.height / heightPerPixel) : 0
+        return Qt.font({ family: root.font.family, weight: root.font.weight, italic: root.font.italic,
+                         pixelSize: Math.max(Style.minimumTextSize, fitting) })
+    }
+
     implicitHeight: 64
     implicitWidth: timeRow.implicitWidth
     color: "transparent"
@@ -34,6 +48,21 @@ Rectangle {
         minimumPixelSize: Style.minimumTextSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    FontMetrics {
+        id: ownMetrics
+        font: root.font
+    }
+    QtObject {
+        id: d
+        // The size the line height is measured at, for the ratio of the two.
+        readonly property int unitPixelSize: 100
+    }
+    FontMetrics {
+        id: unitMetrics
+        font: Qt.font({ family: root.font.family, weight: root.font.weight, italic: root.font.italic,
+                        pixelSize: d.unitPixelSize })
     }
 
     Item {
@@ -68,10 +97,8 @@ Rectangle {
                 objectName: "hoursText"
                 height: parent.height
                 text: dateTime.hours
-                font: root.font
+                font: root.timeFont
                 color: root.textColor
-                fontSizeMode: Text.VerticalFit
-                minimumPixelSize: Style.minimumTextSize
                 verticalAlignment: Text.AlignVCenter
             }
             Text {
@@ -79,21 +106,17 @@ Rectangle {
                 objectName: "colonText"
                 height: parent.height
                 text: ":"
-                font: root.font
+                font: root.timeFont
                 color: root.textColor
                 opacity: dateTime.pairSecond ? 1 : 0
-                fontSizeMode: Text.VerticalFit
-                minimumPixelSize: Style.minimumTextSize
                 verticalAlignment: Text.AlignVCenter
             }
             Text {
                 objectName: "minutesText"
                 height: parent.height
                 text: dateTime.minutes
-                font: root.font
+                font: root.timeFont
                 color: root.textColor
-                fontSizeMode: Text.VerticalFit
-                minimumPixelSize: Style.minimumTextSize
                 verticalAlignment: Text.AlignVCenter
             }
         }
