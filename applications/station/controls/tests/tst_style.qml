@@ -182,6 +182,36 @@ TestCase {
         compare(colour(Style.list.itemBackground(data.index, data.current)), data.expected)
     }
 
+    // The relative luminance and contrast ratio of the web's accessibility
+    // guidelines: 3 is the least for a shape beside another.
+    function luminance(value) {
+        var c = Qt.lighter(value, 1.0)
+        function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+    }
+    function contrast(first, second) {
+        var a = luminance(first), b = luminance(second)
+        return (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)
+    }
+
+    function test_theCurrentRowsFrameShows_data() {
+        return [
+            { tag: "default theme", theme: "themeDefault" },
+            { tag: "variant theme", theme: "theme2" }
+        ]
+    }
+
+    // The frame shows against the current row's fill, which is the list
+    // field's colour, and against the rows beside it.
+    function test_theCurrentRowsFrameShows(data) {
+        Style.current = Style[data.theme]
+        var frame = Style.list.itemFrameColorCurrent
+        for (var beside of [Style.list.itemBackground(2, 2), Style.list.itemBackground(1, 2),
+                            Style.list.itemBackground(3, 2)])
+            verify(contrast(frame, beside) >= 3, "frame against " + colour(beside) + ": "
+                   + contrast(frame, beside).toFixed(2))
+    }
+
     function test_paletteLists() {
         compare(Style.barGraphMultiColors.length, 14)
         compare(colour(Style.barGraphMultiColors[0]), "#7a7b7a")

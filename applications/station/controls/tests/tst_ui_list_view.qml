@@ -66,6 +66,16 @@ TestCase {
         verify(Qt.colorEqual(row(list, 0).color, Style.list.itemBackgroundColorCurrent))
         verify(Qt.colorEqual(row(list, 1).color, Style.list.itemBackgroundColorOdd))
         verify(Qt.colorEqual(row(list, 2).color, Style.list.itemBackgroundColorEven))
+        // Framed, so that it shows on the list's field of the same colour;
+        // the frame follows the current row.
+        verify(Qt.colorEqual(row(list, 0).border.color, Style.list.itemFrameColorCurrent))
+        verify(row(list, 0).border.width >= 2)
+        compare(row(list, 1).border.width, 0)
+        keyClick(Qt.Key_Down)
+        compare(list.currentIndex, 1)
+        compare(row(list, 0).border.width, 0)
+        verify(Qt.colorEqual(row(list, 1).border.color, Style.list.itemFrameColorCurrent))
+        verify(row(list, 1).border.width >= 2)
     }
 
     function test_keysMoveWithinTheListAndEnterPicks() {

@@ -393,6 +393,11 @@ QtObject {
         readonly property color itemBackgroundColorOdd: theme.paletteColorWhite
         readonly property color itemBackgroundColorEven: theme.paletteColorBrightGray
         readonly property color itemBackgroundColorCurrent: theme.velmarBleuPale
+        // The current row is framed as well: its pale fill is the colour of
+        // the list's own field, so on a short list the fill alone would not
+        // show which row is picked.
+        readonly property color itemFrameColorCurrent: theme.widgetBackgroundColor
+        readonly property real itemFrameWidthCurrent: 0.375 * theme.baseHeight
         readonly property color itemTextColor: theme.foregroundColor
         readonly property color itemTextColorDisabled: theme.velmarGrisFonce
         readonly property real contentMargins: theme.baseWidth

@@ -2,7 +2,8 @@ import QtQuick 2.15
 import "column_widths.js" as ColumnWidths
 
 // A data row of a list: its background follows the row's place and the
-// current row, and it shows one cell per text of its model.
+// current row, which is framed too, and it shows one cell per text of its
+// model.
 Rectangle {
     id: root
 
@@ -21,6 +22,8 @@ Rectangle {
     implicitHeight: Style.list.itemHeight
     height: Style.list.itemHeight
     color: Style.list.itemBackground(listIndex, currentIndex)
+    border.color: isCurrent ? Style.list.itemFrameColorCurrent : "transparent"
+    border.width: isCurrent ? Style.list.itemFrameWidthCurrent : 0
 
     function cellWidth(index) {
         if (columnWidthModel && columnWidthModel.length === columnsNumber)
