@@ -5916,5 +5916,9 @@
         <source>Date</source>
         <translation>Date</translation>
     </message>
+    <message id="EditSequencePanel_Version">
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
 </context>
 </TS>
