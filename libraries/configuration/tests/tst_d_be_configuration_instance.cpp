@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <memory>
+
 using StationTest::TemporaryStation;
 
 /*
@@ -53,7 +55,10 @@ private slots:
         QVERIFY(PreConfiguration::updateData(QStringLiteral("configDirPath"), configuration));
         QVERIFY(PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false));
 
-        DBeConfiguration *instance = DBeConfiguration::initInstance(nullptr);
+        // Deleted at the end of the case: its synchronisation threads must not outlive Qt.
+        const std::unique_ptr<DBeConfiguration> owned(DBeConfiguration::initInstance(nullptr));
+        DBeConfiguration *instance = owned.get();
+        QVERIFY(instance);
 
         QCOMPARE(instance->workplaceName(), QStringLiteral("ST2"));
         QCOMPARE(instance->configurationFileName(), QStringLiteral("config_system.json"));

@@ -5,6 +5,7 @@
 #include <utilities/ui/keyboard_management.h>
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/standard_output_capture.h>
+#include <test_support/station_configuration.h>
 #include <test_support/succeeding_commands.h>
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
@@ -52,7 +53,7 @@ void TestSecurityLogSyslog::initTestCase()
     PreConfiguration::init(QCoreApplication::instance());
     QVERIFY(PreConfiguration::updateData("configDirPath", configuration));
     QVERIFY(PreConfiguration::updateData("isEditorOnly", true));
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
+    QVERIFY(StationTest::stationConfiguration());
 
     initTraces(QString());
 }

@@ -11,6 +11,7 @@
 #include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <utilities/configuration/pre_configuration_management.h>
+#include <test_support/station_configuration.h>
 #include <test_support/succeeding_commands.h>
 #include <test_support/temporary_station.h>
 #include <test_support/tls/test_certificates.h>
@@ -153,7 +154,7 @@ void TestSyslogClientDelivery::initTestCase()
     QVERIFY(PreConfiguration::updateData("configDirPath", configuration));
     QVERIFY(PreConfiguration::updateData("certificatesDirPath", m_station.filePath("certificates")));
     QVERIFY(PreConfiguration::updateData("isEditorOnly", true));
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
+    QVERIFY(StationTest::stationConfiguration());
 }
 
 void TestSyslogClientDelivery::cleanup()

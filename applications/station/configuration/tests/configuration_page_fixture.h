@@ -10,6 +10,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <test_support/quick_item_search.h>
 #include <test_support/quick_page_window.h>
+#include <test_support/station_configuration.h>
 #include <station/shell/station_qml_types.h>
 #include <station/workplace/workplace_controller.h>
 
@@ -53,7 +54,7 @@ protected:
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
         m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
         QVERIFY(m_station->isValid());
-        QVERIFY(DBeConfiguration::initInstance(nullptr));
+        QVERIFY(StationTest::stationConfiguration());
         registerStationQmlTypes();
         m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
         QVERIFY(m_glyph);

@@ -11,6 +11,7 @@
 #include <station/shell/station_qml_types.h>
 #include <station/maintenance/tests/storage_test_station.h>
 #include <utilities/ui/date_time.h>
+#include <test_support/station_configuration.h>
 #include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
@@ -96,7 +97,7 @@ protected:
         QVERIFY(QFile::copy(m_program->folder().filePath(QStringLiteral("configuration/config_system.json")),
             station->config + QStringLiteral("/config_system.json")));
         // The configuration object reads the removable storage's path once.
-        QVERIFY(DBeConfiguration::initInstance(nullptr));
+        QVERIFY(StationTest::stationConfiguration());
         QVERIFY(StationTest::waitUntil(
             [] { return DBeConfiguration::getInstance()->directories()->removableStorageAvailable(); }));
     }

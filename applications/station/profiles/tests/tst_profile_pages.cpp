@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <test_support/station_configuration.h>
 
 namespace {
 
@@ -144,7 +145,7 @@ void TestProfilePages::initTestCase()
     options.editorOnly = true;
     m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
     QVERIFY(m_station->isValid());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
+    QVERIFY(StationTest::stationConfiguration());
     registerStationQmlTypes();
     Profiles::registerClass();
     m_engine.rootContext()->setContextProperty(QStringLiteral("application"), &m_application);

@@ -6,6 +6,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <utilities/io/zip_archive.h>
 #include <test_support/log_capture.h>
+#include <test_support/station_configuration.h>
 #include <manager_bench.h>
 
 #include <QDir>
@@ -75,7 +76,7 @@ void TestProfiles::initTestCase()
     options.editorOnly = true;
     m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
     QVERIFY(m_station->isValid());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
+    QVERIFY(StationTest::stationConfiguration());
     QVERIFY(!sequencesDirectory().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <manager_bench.h>
 #include <test_support/free_ports.h>
+#include <test_support/station_configuration.h>
 #include <test_support/tls/test_certificates.h>
 
 #include <QDir>
@@ -188,7 +189,7 @@ void TestStationTransfers::initTestCase()
     options.editorOnly = true;
     m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
     QVERIFY(m_station->isValid());
-    QVERIFY(DBeConfiguration::initInstance(nullptr));
+    QVERIFY(StationTest::stationConfiguration());
     QVERIFY(PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path()));
     QVERIFY(DConnectionManager::instance());
     m_certificates = std::make_unique<StationTest::TestCertificates>();

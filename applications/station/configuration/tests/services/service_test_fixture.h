@@ -4,6 +4,7 @@
 #include <station/configuration/services/be_service_base.h>
 #include <comm/d_certificate_manager.h>
 #include <configuration/d_be_configuration.h>
+#include <test_support/station_configuration.h>
 #include <test_support/tls/test_certificates.h>
 
 #include <QByteArray>
@@ -35,7 +36,7 @@ protected:
         options.withGuiEngine = false;
         m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
         QVERIFY(m_station->isValid());
-        QVERIFY(DBeConfiguration::initInstance(nullptr));
+        QVERIFY(StationTest::stationConfiguration());
         m_configDir = DBeConfiguration::getInstance()->configurationDirectoryPath();
         QVERIFY(!m_configDir.isEmpty());
         QVERIFY(m_certificatesDir.isValid());

@@ -6,6 +6,7 @@
 #include <station/common/station_platform_layers.h>
 #include <station/shell/station_qml_types.h>
 #include <station/workplace/topology/topology_graph.h>
+#include <test_support/station_configuration.h>
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -34,7 +35,7 @@ Window {
 inline Glyph *prepareWorkplaceScreens()
 {
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    if (!DBeConfiguration::initInstance(nullptr))
+    if (!StationTest::stationConfiguration())
         return nullptr;
     DAppData::registerQmlSingleton();
     registerStationGraphTypes();
