@@ -22,22 +22,12 @@ UiListViewObjectsModel {
 
     signal sigItemClicked(int index)
 
-    // The picked row's file, as the back-ends name it.
-    function selectedFileName() {
-        return currentItem ? currentItem.rowFileName : ""
-    }
+    // The picked report's reference and file, as the report models name them.
     function selectedReference() {
         return currentItem ? currentItem.rowReference : ""
     }
-    function selectedBaseName() {
-        return currentItem ? currentItem.rowBaseName : ""
-    }
     function selectedFilePath() {
         return currentItem ? currentItem.rowFilePath : ""
-    }
-    // The picked row as the list shows it, one text.
-    function selectedText() {
-        return currentItem ? currentItem.rowText : ""
     }
 
     // How a run stands, from the status letter of its file; empty when the
