@@ -519,7 +519,24 @@ public:
         } else {
             m_walker->fault(view, QStringLiteral("the report does not open"));
             back(view, QString(), [&] { return onMenu(); });
+            return;
         }
+
+        // The results databases, on the panel's second page.
+        const QString databases = view + QStringLiteral(" databases");
+        window().click(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup")))
+            return;
+        const QString panel = QStringLiteral("SelectReportPanel");
+        if (!press(databases, QStringLiteral("pageSwitch"), panel)
+            || !waitUntil([&] {
+                   return window().property(QStringLiteral("resultList"), panel, QStringLiteral("count")).toInt() > 0;
+               })) {
+            m_walker->fault(databases, QStringLiteral("no results database is listed"));
+        } else {
+            m_walker->look(databases, QStringLiteral("tilePanelLoader"));
+        }
+        back(databases, QString(), [&] { return onMenu(); });
     }
 
     void walkMaintenance(const QString &who)

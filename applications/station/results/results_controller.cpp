@@ -1,6 +1,7 @@
 #include <station/results/results_controller.h>
 
 #include <station/common/logged_user_right.h>
+#include <station/results/report_rows_model.h>
 #include <station/results/run_outputs_recovery.h>
 
 #include <access_management/access_control_manager.h>
@@ -340,6 +341,7 @@ void ResultsController::registerQmlSingleton(QObject *controller)
                     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
                 return controller;
             });
+        ReportRowsModel::registerQmlType();
     });
 }
 

@@ -94,7 +94,8 @@ public:
      * stand-in with the same invokables and signals. The QML type is
      * registered at the first call; a later call replaces the object given
      * to engines made after it (a test makes one station after another in
-     * one process). The caller keeps the object.
+     * one process). The caller keeps the object. The module's other type,
+     * ReportRowsModel, is registered with it.
      */
     static void registerQmlSingleton(QObject *controller);
 

@@ -5912,5 +5912,13 @@
         <source>Touch the station to add a device to it, or an element of the drawing to see its settings.</source>
         <translation>Touchez le poste pour lui ajouter un équipement, ou un élément du dessin pour voir ses paramètres.</translation>
     </message>
+    <message id="SelectReportPanel_Date">
+        <source>Date</source>
+        <translation>Date</translation>
+    </message>
+    <message id="EditSequencePanel_Version">
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
 </context>
 </TS>

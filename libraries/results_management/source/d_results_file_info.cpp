@@ -169,18 +169,18 @@ bool DResultsFileInfo::checkDataValidity(const QVariantMap &data)
     return false;
 }
 
-QVariantMap DResultsFileInfo::extractData(const QString &fileName)
+namespace {
+
+//! The parts of \a fileName as extractData() gives them; an empty map, silently, for a name of another form.
+QVariantMap matchFileName(const QString &fileName)
 {
     if (fileName.isEmpty())
         return {};
     const QRegularExpression &pattern = fileNamePattern();
     const QRegularExpressionMatch match = pattern.match(fileName);
     // "$" also matches before a final line break, which no file name may hold.
-    if (!match.hasMatch() || match.capturedEnd() != fileName.size()) {
-        D_STATIC_LOG(critical) << "The input file name" << fileName
-                               << "does not match the expected format:" << qUtf8Printable(pattern.pattern());
+    if (!match.hasMatch() || match.capturedEnd() != fileName.size())
         return {};
-    }
     QVariantMap parts;
     for (const QString &group : pattern.namedCaptureGroups()) {
         if (!group.isEmpty())
@@ -193,6 +193,41 @@ QVariantMap DResultsFileInfo::extractData(const QString &fileName)
         parts.insert(c_sequenceName, QString());
     }
     parts.insert(c_fileName, fileName);
+    return parts;
+}
+
+} // namespace
+
+QVariantMap DResultsFileInfo::extractData(const QString &fileName)
+{
+    const QVariantMap parts = matchFileName(fileName);
+    if (parts.isEmpty() && !fileName.isEmpty())
+        D_STATIC_LOG(critical) << "The input file name" << fileName
+                               << "does not match the expected format:" << qUtf8Printable(fileNamePattern().pattern());
+    return parts;
+}
+
+QVariantMap DResultsFileInfo::extractReportData(const QString &baseName)
+{
+    static const QRegularExpression copyPattern(QStringLiteral("^(.+)_(\\d+)$"));
+    QVariantMap parts;
+    QString copy;
+    const QRegularExpressionMatch numbered = copyPattern.match(baseName);
+    if (numbered.hasMatch()) {
+        parts = matchFileName(numbered.captured(1));
+        if (!parts.isEmpty())
+            copy = numbered.captured(2);
+    }
+    if (parts.isEmpty())
+        parts = matchFileName(baseName);
+    // Report names carry no extension; a dot makes the name another kind of file's.
+    if (parts.isEmpty() || !parts.value(c_extension).toString().isEmpty())
+        return {};
+    // The place of the status letter holds any one character in the pattern.
+    if (!statusLetters().contains(parts.value(c_status).toString()))
+        parts.insert(c_status, QString());
+    parts.insert(QStringLiteral("copy"), copy);
+    parts.insert(c_fileName, baseName);
     return parts;
 }
 

@@ -51,7 +51,7 @@ int DResultsFilesModel::rowCount(const QModelIndex &) const
 
 QVariant DResultsFilesModel::data(const QModelIndex &index, int role) const
 {
-    if (index.row() < 0 || index.row() >= rowCount() || role < BaseNameRole || role > DbFileNameRole)
+    if (index.row() < 0 || index.row() >= rowCount() || role < BaseNameRole || role > VersionRole)
         return QVariant();
     return data(getAt(index.row()), static_cast<Roles>(role));
 }
@@ -79,6 +79,10 @@ QVariant DResultsFilesModel::data(const pDResultsFileInfo &item, Roles role)
         return item->getLastModifiedDate();
     case DbFileNameRole:
         return item->getResultsFileName();
+    case SequenceNameRole:
+        return item->getSequenceName();
+    case VersionRole:
+        return item->getVersion();
     }
     return QVariant();
 }
@@ -94,6 +98,8 @@ QHash<int, QByteArray> DResultsFilesModel::roleNames() const
         { TitleRole, QByteArrayLiteral("title") },
         { LastModifiedDateRole, QByteArrayLiteral("lastModifiedDate") },
         { DbFileNameRole, QByteArrayLiteral("dbFileName") },
+        { SequenceNameRole, QByteArrayLiteral("sequenceName") },
+        { VersionRole, QByteArrayLiteral("version") },
     };
 }
 

@@ -76,6 +76,8 @@ class TestDResultsFileInfo : public QObject
 private slots:
     void parsesFileNames_data();
     void parsesFileNames();
+    void parsesReportNames_data();
+    void parsesReportNames();
     void refusesUnsafeOrIncompleteMaps_data();
     void refusesUnsafeOrIncompleteMaps();
     void createTakesThePartsOfTheFileName();
@@ -143,6 +145,48 @@ void TestDResultsFileInfo::parsesFileNames()
     for (int i = 0; i < keys.size(); ++i)
         QCOMPARE(data.value(keys.at(i)).toString(), parts.at(i));
     QCOMPARE(data.value("fileName").toString(), fileName);
+}
+
+// A report is named by its run's base name, then "_<n>" when the run
+// already had one; lists read the run from it, and other PDF files of the
+// reports folder are no fault worth a log line.
+void TestDResultsFileInfo::parsesReportNames_data()
+{
+    QTest::addColumn<QString>("baseName");
+    QTest::addColumn<QStringList>("parts"); // serial, id, version, name, status, copy; empty: no match
+
+    QTest::newRow("run's report") << "A1234_SEQ7_3_frontdoor" << QStringList { "A1234", "SEQ7", "3", "frontdoor", "", "" };
+    QTest::newRow("second report") << "A1234_SEQ7_3_frontdoor_2"
+                                   << QStringList { "A1234", "SEQ7", "3", "frontdoor", "", "2" };
+    QTest::newRow("twelfth report") << "A1234_SEQ7_3_frontdoor_12"
+                                    << QStringList { "A1234", "SEQ7", "3", "frontdoor", "", "12" };
+    QTest::newRow("older naming") << "A1234_SEQ7_3" << QStringList { "A1234", "SEQ7", "3", "", "", "" };
+    QTest::newRow("older naming, version of two digits")
+        << "A1234_SEQ7_12" << QStringList { "A1234", "SEQ7", "12", "", "", "" };
+    QTest::newRow("with its status letter") << "A1234_SEQ7_3_frontdoor_K"
+                                            << QStringList { "A1234", "SEQ7", "3", "frontdoor", "K", "" };
+    QTest::newRow("letter that is no status") << "A1234_SEQ7_3_frontdoor_x"
+                                              << QStringList { "A1234", "SEQ7", "3", "frontdoor", "", "" };
+    QTest::newRow("another file") << "manual" << QStringList();
+    QTest::newRow("dotted name") << "A1234_SEQ7_3_front.door" << QStringList();
+}
+
+void TestDResultsFileInfo::parsesReportNames()
+{
+    QFETCH(QString, baseName);
+    QFETCH(QStringList, parts);
+
+    StationTest::LogCapture log;
+    const QVariantMap data = DResultsFileInfo::extractReportData(baseName);
+    QVERIFY(!log.contains(c_noMatch));
+    if (parts.isEmpty()) {
+        QVERIFY(data.isEmpty());
+        return;
+    }
+    const QStringList keys { "serialNumber", "sequenceId", "sequenceVersion", "sequenceName", "status", "copy" };
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(data.value(keys.at(i)).toString(), parts.at(i));
+    QCOMPARE(data.value("fileName").toString(), baseName);
 }
 
 void TestDResultsFileInfo::refusesUnsafeOrIncompleteMaps_data()

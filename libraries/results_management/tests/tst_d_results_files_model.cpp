@@ -258,11 +258,12 @@ void TestDResultsFilesModel::givesRowValuesByRole()
     QVERIFY(model.getAt(0)->setTitle("Left Door"));
 
     const QHash<int, QByteArray> roles = model.roleNames();
-    QCOMPARE(roles.size(), 8);
+    QCOMPARE(roles.size(), 10);
     const QModelIndex row = model.index(0);
     const QVariantMap expected { { "baseName", "A1234_SEQ7_3_frontdoor" }, { "fileName", "A1234_SEQ7_3_frontdoor_K" },
         { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" }, { "status", "K" }, { "title", "left_door" },
-        { "lastModifiedDate", c_older }, { "dbFileName", "A1234_SEQ7_3_frontdoor_K.sqlite" } };
+        { "lastModifiedDate", c_older }, { "dbFileName", "A1234_SEQ7_3_frontdoor_K.sqlite" },
+        { "sequenceName", "frontdoor" }, { "version", 3 } };
     for (auto it = roles.constBegin(); it != roles.constEnd(); ++it) {
         const QString name = QString::fromLatin1(it.value());
         QVERIFY2(expected.contains(name), qPrintable(name));

@@ -351,14 +351,16 @@ void TestSequenceFilesModel::dataOutsideTheRowsIsInvalid()
     QVERIFY(listAndWait(model, folder));
     QVERIFY(!model.data(model.index(-1), SequenceFilesModel::BaseNameRole).isValid());
     QVERIFY(!model.data(model.index(1), SequenceFilesModel::BaseNameRole).isValid());
-    QVERIFY(!model.data(model.index(0), 264).isValid());
+    QVERIFY(!model.data(model.index(0), SequenceFilesModel::StatusRole + 1).isValid());
     QVERIFY(!model.data(model.index(0), Qt::DisplayRole).isValid());
     QCOMPARE(model.data(model.index(0), SequenceFilesModel::VersionRole), QVariant(2));
     QCOMPARE(model.data(model.index(0), SequenceFilesModel::ReferenceRole), QVariant("S12"));
     QCOMPARE(model.data(model.index(0), SequenceFilesModel::TitleRole), QVariant("leftdoor"));
     QCOMPARE(model.data(model.index(0), SequenceFilesModel::SortingValueRole), QVariant("S12_leftdoor_V"));
     QCOMPARE(model.roleNames().value(SequenceFilesModel::ReferenceRole), QByteArray("reference"));
-    QCOMPARE(model.roleNames().size(), 7);
+    QCOMPARE(model.data(model.index(0), SequenceFilesModel::StatusRole), QVariant("V"));
+    QCOMPARE(model.roleNames().value(SequenceFilesModel::StatusRole), QByteArray("status"));
+    QCOMPARE(model.roleNames().size(), 8);
 }
 
 void TestSequenceFilesModel::getSequencesListReadsOnTheCallingThread()

@@ -14,6 +14,7 @@
 #include <results_management/d_results_file_info.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/environment_guard.h>
+#include <test_support/station_texts.h>
 #include <report_engine/report_engine.h>
 #include <reports/report_models.h>
 #include <station/common/system/system.h>
@@ -105,6 +106,8 @@ class TestResultsPanel : public QObject
 private slots:
     void deleteButtonsNeedTheRight();
     void reportsFilteredAndViewed();
+    void listsReadAsAPersonNamesThem_data();
+    void listsReadAsAPersonNamesThem();
     void recordedTemplateEnablesTheGenerationAtOnce();
     void refusedGenerationShowsWhyAndAnotherTemplateIsChosen();
     void databaseDeletedWithItsReport();
@@ -333,6 +336,96 @@ void TestResultsPanel::reportsFilteredAndViewed()
     QQuickItem *row = screen().listRow(QStringLiteral("reportList"), 0);
     QVERIFY(requestWhenReady([this, row] { return m_station->doubleClick(row); }, ReportModels::LoadingReport, viewed));
     QCOMPARE(viewed.count(), 2);
+}
+
+void TestResultsPanel::listsReadAsAPersonNamesThem_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("reportsHeader");
+    QTest::addColumn<QStringList>("resultsHeader");
+    QTest::addColumn<QString>("open");
+    QTest::newRow("English") << "en_GB" << QStringList { "Product ID", "Sequence", "Date" }
+                             << QStringList { "Product ID", "Sequence", "Last change", "State" } << "Open";
+    QTest::newRow("French") << "fr_FR" << QStringList { "ID du produit", "Séquence", "Date" }
+                            << QStringList { "ID du produit", "Séquence", "Dernière modification", "État" }
+                            << "En cours";
+}
+
+// Both pages name a run as a person knows it, in the station's language:
+// the product, the sequence, the date and, for the results databases, how
+// the run ended; never by its files' names. A typed product ID finds its
+// rows, and the row picked gives its own file to what follows.
+void TestResultsPanel::listsReadAsAPersonNamesThem()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, reportsHeader);
+    QFETCH(QStringList, resultsHeader);
+    QFETCH(QString, open);
+    const StationTest::ScopedStationTexts texts(language);
+    QVERIFY(texts.isLoaded());
+    QVERIFY(prepare(QStringLiteral("O")));
+    const QDir reports(configuration()->pdfReportsDirectoryPath());
+    const QDir databases(configuration()->databasesDirectoryPath());
+    // A run's report, a second one of the same run, another run's, and a file the station did not name.
+    const QStringList reportNames { "SN5_J1_1_door", "SN5_J1_1_door_2", "SN6_K2_3_lid", "notes" };
+    for (const QString &name : reportNames)
+        QVERIFY(writeFile(reports.filePath(name + QStringLiteral(".pdf")), "%PDF-1.4 report"));
+    QVERIFY(copyInto(c_databaseResource, databases.path(), QStringLiteral("SN5_J1_1_door_K.sqlite")));
+    QVERIFY(copyInto(c_databaseResource, databases.path(), QStringLiteral("SN6_K2_3_lid_P.sqlite")));
+    const auto when = [](const QString &path) {
+        return configuration()->dateTimeToString(QFileInfo(path).lastModified());
+    };
+    // The rows of \a listName as they read, one text of cells per row.
+    const auto shownRows = [this](const QString &listName, int columns) {
+        QStringList shown;
+        const int count = item(listName)->property("count").toInt();
+        for (int index = 0; index < count; ++index) {
+            QQuickItem *row = screen().listRow(listName, index);
+            shown << (row ? PanelTest::SelectionScreen::cellTexts(row, QStringLiteral("itemCell"), columns)
+                                .join(QLatin1Char('|'))
+                          : QStringLiteral("<no row>"));
+        }
+        shown.sort();
+        return shown;
+    };
+    const auto header = [this](const QString &listName, int columns) {
+        QQuickItem *headerRow = StationTest::findVisualItem(item(listName), QStringLiteral("listHeader"));
+        return headerRow ? PanelTest::SelectionScreen::cellTexts(headerRow, QStringLiteral("headerCell"), columns)
+                         : QStringList();
+    };
+
+    QVERIFY(openPanel());
+    QTRY_COMPARE(item(QStringLiteral("reportList"))->property("count").toInt(), reportNames.size());
+    QCOMPARE(header(QStringLiteral("reportList"), 3), reportsHeader);
+    const QString door = reports.filePath(QStringLiteral("SN5_J1_1_door.pdf"));
+    const QString secondDoor = reports.filePath(QStringLiteral("SN5_J1_1_door_2.pdf"));
+    const QString lid = reports.filePath(QStringLiteral("SN6_K2_3_lid.pdf"));
+    QStringList expected { QStringLiteral("SN5|J1 – door|") + when(door), QStringLiteral("SN5|J1 – door|") + when(secondDoor),
+        QStringLiteral("SN6|K2 – lid|") + when(lid),
+        QStringLiteral("notes||") + when(reports.filePath(QStringLiteral("notes.pdf"))) };
+    expected.sort();
+    QTRY_COMPARE(shownRows(QStringLiteral("reportList"), 3), expected);
+
+    QVERIFY(m_station->typeText(item(QStringLiteral("reportFilter")), QStringLiteral("SN6")));
+    QTRY_COMPARE(item(QStringLiteral("reportList"))->property("count").toInt(), 1);
+    QVERIFY(clickRow(QStringLiteral("reportList"), QStringLiteral("SN6"), "rowSerialNumber"));
+    QTRY_COMPARE(m_panel->property("currentReference").toString(), QStringLiteral("SN6_K2_3_lid"));
+    // Its file, which a deletion names.
+    QCOMPARE(m_station->application()->resultsController()->selectedReportFileName(), QStringLiteral("SN6_K2_3_lid.pdf"));
+
+    QVERIFY(showResultsPage());
+    QTRY_COMPARE(item(QStringLiteral("resultList"))->property("count").toInt(), 3);
+    QCOMPARE(header(QStringLiteral("resultList"), 4), resultsHeader);
+    expected = QStringList { QStringLiteral("SN5|J1 – door|%1|NOK").arg(when(databases.filePath("SN5_J1_1_door_K.sqlite"))),
+        QStringLiteral("SN6|K2 – lid|%1|%2").arg(when(databases.filePath("SN6_K2_3_lid_P.sqlite")), open),
+        QStringLiteral("example|database|%1|OK").arg(when(databases.filePath(c_database))) };
+    expected.sort();
+    QTRY_COMPARE(shownRows(QStringLiteral("resultList"), 4), expected);
+
+    QVERIFY(m_station->typeText(item(QStringLiteral("resultFilter")), QStringLiteral("SN5")));
+    QTRY_COMPARE(item(QStringLiteral("resultList"))->property("count").toInt(), 1);
+    QVERIFY(clickRow(QStringLiteral("resultList"), QStringLiteral("SN5"), "rowSerialNumber"));
+    QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), QStringLiteral("SN5_J1_1_door_K.sqlite"));
 }
 
 // A results file whose run recorded an existing template: selecting it

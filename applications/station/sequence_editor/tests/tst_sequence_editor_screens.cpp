@@ -151,6 +151,7 @@ private slots:
     void filePanelOpensOnDoubleClick();
     void filePanelShowsWhyAFileDidNotOpen();
     void filePanelWaitsForTheSequencer();
+    void filePanelNamesTheSequencesAsTheirPeopleDo();
     void createDrawAndSave();
     void quitWithUnsavedChangesAsksFirst_data();
     void quitWithUnsavedChangesAsksFirst();
@@ -721,6 +722,42 @@ void TestSequenceEditorScreens::filePanelWaitsForTheSequencer()
     QSignalSpy opened(m_page.data(), SIGNAL(sigPanelOkClicked()));
     click(waitForItem(QStringLiteral("createButton")));
     QCOMPARE(opened.count(), 1);
+}
+
+// A row of the job manager reads as the sequence's reference and name, its
+// version and its edit status in words, never as the name of its file;
+// the file stays the row's own for the editor's operations.
+void TestSequenceEditorScreens::filePanelNamesTheSequencesAsTheirPeopleDo()
+{
+    QVERIFY(writeSequence(QStringLiteral("AB12"), QStringLiteral("body")));
+    QVERIFY(show(QStringLiteral("qrc:/panels/EditSequencePanel.qml"), { { QStringLiteral("isActive"), true } }));
+    waitForRows(1);
+    QString inTest;
+    for (const QVariant &status : DAppData::getSequenceStatusModel()) {
+        if (status.toMap().value(DAppData::C_ModelKeyTag).toString() == QLatin1String("T"))
+            inTest = status.toMap().value(DAppData::C_ModelKeyName).toString();
+    }
+    QVERIFY(!inTest.isEmpty() && inTest != QLatin1String("T"));
+
+    QQuickItem *view = StationTest::findVisualItem(waitForItem(QStringLiteral("sequenceFilesList")),
+                                                   QStringLiteral("listView"));
+    QVERIFY(view);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 0)) && row);
+    QStringList cells;
+    for (int column = 0; column < 3; ++column) {
+        QQuickItem *cell = StationTest::findVisualItem(row, QStringLiteral("itemCell") + QString::number(column));
+        cells << (cell && cell->isVisible() && cell->width() > 0 ? cell->property("text").toString() : QString());
+    }
+    QCOMPARE(cells, (QStringList { QStringLiteral("AB12 – body"), QStringLiteral("1"), inTest }));
+    QCOMPARE(row->property("rowBaseName").toString(), rows().constFirst());
+
+    // Picked, the row names its file to the editor's operations.
+    QQuickItem *rowsArea = StationTest::findVisualItem(waitForItem(QStringLiteral("sequenceFilesList")),
+                                                      QStringLiteral("rowsArea"));
+    QVERIFY(rowsArea);
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, rowsArea->mapToScene(QPointF(20, 10)).toPoint());
+    QTRY_COMPARE(m_page->property("selectedBaseName").toString(), rows().constFirst());
 }
 
 void TestSequenceEditorScreens::createDrawAndSave()

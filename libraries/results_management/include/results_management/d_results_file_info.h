@@ -97,6 +97,20 @@ public:
      */
     static QVariantMap extractData(const QString &fileName);
 
+    /*!
+     * The parts of the PDF report named \a baseName (its file name without
+     * ".pdf"), as the station names reports: the run's base name, then
+     * "_<n>" for the n-th report of a run that already had one. The parts
+     * are those of extractData(), "status" only when the name ends in one of
+     * the status letters, plus "copy" (the number as written, empty for the
+     * run's first report). A name of another form gives an empty map and no
+     * log line: a reports folder may hold any PDF file.
+     *
+     * A last part of digits is the copy number: SN1_J1_1_door_2 is the second
+     * report of SN1_J1_1_door, SN1_J1_12 the first of version 12.
+     */
+    static QVariantMap extractReportData(const QString &baseName);
+
     QString getSerialNumber() const;
     QString getSequenceId() const;
     QString getSequenceName() const;

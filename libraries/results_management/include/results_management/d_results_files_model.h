@@ -46,6 +46,8 @@ public:
         TitleRole, //!< "title"
         LastModifiedDateRole, //!< "lastModifiedDate": a QDateTime, invalid once the file is gone
         DbFileNameRole, //!< "dbFileName": the database file name with extension
+        SequenceNameRole, //!< "sequenceName": empty in files of the older naming
+        VersionRole, //!< "version": the sequence version, an integer
     };
 
     explicit DResultsFilesModel(QObject *parent = nullptr);

@@ -90,6 +90,8 @@ QVariant SequenceFilesModel::data(const SequenceFileInfos &record, int role)
         return record.version;
     case SortingValueRole:
         return record.sortingValue;
+    case StatusRole:
+        return record.status;
     default:
         return {};
     }
@@ -105,6 +107,7 @@ QHash<int, QByteArray> SequenceFilesModel::roleNames() const
         { IdRole, "id" },
         { VersionRole, "version" },
         { SortingValueRole, "sortingValue" },
+        { StatusRole, "status" },
     };
 }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "sequence_label.js" as SequenceLabel
 
 // A one-column list of files from a proxy model with the roles
 // "reference", "baseName" and "fileName" (and "filePath" and "title" when
@@ -43,7 +44,7 @@ UiListViewObjectsModel {
         readonly property string rowTitle: typeof title === "undefined" ? "" : String(title)
         readonly property string rowText: root.useFullFilename ? rowFileName
                                         : root.showTitles && rowReference !== ""
-                                          ? (rowTitle !== "" ? rowReference + " – " + rowTitle : rowReference)
+                                          ? SequenceLabel.text(rowReference, rowTitle)
                                           : rowBaseName
         width: ListView.view ? ListView.view.width : 0
         listIndex: index

@@ -10,7 +10,8 @@ import "../widgets/text_args.js" as TextArgs
 // The results of finished runs, from the main menu. The first page lists
 // the PDF reports to view, print or delete; the second lists the results
 // databases, renders a PDF report from one with a chosen template, or
-// deletes one with its associated files. Deleting needs the right to
+// deletes one with its associated files. Both lists name a run by its
+// product, sequence, date and state, not by its files' names. Deleting needs the right to
 // delete results: without it no delete button shows.
 //
 // The panel only forwards the operator's choices to the report models,
@@ -131,12 +132,16 @@ RootTileBase {
                 }
             }
 
-            UiProxyModelListView {
+            // A report reads as the run it belongs to; its name's reference is what is viewed, printed or deleted.
+            RunsListView {
                 id: reportList
                 objectName: "reportList"
                 width: parent.width
                 height: d.listHeight(reportsPage.height)
-                model: d.hasReportModels ? reportModels.reportFilesModel : null
+                model: reportRows
+                showState: false
+                //% "Date"
+                dateTitle: qsTrId("SelectReportPanel_Date")
                 selectFirstOnFocus: false
                 onSigItemClicked: d.selectReport(index)
                 onDoubleClickedOnIndex: d.viewReportAt(index)
@@ -208,14 +213,13 @@ RootTileBase {
                 }
             }
 
-            UiProxyModelListView {
+            RunsListView {
                 id: resultList
                 objectName: "resultList"
                 width: parent.width
                 height: d.listHeight(resultsPage.height) - (templateLine.visible ? templateLine.height
                                                                                  + resultsPage.spacing : 0)
                 model: d.hasSequencer ? sequencer.resultList : null
-                useFullFilename: true
                 selectFirstOnFocus: false
                 onSigItemClicked: d.selectResult(index)
                 onDoubleClickedOnIndex: d.generateAt(index)
@@ -316,6 +320,11 @@ RootTileBase {
                 }
             }
         }
+    }
+
+    ReportRowsModel {
+        id: reportRows
+        sourceModel: d.hasReportModels ? reportModels.reportFilesModel : null
     }
 
     UiListViewPopup {

@@ -3,10 +3,12 @@ import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
+import "../widgets/sequence_label.js" as SequenceLabel
 
 // The sequence editor's file panel, opened from the home page's editor
 // tile: the sequence files of the sequences directory (one row per
-// sequence, its highest version), filtered by the name typed, and the ways
+// sequence, its highest version, named by its reference and name with its
+// version and edit status), filtered by the name typed, and the ways
 // into the editor: open the selected sequence or start a new one. The
 // selected sequence can also be duplicated or deleted (after a
 // confirmation). Once a sequence is open the panel says so
@@ -78,13 +80,27 @@ RootTileBase {
                 }
             }
 
-            UiProxyModelListView {
+            UiListViewObjectsModel {
                 id: filesList
                 objectName: "sequenceFilesList"
                 width: parent.width
                 height: column.height - nameField.height - buttonsRow.height - 2 * column.spacing
                 model: editor.sequence_files_model
                 selectFirstOnFocus: false
+                headerModel: [
+                    qsTrId("RunsListView_Sequence"),
+                    //% "Version"
+                    qsTrId("EditSequencePanel_Version"),
+                    qsTrId("RunsListView_State")
+                ]
+                columnWidthModel: ["*", "15%", "20%"]
+                itemDelegate: sequenceRow
+
+                // The file of the selected row, which the editor's operations take.
+                function selectedBaseName() {
+                    return currentItem ? currentItem.rowBaseName : ""
+                }
+
                 onDoubleClickedOnIndex: root.editSelected()
                 onEnterKeyPressedOnIndex: {
                     if (index >= 0)
@@ -144,6 +160,28 @@ RootTileBase {
         }
     }
 
+    Component {
+        id: sequenceRow
+
+        UiListViewItemBackground {
+            readonly property string rowBaseName: typeof baseName === "undefined" ? "" : String(baseName)
+            readonly property string rowSequence: SequenceLabel.text(typeof reference === "undefined" ? "" : reference,
+                                                                     typeof title === "undefined" ? "" : title)
+            readonly property string rowVersion: typeof version === "undefined" ? "" : String(version)
+            readonly property string rowStatus: typeof status === "undefined" ? "" : String(status)
+            // The row as a person reads it, one text.
+            readonly property string rowText: [rowSequence, rowVersion, d.statusText(rowStatus)]
+                                              .filter(function(cell) { return cell !== "" }).join(" · ")
+            width: ListView.view ? ListView.view.width : 0
+            listIndex: index
+            currentIndex: filesList.currentIndex
+            spacing: filesList.columnSpacing
+            columnWidthModel: filesList.realColumnsWidthModel
+            alignmentModel: filesList.realItemsAlignmentModel
+            model: [rowSequence, rowVersion, d.statusText(rowStatus)]
+        }
+    }
+
     UiPopupChoices {
         id: deletePopup
         objectName: "deleteSequencePopup"
@@ -161,6 +199,18 @@ RootTileBase {
         property bool settingText: false
         // The base name whose deletion waits for the user's answer.
         property string pendingDeletion: ""
+        // The edit statuses' words by their letters, in the station's language.
+        readonly property var statusWords: {
+            var words = {}
+            var statuses = typeof AppData !== "undefined" ? AppData.getSequenceStatusModel() : []
+            for (var i = 0; i < statuses.length; ++i)
+                words[statuses[i][AppData.C_ModelKeyTag]] = statuses[i][AppData.C_ModelKeyName]
+            return words
+        }
+
+        function statusText(letter) {
+            return statusWords[letter] !== undefined ? statusWords[letter] : letter
+        }
 
         function applyActivity() {
             if (!root.isActive)

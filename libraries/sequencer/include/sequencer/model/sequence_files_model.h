@@ -39,6 +39,8 @@ public:
         IdRole,
         VersionRole,
         SortingValueRole,
+        //! "status": the edit status letter of the file's name ("V", "T", "C", "D")
+        StatusRole,
     };
 
     explicit SequenceFilesModel(QObject *parent = nullptr);
