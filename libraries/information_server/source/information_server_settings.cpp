@@ -3,6 +3,7 @@
 #include <utilities/configuration/station_settings_file.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -35,10 +36,11 @@ void applyBytes(InformationServerSettings &settings, qint64 value)
     (settings.*setter)(value);
 }
 
-const QList<Setting> &settingsTable()
+const std::vector<Setting> &settingsTable()
 {
     using S = InformationServerSettings;
-    static const QList<Setting> table {
+    // A vector: QList would want its items assignable, which a reference member is not.
+    static const std::vector<Setting> table {
         { S::c_keyMaxRequestBodySize, &applyBytes<&S::setMaxRequestBodySize> },
         { S::c_keyMaxElementsBodySize, &applyBytes<&S::setMaxElementsBodySize> },
         { S::c_keyMaxCommandBodySize, &applyBytes<&S::setMaxCommandBodySize> },
