@@ -392,9 +392,19 @@ void TestConfigurationSequence::theListNamesSequencesInWordsAndStoresTheBaseName
     QVERIFY(click(door));
     QCOMPARE(m_page->property("relationPopup").value<QObject *>()->property("selectedBaseName").toString(),
         QStringLiteral("B7_1_left-door_T"));
+    QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("B7 – left-door"));
     QQuickItem *okButton = item(QStringLiteral("okButton"));
     QVERIFY(okButton->isEnabled());
     QVERIFY(click(okButton));
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(savedBytes(), expected);
+
+    // Edited again, the row's sequence is named as the list names it.
+    QVERIFY(doubleClick(item(QStringLiteral("relationRow_0"))));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+    QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("B7 – left-door"));
+    QVERIFY(click(item(QStringLiteral("okButton"))));
     QTRY_VERIFY(!form->isVisible());
     QCOMPARE(savedBytes(), expected);
 }
