@@ -120,6 +120,12 @@ public:
     Q_INVOKABLE QStringList getSequencesList() const { return m_sequencesList; }
     //! The base names of the editor's own sequence files.
     Q_INVOKABLE QStringList getLocalSequencesList() const;
+    /*!
+     * The parts of the sequence base name \a baseName, for lists that name
+     * the sequence to a person: "sequenceId", "version", "sequenceName" and
+     * "status"; an empty map for a name that is no sequence file name.
+     */
+    Q_INVOKABLE QVariantMap sequenceNameParts(const QString &baseName) const;
 
     //! Sends \a command to the station of \a profile under its uuid; nothing for a local or null profile.
     void sendCommandToHalvo(const QSharedPointer<ProfileModel> &profile, const QString &command,

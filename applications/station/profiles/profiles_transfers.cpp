@@ -7,6 +7,7 @@
 #include <utilities/configuration/pre_configuration_management.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <sequencer/model/received_sequence_file.h>
+#include <sequencer/model/sequence_file_infos.h>
 #include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
@@ -64,6 +65,11 @@ QStringList Profiles::getLocalSequencesList() const
 {
     SequenceFilesModel files;
     return files.getSequencesList(sequencesDirectory());
+}
+
+QVariantMap Profiles::sequenceNameParts(const QString &baseName) const
+{
+    return decomposeSequenceFileName(baseName);
 }
 
 void Profiles::getRemoteSequencesList()

@@ -13,7 +13,9 @@ namespace ConfigurationTest {
 /*!
  * Stands for the sequencer ("sequencer") of the configuration screen's
  * tests: the station's sequence list as a filtering proxy whose rows have
- * the role "baseName", as the sequencer's own list has.
+ * the roles "baseName", "reference" and "title", as the sequencer's own
+ * list has; a base name that is no sequence file name
+ * ("<id>_<version>_<name>_<status>") has an empty reference and title.
  *
  * What the pages call is recorded in order in calls()
  * ("setSequencesFilter(ga, .*)", "loadSequencesDirectory()"). A reload of
@@ -27,12 +29,13 @@ class StandInSequencer : public QObject
     Q_PROPERTY(QSortFilterProxyModel *sequencesList READ sequencesList NOTIFY sigSequencesChanged)
 
 public:
-    enum Roles { BaseNameRole = Qt::UserRole + 1 };
+    enum Roles { BaseNameRole = Qt::UserRole + 1, ReferenceRole, TitleRole };
 
     explicit StandInSequencer(QObject *parent = nullptr)
         : QObject(parent)
     {
-        m_sequences.setItemRoleNames({ { BaseNameRole, QByteArrayLiteral("baseName") } });
+        m_sequences.setItemRoleNames({ { BaseNameRole, QByteArrayLiteral("baseName") },
+            { ReferenceRole, QByteArrayLiteral("reference") }, { TitleRole, QByteArrayLiteral("title") } });
         m_list.setSourceModel(&m_sequences);
         m_list.setFilterRole(BaseNameRole);
         m_list.setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -48,6 +51,11 @@ public:
         for (const QString &baseName : baseNames) {
             auto *row = new QStandardItem(baseName);
             row->setData(baseName, BaseNameRole);
+            const QStringList parts = baseName.split(QLatin1Char('_'));
+            if (parts.size() == 4) {
+                row->setData(parts.at(0), ReferenceRole);
+                row->setData(parts.at(2), TitleRole);
+            }
             m_sequences.appendRow(row);
         }
         Q_EMIT sigSequencesChanged();

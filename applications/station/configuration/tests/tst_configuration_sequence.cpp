@@ -6,7 +6,10 @@
 #include <test_support/wait_helpers.h>
 
 #include <QJsonArray>
+#include <QQuickItem>
 #include <QSignalSpy>
+
+#include <functional>
 
 // The Sequence tab as an operator uses it: the launch options and their
 // exclusions, the code-to-sequence table with its popup, the ready-status
@@ -30,6 +33,7 @@ private slots:
     void relationBoxesFollowTheEnabledInputs();
     void withoutEnabledInputsOnlyCodeOneIsAccepted();
     void addingARelationStoresIt();
+    void theListNamesSequencesInWordsAndStoresTheBaseName();
     void aDuplicateCodeKeepsThePopupOpen();
     void editingKeepsTheSequenceAcrossAReload();
     void deletingARelation();
@@ -344,6 +348,65 @@ void TestConfigurationSequence::addingARelationStoresIt()
     QCOMPARE(item(QStringLiteral("codeField"))->property("text").toString(), QString());
     QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QString());
     QCOMPARE(list->property("currentIndex").toInt(), -1);
+}
+
+void TestConfigurationSequence::theListNamesSequencesInWordsAndStoresTheBaseName()
+{
+    const QString fileName = QDir(configurationDirectory()).filePath(QStringLiteral("config_system.json"));
+    const auto savedBytes = [&]() {
+        m_application->saveConfigurationToFile();
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    configuration()->setSequenceIoLaunch(true);
+    m_sequencer.setSequences({ QStringLiteral("A1_2_alpha_V"), QStringLiteral("B7_1_left-door_T") });
+    // The file as the same relation, stored without the popup, writes it.
+    QVERIFY(configuration()->addSequenceIoRelation(5, QStringLiteral("B7_1_left-door_T")));
+    const QByteArray expected = savedBytes();
+    QVERIFY(expected.contains("B7_1_left-door_T"));
+    configuration()->removeSequenceIoRelation(0);
+    QCOMPARE(configuration()->sequenceIoRelations()->length(), 0);
+
+    QVERIFY(showSequencePage());
+    QQuickItem *form = openRelationPopup();
+    QVERIFY(form);
+    QVERIFY(type(item(QStringLiteral("codeField")), QStringLiteral("5")));
+    QQuickItem *list = item(QStringLiteral("sequenceList"));
+    QTRY_COMPARE(list->property("count").toInt(), 2);
+    // The first cell of each row, in the list's items.
+    QStringList shown;
+    QQuickItem *door = nullptr;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *parent) {
+        for (QQuickItem *child : parent->childItems()) {
+            if (child->objectName() == QLatin1String("itemCell0") && child->isVisible()) {
+                shown << child->property("text").toString();
+                if (shown.last().startsWith(QLatin1String("B7")))
+                    door = child;
+            }
+            collect(child);
+        }
+    };
+    collect(list);
+    shown.sort();
+    QCOMPARE(shown, (QStringList { QStringLiteral("A1 – alpha"), QStringLiteral("B7 – left-door") }));
+    QVERIFY(click(door));
+    QCOMPARE(m_page->property("relationPopup").value<QObject *>()->property("selectedBaseName").toString(),
+        QStringLiteral("B7_1_left-door_T"));
+    QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("B7 – left-door"));
+    QQuickItem *okButton = item(QStringLiteral("okButton"));
+    QVERIFY(okButton->isEnabled());
+    QVERIFY(click(okButton));
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(savedBytes(), expected);
+
+    // Edited again, the row's sequence is named as the list names it.
+    QVERIFY(doubleClick(item(QStringLiteral("relationRow_0"))));
+    QTRY_VERIFY(form->isVisible());
+    QCOMPARE(list->property("currentIndex").toInt(), 1);
+    QCOMPARE(item(QStringLiteral("nameField"))->property("text").toString(), QStringLiteral("B7 – left-door"));
+    QVERIFY(click(item(QStringLiteral("okButton"))));
+    QTRY_VERIFY(!form->isVisible());
+    QCOMPARE(savedBytes(), expected);
 }
 
 void TestConfigurationSequence::aDuplicateCodeKeepsThePopupOpen()

@@ -112,6 +112,7 @@ private slots:
     void importTileOfAStationNotConnectedOffersFilesAtOnce();
     void importButtonsSitAtTheBottomOfThePanel();
     void transferListCannotCloseWhileLoading();
+    void sequenceRowsReadAsWordsAndHandOnTheirFileName();
     void exportTileCopiesTheTickedSequencesToAFolder();
     void cloneTileSendsToTheMarkedStations();
     void profileBarShowsTheCurrentStation();
@@ -127,6 +128,8 @@ private:
     QQuickItem *item(const QString &name) const { return findItem(m_page, name); }
     void click(QQuickItem *target);
     void typeInto(QQuickItem *field, const QString &text);
+    //! The width of the frame drawn round \a row, 0 when it has none.
+    static qreal frameWidth(QQuickItem *row);
 
     std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
     StationTest::ManagerBench m_bus;
@@ -226,6 +229,12 @@ void TestProfilePages::click(QQuickItem *target)
     m_window->grabWindow();
     const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
     QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+qreal TestProfilePages::frameWidth(QQuickItem *row)
+{
+    const QObject *border = row ? row->property("border").value<QObject *>() : nullptr;
+    return border ? border->property("width").toReal() : -1;
 }
 
 void TestProfilePages::typeInto(QQuickItem *field, const QString &text)
@@ -548,6 +557,59 @@ void TestProfilePages::transferListCannotCloseWhileLoading()
     QCOMPARE(done.count(), 1);
 }
 
+void TestProfilePages::sequenceRowsReadAsWordsAndHandOnTheirFileName()
+{
+    const QString uuid = saveProfile("S1", "192.168.1.20");
+    connectFirstStation(uuid);
+    QSignalSpy sent(m_profiles.get(), &Profiles::sigSendHalvoCommand);
+    QVERIFY(open(QStringLiteral("qrc:/profiles/ImportSequencesPanel.qml"), { { "isActive", true } }));
+    QTRY_COMPARE(sent.count(), 1);
+    answer(sentCommands(sent).first().id,
+        { { "commandName", "getSequencesList" }, { "status", true },
+          { "sequencesList", QStringList { "A1_2_hood_V", "B7_13_left-door_T", "spare" } } });
+    QTRY_COMPARE(m_page->property("contentState").toString(), QStringLiteral("showList"));
+
+    QQuickItem *list = item("importChoiceList");
+    QQuickItem *hood = findItem(list, QStringLiteral("sequenceRow_0"));
+    QQuickItem *door = findItem(list, QStringLiteral("sequenceRow_1"));
+    QVERIFY(hood && door);
+    // The sequence as a person names it, then its version and edit status;
+    // a name that is no sequence file name stands as it is.
+    const QString hoodText = hood->property("rowText").toString();
+    const QString doorText = door->property("rowText").toString();
+    QVERIFY2(hoodText.startsWith(QStringLiteral("A1 – hood · EditSequencePanel_Version 2 · ")), qPrintable(hoodText));
+    QVERIFY2(doorText.startsWith(QStringLiteral("B7 – left-door · EditSequencePanel_Version 13 · ")),
+        qPrintable(doorText));
+    QVERIFY2(!hoodText.endsWith(QStringLiteral(" · ")) && hoodText != doorText, qPrintable(hoodText));
+    QCOMPARE(findItem(list, QStringLiteral("sequenceRow_2"))->property("rowText").toString(), QStringLiteral("spare"));
+    QCOMPARE(findItem(door, QStringLiteral("sequenceRowCell0"))->property("text").toString(),
+        QStringLiteral("B7 – left-door"));
+
+    // The filter still finds a row by its file name.
+    typeInto(findItem(list, QStringLiteral("sequencesFilterField")), QStringLiteral("13_left"));
+    QTRY_VERIFY(!hood->isVisible());
+    QVERIFY(door->isVisible());
+    findItem(list, QStringLiteral("sequencesFilterField"))->setProperty("text", QString());
+    QTRY_VERIFY(hood->isVisible());
+
+    // A click ticks the row and makes it the current one, framed as in
+    // every list; the other rows have no frame.
+    QCOMPARE(frameWidth(findItem(door, QStringLiteral("sequenceRowBackground"))), 0.0);
+    click(door);
+    QTRY_VERIFY(door->property("rowChecked").toBool());
+    QVERIFY(!hood->property("rowChecked").toBool());
+    QVERIFY(door->property("isCurrent").toBool());
+    QVERIFY(frameWidth(findItem(door, QStringLiteral("sequenceRowBackground"))) >= 2);
+    QCOMPARE(frameWidth(findItem(hood, QStringLiteral("sequenceRowBackground"))), 0.0);
+
+    // What is asked of the station is the file's own name.
+    sent.clear();
+    click(findItem(list, QStringLiteral("sequencesMainButton")));
+    const QList<Sent> requests = sentCommands(sent);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().parameters.value("sequenceName").toString(), QStringLiteral("B7_13_left-door_T"));
+}
+
 void TestProfilePages::exportTileCopiesTheTickedSequencesToAFolder()
 {
     const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
@@ -609,6 +671,9 @@ void TestProfilePages::cloneTileSendsToTheMarkedStations()
     const QString secondText = findItem(secondRow, QStringLiteral("profileText"))->property("text").toString();
     click(findItem(secondRow, QStringLiteral("profileMark")));
     QTRY_VERIFY(exportToSelected->isEnabled());
+    // The picked station is framed as in every list, the other is not.
+    QVERIFY(frameWidth(secondRow) >= 2);
+    QCOMPARE(frameWidth(item("profileRow_0")), 0.0);
     click(exportToSelected);
     QCOMPARE(m_page->property("contentState").toString(), QStringLiteral("showSequencesList"));
 

@@ -125,13 +125,14 @@ UiPopupForm {
             setText(form.codeField, IoRelation.codeTextOfValues(values))
         }
 
-        // The operator chose the current row of the list.
+        // The operator chose the current row of the list: the field names
+        // it as the list does, the base name is what is kept.
         function takeCurrentRow() {
             var name = form.sequenceList.selectedBaseName()
             if (name === "")
                 return
             d.selectedBaseName = name
-            setText(form.nameField, name)
+            setText(form.nameField, form.sequenceList.selectedText())
         }
 
         function dropChosenSequence() {
@@ -142,6 +143,8 @@ UiPopupForm {
         function selectSequence() {
             form.sequenceList.currentIndex = d.listBackEnd && d.selectedBaseName !== ""
                     ? d.listBackEnd.getSequenceIndexFromBaseName(d.selectedBaseName) : -1
+            if (form.sequenceList.currentIndex >= 0)
+                setText(form.nameField, form.sequenceList.selectedText())
         }
 
         function accept() {
@@ -273,6 +276,7 @@ UiPopupForm {
                 width: parent.width
                 height: 6 * Style.list.itemHeight
                 model: d.listBackEnd ? d.listBackEnd.sequencesList : null
+                showTitles: true
                 selectFirstOnFocus: false
                 onSigItemClicked: d.takeCurrentRow()
                 // The arrow keys move the current row inside the list, which takes the press.

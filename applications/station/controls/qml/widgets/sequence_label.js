@@ -9,3 +9,19 @@ function text(reference, name) {
         return title
     return title !== "" ? ref + " – " + title : ref
 }
+
+// The edit statuses' words by their letters, from the station's data
+// singleton (its status model and the keys of the model's entries); none
+// without it.
+function statusWords(appData) {
+    var words = {}
+    var statuses = appData ? appData.getSequenceStatusModel() : []
+    for (var i = 0; statuses && i < statuses.length; ++i)
+        words[statuses[i][appData.C_ModelKeyTag]] = statuses[i][appData.C_ModelKeyName]
+    return words
+}
+
+// An edit status as a word, or its letter when the station has no word for it.
+function statusText(words, letter) {
+    return words && words[letter] !== undefined ? String(words[letter]) : letter
+}

@@ -3,11 +3,14 @@ import QtQuick.Controls 2.15
 import QtQml.Models 2.15
 import App 1.0
 import Station.Controls 1.0
+import "../widgets/sequence_label.js" as SequenceLabel
 
 // A checkable list of sequences, for the panels that import, export or
 // clone sequences of the station profiles. The caller gives the model
-// (roles "name" and "checked") and reacts to the signals; the list only
-// filters what it shows. The check-all and uncheck-all buttons act on the
+// (roles "name" and "checked", and "reference", "title", "version" and
+// "status" for rows named as a person reads them) and reacts to the
+// signals; the list only filters what it shows, by name. The current row is
+// marked as in every list of the station. The check-all and uncheck-all buttons act on the
 // rows the filter shows, never on the hidden ones.
 Column {
     id: root
@@ -55,6 +58,26 @@ Column {
         return filter === "" || String(name).toLowerCase().indexOf(filter.toLowerCase()) >= 0
     }
 
+    // The texts of a row: the sequence as a person names it, its version
+    // and its edit status, when the model gives the parts of its name;
+    // the name alone otherwise.
+    function rowCells(row) {
+        var reference = row.reference === undefined ? "" : String(row.reference)
+        if (reference === "")
+            return [String(row.name)]
+        var version = row.version === undefined || String(row.version) === "" ? ""
+                    : qsTrId("EditSequencePanel_Version") + " " + row.version
+        return [SequenceLabel.text(reference, row.title === undefined ? "" : row.title), version,
+                SequenceLabel.statusText(d.statusWords, row.status === undefined ? "" : String(row.status))]
+    }
+
+    // The width of a row's cell: the sequence takes what the version and
+    // the status leave.
+    function cellWidth(cell, cellCount, rowWidth) {
+        var narrow = 0.2 * rowWidth
+        return cell === 0 ? rowWidth - (cellCount - 1) * narrow : narrow
+    }
+
     // Checks (or unchecks) every row the filter shows.
     function setShownRowsChecked(checked) {
         for (var row = 0; row < rowsAccess.count; ++row) {
@@ -68,6 +91,11 @@ Column {
     spacing: Style.defSpacing
 
     Component.onCompleted: filterField.forceActiveFocus()
+
+    QtObject {
+        id: d
+        readonly property var statusWords: SequenceLabel.statusWords(typeof AppData !== "undefined" ? AppData : null)
+    }
 
     // One reader and writer per row of the caller's model, whatever its
     // kind, for the check-all buttons: the list's own rows exist only while
@@ -136,28 +164,42 @@ Column {
             id: row
             objectName: "sequenceRow_" + index
             readonly property bool shown: root.isShown(model.name)
+            readonly property var cells: root.rowCells(model)
+            // The row as a person reads it, one text.
+            readonly property string rowText: cells.filter(function(cell) { return cell !== "" }).join(" · ")
+            readonly property bool rowChecked: model.checked
+            readonly property bool isCurrent: background.isCurrent
             width: ListView.view.width
             height: shown ? Style.list.itemHeight : 0
             visible: shown
 
-            Rectangle {
+            UiListViewItemBackground {
+                id: background
+                objectName: "sequenceRowBackground"
                 anchors.fill: parent
-                color: row.ListView.isCurrentItem ? Style.widgetBackgroundColorLighter : "transparent"
+                listIndex: index
+                currentIndex: list.currentIndex
             }
             Row {
                 anchors.fill: parent
                 anchors.leftMargin: Style.baseWidth
                 spacing: Style.baseWidth
                 UiGlyph {
+                    id: mark
+                    objectName: "sequenceRowMark"
                     anchors.verticalCenter: parent.verticalCenter
                     height: parent.height * 0.6
                     name: model.checked ? "icon-check" : "icon-check-empty"
                 }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: model.name
-                    font: Style.field.fontText
-                    color: Style.foregroundColor
+                Repeater {
+                    model: row.cells
+                    UiListViewItemText {
+                        objectName: "sequenceRowCell" + index
+                        width: root.cellWidth(index, row.cells.length, row.width - mark.width - 2 * Style.baseWidth)
+                        height: row.height
+                        text: modelData
+                        isSelected: row.isCurrent
+                    }
                 }
             }
             MouseArea {

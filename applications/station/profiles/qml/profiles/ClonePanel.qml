@@ -144,7 +144,8 @@ RootTileBase {
                 PropertyChanges { target: choiceList; visible: true }
                 StateChangeScript {
                     script: {
-                        TransferRows.fill(choices, root.profilesManager ? root.profilesManager.getLocalSequencesList() : [])
+                        TransferRows.fill(choices, root.profilesManager ? root.profilesManager.getLocalSequencesList() : [],
+                                          root.profilesManager)
                         root.sigSetModalMode(true)
                     }
                 }

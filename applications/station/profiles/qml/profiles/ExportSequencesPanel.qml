@@ -52,7 +52,8 @@ RootTileBase {
             pages.state = local ? "localMode" : "showSequencesList"
         }
         function fillChoices() {
-            TransferRows.fill(choices, root.profilesManager ? root.profilesManager.getLocalSequencesList() : [])
+            TransferRows.fill(choices, root.profilesManager ? root.profilesManager.getLocalSequencesList() : [],
+                              root.profilesManager)
         }
     }
 

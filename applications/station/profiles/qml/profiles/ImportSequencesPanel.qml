@@ -70,7 +70,7 @@ RootTileBase {
         target: root.isActive ? root.profilesManager : null
         ignoreUnknownSignals: true
         function onSigSequencesListUpdated() {
-            TransferRows.fill(choices, root.profilesManager.getSequencesList())
+            TransferRows.fill(choices, root.profilesManager.getSequencesList(), root.profilesManager)
             choiceList.recount()
             pages.state = "showList"
         }

@@ -23,13 +23,14 @@ ListView {
             profilesManager.unselectProfilesList()
     }
 
-    delegate: Rectangle {
+    // The row's fill and the current row's frame are those of every list.
+    delegate: UiListViewItemBackground {
         id: row
         readonly property var profile: modelData
         objectName: "profileRow_" + index
         width: ListView.view ? ListView.view.width : 0
-        height: Style.list.itemHeight
-        color: ListView.isCurrentItem ? Style.paletteColorLightGray : "transparent"
+        listIndex: index
+        currentIndex: root.currentIndex
 
         MouseArea {
             anchors.fill: parent

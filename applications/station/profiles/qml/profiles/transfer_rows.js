@@ -47,9 +47,21 @@ function anyTicked(choices) {
     return false
 }
 
-// Fills a choice list model with one unticked item per name.
-function fill(choices, names) {
+// Fills a choice list model with one unticked item per name. The profiles
+// manager, when given, splits each sequence base name into its parts, which
+// the rows keep as "reference", "title", "version" and "status" for the
+// list to show; the name stays what is handed on.
+function fill(choices, names, manager) {
     choices.clear()
-    for (var i = 0; names && i < names.length; ++i)
-        choices.append({ "name": String(names[i]), "checked": false })
+    for (var i = 0; names && i < names.length; ++i) {
+        var name = String(names[i])
+        var parts = manager ? manager.sequenceNameParts(name) : null
+        choices.append({ "name": name, "checked": false,
+                         "reference": partText(parts, "sequenceId"), "title": partText(parts, "sequenceName"),
+                         "version": partText(parts, "version"), "status": partText(parts, "status") })
+    }
+}
+
+function partText(parts, key) {
+    return parts && parts[key] !== undefined && parts[key] !== null ? String(parts[key]) : ""
 }

@@ -200,16 +200,10 @@ RootTileBase {
         // The base name whose deletion waits for the user's answer.
         property string pendingDeletion: ""
         // The edit statuses' words by their letters, in the station's language.
-        readonly property var statusWords: {
-            var words = {}
-            var statuses = typeof AppData !== "undefined" ? AppData.getSequenceStatusModel() : []
-            for (var i = 0; i < statuses.length; ++i)
-                words[statuses[i][AppData.C_ModelKeyTag]] = statuses[i][AppData.C_ModelKeyName]
-            return words
-        }
+        readonly property var statusWords: SequenceLabel.statusWords(typeof AppData !== "undefined" ? AppData : null)
 
         function statusText(letter) {
-            return statusWords[letter] !== undefined ? statusWords[letter] : letter
+            return SequenceLabel.statusText(statusWords, letter)
         }
 
         function applyActivity() {
