@@ -668,6 +668,14 @@ void TestProfilePages::cloneTileSendsToTheMarkedStations()
     QQuickItem *exportToSelected = item("cloneExportToSelectedButton");
     QVERIFY(!exportToSelected->isEnabled());
     QQuickItem *secondRow = item("profileRow_1");
+    // Each row's check box stands within its row, clear of its neighbours.
+    for (QQuickItem *row : { item("profileRow_0"), secondRow }) {
+        QQuickItem *mark = findItem(findItem(row, QStringLiteral("profileMark")), QStringLiteral("checkBoxIndicator"));
+        QVERIFY(mark);
+        const QRectF box = mark->mapRectToItem(row, QRectF(0, 0, mark->width(), mark->height()));
+        QVERIFY2(box.top() >= 0 && box.bottom() <= row->height(),
+            qPrintable(QStringLiteral("box %1 to %2 in a row of %3").arg(box.top()).arg(box.bottom()).arg(row->height())));
+    }
     const QString secondText = findItem(secondRow, QStringLiteral("profileText"))->property("text").toString();
     click(findItem(secondRow, QStringLiteral("profileMark")));
     QTRY_VERIFY(exportToSelected->isEnabled());

@@ -9,6 +9,8 @@ CheckBox {
 
     property string toolTip: ""
     property bool detachChangingOnClick: false
+    // The side of the box; a list row, lower than a field, asks a smaller one.
+    property real markSize: Style.field.markSize
 
     checked: true
     hoverEnabled: true
@@ -32,7 +34,7 @@ CheckBox {
         objectName: "checkBoxIndicator"
         x: root.leftPadding
         y: (root.height - height) / 2
-        width: Style.field.markSize
+        width: root.markSize
         height: width
         radius: Style.field.backgroundRadius
         color: styles.backgroundColor

@@ -49,6 +49,8 @@ ListView {
             UiCheckBox {
                 objectName: "profileMark"
                 anchors.verticalCenter: parent.verticalCenter
+                // Within the row, clear of the current row's frame.
+                markSize: row.height - 4 * Style.list.itemFrameWidthCurrent
                 visible: root.selection
                 detachChangingOnClick: true
                 checked: row.profile ? row.profile.checked : false
