@@ -280,6 +280,13 @@ bool DSyncSynchronizer::doTask(const QString &sourceFolder, const QString &desti
         return false;
     }
     if (!m_database->updateStatusToProcess(directoryId, fileName)) {
+        // The row left its pending state meanwhile: the copy fetched from the
+        // share for a file-ready request is recorded up to date from another
+        // thread, and its arrival in the local folder is what started this
+        // task. The row is settled by whoever changed it; only one still
+        // pending failed here.
+        if (!DSyncDatabase::isPendingStatus(m_database->getFileStatus(directoryId, fileName)))
+            return true;
         m_database->setFileStatus(directoryId, fileName, ceSfsError, ceSecTaskCreationFailed);
         return false;
     }
