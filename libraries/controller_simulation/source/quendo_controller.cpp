@@ -183,6 +183,7 @@ int QuendoController::readyToTighten(int from, int program) const
     const QList<QByteArray> requests = m_peer.requests();
     int selected = -1;
     bool freed = false;
+    int ready = -1;
     for (int i = 0; i < requests.size(); ++i) {
         const QByteArray &request = requests.at(i);
         if (request.size() < 12)
@@ -194,11 +195,14 @@ int QuendoController::readyToTighten(int from, int program) const
         } else if (function == c_writeSingleRegister && address == c_lockRegister) {
             const int lock = wordAt(request, 10);
             freed = i >= from && (lock == 0 || lock == 2) && (program < 0 || selected == program);
-        } else if (freed && function == c_readHoldingRegisters && address == c_eventRegister) {
-            return i + 1;
+            // Locked again since (a pause): what counts is the freeing after it.
+            if (!freed)
+                ready = -1;
+        } else if (freed && ready < 0 && function == c_readHoldingRegisters && address == c_eventRegister) {
+            ready = i + 1;
         }
     }
-    return -1;
+    return ready;
 }
 
 int QuendoController::tighten(const Tightening &result)

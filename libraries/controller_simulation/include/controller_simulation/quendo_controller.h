@@ -126,8 +126,10 @@ public:
      * Whether the station freed the screwdriver for fastening with \a program
      * (any when -1) in a request from index \a from of peer().requests() on,
      * and read the tightening result after that, so that a tightening now is
-     * past the baseline of its listening. The index just past that reading,
-     * to pass as \a from next time; -1 while it is not so.
+     * past the baseline of its listening, and has not locked it again since
+     * (a pause locks the screwdriver; its resume frees it anew). The index
+     * just past that reading, to pass as \a from next time; -1 while it is
+     * not so.
      */
     int readyToTighten(int from, int program = -1) const;
 
