@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QQuickItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <functional>
@@ -353,10 +354,13 @@ void TestConfigurationSequence::addingARelationStoresIt()
 void TestConfigurationSequence::theListNamesSequencesInWordsAndStoresTheBaseName()
 {
     const QString fileName = QDir(configurationDirectory()).filePath(QStringLiteral("config_system.json"));
+    // The file as saved, but for the time of the save, which it records to the second.
     const auto savedBytes = [&]() {
         m_application->saveConfigurationToFile();
         QFile file(fileName);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        static const QRegularExpression saveTime(QStringLiteral("(\"lastModification\": *)\"[^\"]*\""));
+        return QString(text).replace(saveTime, QStringLiteral("\\1\"(saved)\"")).toUtf8();
     };
     configuration()->setSequenceIoLaunch(true);
     m_sequencer.setSequences({ QStringLiteral("A1_2_alpha_V"), QStringLiteral("B7_1_left-door_T") });
