@@ -437,6 +437,57 @@ QJsonObject lastPayload(const MosquittoSubscriber &subscriber, const QString &to
     return {};
 }
 
+/*!
+ * A plant system sending the station's MQTT commands as \a sender about the
+ * sequence \a job (its id, version and name) and reading their answers on
+ * \a plant, which is subscribed to the station's topics.
+ */
+struct PlantCommands
+{
+    quint16 brokerPort;
+    QString sender;
+    QStringList job;
+    const MosquittoSubscriber &plant;
+    //! The station's topic root, "…/", as its status names it.
+    QString stationTopic;
+
+    //! Waits for the station's status, which names its topic root; with \a statusText, one that holds it.
+    bool findStationTopic(const QString &statusText = QString())
+    {
+        return waitUntil([&] {
+            for (const MosquittoSubscriber::Message &message : plant.messages())
+                if (message.topic.endsWith(QLatin1String("/STATUS/SYSTEM"))
+                    && (statusText.isEmpty() || payloadText(message).contains(statusText)))
+                    stationTopic = message.topic.chopped(int(qstrlen("STATUS/SYSTEM")));
+            return !stationTopic.isEmpty();
+        }, 2 * StationTest::c_eventuallyMs);
+    }
+
+    //! Sends \a commandId for \a serial; the payload of its answer, empty when none came.
+    QJsonObject send(const QString &commandId, const QString &correlationId, const QString &serial) const
+    {
+        const QJsonObject command { { QStringLiteral("header"),
+                                        QJsonObject { { QStringLiteral("correlation_id"), correlationId },
+                                            { QStringLiteral("sender_id"), sender } } },
+            { QStringLiteral("payload"),
+                QJsonObject { { QStringLiteral("command_id"), commandId },
+                    { QStringLiteral("parameters"),
+                        QJsonObject { { QStringLiteral("job_id"), job.at(0) }, { QStringLiteral("job_version"), job.at(1) },
+                            { QStringLiteral("job_name"), job.at(2) }, { QStringLiteral("serial_no"), serial } } } } } };
+        if (!StationTest::mosquittoPublish(brokerPort, stationTopic + QStringLiteral("COMMAND"),
+                QJsonDocument(command).toJson(QJsonDocument::Compact)))
+            return {};
+        QJsonObject answer;
+        waitUntil([&] {
+            for (const MosquittoSubscriber::Message &message : plant.messages())
+                if (message.topic == stationTopic + QStringLiteral("RESPONSE") && payloadText(message).contains(correlationId))
+                    answer = QJsonDocument::fromJson(message.payload).object().value(QStringLiteral("payload")).toObject();
+            return !answer.isEmpty();
+        });
+        return answer;
+    }
+};
+
 } // namespace
 
 class TestStationProcess : public QObject
@@ -457,6 +508,7 @@ private slots:
     void aStationStoppedAtItsRunsEndFinishesItsOutputs_data();
     void aStationStoppedAtItsRunsEndFinishesItsOutputs();
     void remoteStartsRunWithNobodyAtTheScreen();
+    void aRestartAskedFromAfarNeverEndsARun();
     void userChangesReachSyslogWithTheNewUser();
     void anOrderedStopEndsWhateverTheNetworkDoes_data();
     void anOrderedStopEndsWhateverTheNetworkDoes();
@@ -1048,14 +1100,8 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
                  2 * StationTest::c_eventuallyMs),
         qPrintable(window.lastError()));
     // The station's status tells the plant where to send its commands, and that nobody is logged in.
-    QString stationTopic;
-    QVERIFY2(waitUntil([&] {
-        for (const MosquittoSubscriber::Message &message : plant.messages())
-            if (message.topic.endsWith(QLatin1String("/STATUS/SYSTEM")) && payloadText(message).contains(QStringLiteral("NOT_LOGGED")))
-                stationTopic = message.topic.chopped(int(qstrlen("STATUS/SYSTEM")));
-        return !stationTopic.isEmpty();
-    }, 2 * StationTest::c_eventuallyMs),
-        qPrintable(plant.output()));
+    PlantCommands commands { m_broker.port(), sender, job, plant, QString() };
+    QVERIFY2(commands.findStationTopic(QStringLiteral("NOT_LOGGED")), qPrintable(plant.output()));
     // Its workspace is up: the station talks to its screwdriver's controller.
     QVERIFY2(waitUntil([&] { return !station.controller.peer().requests().isEmpty(); }, 2 * StationTest::c_eventuallyMs),
         qPrintable(station.windowState()));
@@ -1065,36 +1111,16 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
     // own. A station still starting may answer that it is not ready yet:
     // the plant asks again a moment later, as a plant system does.
     const QString serial = QStringLiteral("E2E-P-0601");
-    const auto startOverMqtt = [&](int attempt) {
-        const QString correlationId = QStringLiteral("c-0601-%1").arg(attempt);
-        const QJsonObject command { { QStringLiteral("header"),
-                                        QJsonObject { { QStringLiteral("correlation_id"), correlationId },
-                                            { QStringLiteral("sender_id"), sender } } },
-            { QStringLiteral("payload"),
-                QJsonObject { { QStringLiteral("command_id"), QStringLiteral("start_sequence") },
-                    { QStringLiteral("parameters"),
-                        QJsonObject { { QStringLiteral("job_id"), job.at(0) }, { QStringLiteral("job_version"), job.at(1) },
-                            { QStringLiteral("job_name"), job.at(2) }, { QStringLiteral("serial_no"), serial } } } } } };
-        if (!StationTest::mosquittoPublish(m_broker.port(), stationTopic + QStringLiteral("COMMAND"),
-                QJsonDocument(command).toJson(QJsonDocument::Compact)))
-            return QString();
-        QString answer;
-        waitUntil([&] {
-            for (const MosquittoSubscriber::Message &message : plant.messages())
-                if (message.topic == stationTopic + QStringLiteral("RESPONSE") && payloadText(message).contains(correlationId))
-                    answer = payloadText(message);
-            return !answer.isEmpty();
-        });
-        return answer;
-    };
-    QString answer;
-    for (int attempt = 0; attempt < 20 && !answer.contains(QStringLiteral("ACCEPTED")); ++attempt) {
-        answer = startOverMqtt(attempt);
-        if (!answer.contains(QStringLiteral("sequencer_not_available")) && !answer.contains(QStringLiteral("halvo_busy")))
+    QJsonObject answer;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        answer = commands.send(QStringLiteral("start_sequence"), QStringLiteral("c-0601-%1").arg(attempt), serial);
+        const QString reason = answer.value(QStringLiteral("error_message")).toString();
+        if (reason != QLatin1String("sequencer_not_available") && reason != QLatin1String("halvo_busy"))
             break;
         QTest::qWait(250);
     }
-    QVERIFY2(answer.contains(QStringLiteral("ACCEPTED")), qPrintable(answer + QLatin1Char(' ') + plant.output()));
+    QVERIFY2(answer.value(QStringLiteral("status")).toString() == QStringLiteral("ACCEPTED"),
+        qPrintable(QJsonDocument(answer).toJson() + plant.output()));
     QVERIFY2(station.tightenWhenFreed(1, { 10.2, 150, true, 0 }) > 0, qPrintable(station.windowState()));
     const auto oneResult = [](const QJsonObject &contents) {
         return contents.value(QStringLiteral("events")).toArray().size() == 1;
@@ -1113,6 +1139,18 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
     // slow program may still be running when the run's files are there.
     QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
         qPrintable(window.lastError()));
+
+    // The finished product asked for again: each refusal names its reason,
+    // as the screen does, and no run starts.
+    for (const auto &refused : { qMakePair(QStringLiteral("start_sequence"), QStringLiteral("serial_not_available")),
+             qMakePair(QStringLiteral("continue_sequence"), QStringLiteral("sequence_finished")),
+             qMakePair(QStringLiteral("reset_sequence"), QStringLiteral("sequence_finished")) }) {
+        const QJsonObject payload = commands.send(refused.first, QStringLiteral("c-0601-") + refused.first, serial);
+        const QByteArray shown = QJsonDocument(payload).toJson();
+        QVERIFY2(payload.value(QStringLiteral("status")).toString() == QStringLiteral("FAILURE"), shown.constData());
+        QVERIFY2(payload.value(QStringLiteral("error_message")).toString() == refused.second, shown.constData());
+        QCOMPARE(payload.value(QStringLiteral("command_id")).toString(), QString());
+    }
 
     // HTTP: the sequence alone; the station numbers the product itself.
     const QStringList before = station.program.files();
@@ -1142,6 +1180,85 @@ void TestStationProcess::remoteStartsRunWithNobodyAtTheScreen()
     QVERIFY2(!QFileInfo(httpDatabase).fileName().startsWith(serial), qPrintable(httpDatabase));
     QVERIFY2(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true),
         qPrintable(window.lastError()));
+
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+// The plant uploads an element file, which asks the station to restart.
+// While the restart choice counts down, a remote start is refused as busy;
+// once the choice is put off, a run starts, and an upload during the run
+// leaves the restart to be asked when the main menu shows again: the run
+// ends as runs end, and the station never restarted under it.
+void TestStationProcess::aRestartAskedFromAfarNeverEndsARun()
+{
+    Station station(QStringLiteral("ST-12"));
+    const QString sender = QStringLiteral("MES-12");
+    station.mqttSenders = QStringList { sender };
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    const QString baseName = station.saveSequence(QStringLiteral("E2E12"), { 1 }, false);
+    QVERIFY(!baseName.isEmpty());
+    const QStringList job = baseName.split(QLatin1Char('_'));
+    QVERIFY(job.size() >= 3);
+    MosquittoSubscriber plant(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+
+    QVERIFY(station.program.start());
+    const qint64 pid = station.program.processId();
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY2(station.program.logIn(StationTest::c_operatorNumber), qPrintable(window.lastError()));
+    PlantCommands commands { m_broker.port(), sender, job, plant, QString() };
+    QVERIFY2(commands.findStationTopic(), qPrintable(plant.output()));
+    QVERIFY2(waitUntil([&] { return !station.controller.peer().requests().isEmpty(); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.windowState()));
+    station.requestsSeen = station.controller.peer().requests().size();
+
+    int command = 0;
+    const auto start = [&](const QString &serial) {
+        return commands.send(QStringLiteral("start_sequence"), QStringLiteral("c-12-%1").arg(++command), serial);
+    };
+    const auto upload = [&](const QString &name) {
+        return curlPost(station.program.apiPort(), QStringLiteral("uploadElements"),
+            { { QStringLiteral("fileName"), name }, { QStringLiteral("file"), QStringLiteral("{\"elements\": []}") } });
+    };
+    const auto restartAsked = [&](bool asked) {
+        return window.waitForProperty(QStringLiteral("restartPopup"), QString(), QStringLiteral("opened"), asked);
+    };
+
+    // At the main menu the upload asks for the restart; a start meanwhile is refused.
+    QCOMPARE(upload(QStringLiteral("plant-1.cfg")), 200);
+    QVERIFY2(restartAsked(true), qPrintable(window.lastError()));
+    const QJsonObject refused = start(QStringLiteral("E2E-P-1201"));
+    QCOMPARE(refused.value(QStringLiteral("status")).toString(), QStringLiteral("FAILURE"));
+    QCOMPARE(refused.value(QStringLiteral("error_message")).toString(), QStringLiteral("halvo_busy"));
+    QVERIFY(window.property(QStringLiteral("restartPopup"), QString(), QStringLiteral("opened")).toBool());
+
+    // Put off, the restart no longer stands in the way of a run.
+    QVERIFY2(window.click(QStringLiteral("choiceButton1"), QStringLiteral("restartPopupContent")),
+        qPrintable(window.lastError()));
+    QVERIFY2(restartAsked(false), qPrintable(window.lastError()));
+    const QString serial = QStringLiteral("E2E-P-1202");
+    QCOMPARE(start(serial).value(QStringLiteral("status")).toString(), QStringLiteral("ACCEPTED"));
+    QVERIFY2(window.waitForItem(QStringLiteral("ProductionPage")), qPrintable(window.lastError()));
+
+    // An upload during the run asks nothing while the run goes on: by the
+    // time the run frees the screwdriver the upload's news has long been taken.
+    QCOMPARE(upload(QStringLiteral("plant-2.cfg")), 200);
+    int freed = -1;
+    QVERIFY2(waitUntil([&] { return (freed = station.controller.readyToTighten(station.requestsSeen, 1)) >= 0; },
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.windowState()));
+    QVERIFY(!window.property(QStringLiteral("restartPopup"), QString(), QStringLiteral("opened")).toBool());
+    QVERIFY(window.property(QStringLiteral("ProductionPage"), QString(), QStringLiteral("visible")).toBool());
+    station.requestsSeen = freed;
+    QVERIFY(station.controller.tighten({ 10.1, 140, true, 0 }) > 0);
+    const QJsonObject run = waitForRecords(
+        [&] { return station.runDatabase(serial, QStringLiteral("E2E12"), QStringLiteral("O")); },
+        [](const QJsonObject &contents) { return contents.value(QStringLiteral("events")).toArray().size() == 1; });
+    QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    // Back at the main menu, the station asks again; it is the same process.
+    QVERIFY2(restartAsked(true), qPrintable(window.lastError() + QLatin1Char(' ') + station.windowState()));
+    QCOMPARE(station.program.processId(), pid);
+    QVERIFY(station.program.isRunning());
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }

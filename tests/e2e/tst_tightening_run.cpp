@@ -520,7 +520,7 @@ void TestTighteningRun::reportComesFromTheShippedTemplate()
     for (const QString &expected : QStringList {
              // The run's header: the company, the station, the product, the operator, the verdict.
              QStringLiteral("Corvel Assembly"), QStringLiteral("12 Foundry Road"), QStringLiteral("Tightening report"),
-             QStringLiteral("Station: ST-04"), QStringLiteral("Status: DONE"), QStringLiteral("Serial number: ") + c_serial,
+             QStringLiteral("Station: ST-04"), QStringLiteral("Result: OK"), QStringLiteral("Serial number: ") + c_serial,
              QStringLiteral("Product: gearbox-cover"), QStringLiteral("Sequence: gearbox-cover (GEAR, version 1)"),
              QStringLiteral("Operator: Olga"), QStringLiteral("Line: Line 1"),
              // The units of the run.

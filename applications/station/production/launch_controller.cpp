@@ -269,6 +269,16 @@ QString LaunchController::selectedSequence() const
     return d->selectedSequenceName;
 }
 
+void LaunchController::setRestartPending(bool pending)
+{
+    d->handshake.setRestartPending(pending);
+}
+
+bool LaunchController::isRestartPending() const
+{
+    return d->handshake.isRestartPending();
+}
+
 void LaunchController::sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation)
 {
     d->handshake.acceptLaunch(source, validation);

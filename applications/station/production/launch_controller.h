@@ -31,8 +31,8 @@ class FunctionModeStack;
  * Every requester (the operator's sequence panel, a scanned code, an MQTT
  * command) goes through one two-step handshake. requestSequenceLaunch()
  * refuses at once when no sequencer exists (code 2,
- * "sequencer_not_available") or the station is not on its home mode or
- * reworks (code 1, "halvo_busy"); otherwise it asks the sequencer through
+ * "sequencer_not_available") or the station is not on its home mode,
+ * reworks or asks to restart (code 1, "halvo_busy"); otherwise it asks the sequencer through
  * the queued sigRequestSequenceLaunch(). The sequencer's valid answer
  * prepares the run (launch variables, the sequence loaded, the station's
  * last serial number), pushes the production mode and reaches the
@@ -131,6 +131,14 @@ public:
                                            const QString &rawInput);
     //! First step of a stop: only in production mode, else sigSequenceStopInvalid() with "halvo_not_producing".
     Q_INVOKABLE void requestSequenceStop(const QString &source);
+
+    /*!
+     * Set by the main window while its restart choice is shown (and cleared
+     * once answered): every launch is then refused with code 1,
+     * "halvo_busy", since the restart would end the run.
+     */
+    Q_INVOKABLE void setRestartPending(bool pending);
+    bool isRestartPending() const;
 
     // Run controls: each makes the sequencer when needed and does nothing without one.
     Q_INVOKABLE void startSequence();

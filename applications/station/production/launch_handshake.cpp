@@ -69,7 +69,7 @@ DBeConfiguration *LaunchHandshake::configuration() const
 bool LaunchHandshake::stationBusy() const
 {
     const Sequencer *current = sequencer(false);
-    return !m_modes.isCurrent(DAppData::CeAfmWelcome)
+    return m_restartPending || !m_modes.isCurrent(DAppData::CeAfmWelcome)
         || (current && current->functionMode() == Sequencer::C_functionModeSequenceRework);
 }
 
@@ -116,8 +116,9 @@ void LaunchHandshake::acceptLaunch(const QString &source, const SequenceLaunchVa
         m_pendingSource.clear();
     }
 
-    // Another request may have been prepared since this one was asked.
-    if (!m_modes.isCurrent(DAppData::CeAfmWelcome)) {
+    // Another request may have been prepared since this one was asked, or
+    // the station may have begun to ask for its restart.
+    if (m_restartPending || !m_modes.isCurrent(DAppData::CeAfmWelcome)) {
         Q_EMIT launchRefused(source, refusal(SequenceLaunchValidation::CeHalvoBusy, c_halvoBusy));
         return;
     }

@@ -75,6 +75,14 @@ public:
     void requestStop(const QString &source);
 
     /*!
+     * While the station asks to restart (its restart choice counts down), a
+     * launch would be ended by that restart: every launch is then refused
+     * as busy, and so is the acceptance of one asked before.
+     */
+    void setRestartPending(bool pending) { m_restartPending = pending; }
+    bool isRestartPending() const { return m_restartPending; }
+
+    /*!
      * The variables a run is prepared with: "systemName", "units" and
      * "rawInput", and for a launch (not a rework) also "company_logo",
      * "halvo_version" and "halvo_system_version".
@@ -122,6 +130,7 @@ private:
     QString m_pendingSource;
     QString m_pendingRawInput;
     int m_pendingResultsIndex = -1;
+    bool m_restartPending = false;
 };
 
 } // namespace StationApplication

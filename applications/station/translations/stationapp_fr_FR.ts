@@ -3938,6 +3938,10 @@
         <source>The configuration has changed: the station must restart to apply it.</source>
         <translation>La configuration a changé : le poste doit redémarrer pour l&apos;appliquer.</translation>
     </message>
+    <message id="RootPage_Default_administrator">
+        <source>Default administrator</source>
+        <translation>Administrateur par défaut</translation>
+    </message>
     <message id="RootPage_Restart_now">
         <source>Restart now</source>
         <translation>Redémarrer maintenant</translation>

@@ -228,6 +228,11 @@ void TestStationDemo::aProductThroughTheWindow()
     // Each screw's values under their names, the torque in N·m rather than in hundredths.
     QVERIFY2(text.contains(QStringLiteral("Torque: 4.")) && !text.contains(QStringLiteral("convertedTorque")),
         qPrintable(text));
+    // The report reads as a verdict: the run's result heads it, and each
+    // screw's torque stands beside the program's target it was held to.
+    QVERIFY2(text.contains(QStringLiteral("Result: OK")) && !text.contains(QStringLiteral("DONE")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Target: 4.50")) && !text.contains(QStringLiteral("targetTorque")),
+        qPrintable(text));
 }
 
 void TestStationDemo::theEndOfARunNeverShowsItReset()

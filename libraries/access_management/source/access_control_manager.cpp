@@ -162,7 +162,13 @@ QString AccessControlManager::loginErrorMessage() const
 QString AccessControlManager::getUserName() const
 {
     const QSharedPointer<DUser> user = m_users.loggedUser();
-    return user ? user->getName() : QString();
+    return user ? user->publicName() : QString();
+}
+
+bool AccessControlManager::isDefaultAdminLogged() const
+{
+    const QSharedPointer<DUser> user = m_users.loggedUser();
+    return user && user->isDefaultAdmin();
 }
 
 QString AccessControlManager::getUserGroup() const

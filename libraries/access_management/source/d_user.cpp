@@ -120,6 +120,16 @@ QString DUser::logSafe(const QString &text)
     return !reserved.isEmpty() && text.contains(reserved, Qt::CaseInsensitive) ? c_neutralAdminLabel : text;
 }
 
+QString DUser::neutralAdminLabel()
+{
+    return c_neutralAdminLabel;
+}
+
+QString DUser::publicName() const
+{
+    return isDefaultAdminRecord() ? c_neutralAdminLabel : getName();
+}
+
 DUser::DUser(DateToString dateToString, StringToDate stringToDate, UniquenessTest isUnique, QPointer<DGroups> groups)
     : QObject(nullptr)
     , m_isUniqueCallback(std::move(isUnique))

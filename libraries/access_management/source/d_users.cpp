@@ -221,7 +221,7 @@ bool DUsers::loginUser(int index, const QString &by)
         QStringLiteral("Logged user changed to ") + DUser::logSafe(user->getName()) + QStringLiteral("(ID=")
             + user->getId() + QStringLiteral(", Group=") + DUser::logSafe(group) + QStringLiteral(") by ") + by
             + QLatin1Char('.'));
-    Q_EMIT loggedUserChanged(user->getName());
+    Q_EMIT loggedUserChanged(user->publicName());
     setError(CeUmcNone);
     return true;
 }

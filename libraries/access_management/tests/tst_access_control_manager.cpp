@@ -87,6 +87,26 @@ private Q_SLOTS:
         QCOMPARE(manager->sequenceStatusFilter(), QStringList { "V" });
     }
 
+    // The default administrator's name is its login identifier and holds
+    // every right: what the manager hands the screens, the results, the
+    // sequence files and the plant names its role instead.
+    void theDefaultAdministratorIsNamedByItsRole()
+    {
+        auto manager = managerWith({ user(QStringLiteral("Alice"), QStringLiteral("100"), QStringLiteral("ORTQ")) });
+        QSignalSpy changed(manager.get(), &AccessControlManager::sigCurrentLoggedUserChanged);
+        QVERIFY(manager->setUserFromId(c_reservedName));
+        QCOMPARE(manager->getUserName(), QStringLiteral("default administrator"));
+        QVERIFY(manager->isDefaultAdminLogged());
+        QCOMPARE(manager->property("defaultAdminLogged").toBool(), true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().toString(), QStringLiteral("default administrator"));
+
+        QVERIFY(manager->setUserFromId(QStringLiteral("100")));
+        QCOMPARE(manager->getUserName(), QStringLiteral("Alice"));
+        QVERIFY(!manager->isDefaultAdminLogged());
+        QCOMPARE(changed.last().first().toString(), QStringLiteral("Alice"));
+    }
+
     void expiredUserKeepsNoRight_data()
     {
         QTest::addColumn<QString>("roles");

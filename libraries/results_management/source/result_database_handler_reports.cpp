@@ -61,7 +61,8 @@ void ResultDatabaseHandlerPrivate::preparePDFGenerator()
     };
 
     // Read before the sources, whose outcome is the one the last error keeps.
-    const QString sequenceStatus = ResultsDatabaseStatus::toString(getSequenceStatus());
+    const ResultsDatabaseStatus::SequenceStatus status = getSequenceStatus();
+    const QString sequenceStatus = ResultsDatabaseStatus::toString(status);
 
     // Through the handler's own open, so that a results file that is gone
     // is not created empty by the report: its sources are then refused.
@@ -85,6 +86,14 @@ void ResultDatabaseHandlerPrivate::preparePDFGenerator()
 
     generator.setReportVariable(QStringLiteral("kestrin_name"), kestrinName());
     generator.setReportVariable(QStringLiteral("sequence_status"), sequenceStatus);
+    // The run's verdict as the operator says it: a finished run is OK or NOK;
+    // one that is not finished keeps its state.
+    QString verdict = sequenceStatus;
+    if (status == ResultsDatabaseStatus::SequenceStatus::Done)
+        verdict = QStringLiteral("OK");
+    else if (status == ResultsDatabaseStatus::SequenceStatus::Failed)
+        verdict = QStringLiteral("NOK");
+    generator.setReportVariable(QStringLiteral("sequence_verdict"), verdict);
 
     if (database()->isOpen())
         closeDatabase();

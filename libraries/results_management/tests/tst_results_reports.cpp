@@ -365,14 +365,13 @@ void TestResultsReports::reportInTheStationsLanguage_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("absent");
 
-    // The run ends FAILED: its status prints in the report's language.
+    // The run ends FAILED: its verdict, NOK, heads the report in the report's language.
     QTest::newRow("English") << "en_GB"
-                             << QStringList { "Tightening report", "Station: ST1", "Step", "Result", "Status: FAILED" }
-                             << QStringList { "En échec" };
+                             << QStringList { "Tightening report", "Station: ST1", "Step", "Result: NOK" }
+                             << QStringList { "FAILED", "Status" };
     QTest::newRow("French") << "fr_FR"
-                            << QStringList { "Rapport de vissage", "Poste : ST1", "Étape", "Résultat",
-                                             "État : En échec" }
-                            << QStringList { "FAILED" };
+                            << QStringList { "Rapport de vissage", "Poste : ST1", "Étape", "Résultat : NOK" }
+                            << QStringList { "FAILED", "État" };
 }
 
 void TestResultsReports::reportInTheStationsLanguage()

@@ -582,6 +582,7 @@ void TestReportEngine::defaultTemplateShowsTheRun()
     }
     engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("ST1"));
     engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("FAILED"));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_verdict"), QStringLiteral("NOK"));
     database.close();
 
     StationTest::LogCapture log;
@@ -595,8 +596,8 @@ void TestReportEngine::defaultTemplateShowsTheRun()
         const QString &text = pages.at(page - 1);
         for (const QString &expected :
              { QStringLiteral("Tightening report"), QStringLiteral("1 Main St"), QStringLiteral("Station: ST1"),
-               QStringLiteral("Status: FAILED"), QStringLiteral("Serial number: A1234"),
-               QStringLiteral("Sequence: frontdoor (SEQ7, version 3)"), QStringLiteral("Values"),
+               QStringLiteral("Result: NOK"), QStringLiteral("Serial number: A1234"),
+               QStringLiteral("Sequence: frontdoor (SEQ7, version 3)"), QStringLiteral("Values and limits"),
                QStringLiteral("Product: frontdoor left front door"), QStringLiteral("Operator: operator1"),
                QStringLiteral("Line: Line 2"), QStringLiteral("Settings and limits"), QStringLiteral("Result"),
                QStringLiteral("Confidential, keep for ten years"),
@@ -748,19 +749,20 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
                              << QStringList { "Tightening report", "Station: ST1", "Serial number: A1234",
                                               "Operator: operator1", "Step", "Settings and limits", "Result",
                                               "Comments", "Program: 2, Retries: 1, Lower limit: 4",
-                                              "Torque: 4.52, Angle: 91", "Torque unit: Nm", "Status: DONE",
-                                              "SKIP", "SEQUENCE NOTES" }
-                             << QStringList { "Rapport de vissage", "Poste", "Couple", "Terminé", "Passé",
-                                              "Notes de séquence" };
+                                              "Torque: 4.52, Angle: 91", "Torque unit: Nm", "Result: OK",
+                                              "Values and limits", "Target: 4.50", "SKIP", "SEQUENCE NOTES" }
+                             << QStringList { "Rapport de vissage", "Poste", "Couple", "Consigne", "Passé",
+                                              "Notes de séquence", "DONE", "Status" };
     QTest::newRow("French") << QStringLiteral("fr_FR")
                             << QStringList { "Rapport de vissage", "Poste : ST1", "Numéro de série : A1234",
                                              "Opérateur : operator1", "Étape", "Paramètres et limites", "Résultat",
                                              "Commentaires", "Programme: 2", "Tentatives: 1",
                                              "inférieure: 4", "Couple: 4.52", "Angle: 91",
-                                             "Torque unit: Nm", "Line stopped", "État : Terminé", "Passé",
-                                             "Notes de séquence" }
+                                             "Torque unit: Nm", "Line stopped", "Résultat : OK", "Passé",
+                                             "Valeurs et limites", "Consigne", "Notes de séquence" }
                             << QStringList { "Tightening report", "Station:", "Serial number", "Settings and limits",
-                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES" };
+                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES", "Target",
+                                             "Values and limits" };
 }
 
 void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
@@ -779,7 +781,7 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
         { { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Door hinge"), QStringLiteral("Screw 1"),
             QStringLiteral("2026-12-19 10:01:00"),
             QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4,\"upperLimit\":5}"),
-            QStringLiteral("{\"convertedTorque\":452,\"snugTorqueAngle\":91}"), QStringLiteral("OK"),
+            QStringLiteral("{\"convertedTorque\":452,\"snugTorqueAngle\":91,\"targetTorque\":450}"), QStringLiteral("OK"),
             QStringLiteral("operator1"), QString() },
           { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Door hinge"), QStringLiteral("Screw 2"),
             QStringLiteral("2026-12-19 10:02:00"), QStringLiteral("{\"prog\":\"2\"}"), QString(),
@@ -799,6 +801,7 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
     QVERIFY(engine.dataManager()->addModel(QStringLiteral("units"), units.data(), false));
     engine.dataManager()->setReportVariable(QStringLiteral("kestrin_name"), QStringLiteral("ST1"));
     engine.dataManager()->setReportVariable(QStringLiteral("sequence_status"), QStringLiteral("DONE"));
+    engine.dataManager()->setReportVariable(QStringLiteral("sequence_verdict"), QStringLiteral("OK"));
     engine.setReportLanguage(language);
 
     const QString pdf = path(QStringLiteral("default_%1.pdf").arg(language));

@@ -16,6 +16,10 @@ void FakeLaunchController::startSequence() { m_calls->recordCall(QStringLiteral(
 void FakeLaunchController::pauseSequence() { m_calls->recordCall(QStringLiteral("pauseSequence()")); }
 void FakeLaunchController::resumeSequence() { m_calls->recordCall(QStringLiteral("resumeSequence()")); }
 void FakeLaunchController::abortSequence() { m_calls->recordCall(QStringLiteral("abortSequence()")); }
+void FakeLaunchController::setRestartPending(bool pending)
+{
+    m_calls->recordCall(QStringLiteral("setRestartPending(%1)").arg(pending ? QStringLiteral("true") : QStringLiteral("false")));
+}
 
 void FakeLaunchController::reworkSequenceGoToNextStep()
 {

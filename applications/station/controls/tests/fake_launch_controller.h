@@ -27,6 +27,7 @@ public:
     Q_INVOKABLE void reworkSequenceGoToNextStep();
     Q_INVOKABLE void skipSequence(int skipType, const QString &comment);
     Q_INVOKABLE bool checkSerialNumberValidity(const QString &serialNumber, const QString &validator) const;
+    Q_INVOKABLE void setRestartPending(bool pending);
 
 Q_SIGNALS:
     void sigSequenceLaunchValid(const QString &source, const QVariant &validation);

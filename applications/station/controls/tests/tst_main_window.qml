@@ -321,8 +321,29 @@ TestCase {
         tryCompare(page.restartPopup, "opened", false)
         page.showNewConfigNeedRestart()
         tryCompare(page.restartPopup, "opened", true)
+        // While the choice counts down no launch is taken; put off, launches are taken again.
+        compare(countCalls("setRestartPending(true)"), 2)
         page.restartPopup.validate(1)
         compare(countCalls("doReboot()"), 1)
+        compare(countCalls("setRestartPending(false)"), 1)
+    }
+
+    // A restart never ends a run: over the production page the question is
+    // not asked; the main menu asks it once it shows again.
+    function test_restartIsNotAskedDuringARun() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.loginPopup, "opened", false)
+        application.setFunctionMode(AppData.CeAfmProduction)
+        page.showNewConfigNeedRestart()
+        wait(0)
+        compare(page.restartPopup.opened, false)
+        compare(page.restartPopup.visible, false)
+        compare(countCalls("setRestartPending(true)"), 0)
+        application.quitFunctionMode(AppData.CeAfmProduction)
+        page.showNewConfigNeedRestart()
+        tryCompare(page.restartPopup, "opened", true)
+        page.restartPopup.validate(1)
     }
 
     function test_reworkFrameFollowsTheSequencerMode() {

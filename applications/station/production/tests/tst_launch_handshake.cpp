@@ -44,6 +44,7 @@ private slots:
     void lastSerialNumberOnlyForNewRuns();
     void unloadableSequenceIsAnswered();
     void secondEarlyRequestIsRefused();
+    void anAnswerAfterTheRestartWasAskedIsRefused();
     void stop_data();
     void stop();
     void serialNumberValidity_data();
@@ -118,18 +119,24 @@ void TestLaunchHandshake::refusals_data()
     QTest::addColumn<bool>("withSequencer");
     QTest::addColumn<int>("openedMode");
     QTest::addColumn<bool>("rework");
+    QTest::addColumn<bool>("restartPending");
     QTest::addColumn<int>("errorCode");
     QTest::addColumn<QString>("errorMessage");
     QTest::addColumn<QString>("displayId");
 
-    QTest::newRow("configuration pages open") << true << int(DAppData::CeAfmConfiguration) << false
+    QTest::newRow("configuration pages open") << true << int(DAppData::CeAfmConfiguration) << false << false
                                               << int(Validation::CeHalvoBusy) << "halvo_busy"
                                               << "SelectSequencePanel_LaunchError_HalvoBusy";
-    QTest::newRow("no sequencer") << false << int(DAppData::CeAfmNone) << false
+    QTest::newRow("no sequencer") << false << int(DAppData::CeAfmNone) << false << false
                                   << int(Validation::CeSequencerNotAvailable) << "sequencer_not_available"
                                   << "SelectSequencePanel_LaunchError_SequencerNotAvailable";
-    QTest::newRow("sequencer reworks") << true << int(DAppData::CeAfmNone) << true << int(Validation::CeHalvoBusy)
-                                       << "halvo_busy" << "SelectSequencePanel_LaunchError_HalvoBusy";
+    QTest::newRow("sequencer reworks") << true << int(DAppData::CeAfmNone) << true << false
+                                       << int(Validation::CeHalvoBusy) << "halvo_busy"
+                                       << "SelectSequencePanel_LaunchError_HalvoBusy";
+    // The restart that the station asks for would end the run.
+    QTest::newRow("restart asked at the main menu") << true << int(DAppData::CeAfmNone) << false << true
+                                                    << int(Validation::CeHalvoBusy) << "halvo_busy"
+                                                    << "SelectSequencePanel_LaunchError_HalvoBusy";
 }
 
 void TestLaunchHandshake::refusals()
@@ -137,10 +144,12 @@ void TestLaunchHandshake::refusals()
     QFETCH(bool, withSequencer);
     QFETCH(int, openedMode);
     QFETCH(bool, rework);
+    QFETCH(bool, restartPending);
     QFETCH(int, errorCode);
     QFETCH(QString, errorMessage);
     QFETCH(QString, displayId);
 
+    m_handshake->setRestartPending(restartPending);
     if (!withSequencer)
         m_handshake->setSequencerSource([](bool) { return nullptr; });
     if (openedMode != DAppData::CeAfmNone)
@@ -169,6 +178,25 @@ void TestLaunchHandshake::refusals()
     QCOMPARE(m_launch.modes.modes(), before);
     if (rework)
         m_launch.sequencer->setSequenceRework(false);
+    m_handshake->setRestartPending(false);
+}
+
+void TestLaunchHandshake::anAnswerAfterTheRestartWasAskedIsRefused()
+{
+    QSignalSpy accepted(m_handshake.data(), &LaunchHandshake::launchAccepted);
+    QSignalSpy refused(m_handshake.data(), &LaunchHandshake::launchRefused);
+    QSignalSpy requested(m_handshake.data(), &LaunchHandshake::launchRequested);
+    m_handshake->request(QStringLiteral("J1"), QStringLiteral("1"), QStringLiteral("door"), QStringLiteral("SN8"),
+        Validation::CeStart, QStringLiteral("mqtt:8"));
+    QCOMPARE(requested.count(), 1);
+    // The station asks to restart before the sequencer's answer comes back.
+    m_handshake->setRestartPending(true);
+    QVERIFY(refused.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(refused.first().at(1).value<Validation>().errorMessage(), QStringLiteral("halvo_busy"));
+    QCOMPARE(m_launch.modes.modes(), (Modes { DAppData::CeAfmWelcome }));
+    QVERIFY(!m_launch.sequencer->currentSequence());
+    m_handshake->setRestartPending(false);
 }
 
 void TestLaunchHandshake::validLaunchFromHome()

@@ -42,7 +42,14 @@ class LogoutTimer;
 class ACCESSGUARD_EXPORT AccessControlManager : public QObject
 {
     Q_OBJECT
+    /*!
+     * The logged user's name as screens, results, sequence files and the plant
+     * see it: "default administrator" for the default administrator, whose
+     * name is its only credential (DUser::publicName()).
+     */
     Q_PROPERTY(QString userName READ getUserName NOTIFY sigCurrentLoggedUserChanged)
+    //! Whether the default administrator is logged in, so that a screen can name it in its own language.
+    Q_PROPERTY(bool defaultAdminLogged READ isDefaultAdminLogged NOTIFY sigCurrentLoggedUserChanged)
     Q_PROPERTY(bool isCurrentUserInDefaultGroup READ isCurrentUserInDefaultGroup NOTIFY sigCurrentLoggedUserChanged)
     Q_PROPERTY(QString loginErrorMessage READ loginErrorMessage NOTIFY sigErrorMessage)
     Q_PROPERTY(DUsers *users READ users NOTIFY sigUsersChanged FINAL)
@@ -82,6 +89,7 @@ public:
 
     QString loginErrorMessage() const;
     QString getUserName() const;
+    bool isDefaultAdminLogged() const;
     QString getUserGroup() const;
     bool isCurrentUserInDefaultGroup() const;
     DGroups *getUserGroups() const;
@@ -114,7 +122,7 @@ public Q_SLOTS:
     void resetMessage();
 
 Q_SIGNALS:
-    //! The logged user changed; empty after a logout.
+    //! The logged user changed, named as getUserName() names it; empty after a logout.
     void sigCurrentLoggedUserChanged(QString userName);
     void sigErrorMessage();
     void sigUsersChanged();

@@ -98,6 +98,11 @@ public:
     static bool isReservedName(const QString &text);
     //! \a text for a log line: a neutral label in place of any text that carries the reserved name.
     static QString logSafe(const QString &text);
+    /*!
+     * The neutral label, "default administrator", that stands for the default
+     * administrator wherever a logged user's name leaves the login panel.
+     */
+    static QString neutralAdminLabel();
 
     static QSharedPointer<DUser> createNewOne(DateToString dateToString, StringToDate stringToDate,
         UniquenessTest isUnique, QPointer<DGroups> groups);
@@ -120,6 +125,14 @@ public:
     QVariant getValue(const QString &key, bool *ok = nullptr) const;
     QString getId() const;
     QString getName() const;
+    /*!
+     * The name to show and publish for this user: its name, but for the
+     * default administrator, whose name is the identifier it logs in with and
+     * holds every right: that one is named by neutralAdminLabel() instead.
+     */
+    QString publicName() const;
+    //! Whether this record is the default administrator (its name or number is the reserved name).
+    bool isDefaultAdmin() const { return isDefaultAdminRecord(); }
     QString getMatricule() const;
     QString getBadge() const;
     QString getRoles() const;

@@ -150,9 +150,12 @@ SequenceLaunchValidation Sequencer::preValidateLaunch(const QString &baseName, c
     if (!checkToolsAvailability(toolsTableOfFile(infos.filePath), &unavailableTools))
         return Validation::refusal(toolRefusalCode(unavailableTools));
 
+    // The list may not show a run that ended a moment ago: the files on disk
+    // decide as the load does, so that a refusal names its real reason.
     bool found = false;
-    const QString status
-        = m_resultsFilesModel.getStatusBySnIdAndVersion(serialNo, infos.sequenceId, infos.version, found);
+    QString status = m_resultsFilesModel.getStatusBySnIdAndVersion(serialNo, infos.sequenceId, infos.version, found);
+    if (!found)
+        status = findResultsFileOnDisk(infos, serialNo, found);
     const bool pending = found && status == QLatin1String("P");
     const bool finished = found && (status == QLatin1String("O") || status == QLatin1String("K"));
 

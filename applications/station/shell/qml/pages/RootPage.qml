@@ -105,7 +105,13 @@ Item {
     function showNewConfigNeedRestart() {
         if (d.restartAsked)
             return
+        // A restart never ends a run: the question waits for the main menu,
+        // which asks it again as it shows.
+        if (application.isCurrentFunctionMode(AppData.CeAfmProduction))
+            return
         d.restartAsked = true
+        // While it counts down, no launch is taken: the restart would end it.
+        LaunchController.setRestartPending(true)
         //% "Restart now"
         restartPopup.show([qsTrId("RootPage_Restart_now"), qsTrId("_Cancel")],
                           //% "The configuration has changed: the station must restart to apply it."
@@ -285,7 +291,11 @@ Item {
         objectName: "topHeader"
         width: parent.width
         z: 95
-        userName: accessControlManager.userName
+        // The default administrator's name is the identifier it logs in with:
+        // the header names it by its role instead.
+        //% "Default administrator"
+        userName: accessControlManager.defaultAdminLogged ? qsTrId("RootPage_Default_administrator")
+                                                          : accessControlManager.userName
         enableEditConfig: application.enableEditConfig
         enableQuitApp: application.enableQuitApp
         enableUserLogin: root.isEditorOnly ? false : application.enableUserLogin
@@ -452,6 +462,8 @@ Item {
             d.restartAsked = false
             if (choiceIndex === 0)
                 application.doReboot()
+            else
+                LaunchController.setRestartPending(false)
         }
     }
 

@@ -7,12 +7,15 @@
 #include <station/shell/tests/process/station_folder.h>
 #include "window_driver.h"
 
+#include <test_support/mqtt/mosquitto_broker.h>
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -23,6 +26,8 @@
 #include <csignal>
 #include <memory>
 
+using StationTest::MosquittoBroker;
+using StationTest::MosquittoSubscriber;
 using StationTest::ProgramOutput;
 using StationTest::WindowDriver;
 
@@ -35,6 +40,13 @@ QString localSettingsFile()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("station/access_control.ini"));
+}
+
+//! The station's configuration folder in the program's data location.
+QString configurationFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Velmar/stationapp/media/internal_storage/.config"));
 }
 
 QString securityLog()
@@ -54,6 +66,7 @@ private slots:
     void initTestCase();
     void firstStartOnTheDefaults();
     void aSecondStartKeepsTheName();
+    void theDefaultAdministratorIsNamedByItsRole();
 
 private:
     //! Starts the built program itself; its window reachable through \a socket.
@@ -163,6 +176,57 @@ void TestStationFirstStart::aSecondStartKeepsTheName()
     QVERIFY(m_window.key(QStringLiteral("Return")));
     QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false));
     QVERIFY2(terminate(), qPrintable(m_output->text().right(3000)));
+}
+
+// The name is the default administrator's only credential: once logged in,
+// the header, and the plant reading the station's status on a broker
+// without TLS (a subscriber that comes later gets the retained status
+// too), see its role, never its name.
+void TestStationFirstStart::theDefaultAdministratorIsNamedByItsRole()
+{
+    QVERIFY(!m_name.isEmpty());
+    MosquittoBroker broker;
+    QVERIFY2(broker.start(), qPrintable(broker.errorString()));
+    QFile mqtt(QDir(configurationFolder()).filePath(QStringLiteral("config_mqtt_client.json")));
+    QVERIFY(mqtt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mqtt.write(QJsonDocument(QJsonObject { { QStringLiteral("enabled"), true },
+                                 { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
+                                 { QStringLiteral("port"), int(broker.port()) },
+                                 { QStringLiteral("clientId"), QStringLiteral("first-start") },
+                                 { QStringLiteral("tlsMode"), 0 } })
+                   .toJson());
+    mqtt.close();
+
+    QVERIFY2(start(m_folder.filePath(QStringLiteral("third.sock"))), qPrintable(m_output->text()));
+    QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true));
+    QVERIFY(m_window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), m_name));
+    QVERIFY(m_window.key(QStringLiteral("Return")));
+    QVERIFY(m_window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false));
+    QVERIFY2(m_window.waitForProperty(QStringLiteral("userNameText"), QStringLiteral("topHeader"), QStringLiteral("text"),
+                 QStringLiteral("Default administrator")),
+        qPrintable(m_window.lastError()));
+
+    MosquittoSubscriber plant(broker.port(), QStringLiteral("#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+    QJsonObject status;
+    QVERIFY2(StationTest::waitUntil([&] {
+        for (const MosquittoSubscriber::Message &message : plant.messages()) {
+            const QJsonObject payload
+                = QJsonDocument::fromJson(message.payload).object().value(QStringLiteral("payload")).toObject();
+            if (message.topic.endsWith(QLatin1String("/STATUS/SYSTEM")) && message.retained
+                && payload.contains(QStringLiteral("user_logged")))
+                status = payload;
+        }
+        return !status.isEmpty();
+    }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(plant.output()));
+    QCOMPARE(status.value(QStringLiteral("user_logged")).toString(), QStringLiteral("default administrator"));
+    for (const MosquittoSubscriber::Message &message : plant.messages())
+        QVERIFY2(!message.payload.contains(m_name.toUtf8()), message.topic.toUtf8().constData());
+    QVERIFY(!m_output->text().contains(m_name, Qt::CaseInsensitive));
+
+    QVERIFY2(terminate(), qPrintable(m_output->text().right(3000)));
+    QVERIFY(QFile::remove(mqtt.fileName()));
 }
 
 QTEST_GUILESS_MAIN(TestStationFirstStart)
