@@ -286,7 +286,10 @@ void LaunchController::sltSequenceLaunchValid(const QString &source, const Seque
 
 void LaunchController::sltSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation)
 {
-    Q_EMIT sigSequenceLaunchInvalid(source, validation);
+    // The requester's page shows the panel's words for the refusal.
+    SequenceLaunchValidation shown = validation;
+    shown.setDisplayMessage(LaunchHandshake::shownText(validation));
+    Q_EMIT sigSequenceLaunchInvalid(source, shown);
 }
 
 void LaunchController::sltSequenceStopValid(const QString &source)

@@ -216,21 +216,32 @@ public:
     //! Whether a step sound can be played now, and how it is played (the station's sound player).
     void setSoundPlayer(std::function<bool()> available, std::function<void(const QUrl &)> play);
     /*!
-     * Declares on \a messenger (the station's bus endpoint, whose id
-     * \a destination the barcode reader sends to) the commands of the
-     * scanned command codes and of the step sounds, makes the barcode
-     * reader (command prefix "%") and records the code patterns with it:
+     * Makes the barcode reader (command prefix "%") and records with it,
+     * through \a messenger (the station's bus endpoint, whose id
+     * \a destination the reader sends the commands to), the code patterns:
      * "LNG-<xx>", "BTN-<button>", "START", "VALIDATE", "RETURN", "STOP",
      * a badge (two capitals and 4 to 8 digits), any other text, and the
      * page words "OPERATION", "REWORK", "JOB_MANAGER", "RESULTS",
-     * "MAINTENANCE", "MAIN_SCREEN". Later calls do nothing. Every command
-     * but "playSound" is taken from the barcode reader's endpoint only; one
-     * from another sender is logged as a warning, recorded as the security
-     * event "REMOTE_COMMAND_REFUSED" and ignored. "playSound", from the
-     * running steps' endpoints, plays the OK, NOK or POS sound at the
-     * configured volume (none at 0).
+     * "MAINTENANCE", "MAIN_SCREEN". The endpoint's owner declares the bus
+     * commands they name and hands each to runScannedCommand(). False,
+     * recording nothing, without a messenger or once the reader exists.
      */
-    void loadBarcodeCommands(DMessenger *messenger, const QUuid &destination);
+    bool recordBarcodeCommands(DMessenger *messenger, const QUuid &destination);
+    /*!
+     * Does what the bus command \a command of \a source asks: "setLanguage",
+     * "clickButton", "startCommand", "stopCommand", "validateInstruction",
+     * "returnInstruction", "PageSelectCommand", "setLogin", "setText",
+     * "MainScreenCommand" (each first offered to the maintenance page while
+     * it captures scans, see notCatchedCbByMaintenance()) and "playSound".
+     * Every command but "playSound" is taken from the barcode reader's
+     * endpoint only; one from another sender is logged as a warning,
+     * recorded as the security event "REMOTE_COMMAND_REFUSED" and ignored.
+     * "playSound", from the running steps' endpoints, plays the OK, NOK or
+     * POS sound at the configured volume (none at 0).
+     */
+    void runScannedCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    //! False, after sigMaintenanceCbReceived() with the raw scan, while the maintenance page captures scans.
+    bool notCatchedCbByMaintenance(const QVariantMap &parameters);
     //! While set, a scanned command is shown to the maintenance page (sigMaintenanceCbReceived) instead of acting.
     void catchCbForMaintenance(bool enable);
     //! The same flag for badges; nothing reads it yet.

@@ -103,14 +103,7 @@ public:
     {
     }
 
-    //! False, after sigMaintenanceCbReceived() with the scan, while the maintenance page captures scans.
-    bool notCaught(const QVariantMap &parameters) const
-    {
-        if (!d->catchBarcodeForMaintenance)
-            return true;
-        Q_EMIT q->sigMaintenanceCbReceived(parameters.value(c_rawData).toString());
-        return false;
-    }
+    bool notCaught(const QVariantMap &parameters) const { return q->notCatchedCbByMaintenance(parameters); }
 
     void setLanguage(const QVariantMap &parameters)
     {
@@ -212,18 +205,30 @@ void LaunchController::setSoundPlayer(std::function<bool()> available, std::func
     d->playSound = std::move(play);
 }
 
-void LaunchController::loadBarcodeCommands(DMessenger *messenger, const QUuid &destination)
+bool LaunchController::recordBarcodeCommands(DMessenger *messenger, const QUuid &destination)
 {
-    if (!messenger)
-        return;
-    // Once per station: a second declaration would run every handler
-    // twice, and the reader refuses patterns it holds already.
-    if (d->barcodeReader)
-        return;
+    // Once per station: the reader refuses patterns it holds already.
+    if (!messenger || d->barcodeReader)
+        return false;
     d->barcodeReader = new DBarcodeReader(QStringLiteral("%"), this);
 
+    const QString destinationId = destination.toString();
+    for (const BarcodePattern &entry : c_barcodePatterns) {
+        QVariantMap record { { QStringLiteral("destination"), destinationId },
+            { QStringLiteral("commandName"), QString::fromLatin1(entry.commandName) } };
+        if (entry.pattern)
+            record.insert(QStringLiteral("pattern"), QString::fromLatin1(entry.pattern));
+        if (entry.commandParameter)
+            record.insert(QStringLiteral("commandParameter"), QString::fromLatin1(entry.commandParameter));
+        messenger->sendACommand(DBarcodeReader::Id, QString::fromLatin1(entry.readerCommand), record);
+    }
+    return true;
+}
+
+void LaunchController::runScannedCommand(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
     using Handler = void (LaunchControllerRemote::*)(const QVariantMap &);
-    const QList<QPair<QString, Handler>> commands {
+    static const QHash<QString, Handler> handlers {
         { QStringLiteral("setLanguage"), &LaunchControllerRemote::setLanguage },
         { QStringLiteral("clickButton"), &LaunchControllerRemote::clickButton },
         { QStringLiteral("startCommand"), &LaunchControllerRemote::start },
@@ -236,28 +241,19 @@ void LaunchController::loadBarcodeCommands(DMessenger *messenger, const QUuid &d
         { QStringLiteral("MainScreenCommand"), &LaunchControllerRemote::setMainScreen },
         { c_playSound, &LaunchControllerRemote::playSound },
     };
-    for (const auto &command : commands) {
-        const Handler handler = command.second;
-        messenger->declareCommand(command.first,
-            DMessenger::CommandHandler(this, [this, handler](const QUuid &source, const QString &code,
-                                                 const QVariantMap &parameters) {
-                if (!isAcceptedSender(source, code))
-                    return;
-                LaunchControllerRemote remote(this, d.data());
-                (remote.*handler)(parameters);
-            }));
-    }
+    const Handler handler = handlers.value(command);
+    if (!handler || !isAcceptedSender(source, command))
+        return;
+    LaunchControllerRemote remote(this, d.data());
+    (remote.*handler)(parameters);
+}
 
-    const QString destinationId = destination.toString();
-    for (const BarcodePattern &entry : c_barcodePatterns) {
-        QVariantMap record { { QStringLiteral("destination"), destinationId },
-            { QStringLiteral("commandName"), QString::fromLatin1(entry.commandName) } };
-        if (entry.pattern)
-            record.insert(QStringLiteral("pattern"), QString::fromLatin1(entry.pattern));
-        if (entry.commandParameter)
-            record.insert(QStringLiteral("commandParameter"), QString::fromLatin1(entry.commandParameter));
-        messenger->sendACommand(DBarcodeReader::Id, QString::fromLatin1(entry.readerCommand), record);
-    }
+bool LaunchController::notCatchedCbByMaintenance(const QVariantMap &parameters)
+{
+    if (!d->catchBarcodeForMaintenance)
+        return true;
+    Q_EMIT sigMaintenanceCbReceived(parameters.value(c_rawData).toString());
+    return false;
 }
 
 void LaunchController::catchCbForMaintenance(bool enable)

@@ -41,13 +41,47 @@ QString LaunchHandshake::refusalText(SequenceLaunchValidation::EnErrorCode code)
     case SequenceLaunchValidation::CeSequencerNotAvailable:
         //% "Sequencer is not available"
         return qtTrId("SelectSequencePanel_LaunchError_SequencerNotAvailable");
+    case SequenceLaunchValidation::CeSequenceMissing:
+        //% "Sequence not found"
+        return qtTrId("SelectSequencePanel_LaunchError_SequenceMissing");
+    case SequenceLaunchValidation::CeSerialNotAvailable:
+        //% "Serial number format is invalid"
+        return qtTrId("SelectSequencePanel_LaunchError_SerialNotAvailable");
+    case SequenceLaunchValidation::CeSequenceAlreadyStarted:
+        //% "This serial number is already in use with a pending sequence"
+        return qtTrId("SelectSequencePanel_LaunchError_SequenceAlreadyStarted");
+    case SequenceLaunchValidation::CeSequenceFinished:
+        //% "This serial number has already been used and completed"
+        return qtTrId("SelectSequencePanel_LaunchError_SequenceFinished");
+    case SequenceLaunchValidation::CeToolNotAvailable:
+        //% "One or more required tools are not available"
+        return qtTrId("SelectSequencePanel_LaunchError_ToolNotAvailable");
+    case SequenceLaunchValidation::CeToolExpired:
+        //% "One or more tool validity dates have expired"
+        return qtTrId("SelectSequencePanel_LaunchError_ToolExpired");
+    case SequenceLaunchValidation::CeJobNotPending:
+        //% "No pending sequence found for this serial number"
+        return qtTrId("SelectSequencePanel_LaunchError_JobNotPending");
     case SequenceLaunchValidation::CeHalvoNotProducing:
         //% "HALVO is not in production"
         return qtTrId("SelectSequencePanel_LaunchError_HalvoNotProducing");
+    case SequenceLaunchValidation::CeSerialNumberMissing:
+        //% "Serial number is required"
+        return qtTrId("SelectSequencePanel_LaunchError_SerialNumberMissing");
     default:
         //% "Sequence launch failed (internal error)"
         return qtTrId("SelectSequencePanel_LaunchError_Internal");
     }
+}
+
+QString LaunchHandshake::shownText(const SequenceLaunchValidation &validation)
+{
+    // A refusal that no requester worded is a fault of its requester.
+    if (validation.displayMessage().isEmpty())
+        return refusalText(SequenceLaunchValidation::CeInternalError);
+    if (!validation.hasUsualReason())
+        return validation.displayMessage();
+    return refusalText(SequenceLaunchValidation::EnErrorCode(validation.errorCode()));
 }
 
 bool LaunchHandshake::serialNumberMatches(const QString &serialNumber, const QString &validator)

@@ -99,10 +99,19 @@ public:
      */
     static SequenceLaunchValidation refusal(SequenceLaunchValidation::EnErrorCode code, const QString &reason);
     /*!
-     * The user text of a refusal that the Application gives itself: busy,
-     * no sequencer, not producing; any other code reads as an internal error.
+     * The sequence selection panel's words for a refusal of \a code; a code
+     * without words of its own reads as an internal error.
      */
     static QString refusalText(SequenceLaunchValidation::EnErrorCode code);
+    /*!
+     * The text a page shows for the refusal \a validation: the panel's
+     * words for its code (refusalText()). One code stands for two reasons
+     * where the sequencer's refusal says so (CeSerialNotAvailable,
+     * CeSerialNumberMissing): a reason other than the one the code's words
+     * tell keeps the sequencer's own text. A refusal without any text is
+     * an internal error.
+     */
+    static QString shownText(const SequenceLaunchValidation &validation);
 
 Q_SIGNALS:
     void launchRequested(const QString &jobId, const QString &jobVersion, const QString &jobName,

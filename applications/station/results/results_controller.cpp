@@ -305,27 +305,34 @@ void ResultsController::followSequencer(Sequencer *sequencer)
     if (d->followed)
         disconnect(d->followed, nullptr, this, nullptr);
     d->followed = sequencer;
-    connect(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this, [this](bool doneOk, const QString &filePath) {
-        // An answer that no request of this object waits for is passed on as it comes.
-        if (d->previewsPending > 0) {
-            --d->previewsPending;
-            // An answer to a request that a later one replaced.
-            if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
-                D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
-                return;
-            }
-            d->latestPreviewHandedOn = false;
-        }
-        Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
-    });
+    connect(sequencer, &Sequencer::sigBuildReportExamplePreviewDone, this,
+        &ResultsController::sltBuildReportExamplePreviewDone);
     connect(sequencer, &Sequencer::sigPdfGeneratedFromResultFile, this,
-        [this](bool success, const QString &message, const QString &fileName) {
-            d->pdfGenerationInProgress = false;
-            Q_EMIT pdfGenerationCompleted(success, message, fileName);
-            if (success)
-                refreshReportList();
-        });
+        &ResultsController::sltPdfGeneratedFromResultFile);
     connect(sequencer, &Sequencer::sigReportTemplateRetrieved, this, &ResultsController::reportTemplateRetrieved);
+}
+
+void ResultsController::sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath)
+{
+    // An answer that no request of this object waits for is passed on as it comes.
+    if (d->previewsPending > 0) {
+        --d->previewsPending;
+        // An answer to a request that a later one replaced.
+        if (d->previewsPending > 0 || !d->latestPreviewHandedOn) {
+            D_LOG(debug) << "[Application] Preview of a replaced request dropped:" << qUtf8Printable(filePath);
+            return;
+        }
+        d->latestPreviewHandedOn = false;
+    }
+    Q_EMIT sigReportExamplePreviewDone(doneOk, doneOk ? filePath : previewNotPossible());
+}
+
+void ResultsController::sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName)
+{
+    d->pdfGenerationInProgress = false;
+    Q_EMIT pdfGenerationCompleted(success, message, fileName);
+    if (success)
+        refreshReportList();
 }
 
 void ResultsController::registerQmlSingleton(QObject *controller)

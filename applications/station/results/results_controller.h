@@ -243,6 +243,16 @@ public Q_SLOTS:
      */
     void finishOutputsOfClosedRuns();
 
+    // The sequencer's answers, which followSequencer() binds.
+    //! A generation ended: pdfGenerationCompleted() as received, and the report list read again on success.
+    void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
+    /*!
+     * A preview ended: sigReportExamplePreviewDone() with the image's path,
+     * or with the translated refusal; the answer to a request that a later
+     * one replaced is dropped.
+     */
+    void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath = QString());
+
 Q_SIGNALS:
     //! A generation was handed on; \a fileName is the results database's name.
     void pdfGenerationStarted(const QString &fileName);

@@ -2707,16 +2707,16 @@
         <translation>Ignorer</translation>
     </message>
     <message id="HardwareMismatchPopup_open_config">
-        <source>Open the configuration</source>
+        <source>Open configuration</source>
         <translation>Ouvrir la configuration</translation>
     </message>
     <message id="HardwareMismatchPopup_source">
-        <source>Reported by: %1</source>
-        <translation>Signalé par : %1</translation>
+        <source>Source: %1</source>
+        <translation>Source : %1</translation>
     </message>
     <message id="HardwareMismatchPopup_title">
-        <source>The connected device is not the configured one</source>
-        <translation>L&apos;équipement connecté n&apos;est pas celui qui est configuré</translation>
+        <source>The connected hardware does not match the configuration.</source>
+        <translation>Le matériel connecté ne correspond pas à la configuration.</translation>
     </message>
     <message id="InputPollingActionCreationPopup_Input_Name">
         <source>Input Name</source>
@@ -5923,6 +5923,50 @@
     <message id="EditSequencePanel_Version">
         <source>Version</source>
         <translation>Version</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_SequenceMissing">
+        <source>Sequence not found</source>
+        <translation>Séquence introuvable</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_SerialNotAvailable">
+        <source>Serial number format is invalid</source>
+        <translation>Le format du numéro de série n&apos;est pas valide</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_SequenceAlreadyStarted">
+        <source>This serial number is already in use with a pending sequence</source>
+        <translation>Ce numéro de série est déjà utilisé par une séquence en attente</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_SequenceFinished">
+        <source>This serial number has already been used and completed</source>
+        <translation>Ce numéro de série a déjà été utilisé et terminé</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_ToolNotAvailable">
+        <source>One or more required tools are not available</source>
+        <translation>Un ou plusieurs outils nécessaires ne sont pas disponibles</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_ToolExpired">
+        <source>One or more tool validity dates have expired</source>
+        <translation>La date de validité d&apos;un ou plusieurs outils a expiré</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_JobNotPending">
+        <source>No pending sequence found for this serial number</source>
+        <translation>Aucune séquence en attente pour ce numéro de série</translation>
+    </message>
+    <message id="SelectSequencePanel_LaunchError_SerialNumberMissing">
+        <source>Serial number is required</source>
+        <translation>Le numéro de série est obligatoire</translation>
+    </message>
+    <message id="DPythonScript_Read_error_from_Python_process">
+        <source>The output of the Python script could not be read</source>
+        <translation>La sortie du script Python n&apos;a pas pu être lue</translation>
+    </message>
+    <message id="DPythonScript_Write_error_to_Python_process">
+        <source>The input of the Python script could not be written</source>
+        <translation>L&apos;entrée du script Python n&apos;a pas pu être écrite</translation>
+    </message>
+    <message id="DPythonScript_Unknown_Python_process_error">
+        <source>The Python script failed with an unknown error</source>
+        <translation>Le script Python a échoué sur une erreur inconnue</translation>
     </message>
 </context>
 </TS>

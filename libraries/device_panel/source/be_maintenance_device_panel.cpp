@@ -11,10 +11,12 @@ const QMap<QString, int> BeMaintenanceDevicePanel::c_commandsChannelsIndex {
 };
 
 BeMaintenanceDevicePanel::BeMaintenanceDevicePanel(const QString &className, const QString &logPrefix,
-                                                   const Dialect &dialect, QObject *parent)
+                                                   const Dialect &dialect, QObject *parent,
+                                                   std::unique_ptr<OLM_DDevicePanelChannel> statusModel)
     : DAbstractPluginBackend(className, parent)
     , m_logPrefix(logPrefix)
     , m_dialect(dialect)
+    , m_statusModel(statusModel ? std::move(statusModel) : std::make_unique<OLM_DDevicePanelChannel>())
 {
     // A lambda, so that the derived class's initBackend() runs, never this class's.
     connect(this, &DAbstractPluginBackend::abstractBackendInitialized, this, [this] { initBackend(); },
@@ -39,12 +41,12 @@ void BeMaintenanceDevicePanel::setVersion(const QString &version)
 
 QSharedPointer<DDevicePanelChannel> BeMaintenanceDevicePanel::getChannelAt(int index) const
 {
-    return m_statusModel.m_items.value(index);
+    return m_statusModel->m_items.value(index);
 }
 
 void BeMaintenanceDevicePanel::appendChannel(const QSharedPointer<DDevicePanelChannel> &channel)
 {
-    m_statusModel.append(channel);
+    m_statusModel->append(channel);
 }
 
 void BeMaintenanceDevicePanel::queueCommand(const QString &command, const QVariantMap &parameters)
@@ -76,7 +78,7 @@ void BeMaintenanceDevicePanel::updateChannelsValue()
 {
     if (hasPendingTreatments())
         return;
-    for (int index = 0; index < m_statusModel.length(); ++index) {
+    for (int index = 0; index < m_statusModel->length(); ++index) {
         const QSharedPointer<DDevicePanelChannel> channel = getChannelAt(index);
         if (!channel) {
             D_LOG(critical) << qUtf8Printable(m_logPrefix + QStringLiteral("updateChannelsValue: channel is null at index")) << index;
@@ -128,7 +130,7 @@ void BeMaintenanceDevicePanel::resetBackend()
         return;
     element.reset();
     m_heldClicks.clear();
-    m_statusModel.clear();
+    m_statusModel->clear();
     emit channelsModelChanged();
 }
 

@@ -7,8 +7,9 @@ DOpDeviceChannel::DOpDeviceChannel(const QString &className, QObject *parent)
 {
 }
 
-BeMaintenanceOpDevice::BeMaintenanceOpDevice(const QString &className, const QString &logPrefix, QObject *parent)
-    : BeMaintenanceDevicePanel(className, logPrefix, Dialect(), parent)
+BeMaintenanceOpDevice::BeMaintenanceOpDevice(const QString &className, const QString &logPrefix, QObject *parent,
+                                             std::unique_ptr<DevicePanel::OLM_DDevicePanelChannel> statusModel)
+    : BeMaintenanceDevicePanel(className, logPrefix, Dialect(), parent, std::move(statusModel))
 {
 }
 

@@ -46,31 +46,34 @@ void TestSequenceLaunchValidation::refusalsCarryTheirTexts_data()
     QTest::addColumn<QString>("displayId");
     QTest::addColumn<QString>("errorMessage");
     QTest::addColumn<QString>("displayMessage");
+    QTest::addColumn<bool>("usualReason");
 
     using V = SequenceLaunchValidation;
-    QTest::newRow("busy") << int(V::CeHalvoBusy) << QString() << "halvo_busy" << "Sequencer_PreValidation_HalvoBusy";
+    QTest::newRow("busy") << int(V::CeHalvoBusy) << QString() << "halvo_busy" << "Sequencer_PreValidation_HalvoBusy"
+                          << true;
     QTest::newRow("missing") << int(V::CeSequenceMissing) << QString() << "sequence_missing"
-                             << "Sequencer_PreValidation_SequenceMissing";
-    QTest::newRow("format") << int(V::CeSerialNotAvailable) << "Sequencer_PreValidation_SerialFormatInvalid"
-                            << "serial_not_available" << "Sequencer_PreValidation_SerialFormatInvalid";
-    QTest::newRow("done") << int(V::CeSerialNotAvailable) << QString() << "serial_not_available"
-                          << "Sequencer_PreValidation_SerialNotAvailable";
+                             << "Sequencer_PreValidation_SequenceMissing" << true;
+    QTest::newRow("format") << int(V::CeSerialNotAvailable) << QString() << "serial_not_available"
+                            << "Sequencer_PreValidation_SerialFormatInvalid" << true;
+    // One code, two reasons: the second one is told by its own identifier.
+    QTest::newRow("done") << int(V::CeSerialNotAvailable) << V::c_serialFinishedId << "serial_not_available"
+                          << "Sequencer_PreValidation_SerialNotAvailable" << false;
     QTest::newRow("started") << int(V::CeSequenceAlreadyStarted) << QString() << "sequence_already_started"
-                             << "Sequencer_PreValidation_SequenceAlreadyStarted";
+                             << "Sequencer_PreValidation_SequenceAlreadyStarted" << true;
     QTest::newRow("finished") << int(V::CeSequenceFinished) << QString() << "sequence_finished"
-                              << "Sequencer_PreValidation_SequenceFinished";
+                              << "Sequencer_PreValidation_SequenceFinished" << true;
     QTest::newRow("tool") << int(V::CeToolNotAvailable) << QString() << "tool_not_available"
-                          << "Sequencer_PreValidation_ToolNotAvailable";
+                          << "Sequencer_PreValidation_ToolNotAvailable" << true;
     QTest::newRow("expired") << int(V::CeToolExpired) << QString() << "tool_expired"
-                             << "Sequencer_PreValidation_ToolExpired";
+                             << "Sequencer_PreValidation_ToolExpired" << true;
     QTest::newRow("not pending") << int(V::CeJobNotPending) << QString() << "job_not_pending"
-                                 << "Sequencer_PreValidation_JobNotPending";
+                                 << "Sequencer_PreValidation_JobNotPending" << true;
     QTest::newRow("no serial") << int(V::CeSerialNumberMissing) << QString() << "serial_number_missing"
-                               << "Sequencer_PreValidation_SerialNumberMissing";
-    QTest::newRow("nothing to reset") << int(V::CeSerialNumberMissing) << "Sequencer_PreValidation_NothingToReset"
-                                      << "serial_number_missing" << "Sequencer_PreValidation_NothingToReset";
+                               << "Sequencer_PreValidation_SerialNumberMissing" << true;
+    QTest::newRow("nothing to reset") << int(V::CeSerialNumberMissing) << V::c_nothingToResetId
+                                      << "serial_number_missing" << "Sequencer_PreValidation_NothingToReset" << false;
     // The application's own codes: the sequencer has no texts for them.
-    QTest::newRow("internal") << int(V::CeInternalError) << QString() << QString() << QString();
+    QTest::newRow("internal") << int(V::CeInternalError) << QString() << QString() << QString() << true;
 }
 
 void TestSequenceLaunchValidation::refusalsCarryTheirTexts()
@@ -79,18 +82,25 @@ void TestSequenceLaunchValidation::refusalsCarryTheirTexts()
     QFETCH(QString, displayId);
     QFETCH(QString, errorMessage);
     QFETCH(QString, displayMessage);
+    QFETCH(bool, usualReason);
 
-    const SequenceLaunchValidation refusal
+    SequenceLaunchValidation refusal
         = SequenceLaunchValidation::refusal(SequenceLaunchValidation::EnErrorCode(code), displayId);
     QCOMPARE(refusal.errorCode(), code);
     QVERIFY(!refusal.isValid());
     QCOMPARE(refusal.errorMessage(), errorMessage);
     // Without a language file the translation is the identifier itself.
     QCOMPARE(refusal.displayMessage(), displayMessage);
+    QCOMPARE(refusal.displayId(), displayMessage);
+    QCOMPARE(refusal.hasUsualReason(), usualReason);
     QVERIFY(!refusal.isContinue());
     QVERIFY(!refusal.isReset());
     QVERIFY(refusal.resolvedBaseName().isEmpty());
     QVERIFY(refusal.serialNo().isEmpty());
+    // A page that words the refusal its own way keeps its reason.
+    refusal.setDisplayMessage(QStringLiteral("shown"));
+    QCOMPARE(refusal.displayId(), displayMessage);
+    QCOMPARE(refusal.hasUsualReason(), usualReason);
 }
 
 void TestSequenceLaunchValidation::acceptanceCarriesTheRun()

@@ -130,6 +130,8 @@ private slots:
     void failingScriptReportsItsErrorOutput();
     void crashIsReported();
     void missingInterpreterIsReported();
+    void processErrorsHaveTheirTexts_data();
+    void processErrorsHaveTheirTexts();
     void outputLinesFollowTheProtocol_data();
     void outputLinesFollowTheProtocol();
     void queuedRunsAreSeparate();
@@ -499,6 +501,27 @@ void TestPythonScript::missingInterpreterIsReported()
     QCOMPARE(script.errorMessage(),
         QStringLiteral("DPythonScript_Script_execution_failed_DPythonScript_Failed_to_start_Python_process"));
     QCOMPARE(script.executionState(), DPythonScript::Idle);
+}
+
+void TestPythonScript::processErrorsHaveTheirTexts_data()
+{
+    QTest::addColumn<QProcess::ProcessError>("error");
+    QTest::addColumn<QString>("text");
+    // Without translations installed, a text reads as its identifier.
+    QTest::newRow("not started") << QProcess::FailedToStart
+                                 << QStringLiteral("DPythonScript_Failed_to_start_Python_process");
+    QTest::newRow("crashed") << QProcess::Crashed << QStringLiteral("DPythonScript_Python_process_crashed");
+    QTest::newRow("timed out") << QProcess::Timedout << QStringLiteral("DPythonScript_Python_process_timed_out");
+    QTest::newRow("read") << QProcess::ReadError << QStringLiteral("DPythonScript_Read_error_from_Python_process");
+    QTest::newRow("write") << QProcess::WriteError << QStringLiteral("DPythonScript_Write_error_to_Python_process");
+    QTest::newRow("unknown") << QProcess::UnknownError << QStringLiteral("DPythonScript_Unknown_Python_process_error");
+}
+
+void TestPythonScript::processErrorsHaveTheirTexts()
+{
+    QFETCH(QProcess::ProcessError, error);
+    QFETCH(QString, text);
+    QCOMPARE(DPythonScript::processErrorText(error), text);
 }
 
 void TestPythonScript::outputLinesFollowTheProtocol_data()

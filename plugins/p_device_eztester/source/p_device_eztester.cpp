@@ -3,14 +3,11 @@
 #include "be_maintenance_plugin.h"
 #include <device_panel/device_panel_registration.h>
 
-#include <receiver_device/d_cmd_get_preset_data.h>
+#include "d_cmd_get_preset_data_ez.h"
 #include "d_cmd_listen.h"
-#include <receiver_device/d_cmd_send_judgement.h>
+#include "d_cmd_send_judgement_ez.h"
 
 namespace EzTesterDevice {
-
-using ReceiverDevice::DCmdGetPresetData;
-using ReceiverDevice::DCmdSendJudgement;
 
 PDeviceEzTester::PDeviceEzTester(const QUuid &objectId, QObject *parent)
     : DPluginClass(getPluginId(), getPluginName(), objectId, parent)
@@ -21,8 +18,7 @@ PDeviceEzTester::PDeviceEzTester(const QUuid &objectId, QObject *parent)
 QList<DAbstractCommand *> PDeviceEzTester::receiverCommands()
 {
     // The tester takes no judgement frame: "sendJudgement" only checks its torque code.
-    return { new DCmdListenEz(this), new DCmdSendJudgement(this, DCmdSendJudgement::Output::None),
-        new DCmdGetPresetData(this) };
+    return { new DCmdListenEz(this), new DCmdSendJudgementEz(this), new DCmdGetPresetDataEz(this) };
 }
 
 } // namespace EzTesterDevice

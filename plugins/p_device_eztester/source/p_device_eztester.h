@@ -9,9 +9,10 @@ namespace EzTesterDevice {
  * The device plug-in of an EzTester torque tester on the serial driver
  * below it (role "driver"), under the EzTester tool. It passes every result
  * line of the tester up to the tool ("listenEventsData", DCmdListenEz),
- * answers the virtual presets of its configuration ("getPresetData", the
- * receivers' shared command) and takes a "sendJudgement", which the tester
- * has no use for: it writes nothing.
+ * answers the virtual presets of its configuration ("getPresetData",
+ * DCmdGetPresetDataEz, on the receivers' shared command) and takes a
+ * "sendJudgement" (DCmdSendJudgementEz), which the tester has no use for:
+ * it writes nothing.
  */
 class PDeviceEzTester : public DPluginClass<PDeviceEzTester, ReceiverDevice::DReceiverDevicePlugin>
 {

@@ -1,5 +1,6 @@
 #include <bus_message.h>
 #include <bus_relay.h>
+#include <plugins_management/commands/d_abstract_command.h>
 #include <plugins_management/plugin/d_abstract_plugin.h>
 #include <device_bench.h>
 #include <device_identity.h>
@@ -131,6 +132,15 @@ void TestPDeviceEzTester::identityAndCommands()
                      QStringLiteral("PDeviceEzTester"), false,
                      { "connect", "getPresetData", "init", "listenEventsData", "sendJudgement" } }),
         QString());
+
+    // The commands of the receivers' library, under the tester's own classes. They
+    // were made with the instance, before it answered its initialisation.
+    QMap<QString, QString> classOfCommand;
+    for (const DAbstractCommand *command : m_bench.manager().instanceOf(m_tester)->findChildren<DAbstractCommand *>())
+        classOfCommand.insert(command->commandName(), QString::fromLatin1(command->metaObject()->className()));
+    QCOMPARE(classOfCommand.value(QStringLiteral("listenEventsData")), QStringLiteral("EzTesterDevice::DCmdListenEz"));
+    QCOMPARE(classOfCommand.value(QStringLiteral("sendJudgement")), QStringLiteral("EzTesterDevice::DCmdSendJudgementEz"));
+    QCOMPARE(classOfCommand.value(QStringLiteral("getPresetData")), QStringLiteral("EzTesterDevice::DCmdGetPresetDataEz"));
 }
 
 void TestPDeviceEzTester::listeningSubscribesToTheDriver()

@@ -20,8 +20,14 @@ QSharedPointer<DOpenProtocolChannel> DOpenProtocolChannel::create(const QVariant
 
 BeMaintenanceDeviceOpenProtocol::BeMaintenanceDeviceOpenProtocol(QObject *parent)
     : BeMaintenanceOpDevice(
-        QStringLiteral("PlgLibDeviceOpenProtocol"), QStringLiteral("BeMaintenanceDeviceOpenProtocol::"), parent)
+        QStringLiteral("PlgLibDeviceOpenProtocol"), QStringLiteral("BeMaintenanceDeviceOpenProtocol::"), parent,
+        std::make_unique<OLM_DOpenProtocolChannel>())
 {
+}
+
+OLM_DOpenProtocolChannel *BeMaintenanceDeviceOpenProtocol::statusChannelsModel()
+{
+    return static_cast<OLM_DOpenProtocolChannel *>(BeMaintenanceOpDevice::statusChannelsModel());
 }
 
 } // namespace OpenProtocolDevice

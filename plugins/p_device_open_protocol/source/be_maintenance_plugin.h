@@ -17,13 +17,27 @@ public:
     static QSharedPointer<DOpenProtocolChannel> create(const QVariantMap &definition);
 };
 
-//! The back-end of the generic Open Protocol device's maintenance panel (QML module PlgLibDeviceOpenProtocol).
-class BeMaintenanceDeviceOpenProtocol : public OpDevice::BeMaintenanceOpDevice
+//! The status list of the generic Open Protocol device's maintenance panel, on the panels' shared list model.
+class OLM_DOpenProtocolChannel : public DevicePanel::OLM_DDevicePanelChannel
 {
     Q_OBJECT
 
 public:
+    using OLM_DDevicePanelChannel::OLM_DDevicePanelChannel;
+};
+
+//! The back-end of the generic Open Protocol device's maintenance panel (QML module PlgLibDeviceOpenProtocol).
+class BeMaintenanceDeviceOpenProtocol : public OpDevice::BeMaintenanceOpDevice
+{
+    Q_OBJECT
+    Q_PROPERTY(OpenProtocolDevice::OLM_DOpenProtocolChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged
+                   FINAL)
+
+public:
     explicit BeMaintenanceDeviceOpenProtocol(QObject *parent = nullptr);
+
+    //! The status list; nothing fills it on these devices.
+    OLM_DOpenProtocolChannel *statusChannelsModel();
 };
 
 } // namespace OpenProtocolDevice

@@ -6,6 +6,8 @@
 #include <test_support/plugin_files.h>
 #include <test_support/wait_helpers.h>
 
+#include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -53,6 +55,8 @@ private slots:
     void aLockWaitingForItsAnswerDropsTheNextPresses();
     void aFailedCommandFreesItsIndex();
     void theEmptyStatusList();
+    void eachPanelHoldsItsStatusListInItsOwnType_data();
+    void eachPanelHoldsItsStatusListInItsOwnType();
 
 private:
     bool openPanel(const QUuid &device);
@@ -232,6 +236,32 @@ void TestOpDevicePanels::theEmptyStatusList()
     QCOMPARE(backend()->statusChannelsModel()->length(), 0);
     QCOMPARE(backend()->connectionPath(), QString());
     QCOMPARE(backend()->version(), QString());
+}
+
+void TestOpDevicePanels::eachPanelHoldsItsStatusListInItsOwnType_data()
+{
+    QTest::addColumn<QUuid>("device");
+    QTest::addColumn<QString>("listType");
+    QTest::newRow("STANLEY") << m_stanley << "StanleyDevice::OLM_DStanleyChannel";
+    QTest::newRow("generic") << m_generic << "OpenProtocolDevice::OLM_DOpenProtocolChannel";
+}
+
+void TestOpDevicePanels::eachPanelHoldsItsStatusListInItsOwnType()
+{
+    QFETCH(QUuid, device);
+    QFETCH(QString, listType);
+
+    QVERIFY(openPanel(device));
+    const QMetaObject *meta = backend()->metaObject();
+    const QMetaProperty property = meta->property(meta->indexOfProperty("statusChannelsModel"));
+    QCOMPARE(QString::fromLatin1(property.typeName()), listType + QLatin1Char('*'));
+    // The page reads the list as its back-end declares it, the shared list model below.
+    const QQmlProperty fromPage(backend(), QStringLiteral("statusChannelsModel"), qmlEngine(backend()));
+    auto *list = qvariant_cast<QObject *>(fromPage.read());
+    QVERIFY(list);
+    QCOMPARE(QString::fromLatin1(list->metaObject()->className()), listType);
+    QCOMPARE(list, backend()->statusChannelsModel());
+    QVERIFY(list->inherits("DevicePanel::OLM_DDevicePanelChannel"));
 }
 
 QTEST_MAIN(TestOpDevicePanels)

@@ -20,8 +20,14 @@ QSharedPointer<DStanleyChannel> DStanleyChannel::create(const QVariantMap &defin
 
 BeMaintenanceDeviceStanley::BeMaintenanceDeviceStanley(QObject *parent)
     : BeMaintenanceOpDevice(
-        QStringLiteral("PlgLibDeviceStanley"), QStringLiteral("BeMaintenanceDeviceStanley::"), parent)
+        QStringLiteral("PlgLibDeviceStanley"), QStringLiteral("BeMaintenanceDeviceStanley::"), parent,
+        std::make_unique<OLM_DStanleyChannel>())
 {
+}
+
+OLM_DStanleyChannel *BeMaintenanceDeviceStanley::statusChannelsModel()
+{
+    return static_cast<OLM_DStanleyChannel *>(BeMaintenanceOpDevice::statusChannelsModel());
 }
 
 } // namespace StanleyDevice

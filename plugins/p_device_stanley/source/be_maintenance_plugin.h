@@ -17,13 +17,27 @@ public:
     static QSharedPointer<DStanleyChannel> create(const QVariantMap &definition);
 };
 
-//! The back-end of the STANLEY device's maintenance panel (QML module PlgLibDeviceStanley).
-class BeMaintenanceDeviceStanley : public OpDevice::BeMaintenanceOpDevice
+//! The status list of the STANLEY device's maintenance panel, on the panels' shared list model.
+class OLM_DStanleyChannel : public DevicePanel::OLM_DDevicePanelChannel
 {
     Q_OBJECT
 
 public:
+    using OLM_DDevicePanelChannel::OLM_DDevicePanelChannel;
+};
+
+//! The back-end of the STANLEY device's maintenance panel (QML module PlgLibDeviceStanley).
+class BeMaintenanceDeviceStanley : public OpDevice::BeMaintenanceOpDevice
+{
+    Q_OBJECT
+    Q_PROPERTY(StanleyDevice::OLM_DStanleyChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged
+                   FINAL)
+
+public:
     explicit BeMaintenanceDeviceStanley(QObject *parent = nullptr);
+
+    //! The status list; nothing fills it on these devices.
+    OLM_DStanleyChannel *statusChannelsModel();
 };
 
 } // namespace StanleyDevice

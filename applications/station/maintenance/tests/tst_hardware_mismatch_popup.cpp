@@ -7,7 +7,7 @@
 #include <station/workplace/detectors/be_hardware_mismatch.h>
 #include <station/shell/glyph.h>
 #include <test_support/quick_item_search.h>
-#include <test_support/tree_paths.h>
+#include <test_support/station_texts.h>
 #include <station/shell/station_qml_types.h>
 
 #include <QQmlComponent>
@@ -18,7 +18,6 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSignalSpy>
-#include <QTranslator>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
@@ -45,7 +44,6 @@ class TestHardwareMismatchPopup : public QObject
     Q_OBJECT
 
 private:
-    QTranslator m_translator;
     std::unique_ptr<StationTest::AccessUsers> m_users;
     std::unique_ptr<BeHardwareMismatch> m_queue;
     std::unique_ptr<QQmlEngine> m_engine;
@@ -121,9 +119,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        QVERIFY(m_translator.load(
-            StationTest::buildPath(QStringLiteral(STATION_TEST_TRANSLATIONS_FOLDER "/hardware_mismatch_popup"))));
-        QCoreApplication::installTranslator(&m_translator);
+        // The texts as the station shows them, from its own English file.
+        QVERIFY(StationTest::installStationTexts());
         registerStationQmlTypes();
         m_glyph = Glyph::registerClass(QStringLiteral(":/fonts/"));
         QVERIFY(m_glyph);

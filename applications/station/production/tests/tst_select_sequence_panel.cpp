@@ -338,10 +338,10 @@ void TestSelectSequencePanel::answerWithAnotherSourceIsIgnored()
     QCOMPARE(ok.count(), 0);
     QVERIFY(!item(QStringLiteral("startButton"))->isEnabled());
 
-    // Its own answer is taken; a second one of the same tag comes too late.
-    Q_EMIT app->launchController()->sigSequenceLaunchInvalid(source, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeToolExpired));
+    // Its own answer is taken, as the sequencer gives it; a second one of the same tag comes too late.
+    app->launchController()->sltSequenceLaunchInvalid(source, SequenceLaunchValidation::refusal(SequenceLaunchValidation::CeToolExpired));
     QCOMPARE(pendingSource(), QString());
-    QCOMPARE(errorText(), QStringLiteral("The validity of a tool of the sequence has expired"));
+    QCOMPARE(errorText(), QStringLiteral("One or more tool validity dates have expired"));
     Q_EMIT app->launchController()->sigSequenceLaunchValid(source, SequenceLaunchValidation::acceptance(c_door, QStringLiteral("X")));
     QCoreApplication::processEvents();
     QCOMPARE(ok.count(), 0);
@@ -353,40 +353,57 @@ void TestSelectSequencePanel::refusalCodesShowTheirTexts_data()
     using Validation = SequenceLaunchValidation;
     using StationApplication::LaunchHandshake;
     QTest::addColumn<Validation>("refusal");
+    QTest::addColumn<bool>("fromTheSequencer");
     QTest::addColumn<QString>("text");
 
     // The application's own refusals.
-    QTest::newRow("busy") << LaunchHandshake::refusal(Validation::CeHalvoBusy, LaunchHandshake::c_halvoBusy)
+    QTest::newRow("busy") << LaunchHandshake::refusal(Validation::CeHalvoBusy, LaunchHandshake::c_halvoBusy) << false
                           << QStringLiteral("HALVO Corvel is busy");
     QTest::newRow("no sequencer") << LaunchHandshake::refusal(Validation::CeSequencerNotAvailable,
                                          LaunchHandshake::c_sequencerNotAvailable)
-                                  << QStringLiteral("Sequencer is not available");
+                                  << false << QStringLiteral("Sequencer is not available");
     QTest::newRow("not producing") << LaunchHandshake::refusal(Validation::CeHalvoNotProducing,
                                           LaunchHandshake::c_halvoNotProducing)
-                                   << QStringLiteral("HALVO is not in production");
+                                   << false << QStringLiteral("HALVO is not in production");
     QTest::newRow("load failed") << LaunchHandshake::refusal(Validation::CeInternalError, LaunchHandshake::c_loadFailed)
-                                 << QStringLiteral("Sequence launch failed (internal error)");
-    // The sequencer's, where one code has several reasons.
-    QTest::newRow("sequencer busy") << Validation::refusal(Validation::CeHalvoBusy)
-                                    << QStringLiteral("The station is busy: try again in a moment");
-    QTest::newRow("serial format") << Validation::refusal(Validation::CeSerialNotAvailable,
-                                          QStringLiteral("Sequencer_PreValidation_SerialFormatInvalid"))
-                                   << QStringLiteral("The serial number does not match the format the sequence expects");
-    QTest::newRow("serial finished") << Validation::refusal(Validation::CeSerialNotAvailable)
-                                     << QStringLiteral("A run of this serial number is already finished");
-    QTest::newRow("nothing to reset") << Validation::refusal(Validation::CeSerialNumberMissing,
-                                             QStringLiteral("Sequencer_PreValidation_NothingToReset"))
-                                      << QStringLiteral("There is no run to reset");
+                                 << false << QStringLiteral("Sequence launch failed (internal error)");
+    // The sequencer's, in the panel's words for their codes.
+    QTest::newRow("1 sequencer busy") << Validation::refusal(Validation::CeHalvoBusy) << true
+                                      << QStringLiteral("HALVO Corvel is busy");
+    QTest::newRow("3 missing") << Validation::refusal(Validation::CeSequenceMissing) << true
+                               << QStringLiteral("Sequence not found");
+    QTest::newRow("4 serial format") << Validation::refusal(Validation::CeSerialNotAvailable) << true
+                                     << QStringLiteral("Serial number format is invalid");
+    QTest::newRow("5 pending") << Validation::refusal(Validation::CeSequenceAlreadyStarted) << true
+                               << QStringLiteral("This serial number is already in use with a pending sequence");
+    QTest::newRow("6 finished") << Validation::refusal(Validation::CeSequenceFinished) << true
+                                << QStringLiteral("This serial number has already been used and completed");
+    QTest::newRow("7 tools") << Validation::refusal(Validation::CeToolNotAvailable) << true
+                             << QStringLiteral("One or more required tools are not available");
+    QTest::newRow("8 expired") << Validation::refusal(Validation::CeToolExpired) << true
+                               << QStringLiteral("One or more tool validity dates have expired");
+    QTest::newRow("10 not pending") << Validation::refusal(Validation::CeJobNotPending) << true
+                                    << QStringLiteral("No pending sequence found for this serial number");
+    QTest::newRow("12 serial missing") << Validation::refusal(Validation::CeSerialNumberMissing) << true
+                                       << QStringLiteral("Serial number is required");
+    // Where one code has two reasons, the other reason keeps the sequencer's text.
+    QTest::newRow("4 serial finished") << Validation::refusal(Validation::CeSerialNotAvailable,
+                                              Validation::c_serialFinishedId)
+                                       << true << QStringLiteral("A run of this serial number is already finished");
+    QTest::newRow("12 nothing to reset") << Validation::refusal(Validation::CeSerialNumberMissing,
+                                                Validation::c_nothingToResetId)
+                                         << true << QStringLiteral("There is no run to reset");
     // A requester that gives no text.
     Validation bare;
     bare.setErrorCode(Validation::CeSerialNotAvailable);
-    QTest::newRow("code without a text") << bare << QStringLiteral("Sequence launch failed (internal error)");
+    QTest::newRow("code without a text") << bare << true << QStringLiteral("Sequence launch failed (internal error)");
 }
 
-// Each refusal shows the message it carries.
+// Each refusal shows the panel's words for its code, or its own reason.
 void TestSelectSequencePanel::refusalCodesShowTheirTexts()
 {
     QFETCH(SequenceLaunchValidation, refusal);
+    QFETCH(bool, fromTheSequencer);
     QFETCH(QString, text);
     QVERIFY(prepare());
     silenceSequencer();
@@ -396,7 +413,11 @@ void TestSelectSequencePanel::refusalCodesShowTheirTexts()
     const QString source = pendingSource();
     QVERIFY(!source.isEmpty());
 
-    Q_EMIT m_station->application()->launchController()->sigSequenceLaunchInvalid(source, refusal);
+    LaunchController *controller = m_station->application()->launchController();
+    if (fromTheSequencer)
+        controller->sltSequenceLaunchInvalid(source, refusal);
+    else
+        Q_EMIT controller->sigSequenceLaunchInvalid(source, refusal);
     QCOMPARE(errorText(), text);
     QCOMPARE(pendingSource(), QString());
     QTRY_VERIFY(item(QStringLiteral("startButton"))->isEnabled());

@@ -298,6 +298,10 @@ void TestProfilePages::createNewReachesTheNewProfileState()
     QCOMPARE(m_page->property("contentState").toString(), QStringLiteral("newProfile"));
     QVERIFY(m_profiles->isProfileSelected());
     QVERIFY(item("ProfilesEdition")->isVisible());
+    // A new local profile may start from a backup file: the button of the import list's words.
+    click(item("profileKindLocal"));
+    QVERIFY(item("profileBackupButton")->isVisible());
+    QCOMPARE(item("profileBackupButton")->property("title").toString(), QStringLiteral("ProfilesEdition_Load_from_file"));
 
     // Cancel drops the new profile and goes back to the list.
     click(item("profileCancelButton"));

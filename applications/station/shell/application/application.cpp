@@ -141,6 +141,7 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     d->resultsController = new ResultsController(d->reportModels, this);
     d->resultsController->setSequencerSource([this] { return sequencerAvailable() ? d->sequencer.data() : nullptr; });
     ResultsController::registerQmlSingleton(d->resultsController);
+    d->relayResultsController();
     d->system = new System(this);
 
     bool converted = false;
@@ -158,6 +159,7 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     d->workplace = std::make_unique<WorkplaceController>(&d->workplaceHost, &engine);
     WorkplaceController *workplace = d->workplace.get();
     WorkplaceController::registerQmlSingleton(workplace);
+    d->relayWorkplaceController();
     BeSerialDeviceDetector::setConnectionCheck(
         [workplace](const QUuid &objectId) { return workplace->checkToolConnectionStatus(objectId); });
 
@@ -283,13 +285,13 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     int errorCode = 0;
     if (!QObject::connect(application, &Application::sigLoadPlugins, manager, &DPluginsManager::sltLoadPlugins))
         errorCode += 0x1;
-    if (!QObject::connect(workplace.get(), &WorkplaceController::sigGetPluginResource, manager,
+    if (!QObject::connect(application, &Application::sigGetPluginResource, manager,
             &DPluginsManager::sigGetPluginResource))
         errorCode += 0x2;
     if (!QObject::connect(manager, &DPluginsManager::sigPluginsLoaded, application, &Application::slotPluginsLoaded))
         errorCode += 0x10;
-    if (!QObject::connect(manager, &DPluginsManager::sigLetPluginResource, workplace.get(),
-            &WorkplaceController::letPluginResource))
+    if (!QObject::connect(manager, &DPluginsManager::sigLetPluginResource, application,
+            &Application::letPluginResource))
         errorCode += 0x20;
     if (!QObject::connect(manager, &DPluginsManager::sigAllInstancesDeleted, application,
             &Application::sltPluginManagerEmpty))
@@ -303,11 +305,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
 
     // The USB device register, through which the barcode reader and the
     // serial driver find their ports; it needs the plug-in manager's bus.
-    // Devices plugged in while the station runs join it as they come.
-    const QPointer<DUsbService> usbService = DUsbService::initService(
-        DUsbService::stationRegisterPath(configuration->configurationDirectoryPath()), application);
-    if (usbService && !usbService->deviceWatcher())
-        usbService->watchDevices(PreConfiguration::getData(QStringLiteral("usbDeviceTreePath")).toString());
+    application->loadUsbService(DUsbService::stationRegisterPath(configuration->configurationDirectoryPath()));
 
     // System services and the sequencer, when the configuration has its document.
     if (const QSharedPointer<QJsonObject> document = configuration->mainConfiguration()) {
@@ -420,6 +418,29 @@ Application::~Application()
     // Nothing else owns the configuration; it clears the process's instance when it goes.
     if (d->configuration)
         d->configuration->deleteLater();
+}
+
+void ApplicationPrivate::relayWorkplaceController()
+{
+    // Requests for a plug-in's resource reach the plug-in manager through
+    // the Application, and its answers come back the same way.
+    WorkplaceController *controller = workplace.get();
+    QObject::connect(controller, &WorkplaceController::sigGetPluginResource, q, &Application::sigGetPluginResource);
+    QObject::connect(q, &Application::letPluginResource, controller, &WorkplaceController::letPluginResource);
+    QObject::connect(controller, &WorkplaceController::modelsChanged, q, &Application::modelsChanged);
+    QObject::connect(controller, &WorkplaceController::deviceConnectionChanged, q,
+        &Application::deviceConnectionChanged);
+    QObject::connect(controller, &WorkplaceController::sigInternalGpioToolConnectionChanged, q,
+        &Application::sigInternalGpioToolConnectionChanged);
+}
+
+void Application::loadUsbService(const QString &registerFilePath)
+{
+    // One service per process: a live one is kept as it is (and the call
+    // logged). Devices plugged in while the station runs join it as they come.
+    const QPointer<DUsbService> usbService = DUsbService::initService(registerFilePath, this);
+    if (usbService && !usbService->deviceWatcher())
+        usbService->watchDevices(PreConfiguration::getData(QStringLiteral("usbDeviceTreePath")).toString());
 }
 
 bool Application::isEditorOnly() const

@@ -2,6 +2,7 @@
 
 #include <station/common/i_application_information.h>
 #include <station/common/i_panel_application.h>
+#include <station/common/system/system.h>
 
 #include <core/d_app_data.h>
 // Whole, not declared ahead: the property system registers the model's
@@ -9,6 +10,7 @@
 #include <trace/d_trace_display_model.h>
 #include <sequencer/controller/sequence_launch_validation.h>
 
+#include <QJsonValue>
 #include <QObject>
 #include <QRect>
 #include <QScopedPointer>
@@ -19,8 +21,13 @@
 #include <QVariantMap>
 
 class BeHardwareMismatch;
+class BeSerialDeviceDetector;
+class BeUsbDeviceDetector;
 class DSystemVariables;
+class OLM_Device;
 class OLM_DFolderNotificationItem;
+class OLM_DNotificationItem;
+class OLM_Tool;
 class QQmlApplicationEngine;
 class QQuickItem;
 class ResultsController;
@@ -60,6 +67,14 @@ class LaunchController;
  * (launchController()), which the Application makes over its function-mode
  * stack and binds to the sequencer.
  *
+ * The screens reach the station through this object: every request about
+ * launches, the workplace and the results files is a member of its own,
+ * handed over to the controller that does the work (launchController(),
+ * workplaceController(), resultsController()), and each of their outcomes
+ * is a signal of its own, passed on from that controller once. The screens
+ * of the features may ask the controllers, their modules' singletons,
+ * directly; a page listens to one of the two, never to both.
+ *
  * The station's function mode is a stack whose bottom is always
  * CeAfmWelcome; the pages push their mode when they open and quit it when
  * they close.
@@ -72,6 +87,8 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_OBJECT
     Q_INTERFACES(IApplicationInformation IPanelApplication)
 
+    //! The serial number a new run gets when the operator types none; read again at each sigSequenceSelected().
+    Q_PROPERTY(QString newDefaultSerialNumber READ getNewDefaultSerialNumber NOTIFY sigSequenceSelected)
     Q_PROPERTY(int windowVisibilityMode READ windowVisibilityMode NOTIFY sigScreenModeChanged)
     Q_PROPERTY(QRect windowRect READ windowRect CONSTANT)
     Q_PROPERTY(QString autoLogin READ autoLogin CONSTANT)
@@ -94,11 +111,18 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(QVariantList maintenancePagesModel READ getMaintenancePagesModel NOTIFY functionModeChanged)
     Q_PROPERTY(bool configChanged READ configChanged NOTIFY sigConfigChanged)
     Q_PROPERTY(bool configReseted READ configReseted NOTIFY configResetedChanged)
+    Q_PROPERTY(bool internalGpioToolConnected READ isInternalGpioToolConnected NOTIFY
+                   sigInternalGpioToolConnectionChanged)
     Q_PROPERTY(bool nfcEnabled READ nfcEnabled CONSTANT)
     Q_PROPERTY(DTraceDisplayModel *logMessagesModel READ logMessagesModel CONSTANT)
+    //! Always true: bindings pass it to the model getters to be evaluated again on modelsChanged().
+    Q_PROPERTY(bool modelUpdated READ modelUpdated NOTIFY modelsChanged)
+    Q_PROPERTY(BeUsbDeviceDetector *usbDeviceDetector READ usbDeviceDetector CONSTANT)
+    Q_PROPERTY(BeSerialDeviceDetector *serialDeviceDetector READ serialDeviceDetector CONSTANT)
     Q_PROPERTY(DSystemVariables *systemVariables READ systemVariables CONSTANT)
     //! The devices whose reported model is not their configured reference, shown once each at login.
     Q_PROPERTY(BeHardwareMismatch *hardwareMismatch READ hardwareMismatch CONSTANT)
+    Q_PROPERTY(bool workspaceLoaded READ workspaceLoaded NOTIFY workspaceLoadedChanged)
     Q_PROPERTY(bool isEditorOnly READ isEditorOnly CONSTANT)
     Q_PROPERTY(bool isNewConfigLoaded READ newConfigLoaded NOTIFY sigNewConfigLoaded)
     Q_PROPERTY(bool soundAvailable READ soundAvailable NOTIFY sigSoundAvailabilityChanged)
@@ -139,6 +163,12 @@ public:
      * workspace it builds.
      */
     WorkplaceController *workplaceController() const;
+    //! Has the workplace rebuild the workspace from its elements file (an editor with profiles; a station restarts).
+    Q_INVOKABLE void reloadWorkspace();
+    //! Draws the workspace into the configuration page's graph item "graph".
+    Q_INVOKABLE void initializeTopologyGraph();
+    //! Draws it, read-only, into the maintenance page's "maintenanceGraph".
+    Q_INVOKABLE void initializeMaintenanceGraph();
 
     // --- Shutdown ---------------------------------------------------------
 
@@ -149,9 +179,10 @@ public:
     /*!
      * The final clean-up: arms the shutdown watchdog, disconnects the
      * tools, releases the plug-in manager, ends the event loop with the
-     * closing mode and stops the application's timers.
+     * closing mode and stops the application's timers. The header's quit
+     * calls it from QML, so that it is invokable.
      */
-    void sltCloseApplication();
+    Q_INVOKABLE void sltCloseApplication();
     //! Stops and disconnects the application's own timers.
     void clearTimers();
     //! True while a production sequence is open or the synchronisation has work pending.
@@ -159,16 +190,68 @@ public:
     //! A registered service reports that it stopped.
     void sltServiceStopped(const QUuid &serviceUuid, const QString &serviceName, bool unexpected);
 
-    // --- Services for the screens -----------------------------------------
+    // --- The workplace's devices and tools (the workplace controller's) ---
+    //
+    // Each tolerates a missing workspace: it answers false, null, an empty
+    // list or does nothing. Edits mark the configuration changed.
 
-    // Kept: the plug-ins' maintenance panels call these two as application.<name>.
+    //! Sets each key's value into the parameter of that id of the element \a objectId; marks a change.
     Q_INVOKABLE void updatePluginParameters(const QUuid &objectId, const QVariantMap &parameters);
+    //! Writes the element file when the configuration is marked changed, then clears the mark.
     Q_INVOKABLE void saveMaintenanceToFile();
-    // Kept for the panel back-ends (IPanelApplication); the screens ask the workplace controller.
-    bool isCameraPositioningTool(const QString &toolName) const override;
-    QUuid getToolObjectIdFromName(const QString &objectName) const override;
-    void sendCommandTo(const QString &command, const QUuid &destinationUuid = QUuid(),
-                       const QVariantMap &parameters = QVariantMap()) override;
+    //! Adds a device of plug-in \a uuid linked to the driver \a link_plugin_uuid.
+    Q_INVOKABLE void addDevice(const QString &uuid, const QString &link_plugin_uuid, const QString &reference,
+                               const QString &opType, const QString &opRev);
+    //! Adds a tool of plug-in \a uuid on the device \a deviceUid.
+    Q_INVOKABLE void addTool(const QString &uuid, const QString &deviceUid, const QString &reference);
+    //! Deletes the device \a objId (its tools stay) and draws the topology again.
+    Q_INVOKABLE bool deleteDevice(const QString &objId);
+    //! Deletes the tool \a objId and draws the topology again.
+    Q_INVOKABLE bool deleteTool(const QString &objId);
+    //! The tools linked to the device \a deviceId; empty for a null id.
+    QStringList getLinkedToolsToDevice(const QUuid &deviceId) const;
+    //! The plug-in of the tool \a toolId; null, with a critical line, without a workspace.
+    QUuid getPluginIdByToolId(const QUuid &toolId) const;
+    //! The devices' list model; the argument only makes a binding evaluate again.
+    Q_INVOKABLE OLM_Device *getDevicesModel(bool unused = false) const;
+    /*!
+     * The tools of type \a toolType (-1 to 8); with bit 7 (0x80) set, the
+     * second list of that type (the tools with a backup). Null for any
+     * other type.
+     */
+    Q_INVOKABLE OLM_Tool *getToolsModel(bool unused, int toolType) const;
+    //! The header's device entries.
+    Q_INVOKABLE OLM_DNotificationItem *getDevicesNotifications(bool unused = false) const;
+    //! The "channels" parameter of the tool \a toolName; JSON null for an empty name.
+    Q_INVOKABLE QJsonValue getToolChannels(const QString &toolName) const;
+    Q_INVOKABLE bool isToolChannelLinked(const QString &toolName, const QString &channelName) const;
+    Q_INVOKABLE bool isCameraPositioningTool(const QString &toolName) const override;
+    //! The station's own GPIO names of \a type ("digitalInput", "digitalOutput" …).
+    Q_INVOKABLE QStringList getInternalGpio(const QString &type) const;
+    //! The launch inputs of the I/O launch, each {"name", "value", "enabled"}.
+    Q_INVOKABLE QVariantList getInternalGpioLaunchInputs() const;
+    //! Asks every device for its identity again (the hardware mismatch queue hears the answers).
+    Q_INVOKABLE void recheckHardwareIdentities();
+    Q_INVOKABLE bool checkToolConnectionStatus(const QUuid &toolUuid) const;
+    bool isInternalGpioToolConnected() const;
+    bool modelUpdated() const { return true; }
+    //! The object id of the configured element named \a objectName, from the plug-in manager; null when none.
+    Q_INVOKABLE QUuid getToolObjectIdFromName(const QString &objectName) const override;
+    //! The process's detectors, made on the first read.
+    BeUsbDeviceDetector *usbDeviceDetector() const;
+    BeSerialDeviceDetector *serialDeviceDetector() const;
+    /*!
+     * Starts the process's USB device service on the register at
+     * \a registerFilePath, watching the devices plugged in and removed
+     * under the start-up setting "usbDeviceTreePath". Called once by the
+     * constructor; while the service lives a later call keeps it as it is
+     * and logs an error.
+     */
+    void loadUsbService(const QString &registerFilePath);
+    //! The station has no NFC reader (nfcEnabled is false): there are no badge commands to declare.
+    void loadNfcReaderCommands();
+
+    // --- Services for the screens -----------------------------------------
 
     Q_INVOKABLE void notifySuccess(const QString &message);
     Q_INVOKABLE void notifyError(const QString &message);
@@ -243,9 +326,45 @@ public:
 
     //! The production screens' launch controller, made with the Application.
     LaunchController *launchController() const;
-    //! Kept: the rework panel's back-end calls it through IPanelApplication; the launch controller's.
-    bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
-                               const QString &rawInput) override;
+    /*!
+     * First step of a launch: refused at once with sigSequenceLaunchInvalid()
+     * when no sequencer exists or the station is not on its home mode,
+     * otherwise asked of the sequencer (sigRequestSequenceLaunch()), whose
+     * valid answer prepares the run and comes as sigSequenceLaunchValid().
+     * A request that is not the operator's first emits sigRequestPopupCancel().
+     */
+    Q_INVOKABLE void requestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
+                                           const QString &serialNo, int launchMode, const QString &source);
+    //! A launch by sequence file base name; \a rawInput and \a resultsIndex wait for the answer to \a source.
+    Q_INVOKABLE void requestSequenceLaunchByBaseName(const QString &baseName, const QString &serialNo,
+                                                     int launchMode, const QString &source,
+                                                     const QString &rawInput = QString(), int resultsIndex = -1);
+    //! Loads the sequence for a run; true when the run's tools were assigned.
+    Q_INVOKABLE bool prepareSequenceLaunch(const QString &sequenceName, const QString &serialNumber,
+                                           int resultsIndex, const QString &rawInput, bool resetSequence);
+    //! Loads the finished run of \a reportFilename for rework; true when its tools were assigned.
+    Q_INVOKABLE bool prepareSequenceRework(const QString &sequenceName, const QString &reportFilename,
+                                           const QString &rawInput) override;
+    //! First step of a stop: only in production mode, else sigSequenceStopInvalid() with "halvo_not_producing".
+    Q_INVOKABLE void requestSequenceStop(const QString &source);
+    // Run controls: each does nothing without a sequencer.
+    Q_INVOKABLE void startSequence();
+    Q_INVOKABLE void pauseSequence();
+    Q_INVOKABLE void resumeSequence();
+    Q_INVOKABLE void abortSequence();
+    Q_INVOKABLE void reworkSequenceGoToNextStep();
+    //! Skips the current action (0), step (1) or the rest of the sequence (2); refused without the right S or F.
+    Q_INVOKABLE void skipSequence(const int &skipType, const QString &comment);
+    //! Leaves the rework: the sequencer's rework flag is cleared, then the run aborted.
+    Q_INVOKABLE void clearSequenceRework();
+    //! Whether \a validator (".*" when empty) matches anywhere in \a serialNumber; anchors are the pattern's own.
+    Q_INVOKABLE bool checkSerialNumberValidity(const QString &serialNumber, const QString &validator);
+    //! The configuration's serial-number pattern; empty without a configuration.
+    Q_INVOKABLE QString getSerialNumberValidator() const;
+    //! The next default serial number (the property newDefaultSerialNumber).
+    QString getNewDefaultSerialNumber();
+    //! Records the operator's choice (an empty name does nothing) and emits sigSequenceSelected().
+    Q_INVOKABLE void setSelectedSequence(const QString &seqName);
 
     //! Pushes \a mode (CeAfmWelcome first on an empty stack); true.
     Q_INVOKABLE bool setFunctionMode(DAppData::EnApplicationFunctionMode mode);
@@ -270,20 +389,33 @@ public:
     //! The position of the configuration tab opened first.
     Q_INVOKABLE int getConfigurationPagesDefaultIndex() const;
 
-    // --- Launch scripts -------------------------------------------------------
+    // --- Launch scripts (the launch controller's) --------------------------
 
-    //! Kept: the widget library's file selector calls it; the launch controller's.
+    //! Whether \a path is a script archive whose "script.py" unpacks.
+    bool openScriptFile(const QString &path);
+    //! Installs the script archive \a path into the general scripts folder; its stored name, empty on failure.
     Q_INVOKABLE QString addScriptFile(const QString &path);
-    //! Kept: the widget library's file selector calls it; the launch controller's.
+    //! Installs the launch script's data file \a path; anything the station could run as Python is refused.
     Q_INVOKABLE QString addScriptDataFile(const QString &path);
+    //! Whether \a path is a Python script, by its suffix or its first line.
+    bool isPythonScript(const QString &path);
+    /*!
+     * Runs the installed launch script on the scanned \a text: {"sequenceId"
+     * and, when the script gave them, "serialNumber", "variables",
+     * "autoStart"} or {"errorMessage"}; empty when the option is off.
+     */
+    Q_INVOKABLE QVariantMap getDataFromLaunchScript(const QString &text);
+    //! Where installed script archives and data files lie.
+    QString generalScriptsDirectoryPath() const;
 
     // --- Remote commands and login ------------------------------------------
 
     /*!
-     * Has the launch controller declare the scanned commands and the step
-     * sounds on the Application's endpoint (see
-     * LaunchController::loadBarcodeCommands()). Called once by the
-     * constructor; later calls do nothing. Their outcomes come as this
+     * Declares the scanned commands and the step sound on the Application's
+     * endpoint (the handlers cmdSetLanguage() … cmdPlaySound()) and has the
+     * launch controller make the barcode reader and record the code patterns
+     * with it (see LaunchController::recordBarcodeCommands()). Called once
+     * by the constructor; later calls do nothing. Their outcomes come as this
      * object's signals sigCmdCb…, sigClickButtonByBarcode(),
      * sigTextSetByBarcode() and sigMaintenanceCbReceived(), relayed from
      * the controller: the widget library, the maintenance page and the
@@ -312,7 +444,8 @@ public Q_SLOTS:
     void doShutdown();
     void doReboot();
     void setNextRebootHardOne();
-    void quitApplication(int closingMode);
+    //! Starts the shutdown that ends with \a closingMode; the window's close asks for CeCmSoftReboot (2).
+    void quitApplication(System::EnClosingMode closingMode);
     void sltFinalizeShutdown();
 
     void Log(const QString &value);
@@ -348,13 +481,41 @@ public Q_SLOTS:
     void printNetworkConfig();
     void initNFC();
 
-    //! Kept: the maintenance page calls it; the launch controller's capture of scans.
+    //! While set, a scanned command is shown to the maintenance page (sigMaintenanceCbReceived) instead of acting.
     void catchCbForMaintenance(bool enable);
-    //! Kept: the maintenance page calls it; the launch controller's.
+    //! The same flag for badges; nothing reads it yet.
     void catchNfcForMaintenance(bool enable);
+
+    // The workplace's commands (the workplace controller's).
+    //! Connects the device \a objectId again; false, with a critical line, without a workspace.
+    bool connectDevice(const QUuid &objectId);
+    //! Sends \a command to the tool \a destinationUuid; the answer comes as commandReplyReceived().
+    void sendCommandTo(const QString &command, const QUuid &destinationUuid = QUuid(),
+                       const QVariantMap &parameters = QVariantMap()) override;
+    //! Tells the workspace whether the operator is on the bare main menu.
+    void updateMainMenuStatus(bool isActive);
+    //! Asks the instance \a objectId for its resource \a resourceName; it comes as letPluginResource().
+    void getPluginResource(const QUuid &objectId, const QString &resourceName);
+
+    // The results files of finished runs (the results controller's); each
+    // request answers through its signal, also when it is refused.
+    //! Lists the PDF reports directory again, unless a listing is under way.
+    void refreshReportList();
+    //! pdfGenerationStarted() once the generation is handed on, then pdfGenerationCompleted().
+    void generatePdfFromResultFile(const QString &resultFileName, const QString &templateName);
+    //! Deletes the report named by the file-name part of \a pdfFileName; pdfReportDeleted().
+    void deletePdfReport(const QString &pdfFileName);
+    //! Deletes a results database and, when \a alsoDeleteAssociated, its PDF and CSV files; resultsDatabaseDeleted().
+    void deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated);
+    //! The PDF report's and the CSV file's names of the run of \a dbFileName that exist.
+    QStringList getAssociatedResultFiles(const QString &dbFileName) const;
+    //! Renders the example run with the template \a templateFileName; sigReportExamplePreviewDone().
+    void generateReportExamplePreview(const QString &templateFileName);
 
 Q_SIGNALS:
     void sigLoadPlugins(const QStringList &pluginsPaths, QSharedPointer<QJsonObject> configuration);
+    //! A sequence was chosen or prepared; newDefaultSerialNumber may have changed.
+    void sigSequenceSelected();
     void sigClickButtonByBarcode(const QString &button);
     void sigTextSetByBarcode(const QString &text, bool carriageReturn);
     void sigCmdCbStart();
@@ -363,6 +524,10 @@ Q_SIGNALS:
     void sigCmdCbReturn();
     void sigCmdCbOpenPage(const QString &pageName);
     void sigCmdCbOpenMainScreen();
+    //! A plug-in resource request, for the plug-in manager.
+    void sigGetPluginResource(const QUuid &objectId, const QString &resourceName);
+    //! A plug-in's answer to getPluginResource(), from the plug-in manager.
+    void letPluginResource(const QUuid &objectId, const QString &resourceName, const QByteArray &resourceContent);
     void sigSaveAllConfig();
     void sigMaintenanceCbReceived(const QString &value);
     void sigMaintenanceNfcReceived(const QString &value);
@@ -375,17 +540,46 @@ Q_SIGNALS:
     void serviceErrorMessageChanged();
     void serviceStoppedUnexpectedly(const QString &serviceName);
     void notificationRequested(const QString &kind, const QString &message);
+    //! The outcome of a preview: \a message is the image file's path on success, else the translated refusal.
+    void sigReportExamplePreviewDone(bool doneOk, const QString &message);
+    //! A generation was handed on; \a fileName is the results database's name.
+    void pdfGenerationStarted(const QString &fileName);
+    //! The outcome of a generation: on a refusal \a fileName is the results database's name, else the PDF file's.
+    void pdfGenerationCompleted(bool success, const QString &message, const QString &fileName);
+    //! The template \a resultFileName recorded, as the sequencer found it.
+    void reportTemplateRetrieved(const QString &resultFileName, const QString &templateName);
+    void pdfReportDeleted(bool doneOk, const QString &message, const QString &fileName);
+    void resultsDatabaseDeleted(bool doneOk, const QString &message, const QString &dbFileName,
+                                const QStringList &associatedDeletedFiles);
     void logMessagesChanged();
     void sigConfigChanged();
     void sigSoundAvailabilityChanged();
     //! A tool's answer to sendCommandTo(), for the panel back-ends.
     void commandReplyReceived(const QString &command, const QVariantMap &data);
+    //! The workspace's lists or notifications changed.
+    void modelsChanged();
+    void deviceConnectionChanged(const QUuid &deviceId, bool connected);
+    void sigInternalGpioToolConnectionChanged(bool connected);
     void workspaceLoadedChanged();
     void busyBeforeShutdownChanged();
     void configResetedChanged();
     void applyFadeOut();
     void networkFoldersNotificationsChanged();
     void removableFoldersNotificationsChanged();
+    //! To the sequencer: validate this launch and answer for \a source.
+    void sigRequestSequenceLaunch(const QString &jobId, const QString &jobVersion, const QString &jobName,
+                                  const QString &serialNo, const QString &serialValidator, int launchMode,
+                                  const QString &source);
+    //! To the sequencer: stop the running sequence, if any, and answer for \a source.
+    void sigRequestSequenceStop(const QString &source);
+    //! The run of \a source is prepared and the station is in production mode.
+    void sigSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
+    //! The launch of \a source is refused; the validation carries the code, the reason and the text a page shows.
+    void sigSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
+    void sigSequenceStopValid(const QString &source);
+    void sigSequenceStopInvalid(const QString &source, const QString &errorMessage);
+    //! A remote launch is about to take over the screen: the pages close their popups.
+    void sigRequestPopupCancel();
 
 private Q_SLOTS:
     // --- MQTT command binding ----------------------------------------------
@@ -416,7 +610,33 @@ private Q_SLOTS:
     void updateFolderNotifications();
     void doUpdateFolderNotifications();
 
+    // The sequencer's answers to the handshake, which reach the launch controller.
+    void sltSequenceLaunchValid(const QString &source, const SequenceLaunchValidation &validation);
+    void sltSequenceLaunchInvalid(const QString &source, const SequenceLaunchValidation &validation);
+    void sltSequenceStopValid(const QString &source);
+    void sltSequenceStopInvalid(const QString &source, const QString &errorMessage);
+    // The sequencer's answers about the results files, which reach the results controller.
+    void sltPdfGeneratedFromResultFile(bool success, const QString &message, const QString &fileName);
+    void sltBuildReportExamplePreviewDone(bool doneOk, const QString &filePath = QString());
+
 private:
+    // The bus commands of the scanned codes and of the step sounds, which
+    // loadBarcodeCommands() declares on the station's endpoint; the launch
+    // controller checks their sender and does their work.
+    void cmdSetLanguage(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdClickButton(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdStartCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdStopCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdValidateCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdReturnCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdOpenPageCommand(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdSetLogin(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdSetText(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdSetMainScreen(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    void cmdPlaySound(const QUuid &source, const QString &command, const QVariantMap &parameters);
+    //! False, after sigMaintenanceCbReceived() with the scan, while the maintenance page captures scans.
+    bool notCatchedCbByMaintenance(const QVariantMap &parameters);
+
     friend class ApplicationPrivate;
     QScopedPointer<ApplicationPrivate> d;
 };

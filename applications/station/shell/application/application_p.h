@@ -139,6 +139,9 @@ public:
     QPointer<Workspace> linkedWorkspace;
     QPointer<DInformationServer> linkedInformationServer;
 
+    // The results files: the results controller's outcomes, passed on as the Application's.
+    void relayResultsController();
+
     // Launch, stop and rework: the stack of function modes, and the
     // production screens' controller over it (the singleton
     // "LaunchController" of Station.Production).
@@ -192,6 +195,8 @@ public:
     };
     WorkplaceHost workplaceHost { *this };
     std::unique_ptr<WorkplaceController> workplace;
+    //! The workplace controller's outcomes, passed on as the Application's.
+    void relayWorkplaceController();
     //! Sets the workspace, for the application and its workplace controller alike.
     void setWorkspace(Workspace *workspace);
 };

@@ -16,7 +16,87 @@ using StationApplication::RecoveryCode;
 
 void Application::loadBarcodeCommands()
 {
-    d->launchController->loadBarcodeCommands(d->messenger.data(), c_messengerId);
+    // Once per station: a second declaration would run every handler twice.
+    if (!d->launchController->recordBarcodeCommands(d->messenger.data(), c_messengerId))
+        return;
+    using Handler = void (Application::*)(const QUuid &, const QString &, const QVariantMap &);
+    const QList<QPair<QString, Handler>> commands {
+        { QStringLiteral("setLanguage"), &Application::cmdSetLanguage },
+        { QStringLiteral("clickButton"), &Application::cmdClickButton },
+        { QStringLiteral("startCommand"), &Application::cmdStartCommand },
+        { QStringLiteral("stopCommand"), &Application::cmdStopCommand },
+        { QStringLiteral("validateInstruction"), &Application::cmdValidateCommand },
+        { QStringLiteral("returnInstruction"), &Application::cmdReturnCommand },
+        { QStringLiteral("PageSelectCommand"), &Application::cmdOpenPageCommand },
+        { QStringLiteral("setLogin"), &Application::cmdSetLogin },
+        { QStringLiteral("setText"), &Application::cmdSetText },
+        { QStringLiteral("MainScreenCommand"), &Application::cmdSetMainScreen },
+        { QStringLiteral("playSound"), &Application::cmdPlaySound },
+    };
+    for (const auto &command : commands)
+        d->messenger->declareCommand(command.first, DMessenger::CommandHandler(this, command.second));
+}
+
+// The handlers of the bus commands: the launch controller checks the
+// sender and offers each scan to the maintenance page first.
+void Application::cmdSetLanguage(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdClickButton(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdStartCommand(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdStopCommand(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdValidateCommand(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdReturnCommand(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdOpenPageCommand(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdSetLogin(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdSetText(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdSetMainScreen(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+void Application::cmdPlaySound(const QUuid &source, const QString &command, const QVariantMap &parameters)
+{
+    d->launchController->runScannedCommand(source, command, parameters);
+}
+
+bool Application::notCatchedCbByMaintenance(const QVariantMap &parameters)
+{
+    return d->launchController->notCatchedCbByMaintenance(parameters);
 }
 
 void Application::catchCbForMaintenance(bool enable)

@@ -44,8 +44,6 @@ void ApplicationPrivate::markConfigurationChanged()
     Q_EMIT q->sigConfigChanged();
 }
 
-// Kept for the plug-ins' maintenance panels and the panel back-ends: the
-// screens ask the workplace controller itself.
 void Application::updatePluginParameters(const QUuid &objectId, const QVariantMap &parameters)
 {
     d->workplace->updatePluginParameters(objectId, parameters);
@@ -56,9 +54,90 @@ void Application::saveMaintenanceToFile()
     d->workplace->saveMaintenanceToFile();
 }
 
+void Application::addDevice(const QString &uuid, const QString &link_plugin_uuid, const QString &reference,
+                            const QString &opType, const QString &opRev)
+{
+    d->workplace->addDevice(uuid, link_plugin_uuid, reference, opType, opRev);
+}
+
+void Application::addTool(const QString &uuid, const QString &deviceUid, const QString &reference)
+{
+    d->workplace->addTool(uuid, deviceUid, reference);
+}
+
+bool Application::deleteDevice(const QString &objId)
+{
+    return d->workplace->deleteDevice(objId);
+}
+
+bool Application::deleteTool(const QString &objId)
+{
+    return d->workplace->deleteTool(objId);
+}
+
+QStringList Application::getLinkedToolsToDevice(const QUuid &deviceId) const
+{
+    return d->workplace->getLinkedToolsToDevice(deviceId);
+}
+
+QUuid Application::getPluginIdByToolId(const QUuid &toolId) const
+{
+    return d->workplace->getPluginIdByToolId(toolId);
+}
+
+OLM_Device *Application::getDevicesModel(bool unused) const
+{
+    return d->workplace->getDevicesModel(unused);
+}
+
+OLM_Tool *Application::getToolsModel(bool unused, int toolType) const
+{
+    return d->workplace->getToolsModel(unused, toolType);
+}
+
+OLM_DNotificationItem *Application::getDevicesNotifications(bool unused) const
+{
+    return d->workplace->getDevicesNotifications(unused);
+}
+
+QJsonValue Application::getToolChannels(const QString &toolName) const
+{
+    return d->workplace->getToolChannels(toolName);
+}
+
+bool Application::isToolChannelLinked(const QString &toolName, const QString &channelName) const
+{
+    return d->workplace->isToolChannelLinked(toolName, channelName);
+}
+
 bool Application::isCameraPositioningTool(const QString &toolName) const
 {
     return d->workplace->isCameraPositioningTool(toolName);
+}
+
+QStringList Application::getInternalGpio(const QString &type) const
+{
+    return d->workplace->getInternalGpio(type);
+}
+
+QVariantList Application::getInternalGpioLaunchInputs() const
+{
+    return d->workplace->getInternalGpioLaunchInputs();
+}
+
+void Application::recheckHardwareIdentities()
+{
+    d->workplace->recheckHardwareIdentities();
+}
+
+bool Application::checkToolConnectionStatus(const QUuid &toolUuid) const
+{
+    return d->workplace->checkToolConnectionStatus(toolUuid);
+}
+
+bool Application::isInternalGpioToolConnected() const
+{
+    return d->workplace->isInternalGpioToolConnected();
 }
 
 QUuid Application::getToolObjectIdFromName(const QString &objectName) const
@@ -66,9 +145,34 @@ QUuid Application::getToolObjectIdFromName(const QString &objectName) const
     return d->workplace->getToolObjectIdFromName(objectName);
 }
 
+BeUsbDeviceDetector *Application::usbDeviceDetector() const
+{
+    return d->workplace->usbDeviceDetector();
+}
+
+BeSerialDeviceDetector *Application::serialDeviceDetector() const
+{
+    return d->workplace->serialDeviceDetector();
+}
+
+bool Application::connectDevice(const QUuid &objectId)
+{
+    return d->workplace->connectDevice(objectId);
+}
+
 void Application::sendCommandTo(const QString &command, const QUuid &destinationUuid, const QVariantMap &parameters)
 {
     d->workplace->sendCommandTo(command, destinationUuid, parameters);
+}
+
+void Application::updateMainMenuStatus(bool isActive)
+{
+    d->workplace->updateMainMenuStatus(isActive);
+}
+
+void Application::getPluginResource(const QUuid &objectId, const QString &resourceName)
+{
+    d->workplace->getPluginResource(objectId, resourceName);
 }
 
 // --- Notifications -----------------------------------------------------------
@@ -443,3 +547,4 @@ void Application::reloadMonitorMode()
 void Application::printNetworkConfig() { }
 // This station has no NFC reader.
 void Application::initNFC() { }
+void Application::loadNfcReaderCommands() { }

@@ -27,5 +27,5 @@ void Application::doReboot()
 }
 
 void Application::setNextRebootHardOne() { d->nextRebootHard = true; }
-void Application::quitApplication(int closingMode) { d->shutdown->quit(closingMode); }
+void Application::quitApplication(System::EnClosingMode closingMode) { d->shutdown->quit(closingMode); }
 void Application::sltFinalizeShutdown() { QCoreApplication::quit(); }

@@ -237,6 +237,21 @@ WorkplaceController *Application::workplaceController() const
     return d->workplace.get();
 }
 
+void Application::reloadWorkspace()
+{
+    d->workplace->reloadWorkspace();
+}
+
+void Application::initializeTopologyGraph()
+{
+    d->workplace->initializeTopologyGraph();
+}
+
+void Application::initializeMaintenanceGraph()
+{
+    d->workplace->initializeMaintenanceGraph();
+}
+
 bool Application::workspaceLoaded() const
 {
     return !d->workspace.isNull();

@@ -65,9 +65,12 @@ Workspace::Workspace(QObject *parent, QSharedPointer<QJsonObject> mainConfig)
 {
     d->loadingOk = !mainConfig.isNull();
     // The device and tool models are shared with QML without a Qt parent;
-    // the workspace deletes them itself.
+    // the workspace deletes them itself. QML would take a parentless object
+    // handed to it for its own and delete it too.
     d->devices = new OLM_Device();
     d->tools = new OLM_Tool();
+    QQmlEngine::setObjectOwnership(d->devices, QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(d->tools, QQmlEngine::CppOwnership);
     d->notifications = new OLM_DNotificationItem(this);
     d->configuration = DBeConfiguration::getInstance();
     // The loading time-out is armed whatever becomes of the bus below, so

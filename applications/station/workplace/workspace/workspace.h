@@ -166,9 +166,9 @@ public:
     //! Sets whether the main menu is active; the I/O launch only starts sequences while it is.
     void updateMainMenuStatus(bool active);
 
-    //! The devices in display order, as the screens see them.
+    //! The devices in display order, as the screens see them; the workspace's own, whoever reads it.
     OLM_Device *devicesModel() const;
-    //! The tools in display order.
+    //! The tools in display order; the workspace's own, whoever reads it.
     OLM_Tool *toolsModel() const;
     //! One connection-status item per device.
     OLM_DNotificationItem *notificationsModel() const;

@@ -9,6 +9,8 @@
 #include <QSharedPointer>
 #include <QString>
 
+#include <memory>
+
 namespace DevicePanel {
 
 /*!
@@ -24,14 +26,16 @@ namespace DevicePanel {
  * click never spins the event loop.
  *
  * Devices differ in a few keys only, given as a Dialect by the derived
- * class.
+ * class. A derived panel may hold its status list in a list class of its
+ * own name and declare statusChannelsModel again with that type.
  */
 class DEVICE_PANEL_EXPORT BeMaintenanceDevicePanel : public DAbstractPluginBackend
 {
     Q_OBJECT
     Q_PROPERTY(QString connectionPath READ connectionPath NOTIFY connectionPathChanged FINAL)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged FINAL)
-    Q_PROPERTY(DevicePanel::OLM_DDevicePanelChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged FINAL)
+    // Not final: a device's panel declares it again with its own list type.
+    Q_PROPERTY(DevicePanel::OLM_DDevicePanelChannel *statusChannelsModel READ statusChannelsModel NOTIFY channelsModelChanged)
 
 public:
     //! The keys in which devices differ.
@@ -50,7 +54,7 @@ public:
 
     QString connectionPath() const { return m_connectionPath; }
     QString version() const { return m_version; }
-    OLM_DDevicePanelChannel *statusChannelsModel() { return &m_statusModel; }
+    OLM_DDevicePanelChannel *statusChannelsModel() { return m_statusModel.get(); }
 
     void setConnectionPath(const QString &path);
     void setVersion(const QString &version);
@@ -80,8 +84,12 @@ signals:
 
 protected:
 
+    /*!
+     * \a statusModel is the status list, of the derived panel's own list
+     * class; a plain OLM_DDevicePanelChannel when it is null.
+     */
     BeMaintenanceDevicePanel(const QString &className, const QString &logPrefix, const Dialect &dialect,
-                             QObject *parent);
+                             QObject *parent, std::unique_ptr<OLM_DDevicePanelChannel> statusModel = {});
 
     bool applyTreatmentReply(int index, const QString &command, const QVariantMap &reply) override;
     void treatmentReleased(int index, const QString &command, bool result) override;
@@ -99,7 +107,8 @@ private:
     const Dialect m_dialect;
     QString m_connectionPath;
     QString m_version;
-    OLM_DDevicePanelChannel m_statusModel;
+    //! Held without a parent, for the back-end's whole life.
+    const std::unique_ptr<OLM_DDevicePanelChannel> m_statusModel;
     //! Channels whose click waits for their pending treatment.
     QSet<int> m_heldClicks;
 };

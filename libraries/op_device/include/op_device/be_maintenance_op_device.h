@@ -26,7 +26,9 @@ class OP_DEVICE_EXPORT BeMaintenanceOpDevice : public DevicePanel::BeMaintenance
     Q_OBJECT
 
 protected:
-    BeMaintenanceOpDevice(const QString &className, const QString &logPrefix, QObject *parent);
+    //! \a statusModel is the device's own status list class (see BeMaintenanceDevicePanel).
+    BeMaintenanceOpDevice(const QString &className, const QString &logPrefix, QObject *parent,
+                          std::unique_ptr<DevicePanel::OLM_DDevicePanelChannel> statusModel = {});
 };
 
 } // namespace OpDevice

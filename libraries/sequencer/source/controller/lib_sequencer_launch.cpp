@@ -33,14 +33,6 @@ const QString c_keyType = QStringLiteral("type");
 const QString c_mqttSourcePrefix = QStringLiteral("mqtt:");
 const QString c_photoInputStepType = QStringLiteral("photoInput");
 const QString c_pausedStatus = QStringLiteral("paused");
-//% "The serial number does not match the format the sequence expects"
-const QString c_serialFormatInvalidId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialFormatInvalid"));
-//% "A run of this serial number is already finished"
-const QString c_serialNotAvailableId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialNotAvailable"));
-//% "No serial number given"
-const QString c_serialNumberMissingId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialNumberMissing"));
-//% "There is no run to reset"
-const QString c_nothingToResetId = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_NothingToReset"));
 
 /*
  * The tools table of the sequence file at \a filePath, read from its
@@ -125,17 +117,17 @@ SequenceLaunchValidation Sequencer::preValidateLaunch(const QString &baseName, c
     if (!checkSequencerAvailable())
         return Validation::refusal(Validation::CeHalvoBusy);
     if (serialNo.isEmpty())
-        return Validation::refusal(Validation::CeSerialNumberMissing, c_serialNumberMissingId);
+        return Validation::refusal(Validation::CeSerialNumberMissing);
     if (holdsPathSeparator(serialNo)) {
         D_LOG(warning) << "WARNING: Serial number refused, it holds a path separator :" << serialNo;
-        return Validation::refusal(Validation::CeSerialNotAvailable, c_serialFormatInvalidId);
+        return Validation::refusal(Validation::CeSerialNotAvailable);
     }
     if (!serialValidator.isEmpty()) {
         const QRegularExpression pattern(serialValidator);
         if (!pattern.isValid())
             D_LOG(critical) << "ERROR: Invalid serial number pattern :" << serialValidator << pattern.errorString();
         if (!pattern.isValid() || !pattern.match(serialNo).hasMatch())
-            return Validation::refusal(Validation::CeSerialNotAvailable, c_serialFormatInvalidId);
+            return Validation::refusal(Validation::CeSerialNotAvailable);
     }
 
     SequenceFileInfos infos;
@@ -170,13 +162,13 @@ SequenceLaunchValidation Sequencer::preValidateLaunch(const QString &baseName, c
         if (finished)
             return Validation::refusal(Validation::CeSequenceFinished);
         if (!pending)
-            return Validation::refusal(Validation::CeSerialNumberMissing, c_nothingToResetId);
+            return Validation::refusal(Validation::CeSerialNumberMissing, Validation::c_nothingToResetId);
         return Validation::acceptance(resolvedBaseName, serialNo, false, true);
     case Validation::CeStart:
         break;
     }
     if (finished)
-        return Validation::refusal(Validation::CeSerialNotAvailable, c_serialNotAvailableId);
+        return Validation::refusal(Validation::CeSerialNotAvailable, Validation::c_serialFinishedId);
     if (pending && fromMqtt)
         return Validation::refusal(Validation::CeSequenceAlreadyStarted);
     return Validation::acceptance(resolvedBaseName, serialNo, pending, false);

@@ -19,8 +19,9 @@ const ErrorTexts c_errorTexts[] = {
     //% "The sequence does not exist on this station"
     { SequenceLaunchValidation::CeSequenceMissing, "sequence_missing",
         QT_TRID_NOOP("Sequencer_PreValidation_SequenceMissing") },
+    //% "The serial number does not match the format the sequence expects"
     { SequenceLaunchValidation::CeSerialNotAvailable, "serial_not_available",
-        QT_TRID_NOOP("Sequencer_PreValidation_SerialNotAvailable") },
+        QT_TRID_NOOP("Sequencer_PreValidation_SerialFormatInvalid") },
     { SequenceLaunchValidation::CeSequenceAlreadyStarted, "sequence_already_started",
         //% "A run is already under way"
         QT_TRID_NOOP("Sequencer_PreValidation_SequenceAlreadyStarted") },
@@ -35,6 +36,7 @@ const ErrorTexts c_errorTexts[] = {
     //% "This job is not waiting to be run"
     { SequenceLaunchValidation::CeJobNotPending, "job_not_pending",
         QT_TRID_NOOP("Sequencer_PreValidation_JobNotPending") },
+    //% "No serial number given"
     { SequenceLaunchValidation::CeSerialNumberMissing, "serial_number_missing",
         QT_TRID_NOOP("Sequencer_PreValidation_SerialNumberMissing") },
 };
@@ -58,14 +60,21 @@ void registerMetaType()
 
 Q_CONSTRUCTOR_FUNCTION(registerMetaType)
 
+//% "A run of this serial number is already finished"
+const QString SequenceLaunchValidation::c_serialFinishedId
+    = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_SerialNotAvailable"));
+//% "There is no run to reset"
+const QString SequenceLaunchValidation::c_nothingToResetId
+    = QStringLiteral(QT_TRID_NOOP("Sequencer_PreValidation_NothingToReset"));
+
 SequenceLaunchValidation SequenceLaunchValidation::refusal(EnErrorCode code, const QString &displayId)
 {
     SequenceLaunchValidation record;
     record.m_errorCode = code;
     record.m_errorMessage = errorMessageFor(code);
-    const QString id = displayId.isEmpty() ? displayIdFor(code) : displayId;
-    if (!id.isEmpty())
-        record.m_displayMessage = qtTrId(id.toUtf8().constData());
+    record.m_displayId = displayId.isEmpty() ? displayIdFor(code) : displayId;
+    if (!record.m_displayId.isEmpty())
+        record.m_displayMessage = qtTrId(record.m_displayId.toUtf8().constData());
     return record;
 }
 
@@ -95,7 +104,7 @@ QString SequenceLaunchValidation::displayIdFor(EnErrorCode code)
 bool SequenceLaunchValidation::operator==(const SequenceLaunchValidation &other) const
 {
     return m_errorCode == other.m_errorCode && m_errorMessage == other.m_errorMessage
-        && m_displayMessage == other.m_displayMessage && m_isContinue == other.m_isContinue
-        && m_isReset == other.m_isReset && m_resolvedBaseName == other.m_resolvedBaseName
+        && m_displayMessage == other.m_displayMessage && m_displayId == other.m_displayId
+        && m_isContinue == other.m_isContinue && m_isReset == other.m_isReset && m_resolvedBaseName == other.m_resolvedBaseName
         && m_serialNo == other.m_serialNo;
 }

@@ -81,6 +81,30 @@ DPythonScript::~DPythonScript()
     cleanupTempDir();
 }
 
+QString DPythonScript::processErrorText(QProcess::ProcessError error)
+{
+    switch (error) {
+    case QProcess::FailedToStart:
+        //% "The Python interpreter could not be started"
+        return qtTrId("DPythonScript_Failed_to_start_Python_process");
+    case QProcess::Crashed:
+        //% "The Python script crashed"
+        return qtTrId("DPythonScript_Python_process_crashed");
+    case QProcess::Timedout:
+        //% "The Python script did not finish in time"
+        return qtTrId("DPythonScript_Python_process_timed_out");
+    case QProcess::ReadError:
+        //% "The output of the Python script could not be read"
+        return qtTrId("DPythonScript_Read_error_from_Python_process");
+    case QProcess::WriteError:
+        //% "The input of the Python script could not be written"
+        return qtTrId("DPythonScript_Write_error_to_Python_process");
+    default:
+        //% "The Python script failed with an unknown error"
+        return qtTrId("DPythonScript_Unknown_Python_process_error");
+    }
+}
+
 void DPythonScript::setScriptPath(const QString &path)
 {
     if (path == m_scriptPath)

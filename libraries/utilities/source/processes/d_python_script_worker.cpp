@@ -1,6 +1,7 @@
 #include "d_python_script_worker.h"
 
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/processes/d_python_script.h>
 
 #include <QRegularExpression>
 
@@ -130,18 +131,17 @@ void DPythonScriptWorker::onProcessFinished(const DProcessResult &result)
         emit errorReceived(error);
     }
 
-    QString failure;
+    // A start that failed or did not come in time is a failed start alike.
+    QProcess::ProcessError processError = result.processError;
     if (result.status == DProcessResult::FailedToStart)
-        //% "The Python interpreter could not be started"
-        failure = qtTrId("DPythonScript_Failed_to_start_Python_process");
+        processError = QProcess::FailedToStart;
     else if (result.status == DProcessResult::TimedOut)
-        //% "The Python script did not finish in time"
-        failure = qtTrId("DPythonScript_Python_process_timed_out");
+        processError = QProcess::Timedout;
     else if (result.exitStatus == QProcess::CrashExit)
-        //% "The Python script crashed"
-        failure = qtTrId("DPythonScript_Python_process_crashed");
+        processError = QProcess::Crashed;
 
-    if (!failure.isEmpty()) {
+    if (processError != QProcess::UnknownError) {
+        const QString failure = DPythonScript::processErrorText(processError);
         D_LOG(critical) << "Worker: Process error:" << failure;
         m_output.clear();
         finishRun(false, failure);

@@ -36,7 +36,7 @@ UiPopupChoices {
         }
         var choices = []
         if (d.holdsWorkspaceRight())
-            //% "Open the configuration"
+            //% "Open configuration"
             choices.push(qsTrId("HardwareMismatchPopup_open_config"))
         //% "Ignore"
         choices.push(qsTrId("HardwareMismatchPopup_ignore"))
@@ -77,7 +77,7 @@ UiPopupChoices {
             return loggedIn() && root.accessControl.isLoggedUserAllowed(AppRights.C_usAccessWorkspace)
         }
         function message() {
-            //% "The connected device is not the configured one"
+            //% "The connected hardware does not match the configuration."
             return [qsTrId("HardwareMismatchPopup_title"),
                     "",
                     //% "Expected: %1"
@@ -85,7 +85,7 @@ UiPopupChoices {
                     //% "Detected: %1"
                     TextArgs.withArgs(qsTrId("HardwareMismatchPopup_detected"), [root.queue.currentDetected]),
                     "",
-                    //% "Reported by: %1"
+                    //% "Source: %1"
                     TextArgs.withArgs(qsTrId("HardwareMismatchPopup_source"), [root.queue.currentSource])].join("\n")
         }
     }

@@ -2,6 +2,7 @@
 
 #include <station/shell/tests/application/application_station.h>
 
+#include <device/device.h>
 #include <plugins_management/plugin/d_plugins_manager.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/plugin_files.h>
@@ -60,6 +61,20 @@ inline bool writeElementsFile()
             WorkspaceBench::element(device, WorkspaceBench::c_devicePluginId, QStringLiteral("Press"), QString(),
                 QJsonArray { WorkspaceBench::link(end) }),
             WorkspaceBench::element(end, Workspace::c_endPluginId, QString()) });
+}
+
+//! Waits for the device \a device to be listed: its instance is built on the manager's thread first.
+inline bool waitForListedDevice(Workspace *workspace, const QUuid &device)
+{
+    return StationTest::waitUntil(
+        [workspace, device] {
+            for (const QSharedPointer<Device> &listed : workspace->devicesModel()->m_items) {
+                if (listed && listed->objId == device)
+                    return true;
+            }
+            return false;
+        },
+        StationTest::c_eventuallyMs);
 }
 
 //! Loads \a pluginTargets (none: an empty plug-in folder) and waits for the manager's count.

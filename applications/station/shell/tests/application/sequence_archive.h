@@ -1,6 +1,9 @@
 #pragma once
 
+#include <configuration/d_be_configuration.h>
+#include <sequencer/controller/lib_sequencer.h>
 #include <sequencer_bench.h>
+#include <test_support/wait_helpers.h>
 #include <utilities/io/zip_archive.h>
 
 #include <QDir>
@@ -30,6 +33,29 @@ inline bool writeSequence(const QString &folder, const QString &baseName, const 
     const bool added = zip.AddFile(entry.toStdString(), "sequence.json");
     zip.Close();
     return added && QFileInfo::exists(archive);
+}
+
+//! The base name of the sequence listDoorSequence() writes.
+inline const QString c_doorSequence = QStringLiteral("J1_1_door_V");
+
+/*!
+ * Writes the sequence c_doorSequence (identifier J1, "door", one step of
+ * the sequence test step plug-in with no tool) into the station's
+ * sequences folder and waits until \a sequencer lists it.
+ */
+inline bool listDoorSequence(Sequencer *sequencer)
+{
+    const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
+    if (!QDir().mkpath(sequences)
+        || !writeSequence(sequences, c_doorSequence,
+            StationTest::SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
+                { QVariantMap { { "tools", QVariantMap() } } }, {})))
+        return false;
+    sequencer->loadSequencesDirectory();
+    // A listing the application started before the file was written may end
+    // first: the one that counts names the file.
+    return StationTest::waitUntil([sequencer] { return sequencer->getSequenceIndexFromBaseName(c_doorSequence) >= 0; },
+        StationTest::c_eventuallyMs);
 }
 
 /*!

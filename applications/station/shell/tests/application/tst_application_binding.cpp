@@ -268,17 +268,7 @@ void TestApplicationBinding::validLaunchThroughTheApplication()
     int count = 0;
     QVERIFY(loadPlugins(station, *application, { QStringLiteral("plgn_test_sequence_step") }, &count));
     QCOMPARE(count, 1);
-    const QString sequences = DBeConfiguration::getInstance()->sequencesDirectoryPath();
-    QVERIFY(QDir().mkpath(sequences));
-    QVERIFY(writeSequence(sequences, QStringLiteral("J1_1_door_V"),
-        StationTest::SequencerBench::linearSequence(QStringLiteral("J1"), QStringLiteral("door"),
-            { QVariantMap { { "tools", QVariantMap() } } }, {})));
-    sequencer->loadSequencesDirectory();
-    // A listing the application started before the file was written may end
-    // first: the one that counts names the file.
-    QVERIFY(StationTest::waitUntil(
-        [&] { return sequencer->getSequenceIndexFromBaseName(QStringLiteral("J1_1_door_V")) >= 0; },
-        StationTest::c_eventuallyMs));
+    QVERIFY(ApplicationTest::listDoorSequence(sequencer));
 
     // What the run is prepared with reaches the results manager when the run opens its database.
     StationTest::BusCommandLog results(StationTest::SequencerBench::resultsManagerUuid());

@@ -425,7 +425,7 @@ void TestApplicationMqtt::shutdownIsPublished()
 {
     int seen = m_status->messages().size();
     // Closing mode 0 closes nothing else: the process stays for the test.
-    m_application->quitApplication(0);
+    m_application->quitApplication(System::CeCmNothing);
     QVERIFY(!statusAfter(&seen, QStringLiteral("SHUTTING_DOWN")).payload.isEmpty());
 }
 

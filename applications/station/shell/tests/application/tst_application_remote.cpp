@@ -15,6 +15,7 @@
 #include <access_management/access_control_settings.h>
 #include <barcode_reader/d_barcode_reader.h>
 #include <configuration/d_be_configuration.h>
+#include <plugins_management/bus/d_messenger.h>
 #include <utilities/usb/d_usb_device.h>
 
 #include <QDate>
@@ -151,6 +152,15 @@ Application *TestApplicationRemote::application()
         return nullptr;
     // A second call changes nothing: every command below must act once.
     application->loadBarcodeCommands();
+    // Each command of the scans and of the step sounds has its one handler on the station's endpoint.
+    auto *messenger = application->findChild<DMessenger *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!messenger)
+        return nullptr;
+    for (const char *command : { "setLanguage", "clickButton", "startCommand", "stopCommand", "validateInstruction",
+             "returnInstruction", "PageSelectCommand", "setLogin", "setText", "MainScreenCommand", "playSound" }) {
+        if (messenger->commandHandlerCount(QString::fromLatin1(command)) != 1)
+            return nullptr;
+    }
 
     auto record = [this, application](auto signal, const char *name) {
         connect(application, signal, this, [this, name](auto... arguments) {

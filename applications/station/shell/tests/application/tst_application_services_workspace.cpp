@@ -114,16 +114,7 @@ void TestApplicationServicesWorkspace::editsMarkTheConfigurationChanged()
             device = id;
     }
     QVERIFY(!device.isNull());
-    // Its instance is built on the manager's thread; then the device is listed.
-    QVERIFY(StationTest::waitUntil(
-        [&] {
-            for (const QSharedPointer<Device> &listed : workspace->devicesModel()->m_items) {
-                if (listed && listed->objId == device)
-                    return true;
-            }
-            return false;
-        },
-        StationTest::c_eventuallyMs));
+    QVERIFY(ApplicationTest::waitForListedDevice(workspace, device));
     QVERIFY(application->workplaceController()->deleteDevice(device.toString()));
     QVERIFY(!workspace->element(device));
     QVERIFY(application->configChanged());

@@ -3,7 +3,7 @@
 // opens the login popup while nobody is logged in, and shows and enables
 // the main menu's tiles as the logged user's rights allow. The window takes
 // the pre-configured placement and goes full screen when a primary screen
-// comes back.
+// comes back. The header's power button quits the program.
 #include <access_management/access_control_manager.h>
 #include <station/shell/tests/application/application_station.h>
 #include <station/shell/glyph.h>
@@ -15,12 +15,14 @@
 #include <test_support/wait_helpers.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -53,13 +55,17 @@ private slots:
     void nobodyLoggedInOpensTheLoginPopup();
     void tilesFollowTheUsersRights_data();
     void tilesFollowTheUsersRights();
-    // Last: it leaves the window in full screen.
+    // It leaves the window in full screen.
     void windowTakesThePlacementThenFullScreen();
+    // Last: the program quits.
+    void headerQuitsTheProgram();
 
 private:
     QQuickWindow *mainWindow() const;
     QObject *mainPage() const;
     TileState tile(const QString &name) const;
+    //! Presses and releases the mouse at the centre of \a item.
+    void click(QQuickItem *item) const;
 
     std::unique_ptr<ApplicationTest::ApplicationStation> m_station;
     std::unique_ptr<StationTest::LogCapture> m_loadLog;
@@ -199,6 +205,46 @@ void TestStationMainWindow::windowTakesThePlacementThenFullScreen()
     QCOMPARE(window->visibility(), QWindow::Windowed);
     QVERIFY(modeChanges.wait(StationTest::c_eventuallyMs));
     QTRY_COMPARE_WITH_TIMEOUT(window->visibility(), QWindow::FullScreen, StationTest::c_eventuallyMs);
+}
+
+void TestStationMainWindow::click(QQuickItem *item) const
+{
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+void TestStationMainWindow::headerQuitsTheProgram()
+{
+    // A user with the right to quit, on the main menu: the power button opens the closing choice.
+    QVERIFY(AccessControlManager::getInstance(QString())->setUserFromId(c_supervisorNumber));
+    QQuickWindow *window = mainWindow();
+    QVERIFY(window);
+    QQuickItem *power = StationTest::findVisualItem(window->contentItem(), QStringLiteral("powerButton"));
+    QVERIFY(power);
+    QTRY_VERIFY_WITH_TIMEOUT(power->isVisible() && power->isEnabled(), StationTest::c_eventuallyMs);
+    click(power);
+    QObject *popup = m_station->engine().rootObjects().constFirst()->findChild<QObject *>(QStringLiteral("powerPopup"));
+    QVERIFY(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), StationTest::c_eventuallyMs);
+    QCOMPARE(popup->property("buttonsCount").toInt(), 3);
+    auto *content = popup->property("contentItem").value<QQuickItem *>();
+    QQuickItem *quit = StationTest::findVisualItem(content, QStringLiteral("choiceButton1"));
+    QVERIFY(quit);
+    QCOMPARE(quit->property("title").toString(), QStringLiteral("TopHeader_Quit_the_program"));
+    QTRY_VERIFY_WITH_TIMEOUT(quit->isVisible() && quit->width() > 0 && quit->height() > 0, StationTest::c_eventuallyMs);
+
+    // "Quit the program": the application cleans up and ends the event loop
+    // it runs in, leaving the machine as it is.
+    StationTest::LogCapture log;
+    QEventLoop program;
+    QTimer unanswered;
+    unanswered.setSingleShot(true);
+    connect(&unanswered, &QTimer::timeout, &program, [&program] { program.exit(1); });
+    unanswered.start(StationTest::c_eventuallyMs);
+    QTimer::singleShot(0, this, [this, quit] { click(quit); });
+    QCOMPARE(program.exec(), 0);
+    QVERIFY(log.contains(QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ===")));
+    QVERIFY(!log.contains(QStringLiteral("sltCloseApplication")));
 }
 
 QTEST_MAIN(TestStationMainWindow)

@@ -62,11 +62,20 @@ public:
 
     /*!
      * A refusal with \a code, its short machine text and the translation of
-     * \a displayId. Codes with more than one user text (CeSerialNotAvailable,
+     * \a displayId. Codes with more than one reason (CeSerialNotAvailable,
      * CeSerialNumberMissing) are told apart by \a displayId; an empty one
      * takes the code's usual identifier.
      */
     static SequenceLaunchValidation refusal(EnErrorCode code, const QString &displayId = QString());
+    /*!
+     * The identifiers of the two reasons that are not their code's usual
+     * one: a start on a serial number whose run is finished
+     * (CeSerialNotAvailable, usually a serial number of the wrong format)
+     * and a reset with no run to reset (CeSerialNumberMissing, usually no
+     * serial number at all).
+     */
+    static const QString c_serialFinishedId;
+    static const QString c_nothingToResetId;
     //! A valid launch of \a resolvedBaseName for \a serialNo.
     static SequenceLaunchValidation acceptance(const QString &resolvedBaseName, const QString &serialNo,
                                                bool isContinue = false, bool isReset = false);
@@ -82,6 +91,14 @@ public:
     void setErrorMessage(const QString &errorMessage) { m_errorMessage = errorMessage; }
     QString displayMessage() const { return m_displayMessage; }
     void setDisplayMessage(const QString &displayMessage) { m_displayMessage = displayMessage; }
+    /*!
+     * The reason of a refusal: the translation identifier its first
+     * displayMessage was made from; empty for a record not made by
+     * refusal(). A later setDisplayMessage() keeps it.
+     */
+    QString displayId() const { return m_displayId; }
+    //! Whether the refusal's reason is the usual one of its code (displayIdFor()).
+    bool hasUsualReason() const { return m_displayId == displayIdFor(EnErrorCode(m_errorCode)); }
     bool isContinue() const { return m_isContinue; }
     void setIsContinue(bool isContinue) { m_isContinue = isContinue; }
     bool isReset() const { return m_isReset; }
@@ -100,6 +117,7 @@ private:
     int m_errorCode = CeOk;
     QString m_errorMessage;
     QString m_displayMessage;
+    QString m_displayId;
     bool m_isContinue = false;
     bool m_isReset = false;
     QString m_resolvedBaseName;

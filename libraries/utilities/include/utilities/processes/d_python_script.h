@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -118,6 +119,13 @@ public:
     explicit DPythonScript(QObject *parent = nullptr);
     //! Stops a running script, ends the worker thread and removes what the runner wrote.
     ~DPythonScript() override;
+
+    /*!
+     * The user text a run ends with when the interpreter's process fails
+     * with \a error: it did not start, crashed, timed out, or could not be
+     * read or written; any other error reads as unknown.
+     */
+    static QString processErrorText(QProcess::ProcessError error);
 
     QString scriptPath() const { return m_scriptPath; }
     bool isValid() const { return m_isValid; }
