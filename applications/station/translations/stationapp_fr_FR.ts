@@ -4330,6 +4330,10 @@
         <source>ERROR: an external folder of the sequence cannot be reached</source>
         <translation>ERREUR : un dossier externe de la séquence est inaccessible</translation>
     </message>
+    <message id="Sequencer_Error_label_of_step_cannot_be_read">
+        <source>Error: the label of step @1 cannot be read</source>
+        <translation>Erreur : l&apos;étiquette de l&apos;étape @1 est illisible</translation>
+    </message>
     <message id="Sequencer_ERROR_load_nodes_failed">
         <source>ERROR: the steps of the sequence could not be loaded</source>
         <translation>ERREUR : les étapes de la séquence n&apos;ont pas pu être chargées</translation>
