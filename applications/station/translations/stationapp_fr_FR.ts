@@ -2934,6 +2934,26 @@
         <source>Width (px)</source>
         <translation>Largeur (px)</translation>
     </message>
+    <message id="LabelPrintPanel_Print_again">
+        <source>Print again</source>
+        <translation>Imprimer à nouveau</translation>
+    </message>
+    <message id="LabelPrintPanel_Wait">
+        <source>Wait</source>
+        <translation>Attendre</translation>
+    </message>
+    <message id="LabelPrintStep_label_not_printed">
+        <source>The label was not printed</source>
+        <translation>L&apos;étiquette n&apos;a pas été imprimée</translation>
+    </message>
+    <message id="LabelPrintStep_label_skipped">
+        <source>The label print was skipped</source>
+        <translation>L&apos;impression de l&apos;étiquette a été sautée</translation>
+    </message>
+    <message id="LabelPrintStep_label_waiting_at_printer">
+        <source>The label is waiting at printer @1</source>
+        <translation>L&apos;étiquette est en attente sur l&apos;imprimante @1</translation>
+    </message>
     <message id="LegacyTextSizeMigrationPopup_Info_message">
         <source>The instructions text-size system has changed: the %1 step(s) of this sequence still using the old format are automatically converted to the new one. The sequence will need to be saved, and its version will change. Please check the presentation of every step.</source>
         <translation>Le système de taille du texte des instructions a changé : les %1 étape(s) de cette séquence qui utilisent encore l&apos;ancien format sont converties automatiquement au nouveau. La séquence devra être enregistrée et sa version changera. Vérifiez la présentation de chaque étape.</translation>
@@ -3613,6 +3633,46 @@
     <message id="PrinterDialog_Width__mm_">
         <source>Width (mm)</source>
         <translation>Largeur (mm)</translation>
+    </message>
+    <message id="PrintSystem_does_not_answer">
+        <source>The print system does not answer</source>
+        <translation>Le système d&apos;impression ne répond pas</translation>
+    </message>
+    <message id="PrintSystem_job_canceled">
+        <source>The job was canceled at printer @1</source>
+        <translation>Le travail a été annulé sur l&apos;imprimante @1</translation>
+    </message>
+    <message id="PrintSystem_job_lost">
+        <source>The print system lost the job of printer @1</source>
+        <translation>Le système d&apos;impression a perdu le travail de l&apos;imprimante @1</translation>
+    </message>
+    <message id="PrintSystem_no_default_printer">
+        <source>The print system has no default printer</source>
+        <translation>Le système d&apos;impression n&apos;a pas d&apos;imprimante par défaut</translation>
+    </message>
+    <message id="PrintSystem_not_allowed">
+        <source>The print system does not allow this station to change its printers</source>
+        <translation>Le système d&apos;impression n&apos;autorise pas ce poste à modifier ses imprimantes</translation>
+    </message>
+    <message id="PrintSystem_not_installed">
+        <source>The print system is not installed on this station</source>
+        <translation>Le système d&apos;impression n&apos;est pas installé sur ce poste</translation>
+    </message>
+    <message id="PrintSystem_printer_disabled">
+        <source>the printer is disabled</source>
+        <translation>l&apos;imprimante est désactivée</translation>
+    </message>
+    <message id="PrintSystem_printer_refuses_jobs">
+        <source>The printer @1 refuses jobs</source>
+        <translation>L&apos;imprimante @1 refuse les travaux</translation>
+    </message>
+    <message id="PrintSystem_printer_unknown">
+        <source>The printer @1 is unknown to the print system</source>
+        <translation>L&apos;imprimante @1 est inconnue du système d&apos;impression</translation>
+    </message>
+    <message id="PrintSystem_request_refused">
+        <source>The print system refused the request</source>
+        <translation>Le système d&apos;impression a refusé la demande</translation>
     </message>
     <message id="ProdActionsList_Actions">
         <source>Actions</source>
