@@ -3870,6 +3870,14 @@
         <source>Tool(s) or device(s) unavailable</source>
         <translation>Outil(s) ou équipement(s) indisponible(s)</translation>
     </message>
+    <message id="ReportWorker_no_job_named">
+        <source>The print system did not say which job it made of the report</source>
+        <translation>Le système d&apos;impression n&apos;a pas indiqué quel travail il a fait du rapport</translation>
+    </message>
+    <message id="ReportWorker_report_waiting_at_printer">
+        <source>The report is waiting at printer @1</source>
+        <translation>Le rapport est en attente sur l&apos;imprimante @1</translation>
+    </message>
     <message id="ReworkComment_Comment_combo">
         <source>Repair comment for the report</source>
         <translation>Commentaire de réparation pour le rapport</translation>
@@ -5281,8 +5289,8 @@
         <translation>Production</translation>
     </message>
     <message id="TilesPage_Report_printing_done">
-        <source>The report has been sent to the printer</source>
-        <translation>Le rapport a été envoyé à l&apos;imprimante</translation>
+        <source>The report has been printed</source>
+        <translation>Le rapport a été imprimé</translation>
     </message>
     <message id="TilesPage_Results">
         <source>Results</source>

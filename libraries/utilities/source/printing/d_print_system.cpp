@@ -15,6 +15,13 @@ const QString c_devicesCommand = QStringLiteral("lpinfo");
 const QString c_adminCommand = QStringLiteral("lpadmin");
 const QString c_cancelCommand = QStringLiteral("cancel");
 
+// What a command wrote on standard error, up to a NUL it may hold.
+QString errorText(const QByteArray &standardError)
+{
+    const int end = standardError.indexOf('\0');
+    return QString::fromLocal8Bit(end < 0 ? standardError : standardError.left(end)).trimmed();
+}
+
 bool containsAny(const QString &text, std::initializer_list<const char *> parts)
 {
     for (const char *part : parts) {
@@ -169,7 +176,7 @@ DPrintSystem::Outcome DPrintSystem::runCommand(const QString &program, const QSt
     Outcome outcome;
     outcome.result = runner.run(program, arguments, m_callTimeoutMs);
     outcome.output = QString::fromLocal8Bit(outcome.result.standardOutput);
-    outcome.error = QString::fromLocal8Bit(outcome.result.standardError).trimmed();
+    outcome.error = errorText(outcome.result.standardError);
     if (!outcome.succeeded()) {
         D_LOG(warning) << "WARNING: print system:" << program << arguments << "->"
                        << qUtf8Printable(outcome.result.errorText) << qUtf8Printable(outcome.error);
@@ -223,6 +230,17 @@ DPrintProblem DPrintSystem::problemOf(const Outcome &outcome, const QString &pri
     } else {
         problem.kind = isAnswering() ? DPrintProblem::Failed : DPrintProblem::NotAnswering;
     }
+    return problem;
+}
+
+DPrintProblem DPrintSystem::problemOf(const DProcessResult &result, const QString &printer) const
+{
+    Outcome outcome;
+    outcome.result = result;
+    outcome.error = errorText(result.standardError);
+    DPrintProblem problem = problemOf(outcome, printer);
+    if (problem.kind == DPrintProblem::RefusesJobs)
+        problem.reason = rejectionReason(printer);
     return problem;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+struct DProcessResult;
+
 /*!
  * What went wrong in a call into the print system, in the operator's words
  * (operatorText()) and in the command's own (commandText, for the log).
@@ -167,6 +169,12 @@ public:
     DPrintProblem createQueue(const QString &name, const QString &deviceUri) const;
     //! Whether the scheduler answers now.
     bool isAnswering() const;
+    /*!
+     * What went wrong in a run of one of the print system's commands that
+     * the caller ran itself (\a result, about \a printer); none for a run
+     * that succeeded. May ask the scheduler whether it answers.
+     */
+    DPrintProblem problemOf(const DProcessResult &result, const QString &printer) const;
 
     /*!
      * The job id in an "lp" answer ("request id is Labels-12 (1 file(s))"),
