@@ -867,6 +867,10 @@
         <source>Name</source>
         <translation>Nom</translation>
     </message>
+    <message id="ConfigurationPrinter_no_queue_made">
+        <source>The printer @1 is listed, but it has no print queue</source>
+        <translation>L&apos;imprimante @1 est listée, mais elle n&apos;a pas de file d&apos;impression</translation>
+    </message>
     <message id="ConfigurationPrinter_Printers_settings">
         <source>Printers settings</source>
         <translation>Paramètres des imprimantes</translation>
@@ -874,6 +878,22 @@
     <message id="ConfigurationPrinter_Protocol">
         <source>Protocol</source>
         <translation>Protocole</translation>
+    </message>
+    <message id="ConfigurationPrinter_queue_made">
+        <source>The print queue of printer @1 is ready</source>
+        <translation>La file d&apos;impression de l&apos;imprimante @1 est prête</translation>
+    </message>
+    <message id="ConfigurationPrinter_test_page_printed">
+        <source>The test page has been printed on printer @1</source>
+        <translation>La page de test a été imprimée sur l&apos;imprimante @1</translation>
+    </message>
+    <message id="ConfigurationPrinter_test_page_sent">
+        <source>The test page was sent to printer @1</source>
+        <translation>La page de test a été envoyée à l&apos;imprimante @1</translation>
+    </message>
+    <message id="ConfigurationPrinter_test_page_waiting">
+        <source>The test page is waiting at printer @1</source>
+        <translation>La page de test est en attente sur l&apos;imprimante @1</translation>
     </message>
     <message id="ConfigurationRavikParameters_Add_a">
         <source>Add a</source>
