@@ -871,6 +871,10 @@
         <source>The printer @1 is listed, but it has no print queue</source>
         <translation>L&apos;imprimante @1 est listée, mais elle n&apos;a pas de file d&apos;impression</translation>
     </message>
+    <message id="ConfigurationPrinter_Print_queue">
+        <source>Print queue</source>
+        <translation>File d&apos;impression</translation>
+    </message>
     <message id="ConfigurationPrinter_Printers_settings">
         <source>Printers settings</source>
         <translation>Paramètres des imprimantes</translation>
@@ -879,9 +883,29 @@
         <source>Protocol</source>
         <translation>Protocole</translation>
     </message>
+    <message id="ConfigurationPrinter_Queue_disabled">
+        <source>Disabled</source>
+        <translation>Désactivée</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_idle">
+        <source>Idle</source>
+        <translation>Inactive</translation>
+    </message>
     <message id="ConfigurationPrinter_queue_made">
         <source>The print queue of printer @1 is ready</source>
         <translation>La file d&apos;impression de l&apos;imprimante @1 est prête</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_missing">
+        <source>No print queue</source>
+        <translation>Pas de file d&apos;impression</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_printing">
+        <source>Printing</source>
+        <translation>Impression en cours</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_rejecting">
+        <source>Rejecting jobs</source>
+        <translation>Refuse les travaux</translation>
     </message>
     <message id="ConfigurationPrinter_test_page_printed">
         <source>The test page has been printed on printer @1</source>
@@ -2937,6 +2961,10 @@
     <message id="LabelPrinterStepParameters_Layers">
         <source>Layers</source>
         <translation>Calques</translation>
+    </message>
+    <message id="LabelPrinterStepParameters_no_print_queue">
+        <source>no print queue</source>
+        <translation>pas de file d&apos;impression</translation>
     </message>
     <message id="LabelPrinterStepParameters_Print_preview">
         <source>Print preview</source>

@@ -178,6 +178,8 @@ public:
     void printRaw(const QString &address, int port, const QString &fileName);
     //! How long a raw print may take, PrintJob::DefaultTimeoutMs unless set.
     void setRawPrintTimeout(int timeoutMs);
+    //! The bound of each call into the print system, DPrintSystem::DefaultCallTimeoutMs unless set.
+    void setPrintSystemCallTimeout(int timeoutMs);
     /*!
      * Makes the test page go to \a printer (a PDF printer, say), which the
      * caller keeps alive, in place of the print system's printer of that

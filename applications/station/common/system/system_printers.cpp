@@ -753,3 +753,5 @@ void System::printRaw(const QString &address, int port, const QString &fileName)
 void System::setTestPagePrinter(QPrinter *printer) { m_printers->testPagePrinter = printer; }
 
 void System::setRawPrintTimeout(int timeoutMs) { m_printers->rawPrintTimeoutMs = timeoutMs; }
+
+void System::setPrintSystemCallTimeout(int timeoutMs) { m_printers->printSystemCallMs = timeoutMs; }
