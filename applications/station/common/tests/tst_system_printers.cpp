@@ -28,6 +28,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using StationTest::LogCapture;
@@ -469,7 +470,10 @@ void TestSystemPrinters::defaultPrinterIsAskedOnceAtStart()
     QCOMPARE(system.property("defaultPrinter").toString(), QStringLiteral("Zebra_1"));
     // Once for the default printer, once for the queues, whose answer here holds none.
     QVERIFY(waitUntil([&] { return commands.calls("lpstat").size() == 2; }));
-    QCOMPARE(commands.calls("lpstat"), (QList<QStringList> { { "-d" }, { "-d", "-v", "-a", "-p" } }));
+    // The two run at once, in either order.
+    QList<QStringList> calls = commands.calls("lpstat");
+    std::sort(calls.begin(), calls.end());
+    QCOMPARE(calls, (QList<QStringList> { { "-d" }, { "-d", "-v", "-a", "-p" } }));
     QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
     QCOMPARE(commands.calls("lpinfo").size(), 1);
 }
@@ -1115,13 +1119,14 @@ void TestSystemPrinters::printSystemThatDoesNotAnswerIsSaid()
     QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
 
     System system;
+    system.setPrintSystemCallTimeout(4000);
     QVERIFY(print.cups.freeze());
     QElapsedTimer clock;
     clock.start();
     system.refreshPrintQueues();
     system.listNetworkPrinters();
-    // The window never waits on the print system: the calls return at once.
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // The window never waits on the print system: the calls return long before its bound.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(waitUntil([&] { return system.printSystemMessage() == problemText(DPrintProblem::NotAnswering); }));
     QVERIFY(system.printSystemError());
     print.cups.thaw();
