@@ -5,7 +5,7 @@
 
 #include <QMetaEnum>
 #include <QNetworkInterface>
-#include <QPrinterInfo>
+#include <utilities/printing/d_print_system.h>
 #include <QSslSocket>
 #include <QStringList>
 
@@ -67,8 +67,15 @@ void reportOpenSslVersions(const QString &runtimeText, qlonglong runtimeNumber, 
 
 void listPrintersOnTraces()
 {
-    D_STATIC_LOG(debug) << "VERBOSE: PRINTERS =" << QPrinterInfo::availablePrinterNames();
-    D_STATIC_LOG(debug) << "VERBOSE: Default printer =" << QPrinterInfo::defaultPrinterName();
+    // Bounded: a print server that froze must not hold the start.
+    const DPrintSystem::Queues answer = DPrintSystem().queues();
+    QStringList names;
+    for (const DPrintQueue &queue : answer.queues)
+        names << queue.name;
+    if (!answer.problem.isNone())
+        D_STATIC_LOG(debug) << "VERBOSE: PRINTERS unknown:" << answer.problem.commandText;
+    D_STATIC_LOG(debug) << "VERBOSE: PRINTERS =" << names;
+    D_STATIC_LOG(debug) << "VERBOSE: Default printer =" << answer.defaultPrinter;
 }
 
 void listNetworkAddressesOnTraces(bool onlyUp)

@@ -867,6 +867,14 @@
         <source>Name</source>
         <translation>Nom</translation>
     </message>
+    <message id="ConfigurationPrinter_no_queue_made">
+        <source>The printer @1 is listed, but it has no print queue</source>
+        <translation>L&apos;imprimante @1 est listée, mais elle n&apos;a pas de file d&apos;impression</translation>
+    </message>
+    <message id="ConfigurationPrinter_Print_queue">
+        <source>Print queue</source>
+        <translation>File d&apos;impression</translation>
+    </message>
     <message id="ConfigurationPrinter_Printers_settings">
         <source>Printers settings</source>
         <translation>Paramètres des imprimantes</translation>
@@ -874,6 +882,42 @@
     <message id="ConfigurationPrinter_Protocol">
         <source>Protocol</source>
         <translation>Protocole</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_disabled">
+        <source>Disabled</source>
+        <translation>Désactivée</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_idle">
+        <source>Idle</source>
+        <translation>Inactive</translation>
+    </message>
+    <message id="ConfigurationPrinter_queue_made">
+        <source>The print queue of printer @1 is ready</source>
+        <translation>La file d&apos;impression de l&apos;imprimante @1 est prête</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_missing">
+        <source>No print queue</source>
+        <translation>Pas de file d&apos;impression</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_printing">
+        <source>Printing</source>
+        <translation>Impression en cours</translation>
+    </message>
+    <message id="ConfigurationPrinter_Queue_rejecting">
+        <source>Rejecting jobs</source>
+        <translation>Refuse les travaux</translation>
+    </message>
+    <message id="ConfigurationPrinter_test_page_printed">
+        <source>The test page has been printed on printer @1</source>
+        <translation>La page de test a été imprimée sur l&apos;imprimante @1</translation>
+    </message>
+    <message id="ConfigurationPrinter_test_page_sent">
+        <source>The test page was sent to printer @1</source>
+        <translation>La page de test a été envoyée à l&apos;imprimante @1</translation>
+    </message>
+    <message id="ConfigurationPrinter_test_page_waiting">
+        <source>The test page is waiting at printer @1</source>
+        <translation>La page de test est en attente sur l&apos;imprimante @1</translation>
     </message>
     <message id="ConfigurationRavikParameters_Add_a">
         <source>Add a</source>
@@ -2918,6 +2962,10 @@
         <source>Layers</source>
         <translation>Calques</translation>
     </message>
+    <message id="LabelPrinterStepParameters_no_print_queue">
+        <source>no print queue</source>
+        <translation>pas de file d&apos;impression</translation>
+    </message>
     <message id="LabelPrinterStepParameters_Print_preview">
         <source>Print preview</source>
         <translation>Aperçu avant impression</translation>
@@ -2933,6 +2981,26 @@
     <message id="LabelPrinterStepParameters_Width__px_">
         <source>Width (px)</source>
         <translation>Largeur (px)</translation>
+    </message>
+    <message id="LabelPrintPanel_Print_again">
+        <source>Print again</source>
+        <translation>Imprimer à nouveau</translation>
+    </message>
+    <message id="LabelPrintPanel_Wait">
+        <source>Wait</source>
+        <translation>Attendre</translation>
+    </message>
+    <message id="LabelPrintStep_label_not_printed">
+        <source>The label was not printed</source>
+        <translation>L&apos;étiquette n&apos;a pas été imprimée</translation>
+    </message>
+    <message id="LabelPrintStep_label_skipped">
+        <source>The label print was skipped</source>
+        <translation>L&apos;impression de l&apos;étiquette a été sautée</translation>
+    </message>
+    <message id="LabelPrintStep_label_waiting_at_printer">
+        <source>The label is waiting at printer @1</source>
+        <translation>L&apos;étiquette est en attente sur l&apos;imprimante @1</translation>
     </message>
     <message id="LegacyTextSizeMigrationPopup_Info_message">
         <source>The instructions text-size system has changed: the %1 step(s) of this sequence still using the old format are automatically converted to the new one. The sequence will need to be saved, and its version will change. Please check the presentation of every step.</source>
@@ -3614,6 +3682,46 @@
         <source>Width (mm)</source>
         <translation>Largeur (mm)</translation>
     </message>
+    <message id="PrintSystem_does_not_answer">
+        <source>The print system does not answer</source>
+        <translation>Le système d&apos;impression ne répond pas</translation>
+    </message>
+    <message id="PrintSystem_job_canceled">
+        <source>The job was canceled at printer @1</source>
+        <translation>Le travail a été annulé sur l&apos;imprimante @1</translation>
+    </message>
+    <message id="PrintSystem_job_lost">
+        <source>The print system lost the job of printer @1</source>
+        <translation>Le système d&apos;impression a perdu le travail de l&apos;imprimante @1</translation>
+    </message>
+    <message id="PrintSystem_no_default_printer">
+        <source>The print system has no default printer</source>
+        <translation>Le système d&apos;impression n&apos;a pas d&apos;imprimante par défaut</translation>
+    </message>
+    <message id="PrintSystem_not_allowed">
+        <source>The print system does not allow this station to change its printers</source>
+        <translation>Le système d&apos;impression n&apos;autorise pas ce poste à modifier ses imprimantes</translation>
+    </message>
+    <message id="PrintSystem_not_installed">
+        <source>The print system is not installed on this station</source>
+        <translation>Le système d&apos;impression n&apos;est pas installé sur ce poste</translation>
+    </message>
+    <message id="PrintSystem_printer_disabled">
+        <source>the printer is disabled</source>
+        <translation>l&apos;imprimante est désactivée</translation>
+    </message>
+    <message id="PrintSystem_printer_refuses_jobs">
+        <source>The printer @1 refuses jobs</source>
+        <translation>L&apos;imprimante @1 refuse les travaux</translation>
+    </message>
+    <message id="PrintSystem_printer_unknown">
+        <source>The printer @1 is unknown to the print system</source>
+        <translation>L&apos;imprimante @1 est inconnue du système d&apos;impression</translation>
+    </message>
+    <message id="PrintSystem_request_refused">
+        <source>The print system refused the request</source>
+        <translation>Le système d&apos;impression a refusé la demande</translation>
+    </message>
     <message id="ProdActionsList_Actions">
         <source>Actions</source>
         <translation>Actions</translation>
@@ -3809,6 +3917,14 @@
     <message id="ReconnectDevicePannel_Tool_s__or_device_s__unavailable">
         <source>Tool(s) or device(s) unavailable</source>
         <translation>Outil(s) ou équipement(s) indisponible(s)</translation>
+    </message>
+    <message id="ReportWorker_no_job_named">
+        <source>The print system did not say which job it made of the report</source>
+        <translation>Le système d&apos;impression n&apos;a pas indiqué quel travail il a fait du rapport</translation>
+    </message>
+    <message id="ReportWorker_report_waiting_at_printer">
+        <source>The report is waiting at printer @1</source>
+        <translation>Le rapport est en attente sur l&apos;imprimante @1</translation>
     </message>
     <message id="ReworkComment_Comment_combo">
         <source>Repair comment for the report</source>
@@ -4333,6 +4449,10 @@
     <message id="Sequencer_ERROR_external_folder_not_reachable">
         <source>ERROR: an external folder of the sequence cannot be reached</source>
         <translation>ERREUR : un dossier externe de la séquence est inaccessible</translation>
+    </message>
+    <message id="Sequencer_Error_label_of_step_cannot_be_read">
+        <source>Error: the label of step @1 cannot be read</source>
+        <translation>Erreur : l&apos;étiquette de l&apos;étape @1 est illisible</translation>
     </message>
     <message id="Sequencer_ERROR_load_nodes_failed">
         <source>ERROR: the steps of the sequence could not be loaded</source>
@@ -5221,8 +5341,8 @@
         <translation>Production</translation>
     </message>
     <message id="TilesPage_Report_printing_done">
-        <source>The report has been sent to the printer</source>
-        <translation>Le rapport a été envoyé à l&apos;imprimante</translation>
+        <source>The report has been printed</source>
+        <translation>Le rapport a été imprimé</translation>
     </message>
     <message id="TilesPage_Results">
         <source>Results</source>

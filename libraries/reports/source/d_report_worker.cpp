@@ -1,6 +1,8 @@
 #include <reports/d_report_worker.h>
 
 #include <utilities/storage/d_folder_probe.h>
+#include <pdfdoclib/d_pdf_document.h>
+#include <utilities/printing/d_print_system.h>
 #include <utilities/processes/d_process_runner.h>
 #include <utilities/models/d_proxy_files_model.h>
 #include <utilities/logging/d_utilities_log.h>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <algorithm>
@@ -20,25 +23,6 @@ namespace {
 constexpr int c_reapMs = 3000;
 
 const QString c_printProgram = QStringLiteral("lp");
-
-QString startFailureReason(QProcess::ProcessError error)
-{
-    switch (error) {
-    case QProcess::FailedToStart:
-        return QStringLiteral(" - Command not found or insufficient permissions");
-    case QProcess::Crashed:
-        return QStringLiteral(" - Process crashed");
-    default:
-        return QStringLiteral(" - Process error: %1").arg(int(error));
-    }
-}
-
-// What "lp" wrote on standard error, as the text a user reads.
-QString errorOutput(const QByteArray &standardError)
-{
-    const int end = standardError.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? standardError : standardError.left(end));
-}
 
 QString notFoundMessage(const QString &reference)
 {
@@ -246,16 +230,23 @@ std::optional<DReportWorker::Outcome> DReportWorker::printPdfReport(
     DProcessRunner lp;
     lp.setStartTimeout(limits.startMs);
     std::optional<DProcessResult> result;
+    QByteArray answer;
     connect(&lp, &DProcessRunner::finished, &lp, [&result](const DProcessResult &ended) { result = ended; });
+    connect(&lp, &DProcessRunner::standardOutputLine, &lp, [&answer](const QByteArray &line) { answer += line + '\n'; });
 
-    // Each a single argument, whatever the printer name and path hold.
-    const QStringList arguments { QStringLiteral("-d"), printerName, QStringLiteral("-o"),
-        QStringLiteral("fit-to-page"), path };
+    // Each a single argument, whatever the printer name and path hold; the
+    // job is titled with the run's serial, and a landscape report asks for
+    // a landscape page, which fitting it to the paper would not keep.
+    QStringList arguments { QStringLiteral("-d"), printerName, QStringLiteral("-t"), jobTitleOf(path),
+        QStringLiteral("-o"), QStringLiteral("fit-to-page") };
+    if (firstPageIsLandscape(path))
+        arguments << QStringLiteral("-o") << QStringLiteral("orientation-requested=4");
+    arguments << QStringLiteral("--") << path;
+    const DPrintSystem printSystem(limits.callMs);
     if (!lp.start(c_printProgram, arguments)) {
         lp.waitForFinished(0); // hands over the failed start's result
         D_LOG(critical) << "ERROR: Failed to start print process" << (result ? result->errorText : QString());
-        const QProcess::ProcessError error = result ? result->processError : QProcess::UnknownError;
-        return Outcome { false, QStringLiteral("Failed to start print process") + startFailureReason(error) };
+        return Outcome { false, printSystem.problemOf(result ? *result : DProcessResult(), printerName).operatorText() };
     }
 
     const auto endPrint = [&] {
@@ -278,12 +269,73 @@ std::optional<DReportWorker::Outcome> DReportWorker::printPdfReport(
         lp.waitForFinished(int(std::min<qint64>(limits.stopCheckMs, untilDeadline)));
     }
 
-    switch (result->status) {
-    case DProcessResult::Finished:
-        if (result->exitCode == 0)
-            return Outcome { true, QString() };
-        return Outcome { false, QStringLiteral("Print failed with error: %1").arg(errorOutput(result->standardError)) };
-    default:
-        return Outcome { false, QStringLiteral("Print process crashed") };
+    if (!result->succeeded()) {
+        const DPrintProblem problem = printSystem.problemOf(*result, printerName);
+        D_LOG(critical) << "ERROR: the report" << pdfFileRef << "was not printed on" << printerName << ":"
+                        << qUtf8Printable(problem.commandText);
+        if (result->status != DProcessResult::Finished && result->status != DProcessResult::FailedToStart)
+            return Outcome { false, QStringLiteral("Print process crashed") };
+        return Outcome { false, problem.operatorText() };
     }
+    QString queue;
+    const int jobId = DPrintSystem::jobIdFromAnswer(QString::fromLocal8Bit(answer), &queue);
+    if (jobId <= 0) {
+        D_LOG(critical) << "ERROR: the print system named no job for the report" << pdfFileRef << ":" << answer;
+        //% "The print system did not say which job it made of the report"
+        return Outcome { false, qtTrId("ReportWorker_no_job_named") };
+    }
+    return followJob(queue, jobId, limits);
+}
+
+std::optional<DReportWorker::Outcome> DReportWorker::followJob(
+    const QString &printer, int jobId, const PrintLimits &limits)
+{
+    const DPrintSystem printSystem(limits.callMs);
+    const QDeadlineTimer deadline(limits.printedWithinMs);
+    QString reason;
+    for (;;) {
+        const DPrintJobState state = printSystem.jobState(printer, jobId);
+        if (state.stage == DPrintJobState::Printed)
+            return Outcome { true, QString() };
+        if (state.stage == DPrintJobState::NotPrinted) {
+            DPrintProblem problem = state.problem;
+            problem.printer = printer;
+            return Outcome { false, problem.operatorText() };
+        }
+        reason = state.problem.isNone() ? state.reason : state.problem.operatorText();
+        if (deadline.hasExpired())
+            break;
+        // Short slices: a stop is heard between them.
+        QDeadlineTimer pause(std::min<qint64>(limits.jobCheckMs, std::max<qint64>(deadline.remainingTime(), 0)));
+        while (!pause.hasExpired()) {
+            if (stopRequested())
+                return std::nullopt;
+            QThread::msleep(quint64(std::min<qint64>(limits.stopCheckMs, std::max<qint64>(pause.remainingTime(), 1))));
+        }
+        if (stopRequested())
+            return std::nullopt;
+    }
+    //% "The report is waiting at printer @1"
+    QString message = qtTrId("ReportWorker_report_waiting_at_printer").replace(QLatin1String("@1"), printer);
+    if (!reason.isEmpty())
+        message += QStringLiteral(": ") + reason;
+    D_LOG(warning) << "WARNING: the report job" << printer << jobId << "has not printed after"
+                   << limits.printedWithinMs << "ms:" << qUtf8Printable(reason);
+    return Outcome { false, message };
+}
+
+bool DReportWorker::firstPageIsLandscape(const QString &path)
+{
+    DPdfDocument document;
+    if (!document.load(path))
+        return false;
+    // The page as shown, its rotation taken into account.
+    const QSizeF size = document.pageSize();
+    return size.width() > size.height();
+}
+
+QString DReportWorker::jobTitleOf(const QString &path)
+{
+    const QString serial = QFileInfo(path).completeBaseName().section(QLatin1Char('_'), 0, 0);
+    return serial.isEmpty() ? QStringLiteral("report") : serial + QStringLiteral(" report");
 }

@@ -4,6 +4,7 @@
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
+#include <utilities/printing/d_print_system.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,23 @@
 #include <sys/types.h>
 
 namespace ReportTest {
+
+//! What the operator reads when the print system refused a print with \a commandText.
+inline QString refused(const QString &commandText)
+{
+    DPrintProblem problem;
+    problem.kind = DPrintProblem::Failed;
+    problem.commandText = commandText;
+    return problem.operatorText();
+}
+
+//! What the operator reads when the print system's commands are missing.
+inline QString notInstalled()
+{
+    DPrintProblem problem;
+    problem.kind = DPrintProblem::NotInstalled;
+    return problem.operatorText();
+}
 
 /*!
  * Delivers what this thread's event queue holds and what that posts in
@@ -63,7 +81,8 @@ struct ReportFolders
 };
 
 /*!
- * The fake "lp" of tests/fake_lp first on PATH while it lives, set up by
+ * The fake "lp" (and "lpstat", which answers that its job printed) of
+ * tests/fake_lp first on PATH while it lives, set up by
  * pairs of FAKE_LP_* names without their prefix and values (MODE, STDERR,
  * EXIT_CODE; see the script). With NotOnPath, PATH holds only an empty
  * folder: there is no "lp" to start.

@@ -16,5 +16,9 @@
         <source>Printing the report is not possible</source>
         <translation>Printing the report is not possible</translation>
     </message>
+    <message id="ReportWorker_report_waiting_at_printer">
+        <source>The report is waiting at printer @1</source>
+        <translation>The report is waiting at printer @1</translation>
+    </message>
 </context>
 </TS>

@@ -3,8 +3,11 @@
 #include <test_support/log_capture.h>
 #include "report_test_support.h"
 #include <test_support/wait_helpers.h>
+#include <test_support/cups/cups_server.h>
+#include <utilities/processes/d_process_runner.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -112,6 +115,8 @@ private slots:
     void printing_data();
     void printing();
     void printTimeoutEndsLp();
+    void printedOnARealPrintServer_data();
+    void printedOnARealPrintServer();
     void stopEndsPrintAndQueuedRequests();
 
 private:
@@ -283,14 +288,14 @@ void TestDReportWorker::printing_data()
     QTest::newRow("printer with blanks and quotes")
         << "a" << "Office 2 \"left\"; rm" << QByteArrayList() << true << "printed:1:" << true;
     QTest::newRow("exit code") << "b" << "P1" << QByteArrayList({ "EXIT_CODE", "2", "STDERR", "no printer" }) << true
-                               << "printed:0:Print failed with error: no printer" << true;
+                               << QStringLiteral("printed:0:") + ReportTest::refused(QStringLiteral("no printer")) << true;
     QTest::newRow("error text up to its first NUL")
         << "b" << "P1" << QByteArrayList({ "EXIT_CODE", "1", "STDERR", "lp: \xc3\xa9" "chec\\0after" })
-        << true << QString::fromUtf8("printed:0:Print failed with error: lp: \xc3\xa9" "chec") << true;
+        << true << QStringLiteral("printed:0:") + ReportTest::refused(QString::fromUtf8("lp: \xc3\xa9" "chec")) << true;
     QTest::newRow("crash") << "b" << "P1" << QByteArrayList({ "MODE", "crash" }) << true
                            << "printed:0:Print process crashed" << true;
     QTest::newRow("no lp") << "b" << "P1" << QByteArrayList() << false
-                           << "printed:0:Failed to start print process - Command not found or insufficient permissions"
+                           << QStringLiteral("printed:0:") + ReportTest::notInstalled()
                            << false;
     QTest::newRow("unknown reference") << "zz" << "P1" << QByteArrayList() << true
                                        << "printed:0:No file found for reference: zz" << false;
@@ -331,7 +336,8 @@ void TestDReportWorker::printing()
     QCOMPARE(lp.ran(), lpRuns);
     if (lpRuns) {
         const QString path = folders.canonical(reference + (reference == "b" ? ".PDF" : ".pdf"));
-        QCOMPARE(lp.arguments(), QStringList({ "-d", printer, "-o", "fit-to-page", path }));
+        QCOMPARE(lp.arguments(), QStringList({ "-d", printer, "-t", reference.toUpper() == "B" ? "b report" : "a report",
+                                      "-o", "fit-to-page", "--", path }));
     }
 }
 
@@ -384,6 +390,97 @@ void TestDReportWorker::stopEndsPrintAndQueuedRequests()
 
     bench.post(&DReportWorker::sltLoadPdfReport, QStringLiteral("a"));
     QCOMPARE(bench.waitForEvents(10).mid(9), QStringList({ "canceled" }));
+}
+
+void TestDReportWorker::printedOnARealPrintServer_data()
+{
+    QTest::addColumn<QString>("printer");
+    // "", "reject" or "disable" the queue first.
+    QTest::addColumn<QString>("queueState");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("landscape report") << "Reports" << "" << true << true;
+    QTest::newRow("portrait report") << "Reports" << "" << false << true;
+    QTest::newRow("rejecting queue") << "Reports" << "reject" << true << false;
+    QTest::newRow("disabled queue") << "Reports" << "disable" << true << false;
+    QTest::newRow("device never answers") << "Gone" << "" << true << false;
+    QTest::newRow("unknown printer") << "Nowhere" << "" << true << false;
+}
+
+// Against a cupsd of the test's own: a report that printed is said so only
+// once CUPS printed it, titled with its serial and in its orientation; one
+// refused says why, one that waits says where and why.
+void TestDReportWorker::printedOnARealPrintServer()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, queueState);
+    QFETCH(bool, landscape);
+    QFETCH(bool, printed);
+    if (!StationTest::CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(StationTest::CupsServer::unavailableReason()));
+    StationTest::CupsServer cups;
+    QVERIFY2(cups.start(), qPrintable(cups.errorString()));
+    QVERIFY(cups.addPdfQueue(QStringLiteral("Reports")));
+    QVERIFY(cups.addSilentQueue(QStringLiteral("Gone")));
+    if (queueState == QLatin1String("reject"))
+        QVERIFY(cups.reject(printer, QStringLiteral("toner low")));
+    else if (queueState == QLatin1String("disable"))
+        QVERIFY(cups.disable(printer, QStringLiteral("toner low")));
+    StationTest::EnvironmentGuard server("CUPS_SERVER", cups.serverAddress().toUtf8());
+
+    // An A4 report drawn by a program nobody here wrote.
+    ReportFolders folders;
+    const QString report = folders.station.filePath(QStringLiteral("reports/SN7_J1_1_door_O.pdf"));
+    const QString width = landscape ? QStringLiteral("842") : QStringLiteral("595");
+    const QString height = landscape ? QStringLiteral("595") : QStringLiteral("842");
+    const DProcessResult drawn = DProcessRunner().run(QStringLiteral("gs"),
+        { QStringLiteral("-q"), QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-dDEVICEWIDTHPOINTS=") + width,
+            QStringLiteral("-dDEVICEHEIGHTPOINTS=") + height, QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-o"), report,
+            QStringLiteral("-c"), QStringLiteral("0 0 moveto 500 500 lineto stroke showpage") },
+        20000);
+    QVERIFY2(drawn.succeeded(), qPrintable(drawn.errorText));
+    QCOMPARE(DReportWorker::firstPageIsLandscape(report), landscape);
+
+    WorkerBench bench;
+    DReportWorker::PrintLimits limits;
+    limits.printedWithinMs = 1500;
+    bench.worker->setPrintLimits(limits);
+    bench.post(&DReportWorker::sltListFiles, folders.reports());
+    bench.post(&DReportWorker::sltPrintPdfReport, QStringLiteral("SN7_J1_1_door_O"), printer);
+    const QStringList events = bench.waitForEvents(7);
+    QCOMPARE(events.size(), 7);
+    const QString answer = events.at(5);
+    QVERIFY2(answer.startsWith(QStringLiteral("printed:%1:").arg(int(printed))), qPrintable(answer));
+
+    if (printed) {
+        QVERIFY(StationTest::waitUntil([&] { return !cups.printedFiles().isEmpty(); }));
+        QCOMPARE(cups.printedTitle(1), QStringLiteral("SN7 report"));
+        QCOMPARE(cups.jobOptions(1).contains(QStringLiteral("orientation-requested=4")), landscape);
+        // CUPS got the report whole, in its own orientation, and printed one page of it.
+        const DProcessResult received
+            = DProcessRunner().run(QStringLiteral("pdfinfo"), { cups.receivedDocument(1) }, 20000);
+        QVERIFY2(QString::fromUtf8(received.standardOutput).contains(QStringLiteral("Page size:       %1 x %2").arg(width, height)),
+            received.standardOutput.constData());
+        const DProcessResult info = DProcessRunner().run(QStringLiteral("pdfinfo"), { cups.printedFiles().last() }, 20000);
+        QVERIFY2(QString::fromUtf8(info.standardOutput).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))),
+            info.standardOutput.constData());
+        return;
+    }
+    DPrintProblem expected;
+    expected.printer = printer;
+    if (queueState == QLatin1String("reject")) {
+        expected.kind = DPrintProblem::RefusesJobs;
+        expected.reason = QStringLiteral("toner low");
+        QCOMPARE(answer, QStringLiteral("printed:0:") + expected.operatorText());
+    } else if (printer == QLatin1String("Nowhere")) {
+        expected.kind = DPrintProblem::UnknownPrinter;
+        QCOMPARE(answer, QStringLiteral("printed:0:") + expected.operatorText());
+    } else {
+        // Accepted, and waiting: the message names the printer and its reason.
+        QVERIFY2(answer.contains(printer), qPrintable(answer));
+        if (queueState == QLatin1String("disable"))
+            QVERIFY2(answer.contains(QStringLiteral("toner low")), qPrintable(answer));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDReportWorker)

@@ -332,9 +332,9 @@ void TestReportModels::printing_data()
 
     QTest::newRow("printed") << "b" << QByteArrayList() << true << "printed:1:" << true;
     QTest::newRow("exit code") << "b" << QByteArrayList({ "EXIT_CODE", "2", "STDERR", "no printer" }) << true
-                               << "printed:0:Print failed with error: no printer" << true;
+                               << QStringLiteral("printed:0:") + ReportTest::refused(QStringLiteral("no printer")) << true;
     QTest::newRow("no lp") << "b" << QByteArrayList() << false
-                           << "printed:0:Failed to start print process - Command not found or insufficient permissions"
+                           << QStringLiteral("printed:0:") + ReportTest::notInstalled()
                            << false;
     QTest::newRow("unknown reference") << "zz" << QByteArrayList() << true
                                        << "printed:0:No file found for reference: zz" << false;
@@ -369,7 +369,8 @@ void TestReportModels::printing()
     QCOMPARE(lp.ran(), lpRuns);
     if (lpRuns) {
         const QString path = folders.canonical(reference + (reference == "b" ? ".PDF" : ".pdf"));
-        QCOMPARE(lp.arguments(), QStringList({ "-d", "P1", "-o", "fit-to-page", path }));
+        QCOMPARE(lp.arguments(), QStringList({ "-d", "P1", "-t", reference + QStringLiteral(" report"), "-o",
+                                      "fit-to-page", "--", path }));
         const pid_t pid = lp.waitForStart();
         QVERIFY(pid > 0);
         QVERIFY(!FakeLp::exists(pid));

@@ -11,6 +11,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPrinter>
+#include <utilities/printing/d_print_system.h>
+
+#include <algorithm>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -26,6 +29,18 @@ namespace {
  */
 std::unique_ptr<QPrinter> makeStationPrinter(const QString &printerName)
 {
+    // The toolkit asks CUPS for its printers as a QPrinter is made, without
+    // a time-out: a print server that froze would hold this thread, and the
+    // run's results with it. The print system is asked first, bounded.
+    const DPrintSystem::Queues answer = DPrintSystem().queues();
+    const bool known = std::any_of(answer.queues.cbegin(), answer.queues.cend(),
+        [&printerName](const DPrintQueue &queue) { return queue.name == printerName; });
+    if (!answer.problem.isNone() || !known) {
+        D_PLAIN_LOG(warning) << "ERROR: printer" << printerName << "cannot be reached:"
+                             << qUtf8Printable(answer.problem.isNone() ? QStringLiteral("no such queue")
+                                                                       : answer.problem.commandText);
+        return nullptr;
+    }
     auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     printer->setPrinterName(printerName);
     if (printer->outputFormat() != QPrinter::NativeFormat || printer->printerName() != printerName)

@@ -13,6 +13,7 @@ const QString SequencerErrors::SEQ_004 = QStringLiteral("SEQ-004");
 const QString SequencerErrors::SEQ_005 = QStringLiteral("SEQ-005");
 const QString SequencerErrors::SEQ_006 = QStringLiteral("SEQ-006");
 const QString SequencerErrors::SEQ_007 = QStringLiteral("SEQ-007");
+const QString SequencerErrors::SEQ_008 = QStringLiteral("SEQ-008");
 const QString SequencerErrors::SQR_001 = QStringLiteral("SQR-001");
 const QString SequencerErrors::SQR_002 = QStringLiteral("SQR-002");
 const QString SequencerErrors::SQR_003 = QStringLiteral("SQR-003");
@@ -74,6 +75,9 @@ void SequencerErrors::registerAll()
         //% "ERROR: the sequence file was made by a newer version of the station"
         { SEQ_007, QT_TRID_NOOP("Sequencer_ERROR_sequence_format_too_recent"),
             "Sequence file format newer than this Halvo supports", 1 },
+        //% "Error: the label of step @1 cannot be read"
+        { SEQ_008, QT_TRID_NOOP("Sequencer_Error_label_of_step_cannot_be_read"),
+            "Label step without a readable label description", 1 },
         //% "ERROR: the sequencer is not available"
         { SQR_001, QT_TRID_NOOP("Sequencer_ERROR_sequencer_not_available"), "Sequencer not available", 0 },
         //% "ERROR: the sequence could not be started"

@@ -3,6 +3,10 @@
 #include <test_support/log_capture.h>
 #include <test_support/standard_output_capture.h>
 #include <test_support/temporary_station.h>
+#include <test_support/closed_tcp_port.h>
+#include <test_support/cups/cups_server.h>
+#include <test_support/environment_guard.h>
+#include <test_support/wait_helpers.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,6 +125,8 @@ private slots:
     void refusesToPrint();
     void failedParseKeepsThePreviousLabel();
     void noPrinterOnThisMachine();
+    void printSystemSaysWhyItRefuses_data();
+    void printSystemSaysWhyItRefuses();
     void previewReplacesAPlantedLink();
     void previewOnlySucceedsWithoutPreviewFile();
 
@@ -607,9 +612,6 @@ void TestLabelPrinter::refusesToPrint_data()
                                       << QSize(1181, 590);
     QTest::newRow("no width") << labelJson(layers, { { QStringLiteral("width"), QStringLiteral("1181") } }) << true
                               << QStringLiteral("LabelPrinter::StartPrint: the label has no page size") << QSize();
-    QTest::newRow("unknown printer") << labelJson(layers, { { QStringLiteral("printer"), QStringLiteral("NoSuch") } })
-                                     << true << QStringLiteral("LabelPrinter::StartPrint: unknown printer: \"NoSuch\"")
-                                     << QSize(1181, 590);
 }
 
 void TestLabelPrinter::refusesToPrint()
@@ -655,16 +657,55 @@ void TestLabelPrinter::failedParseKeepsThePreviousLabel()
 
 void TestLabelPrinter::noPrinterOnThisMachine()
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        QSKIP("a printer is installed; the test must not print on it");
+    // A print server that is not there: never the machine's own.
+    StationTest::ClosedTcpPort nobody;
+    StationTest::EnvironmentGuard server("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(nobody.port()));
     LabelPrinter printer(m_station.path());
     LogCapture log;
     QVERIFY(printer.Execute(labelJson({}), QStringLiteral("[]"), false));
     QVERIFY(!printer.StartPrint());
+    QCOMPARE(printer.submission().problem.kind, DPrintProblem::NotAnswering);
     const QList<LogCapture::Line> lines
-        = log.linesContaining(QStringLiteral("LabelPrinter::StartPrint: no default printer"));
+        = log.linesContaining(QStringLiteral("LabelPrinter::StartPrint: the print system did not take the label"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtCriticalMsg);
+}
+
+void TestLabelPrinter::printSystemSaysWhyItRefuses_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("unknown printer") << "NoSuch" << int(DPrintProblem::UnknownPrinter);
+    QTest::newRow("no default printer") << "default" << int(DPrintProblem::NoDefaultPrinter);
+    QTest::newRow("known printer") << "Labels" << int(DPrintProblem::None);
+}
+
+void TestLabelPrinter::printSystemSaysWhyItRefuses()
+{
+    QFETCH(QString, printer);
+    QFETCH(int, kind);
+    if (!StationTest::CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(StationTest::CupsServer::unavailableReason()));
+    StationTest::CupsServer cups;
+    QVERIFY2(cups.start(), qPrintable(cups.errorString()));
+    QVERIFY(cups.addPdfQueue(QStringLiteral("Labels")));
+    StationTest::EnvironmentGuard server("CUPS_SERVER", cups.serverAddress().toUtf8());
+
+    LabelPrinter label(m_station.path());
+    label.setJobTitle(QStringLiteral("SN-9 label"));
+    QVERIFY(label.Execute(labelJson({ layer(QStringLiteral("qrcode"), QStringLiteral("SN-9"), QRect(50, 50, 300, 300)) },
+                              { { QStringLiteral("printer"), printer } }),
+        QStringLiteral("[]"), false));
+    QCOMPARE(label.StartPrint(), kind == int(DPrintProblem::None));
+    QCOMPARE(int(label.submission().problem.kind), kind);
+    if (kind != int(DPrintProblem::None))
+        return;
+    // CUPS got the label as a PDF of its own size, titled.
+    const int jobId = label.submission().jobId;
+    QVERIFY(jobId > 0);
+    QVERIFY(StationTest::waitUntil([&] { return !cups.printedTitle(jobId).isEmpty(); }));
+    QCOMPARE(cups.printedTitle(jobId), QStringLiteral("SN-9 label"));
+    QVERIFY(cups.jobOptions(jobId).contains(QStringLiteral("media=Custom.100.0x50.0mm")));
 }
 
 void TestLabelPrinter::previewReplacesAPlantedLink()

@@ -46,6 +46,8 @@ void TestSequencerErrors::registeredTexts_data()
     QTest::newRow("TLS-003") << SequencerErrors::TLS_003
                              << "Sequencer_Error__step___1__does_not_have_a_main_tool"
                              << "Step does not have a main tool" << true;
+    QTest::newRow("SEQ-008") << SequencerErrors::SEQ_008 << "Sequencer_Error_label_of_step_cannot_be_read"
+                             << "Label step without a readable label description" << true;
 }
 
 void TestSequencerErrors::registeredTexts()
@@ -65,6 +67,7 @@ void TestSequencerErrors::everyCodeIsRegisteredOnce()
 {
     const QStringList codes { SequencerErrors::SEQ_001, SequencerErrors::SEQ_002, SequencerErrors::SEQ_003,
         SequencerErrors::SEQ_004, SequencerErrors::SEQ_005, SequencerErrors::SEQ_006, SequencerErrors::SEQ_007,
+        SequencerErrors::SEQ_008,
         SequencerErrors::SQR_001, SequencerErrors::SQR_002, SequencerErrors::SQR_003, SequencerErrors::SQR_004,
         SequencerErrors::SQR_005, SequencerErrors::SQR_010, SequencerErrors::SQR_011, SequencerErrors::SQR_012,
         SequencerErrors::MNT_001, SequencerErrors::MNT_002, SequencerErrors::MED_001, SequencerErrors::MED_002,
@@ -72,7 +75,7 @@ void TestSequencerErrors::everyCodeIsRegisteredOnce()
         SequencerErrors::RES_002, SequencerErrors::RES_003, SequencerErrors::RES_010, SequencerErrors::RES_011,
         SequencerErrors::RPT_001, SequencerErrors::RPT_010, SequencerErrors::TLS_001, SequencerErrors::TLS_002,
         SequencerErrors::TLS_003 };
-    QCOMPARE(QSet<QString>(codes.cbegin(), codes.cend()).size(), 32);
+    QCOMPARE(QSet<QString>(codes.cbegin(), codes.cend()).size(), 33);
     const QStringList logOnly { QStringLiteral("SQR-010"), QStringLiteral("SQR-011"), QStringLiteral("SQR-012"),
         QStringLiteral("MNT-002"), QStringLiteral("MED-004"), QStringLiteral("MED-005"), QStringLiteral("RES-002"),
         QStringLiteral("RES-010"), QStringLiteral("RES-011"), QStringLiteral("RPT-010") };
@@ -92,7 +95,7 @@ void TestSequencerErrors::secondRegistrationKeepsTheFirst()
     const QString userText = before->userText;
     LogCapture log;
     SequencerErrors::registerAll();
-    QCOMPARE(log.count(QStringLiteral("duplicate error code")), 32);
+    QCOMPARE(log.count(QStringLiteral("duplicate error code")), 33);
     QCOMPARE(DErrorRegistry::instance().find(SequencerErrors::SEQ_003)->userText, userText);
     QCOMPARE(DErrorRegistry::instance().find(SequencerErrors::SEQ_003)->logText,
         QStringLiteral("Sequence file format error (JSON parse)"));

@@ -43,6 +43,8 @@ private slots:
     void mainToolOfAStep_data();
     void mainToolOfAStep();
     void stepWithoutMainToolFailsTheLoad();
+    void labelStepNeedsALabelToLoad_data();
+    void labelStepNeedsALabelToLoad();
     void stopRequestWithoutRun();
     void stopRequestStopsTheRun();
     void busyWhileARunIsLoaded();
@@ -421,6 +423,46 @@ void TestSequencerLaunch::stepWithoutMainToolFailsTheLoad()
     QCOMPARE(errors.count(), 1);
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.first().first().toString(), QStringLiteral("Sequencer_Error__step___1__does_not_have_a_main_tool"));
+}
+
+void TestSequencerLaunch::labelStepNeedsALabelToLoad_data()
+{
+    QTest::addColumn<QVariant>("labelParameters");
+    QTest::addColumn<bool>("loads");
+
+    QTest::newRow("a map") << QVariant(QVariantMap { { "width", 100 }, { "height", 50 }, { "dpi", 300 } }) << true;
+    QTest::newRow("text") << QVariant(QStringLiteral("{\"width\": 100")) << false;
+    QTest::newRow("a list") << QVariant(QVariantList { 1, 2 }) << false;
+    QTest::newRow("missing") << QVariant() << false;
+}
+
+void TestSequencerLaunch::labelStepNeedsALabelToLoad()
+{
+    QFETCH(QVariant, labelParameters);
+    QFETCH(bool, loads);
+
+    QVariantMap step { { "id", "A" }, { "type", "labelPrint" }, { "label", "Box label" } };
+    if (labelParameters.isValid())
+        step.insert(QStringLiteral("labelParameters"), labelParameters);
+    const QString name = QStringLiteral("label%1").arg(QTest::currentDataTag()).remove(QLatin1Char(' '));
+    const QString baseName = m_bench->writeSequence(QStringLiteral("J7"), 1, name,
+        SequencerBench::linearSequence(QStringLiteral("J7"), name, { step }));
+    QVERIFY(!baseName.isEmpty());
+    QVERIFY(listSequences());
+    QSignalSpy errors(m_sequencer.data(), &Sequencer::sigSetError);
+    bool found = false;
+    const bool loaded
+        = m_sequencer->loadSequence(baseName, QStringLiteral("SN7"), -1, QVariantMap(), false, false, found);
+    QCOMPARE(loaded, loads);
+    if (loads) {
+        QVERIFY(errors.isEmpty());
+        return;
+    }
+    QVERIFY(!m_sequencer->currentSequence());
+    QCOMPARE(errors.count(), 1);
+    const DErrorInfo error = errors.first().first().value<DErrorInfo>();
+    QCOMPARE(error.code(), SequencerErrors::SEQ_008);
+    QCOMPARE(error.params(), QStringList { QStringLiteral("Box label") });
 }
 
 void TestSequencerLaunch::stopRequestWithoutRun()

@@ -47,6 +47,8 @@ private slots:
     void unregisteredCodeStandsForItself();
     void registeredTexts_data();
     void registeredTexts();
+    void placeHoldersTakeTheParameters_data();
+    void placeHoldersTakeTheParameters();
     void details_data();
     void details();
     void debugOutput_data();
@@ -137,6 +139,34 @@ void TestErrorInfo::registeredTexts()
     QCOMPARE(error.message(), message);
     QCOMPARE(error.logText(), expectedLogText);
     QCOMPARE(error.isUserVisible(), userVisible);
+}
+
+void TestErrorInfo::placeHoldersTakeTheParameters_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("userText");
+    QTest::addColumn<QStringList>("params");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("one") << "PLH-001" << "Error: step @1 does not have a main tool" << QStringList { "Screw 1" }
+                         << "Error: step Screw 1 does not have a main tool";
+    QTest::newRow("two, in the text's order") << "PLH-002" << "@2 before @1" << QStringList { "a", "b" }
+                                              << "b before a";
+    QTest::newRow("parameter missing") << "PLH-003" << "step @1 on @2" << QStringList { "S" } << "step S on @2";
+    QTest::newRow("parameter holding a place holder") << "PLH-004" << "@1 and @2" << QStringList { "@2", "x" }
+                                                      << "@2 and x";
+    QTest::newRow("no parameter") << "PLH-005" << "step @1" << QStringList() << "step @1";
+}
+
+void TestErrorInfo::placeHoldersTakeTheParameters()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, userText);
+    QFETCH(QStringList, params);
+    QFETCH(QString, message);
+
+    DErrorRegistry::instance().registerErrors({ { code, userText, QString(), 1 } });
+    QCOMPARE(DErrorInfo(code, params, nullptr, 0).message(), message);
 }
 
 void TestErrorInfo::details_data()

@@ -13,11 +13,16 @@
 #include <monotonic_clock.h>
 #include <step_plugin_fixture.h>
 #include <test_support/temporary_station.h>
+#include <test_support/closed_tcp_port.h>
+#include <test_support/cups/cups_server.h>
+#include <test_support/environment_guard.h>
+#include <test_support/wait_helpers.h>
+#include <utilities/printing/d_print_system.h>
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
-#include <QPrinterInfo>
 #include <QReadWriteLock>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +31,9 @@ using StationTest::LogCapture;
 using StationTest::StepPluginFixture;
 using StationTest::StepRunner;
 using StationTest::TemporaryStation;
+using StationTest::CupsServer;
+using StationTest::EnvironmentGuard;
+using StationTest::waitUntil;
 
 namespace {
 
@@ -64,6 +72,22 @@ QVariantMap labelMap(const QVariantMap &extra = {})
     return map;
 }
 
+QVariantMap onPrinter(const QString &printer)
+{
+    QVariantMap label = labelParameters();
+    label.insert(QStringLiteral("printer"), printer);
+    return labelMap({ { QStringLiteral("labelParameters"), label } });
+}
+
+QString problemText(DPrintProblem::Kind kind, const QString &printer, const QString &reason = QString())
+{
+    DPrintProblem problem;
+    problem.kind = kind;
+    problem.printer = printer;
+    problem.reason = reason;
+    return problem.operatorText();
+}
+
 QVariantMap serial(const QString &value)
 {
     return { { QStringLiteral("SERIAL_NUMBER"), value } };
@@ -98,7 +122,17 @@ private slots:
     void continueReported();
     void silenceRepeatsTheLastEvent();
 
+    // Against a cupsd of the test's own.
+    void printsOnTheDefaultQueue();
+    void refusedJobFailsAtOnce_data();
+    void refusedJobFailsAtOnce();
+    void waitingLabelIsToldAndPrintsLate();
+    void operatorPrintsAgainOrSkips();
+    void frozenPrintSystemHoldsNoStep();
+
 private:
+    bool startCups();
+    QString lastMessage();
     bool print(const QVariantMap &map, const QVariantMap &parameters);
     // The symbols of the printed PDF's one page; fails when it has another number of pages.
     QStringList printedSymbols();
@@ -110,6 +144,8 @@ private:
     TemporaryStation m_station;
     QString m_pdf;
     StepPluginFixture m_fixture { c_pluginId };
+    std::unique_ptr<CupsServer> m_cups;
+    std::unique_ptr<EnvironmentGuard> m_cupsServer;
 };
 
 void TstPStepLabelPrint::initTestCase()
@@ -131,6 +167,37 @@ void TstPStepLabelPrint::initTestCase()
 void TstPStepLabelPrint::cleanupTestCase()
 {
     m_fixture.unload();
+    m_cupsServer.reset();
+    m_cups.reset();
+}
+
+bool TstPStepLabelPrint::startCups()
+{
+    writePluginConfig(false);
+    if (m_cups) {
+        m_cups->thaw();
+        return m_cups->isRunning() || m_cups->start();
+    }
+    m_cups = std::make_unique<CupsServer>();
+    if (!m_cups->start() || !m_cups->addPdfQueue(QStringLiteral("Labels"))
+        || !m_cups->addSilentQueue(QStringLiteral("Gone")) || !m_cups->setDefault(QStringLiteral("Labels"))) {
+        qWarning() << m_cups->errorString();
+        return false;
+    }
+    m_cupsServer = std::make_unique<EnvironmentGuard>("CUPS_SERVER", m_cups->serverAddress().toUtf8());
+    // The silent queue's labels wait one second before the operator is told.
+    QWriteLocker locker(&mainConfigurationLock());
+    m_fixture.bench().configuration()->insert(QStringLiteral("printers"),
+        QJsonObject { { QStringLiteral("list"),
+            QJsonArray { QJsonObject { { QStringLiteral("name"), QStringLiteral("Gone") },
+                { QStringLiteral("printTimeout"), 1 } } } } });
+    return true;
+}
+
+QString TstPStepLabelPrint::lastMessage()
+{
+    const QList<StepRunner::Event> told = m_fixture.runner().events(QStringLiteral("stepReturn"));
+    return told.isEmpty() ? QString() : told.last().returns.value(QStringLiteral("message")).toString();
 }
 
 void TstPStepLabelPrint::init()
@@ -195,7 +262,9 @@ void TstPStepLabelPrint::printsOneLabel()
     QCOMPARE(events.at(0).returns.value(QStringLiteral("status")), QVariant(2));
     QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns,
              (QVariantMap { { QStringLiteral("stepId"), QStringLiteral("S1") }, { QStringLiteral("doneOk"), true },
-                            { QStringLiteral("results"), QVariantMap() }, { QStringLiteral("toolsData"), QVariantMap() },
+                            { QStringLiteral("results"), QVariantMap { { QStringLiteral("printed"), true },
+                                                                       { QStringLiteral("printer"), QString() } } },
+                            { QStringLiteral("toolsData"), QVariantMap() },
                             { QStringLiteral("actionId"), QStringLiteral("a2") }, { QStringLiteral("status"), 2 } }));
 
     QCOMPARE(printedSymbols(), QStringList { QStringLiteral("QR-Code:SN-1234") });
@@ -271,8 +340,9 @@ void TstPStepLabelPrint::descriptionThatIsNoMapPrintsNothing()
 
 void TstPStepLabelPrint::withoutPrinterTheStepFails()
 {
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        QSKIP("a printer is installed; the test must not print on it");
+    // A print server that is not there: never the machine's own.
+    StationTest::ClosedTcpPort nobody;
+    EnvironmentGuard server("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(nobody.port()));
     writePluginConfig(false);
     QVERIFY(print(labelMap(), serial(QStringLiteral("SN-1234"))));
     const QList<StepRunner::Event> finished = runner().events(QStringLiteral("actionFinished"));
@@ -281,6 +351,10 @@ void TstPStepLabelPrint::withoutPrinterTheStepFails()
         QCOMPARE(event.returns.value(QStringLiteral("status")), QVariant(3));
     QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")), QVariant(false));
     QVERIFY(!QFile::exists(m_pdf));
+    QCOMPARE(lastMessage(), problemText(DPrintProblem::NotAnswering, QString()));
+    const QVariantMap results = runner().last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("results")).toMap();
+    QCOMPARE(results.value(QStringLiteral("printed")), QVariant(false));
+    QCOMPARE(results.value(QStringLiteral("printMessage")).toString(), lastMessage());
 }
 
 void TstPStepLabelPrint::oneLabelPerRun()
@@ -373,6 +447,151 @@ void TstPStepLabelPrint::silenceRepeatsTheLastEvent()
     const QList<StepRunner::Event> started = runner().events(QStringLiteral("stepStarted"));
     QCOMPARE(started.at(1).returns, started.at(0).returns);
     QVERIFY(started.at(1).atMs - before >= 800);
+}
+
+void TstPStepLabelPrint::printsOnTheDefaultQueue()
+{
+    if (!CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(CupsServer::unavailableReason()));
+    QVERIFY(startCups());
+    QVERIFY(print(labelMap(), serial(QStringLiteral("SN-7001"))));
+    const QVariantMap finished = runner().last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(finished.value(QStringLiteral("results")).toMap().value(QStringLiteral("printer")).toString(),
+        QStringLiteral("Labels"));
+    // The step ended once CUPS had printed it: the job is titled, sized, and out.
+    QVERIFY(waitUntil([&] { return !m_cups->printedFiles().isEmpty(); }));
+    const QString printed = m_cups->printedFiles().last();
+    const int jobId = QFileInfo(printed).completeBaseName().section(QStringLiteral("job_"), 1, 1).section(QLatin1Char('-'), 0, 0).toInt();
+    QVERIFY2(jobId > 0, qPrintable(printed));
+    QCOMPARE(m_cups->printedTitle(jobId), QStringLiteral("SN-7001 label"));
+    QVERIFY2(m_cups->jobOptions(jobId).contains(QStringLiteral("media=Custom.100.0x50.0mm")),
+        qPrintable(m_cups->jobOptions(jobId).join(QLatin1Char(' '))));
+    QVERIFY(QFile::copy(printed, m_pdf));
+    QCOMPARE(printedSymbols(), QStringList { QStringLiteral("QR-Code:SN-7001") });
+}
+
+void TstPStepLabelPrint::refusedJobFailsAtOnce_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<bool>("rejecting");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("rejecting") << "Labels" << true << int(DPrintProblem::RefusesJobs);
+    QTest::newRow("unknown") << "Nowhere" << false << int(DPrintProblem::UnknownPrinter);
+}
+
+void TstPStepLabelPrint::refusedJobFailsAtOnce()
+{
+    QFETCH(QString, printer);
+    QFETCH(bool, rejecting);
+    QFETCH(int, kind);
+    if (!CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(CupsServer::unavailableReason()));
+    QVERIFY(startCups());
+    if (rejecting)
+        QVERIFY(m_cups->reject(printer, QStringLiteral("ribbon out")));
+    const bool ran = print(onPrinter(printer), serial(QStringLiteral("SN-7002")));
+    if (rejecting)
+        QVERIFY(m_cups->accept(printer));
+    QVERIFY(ran);
+    const QVariantMap finished = runner().last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(finished.value(QStringLiteral("status")), QVariant(3));
+    const QString expected
+        = problemText(DPrintProblem::Kind(kind), printer, rejecting ? QStringLiteral("ribbon out") : QString());
+    QCOMPARE(lastMessage(), expected);
+    QCOMPARE(runner().last(QStringLiteral("stepReturn")).returns.value(QStringLiteral("isError")), QVariant(true));
+    QCOMPARE(finished.value(QStringLiteral("results")).toMap().value(QStringLiteral("printMessage")).toString(), expected);
+}
+
+void TstPStepLabelPrint::waitingLabelIsToldAndPrintsLate()
+{
+    if (!CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(CupsServer::unavailableReason()));
+    QVERIFY(startCups());
+    QVERIFY(m_cups->disable(QStringLiteral("Labels"), QStringLiteral("paper out")));
+    QVERIFY(m_fixture.start(onPrinter(QStringLiteral("Labels")), serial(QStringLiteral("SN-7003"))));
+    QVERIFY(waitUntil([&] {
+        return runner().last(QStringLiteral("stepReturn")).returns.value(QStringLiteral("labelWaiting")).toBool();
+    }));
+    QVERIFY(runner().events(QStringLiteral("stepFinished")).isEmpty());
+    QCOMPARE(runner().last(QStringLiteral("stepReturn")).returns.value(QStringLiteral("printer")).toString(),
+        QStringLiteral("Labels"));
+    QVERIFY2(lastMessage().contains(QStringLiteral("paper out")), qPrintable(lastMessage()));
+    QVERIFY(m_cups->enable(QStringLiteral("Labels")));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")), QVariant(true));
+    QCOMPARE(lastMessage(), QString());
+}
+
+void TstPStepLabelPrint::operatorPrintsAgainOrSkips()
+{
+    if (!CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(CupsServer::unavailableReason()));
+    QVERIFY(startCups());
+    QVERIFY(m_fixture.start(onPrinter(QStringLiteral("Gone")), serial(QStringLiteral("SN-7004"))));
+    const auto waitingTold = [&](int times) {
+        return waitUntil([&] {
+            int count = 0;
+            for (const StepRunner::Event &event : runner().events(QStringLiteral("stepReturn")))
+                count += event.returns.value(QStringLiteral("labelWaiting")).toBool() ? 1 : 0;
+            return count >= times;
+        });
+    };
+    QVERIFY(waitingTold(1));
+    QCOMPARE(runner().last(QStringLiteral("stepReturn")).returns.value(QStringLiteral("printer")).toString(),
+        QStringLiteral("Gone"));
+    // The device's own words: CUPS's socket backend finds nobody there.
+    QVERIFY2(lastMessage().contains(QStringLiteral("unavailable")), qPrintable(lastMessage()));
+    QString pending;
+    QVERIFY(m_cups->run(QStringLiteral("lpstat"), { QStringLiteral("-o"), QStringLiteral("Gone") }, &pending));
+    const QString firstJob = pending.section(QLatin1Char(' '), 0, 0);
+    QVERIFY2(firstJob.startsWith(QStringLiteral("Gone-")), qPrintable(pending));
+
+    // Waiting gives the label another bound, after which it is told again.
+    m_fixture.answer(QStringLiteral("wait"));
+    QVERIFY(waitingTold(2));
+    // Printing again cancels the waiting job and sends the label anew.
+    m_fixture.answer(QStringLiteral("printAgain"));
+    QVERIFY(waitingTold(3));
+    QVERIFY(waitUntil([&] {
+        return m_cups->run(QStringLiteral("lpstat"), { QStringLiteral("-o"), QStringLiteral("Gone") }, &pending)
+            && !pending.contains(firstJob + QLatin1Char(' ')) && pending.startsWith(QStringLiteral("Gone-"));
+    }));
+    QVERIFY(runner().events(QStringLiteral("stepFinished")).isEmpty());
+
+    // A skip ends the step unprinted, and its job never comes out later.
+    runner().skipStep(QStringLiteral("S1"));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    const QVariantMap finished = runner().last(QStringLiteral("stepFinished")).returns;
+    QCOMPARE(finished.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(finished.value(QStringLiteral("results")).toMap().value(QStringLiteral("printed")), QVariant(false));
+    QVERIFY(waitUntil([&] {
+        return m_cups->run(QStringLiteral("lpstat"), { QStringLiteral("-o"), QStringLiteral("Gone") }, &pending)
+            && pending.trimmed().isEmpty();
+    }));
+}
+
+void TstPStepLabelPrint::frozenPrintSystemHoldsNoStep()
+{
+    if (!CupsServer::unavailableReason().isEmpty())
+        QSKIP(qPrintable(CupsServer::unavailableReason()));
+    QVERIFY(startCups());
+    QVERIFY(m_cups->freeze());
+    // While the print system keeps its answer, the step still hears the
+    // operator: a skip ends it long before any bound.
+    QVERIFY(m_fixture.start(labelMap(), serial(QStringLiteral("SN-7005"))));
+    runner().skipStep(QStringLiteral("S1"));
+    QVERIFY(runner().waitForEvent(QStringLiteral("stepFinished")));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")), QVariant(false));
+    QVERIFY(m_fixture.tearDown());
+
+    // Without a skip, the bound ends the wait and the operator is told why.
+    QVERIFY(m_fixture.start(labelMap(), serial(QStringLiteral("SN-7006"))));
+    QVERIFY(waitUntil([&] { return !runner().events(QStringLiteral("stepFinished")).isEmpty(); }));
+    QCOMPARE(runner().last(QStringLiteral("stepFinished")).returns.value(QStringLiteral("doneOk")), QVariant(false));
+    QCOMPARE(lastMessage(), problemText(DPrintProblem::NotAnswering, QString()));
+    QVERIFY(m_cups->thaw());
 }
 
 QTEST_MAIN(TstPStepLabelPrint)

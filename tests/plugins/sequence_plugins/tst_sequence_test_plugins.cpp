@@ -64,7 +64,7 @@ void TstSequenceTestPlugins::initTestCase()
                                           QJsonObject { { QStringLiteral("plgId"),
                                                         SequencePluginRecords::toolPluginId().toString() },
                                                       { QStringLiteral("connectAnswersEmpty"), true } } } });
-    QCOMPARE(m_bench.load({ SequencePluginRecords::pluginDirectory() }, configuration), 9);
+    QCOMPARE(m_bench.load({ SequencePluginRecords::pluginDirectory() }, configuration), 10);
     QVERIFY(m_records.connectToBus());
     m_messenger = DMessenger::createAndInitMessenger(QStringLiteral("Tester"), QUuid::createUuid(), &m_context);
     QVERIFY(m_messenger->connectToManager());

@@ -135,6 +135,15 @@ void Printer::setTracking(const QString &tracking)
     Q_EMIT sigPrinterChanged();
 }
 
+void Printer::setQueueState(const QString &state, const QString &reason)
+{
+    if (state == m_queueState && reason == m_queueReason)
+        return;
+    m_queueState = state;
+    m_queueReason = reason;
+    Q_EMIT sigPrinterChanged();
+}
+
 void Printer::setWidth(int millimetres) { setDots(m_width, millimetres); }
 void Printer::setHeight(int millimetres) { setDots(m_height, millimetres); }
 

@@ -30,6 +30,14 @@ class Printer : public QObject
     Q_PROPERTY(int port READ port NOTIFY sigPrinterChanged)
     Q_PROPERTY(bool isRaw READ isRaw NOTIFY sigPrinterChanged)
     Q_PROPERTY(QString tracking READ tracking NOTIFY sigPrinterChanged)
+    /*!
+     * The state of the printer's queue in the print system: "idle",
+     * "printing", "disabled", "rejecting", "missing" when the print system
+     * has no queue of the printer's name, empty while it was not asked.
+     */
+    Q_PROPERTY(QString queueState READ queueState NOTIFY sigPrinterChanged)
+    //! What the print system says of the queue (why it is disabled or rejects).
+    Q_PROPERTY(QString queueReason READ queueReason NOTIFY sigPrinterChanged)
 
 public:
     //! The tracking of a printer that names none.
@@ -58,6 +66,10 @@ public:
     int dpi() const { return m_dpi; }
     bool isRaw() const { return m_isRaw; }
     QString tracking() const { return m_tracking; }
+    QString queueState() const { return m_queueState; }
+    QString queueReason() const { return m_queueReason; }
+    //! The queue's state and reason as the print system last told them; not saved.
+    void setQueueState(const QString &state, const QString &reason = QString());
     int widthDots() const { return m_width; }
     int heightDots() const { return m_height; }
 
@@ -92,6 +104,8 @@ private:
     int m_port = 9100;
     bool m_isRaw = false;
     QString m_tracking = DefaultTracking;
+    QString m_queueState;
+    QString m_queueReason;
     QString m_domain;
     QString m_protocol;
 };

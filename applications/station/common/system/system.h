@@ -52,6 +52,13 @@ class System : public QObject
     Q_PROPERTY(OLM_Printer *printers READ printers NOTIFY sigPrintersChanged)
     Q_PROPERTY(bool isPrinterDetectionRunning READ isPrinterDetectionRunning NOTIFY sigPrintersChanged)
     Q_PROPERTY(QString defaultPrinter READ getDefaultPrinter NOTIFY sigPrintersChanged)
+    /*!
+     * What the print system last said to a printer operation of the page
+     * (update, install, test page), in the operator's words; empty when
+     * nothing is to be said. printSystemError tells whether it is a failure.
+     */
+    Q_PROPERTY(QString printSystemMessage READ printSystemMessage NOTIFY sigPrintSystemMessageChanged)
+    Q_PROPERTY(bool printSystemError READ printSystemError NOTIFY sigPrintSystemMessageChanged)
 
     // Network, clock and power -------------------------------------------
     Q_PROPERTY(QStringList netInterfaces READ getNetworkInterfaces CONSTANT)
@@ -93,8 +100,20 @@ public:
     bool isPrinterDetectionRunning() const;
     QString getDefaultPrinter() const;
 
-    //! Starts a printer detection, unless one is running.
+    //! Starts a printer detection, unless one is running; the queues are asked for again too.
     Q_INVOKABLE void listNetworkPrinters();
+    /*!
+     * Asks the print system for its queues, on a worker (the window never
+     * waits on it): each installed printer gets its queue's state, or
+     * "missing"; a queue the station does not list yet is added to the
+     * installed printers; the default printer is updated. A print system
+     * that does not answer within its bound says so in printSystemMessage.
+     */
+    Q_INVOKABLE void refreshPrintQueues();
+    //! Whether the print system has a queue for the installed printer \a name, as last asked.
+    Q_INVOKABLE bool printerHasQueue(const QString &name) const;
+    QString printSystemMessage() const;
+    bool printSystemError() const;
     //! Hands \a fileName to every installed printer named \a printerAlias.
     Q_INVOKABLE void printFile(const QString &printerAlias, const QString &fileName);
     //! Prints the test page on the installed printer named \a printerName; nothing when there is none.
@@ -105,7 +124,14 @@ public:
      * host (a name or an IP address) with at most a port after it.
      */
     Q_INVOKABLE bool isValidPrinterAddress(const QString &address) const;
-    //! Appends a printer made of the three values to the installed list; false for an invalid address, refused.
+    /*!
+     * Appends a printer made of the three values to the installed list and
+     * creates its queue in the print system (lpadmin, the address as
+     * given, a socket address without port getting \a port), enabled and
+     * accepting; printSystemMessage then says whether the queue was made
+     * or why not (the print system may not let this station change its
+     * printers). False for an invalid address, refused.
+     */
     Q_INVOKABLE bool installNewPrinter(const QString &name, const QString &address, int port);
     /*!
      * Changes the printer at \a index of the detected list (when
@@ -152,6 +178,8 @@ public:
     void printRaw(const QString &address, int port, const QString &fileName);
     //! How long a raw print may take, PrintJob::DefaultTimeoutMs unless set.
     void setRawPrintTimeout(int timeoutMs);
+    //! The bound of each call into the print system, DPrintSystem::DefaultCallTimeoutMs unless set.
+    void setPrintSystemCallTimeout(int timeoutMs);
     /*!
      * Makes the test page go to \a printer (a PDF printer, say), which the
      * caller keeps alive, in place of the print system's printer of that
@@ -339,6 +367,7 @@ Q_SIGNALS:
     void sigPrintersChanged();
     //! A raw print has ended: "Done", "Fail", or "" when there was no file to send.
     void sigRawPrintFinished(const QString &result);
+    void sigPrintSystemMessageChanged();
 
 private:
     std::unique_ptr<SystemPrinters> m_printers;

@@ -7,7 +7,14 @@
 #include <station/common/system/print_job.h>
 #include <station/common/process_manager.h>
 
+#include <utilities/printing/d_print_job_watch.h>
+
+#include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QPageLayout>
@@ -15,8 +22,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -27,7 +36,8 @@ const QString c_defaultPrinterKey = QStringLiteral("default_printer");
 
 // The print system's commands (CUPS).
 const QString c_detectionCommand = QStringLiteral("lpinfo");
-const QStringList c_detectionArguments { QStringLiteral("-v") };
+// The backends that look for network printers stop after that many seconds.
+const QStringList c_detectionArguments { QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("-v") };
 const QString c_defaultQueryCommand = QStringLiteral("lpstat");
 const QStringList c_defaultQueryArguments { QStringLiteral("-d") };
 const QString c_spoolCommand = QStringLiteral("lp");
@@ -52,12 +62,41 @@ QVariantMap addressMap(const Printer &printer)
         { QStringLiteral("port"), printer.port() } };
 }
 
+// Runs \a work on a worker and hands its result to \a done on \a context's
+// thread; a context gone meanwhile gets nothing.
+template<typename Result, typename Work, typename Done>
+void runOffTheWindow(QObject *context, Work work, Done done)
+{
+    auto *answer = new QFutureWatcher<Result>(context);
+    QObject::connect(answer, &QFutureWatcherBase::finished, context, [answer, done] {
+        answer->deleteLater();
+        done(answer->result());
+    });
+    answer->setFuture(QtConcurrent::run(work));
+}
+
+// The device of a queue: a socket printer's address gets its port when it names none.
+QString deviceOf(const Printer &printer)
+{
+    const QString address = printer.address();
+    if (!address.startsWith(QLatin1String("socket://")) || printer.port() <= 0)
+        return address;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.port() >= 0)
+        return address;
+    QString withPort = address;
+    if (withPort.endsWith(QLatin1Char('/')))
+        withPort.chop(1);
+    return withPort + QLatin1Char(':') + QString::number(printer.port());
+}
+
 } // namespace
 
 TestPageGeometry TestPageGeometry::forDpi(int dpi)
 {
     TestPageGeometry geometry;
-    geometry.pixelSize = dpi <= 167 ? 20 : dpi / 8;
+    // 5 mm: a size read at arm's length.
+    geometry.pixelSize = qMax(20, int(std::lround(dpi * 5 / 25.4)));
     geometry.lineStep = int(1.5 * geometry.pixelSize);
     for (int line = 0; line < LineCount; ++line)
         geometry.baselines << 2 * geometry.pixelSize + line * geometry.lineStep;
@@ -77,6 +116,16 @@ SystemPrinters::SystemPrinters(System *q)
     connect(defaultQuery, &ProcessManager::processReturn, this,
         &SystemPrinters::slotPrinterShowCurrentProcessReturn);
     connect(defaultQuery, &ProcessManager::processEnded, this, &SystemPrinters::slotPrinterShowCurrentProcessEnded);
+    detectionWatchdog = new QTimer(this);
+    detectionWatchdog->setSingleShot(true);
+    connect(detectionWatchdog, &QTimer::timeout, this, [this] {
+        if (!detectionRunning)
+            return;
+        D_LOG(critical) << "ERROR: System: the printer detection did not end within"
+                        << 3 * printSystemCallMs + 5000 << "ms";
+        detectionTimedOut = true;
+        detection->stopProcess();
+    });
 }
 
 // The print jobs and spooler runs are children: they end (bounded) with us.
@@ -146,7 +195,9 @@ void SystemPrinters::startDetection()
     netPrinters.clear();
     pendingDetectionText.clear();
     detectionRunning = true;
+    detectionTimedOut = false;
     Q_EMIT q->sigPrintersChanged();
+    detectionWatchdog->start(3 * printSystemCallMs + 5000);
     detection->runProcess(c_detectionCommand, c_detectionArguments);
 }
 
@@ -171,9 +222,24 @@ void SystemPrinters::slotPrinterDectionProcessReturn(const QString &output)
 
 void SystemPrinters::slotPrinterDetectionProcessEnded(int exitCode)
 {
-    // An empty list then says nothing by itself: the print system may be down.
-    if (exitCode != 0)
+    // An empty list then says nothing by itself: the print system may be
+    // down, which the operator is told.
+    detectionWatchdog->stop();
+    if (detectionTimedOut) {
+        DPrintProblem problem;
+        problem.kind = DPrintProblem::NotAnswering;
+        setMessage(problem.operatorText(), true);
+    } else if (exitCode != 0) {
         D_LOG(warning) << "WARNING: System: the printer detection ended with code" << exitCode;
+        const int callMs = printSystemCallMs;
+        runOffTheWindow<bool>(
+            this, [callMs] { return DPrintSystem(callMs).isAnswering(); },
+            [this](bool answering) {
+                DPrintProblem problem;
+                problem.kind = answering ? DPrintProblem::Failed : DPrintProblem::NotAnswering;
+                setMessage(problem.operatorText(), true);
+            });
+    }
     if (!pendingDetectionText.isEmpty()) {
         addDetectedHosts(hostsFromDeviceListing(pendingDetectionText));
         pendingDetectionText.clear();
@@ -187,8 +253,12 @@ void SystemPrinters::slotPrinterDetectionProcessEnded(int exitCode)
 void SystemPrinters::slotPrinterDetectionFailedToStart(const QString &errorText)
 {
     // Without CUPS there is nothing to detect, which the start-up told once.
+    detectionWatchdog->stop();
     if (!OptionalCommands::isMissing(c_detectionCommand))
         D_LOG(critical) << "ERROR: System: the printer detection cannot start:" << qUtf8Printable(errorText);
+    DPrintProblem problem;
+    problem.kind = DPrintProblem::NotInstalled;
+    setMessage(problem.operatorText(), true);
     pendingDetectionText.clear();
     detectionRunning = false;
     Q_EMIT q->sigPrintersChanged();
@@ -207,15 +277,25 @@ void SystemPrinters::slotPrinterShowCurrentProcessReturn(const QString &output)
 
 void SystemPrinters::printTestPage(const Printer &printer)
 {
-    std::unique_ptr<QPrinter> ownPrinter;
-    QPrinter *device = testPagePrinter;
+    // Not the toolkit's own printer: it asks CUPS as it is made, unbounded.
+    const int dpi = printer.dpi() > 0 ? printer.dpi() : 300;
+    QTemporaryFile spoolFile(QDir::tempPath() + QStringLiteral("/test-page-XXXXXX.pdf"));
+    spoolFile.setAutoRemove(false);
+    std::unique_ptr<QPdfWriter> writer;
+    QPagedPaintDevice *device = testPagePrinter;
     if (!device) {
-        ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        ownPrinter->setPrinterName(printer.name());
-        device = ownPrinter.get();
+        if (!spoolFile.open()) {
+            D_LOG(critical) << "ERROR: System::testPrinterByName: cannot write the test page in" << QDir::tempPath();
+            return;
+        }
+        spoolFile.close();
+        writer = std::make_unique<QPdfWriter>(spoolFile.fileName());
+        writer->setResolution(dpi);
+        writer->setTitle(printer.name() + QStringLiteral(" test page"));
+        device = writer.get();
+    } else if (printer.dpi() > 0) {
+        testPagePrinter->setResolution(printer.dpi());
     }
-    if (printer.dpi() > 0)
-        device->setResolution(printer.dpi());
     const QSizeF pageSize(printer.getWidth(), printer.getHeight());
     if (!pageSize.isEmpty())
         device->setPageSize(QPageSize(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch));
@@ -225,9 +305,11 @@ void SystemPrinters::printTestPage(const Printer &printer)
     if (!painter.begin(device)) {
         D_LOG(critical) << "ERROR: System::testPrinterByName: Failed to begin painting on printer"
                         << qUtf8Printable(printer.name());
+        QFile::remove(spoolFile.fileName());
         return;
     }
-    const TestPageGeometry geometry = TestPageGeometry::forDpi(printer.dpi());
+    // The lines are measured at the device's own resolution.
+    const TestPageGeometry geometry = TestPageGeometry::forDpi(painter.device()->logicalDpiY());
     QFont font = painter.font();
     font.setPixelSize(geometry.pixelSize);
     painter.setFont(font);
@@ -244,6 +326,127 @@ void SystemPrinters::printTestPage(const Printer &printer)
     for (int line = 0; line < lines.size(); ++line)
         painter.drawText(QPoint(TestPageGeometry::TextX, geometry.baselines.at(line)), lines.at(line));
     painter.end();
+    if (!writer)
+        return;
+    writer.reset();
+
+    const QString file = spoolFile.fileName();
+    const QString name = printer.name();
+    const int callMs = printSystemCallMs;
+    runOffTheWindow<DPrintSystem::Submission>(
+        this,
+        [file, name, callMs] {
+            const DPrintSystem::Submission job
+                = DPrintSystem(callMs).submit(name, file, name + QStringLiteral(" test page"));
+            QFile::remove(file);
+            return job;
+        },
+        [this, name](const DPrintSystem::Submission &job) {
+            if (!job.accepted()) {
+                D_LOG(critical) << "ERROR: System::testPrinterByName: the test page of" << qUtf8Printable(name)
+                                << "was not printed:" << qUtf8Printable(job.problem.commandText);
+                setMessage(job.problem.operatorText(), true);
+                return;
+            }
+            //% "The test page was sent to printer @1"
+            setMessage(qtTrId("ConfigurationPrinter_test_page_sent").replace(QLatin1String("@1"), name), false);
+            if (!testPageWatch) {
+                testPageWatch = new DPrintJobWatch(this);
+                connect(testPageWatch, &DPrintJobWatch::printed, this, [this] {
+                    //% "The test page has been printed on printer @1"
+                    setMessage(qtTrId("ConfigurationPrinter_test_page_printed")
+                                   .replace(QLatin1String("@1"), testPageWatch->printer()),
+                        false);
+                });
+                connect(testPageWatch, &DPrintJobWatch::notPrinted, this,
+                    [this](const DPrintProblem &problem) { setMessage(problem.operatorText(), true); });
+                connect(testPageWatch, &DPrintJobWatch::stillWaiting, this, [this](const QString &reason) {
+                    //% "The test page is waiting at printer @1"
+                    QString message = qtTrId("ConfigurationPrinter_test_page_waiting")
+                                          .replace(QLatin1String("@1"), testPageWatch->printer());
+                    if (!reason.isEmpty())
+                        message += QStringLiteral(": ") + reason;
+                    setMessage(message, true);
+                });
+            }
+            testPageWatch->setPrintSystem(DPrintSystem(printSystemCallMs));
+            testPageWatch->watch(job.printer, job.jobId);
+        });
+}
+
+void SystemPrinters::setMessage(const QString &message, bool error)
+{
+    if (message == printSystemMessage && error == printSystemError)
+        return;
+    printSystemMessage = message;
+    printSystemError = error;
+    Q_EMIT q->sigPrintSystemMessageChanged();
+}
+
+void SystemPrinters::refreshQueues()
+{
+    const int callMs = printSystemCallMs;
+    runOffTheWindow<DPrintSystem::Queues>(
+        this, [callMs] { return DPrintSystem(callMs).queues(); },
+        [this](const DPrintSystem::Queues &answer) { queuesAnswered(answer); });
+}
+
+void SystemPrinters::queuesAnswered(const DPrintSystem::Queues &answer)
+{
+    if (!answer.problem.isNone()) {
+        D_LOG(critical) << "ERROR: System: the print queues cannot be listed:"
+                        << qUtf8Printable(answer.problem.commandText);
+        setMessage(answer.problem.operatorText(), true);
+        return;
+    }
+    if (printSystemError)
+        setMessage(QString(), false);
+    QStringList known;
+    for (const QSharedPointer<Printer> &printer : qAsConst(printers.m_items)) {
+        if (!printer)
+            continue;
+        known << printer->name();
+        printer->setQueueState(QStringLiteral("missing"));
+        for (const DPrintQueue &queue : answer.queues) {
+            if (queue.name == printer->name())
+                printer->setQueueState(queue.stateName(), queue.reason);
+        }
+    }
+    // The queues the print system has, the station's list did not.
+    for (const DPrintQueue &queue : answer.queues) {
+        if (known.contains(queue.name))
+            continue;
+        auto printer = QSharedPointer<Printer>::create(queue.name, queue.device, 0);
+        printer->setQueueState(queue.stateName(), queue.reason);
+        printers.append(printer);
+    }
+    if (!answer.defaultPrinter.isEmpty())
+        defaultPrinter = answer.defaultPrinter;
+    Q_EMIT q->sigPrintersChanged();
+}
+
+void SystemPrinters::createQueue(const Printer &printer)
+{
+    const QString name = printer.name();
+    const QString device = deviceOf(printer);
+    const int callMs = printSystemCallMs;
+    runOffTheWindow<DPrintProblem>(
+        this, [name, device, callMs] { return DPrintSystem(callMs).createQueue(name, device); },
+        [this, name, device](const DPrintProblem &problem) {
+            if (!problem.isNone()) {
+                D_LOG(critical) << "ERROR: System: the print queue" << qUtf8Printable(name) << "for"
+                                << qUtf8Printable(device) << "cannot be made:" << qUtf8Printable(problem.commandText);
+                //% "The printer @1 is listed, but it has no print queue"
+                setMessage(qtTrId("ConfigurationPrinter_no_queue_made").replace(QLatin1String("@1"), name)
+                        + QStringLiteral(": ") + problem.operatorText(),
+                    true);
+            } else {
+                D_LOG(info) << "INFO: System: print queue" << qUtf8Printable(name) << "made for" << qUtf8Printable(device);
+                //% "The print queue of printer @1 is ready"
+                setMessage(qtTrId("ConfigurationPrinter_queue_made").replace(QLatin1String("@1"), name), false);
+            }
+            refreshQueues();
+        });
 }
 
 void SystemPrinters::printSpooled(const Printer &printer, const QString &fileName)
@@ -275,7 +478,25 @@ OLM_Printer *System::printers() const { return &m_printers->printers; }
 bool System::isPrinterDetectionRunning() const { return m_printers->detectionRunning; }
 QString System::getDefaultPrinter() const { return m_printers->defaultPrinter; }
 
-void System::listNetworkPrinters() { m_printers->startDetection(); }
+void System::listNetworkPrinters()
+{
+    m_printers->startDetection();
+    m_printers->refreshQueues();
+}
+
+void System::refreshPrintQueues() { m_printers->refreshQueues(); }
+
+bool System::printerHasQueue(const QString &name) const
+{
+    for (const QSharedPointer<Printer> &printer : qAsConst(m_printers->printers.m_items)) {
+        if (printer && printer->name() == name)
+            return printer->queueState() != QLatin1String("missing");
+    }
+    return false;
+}
+
+QString System::printSystemMessage() const { return m_printers->printSystemMessage; }
+bool System::printSystemError() const { return m_printers->printSystemError; }
 
 void System::printFile(const QString &printerAlias, const QString &fileName)
 {
@@ -331,8 +552,10 @@ bool System::installNewPrinter(const QString &name, const QString &address, int 
         D_LOG(critical) << "ERROR: Cannot install printer: invalid address" << address;
         return false;
     }
-    m_printers->printers.append(QSharedPointer<Printer>::create(name, address, port));
+    const auto printer = QSharedPointer<Printer>::create(name, address, port);
+    m_printers->printers.append(printer);
     Q_EMIT sigPrintersChanged();
+    m_printers->createQueue(*printer);
     return true;
 }
 
@@ -374,8 +597,10 @@ bool System::addPrinter(const QString &originalAddress, const QString &name, con
     printer->setHeight(height);
     printer->setWidth(width);
     printer->setTracking(tracking);
-    if (addPrinter)
+    if (addPrinter) {
         m_printers->printers.append(printer);
+        m_printers->createQueue(*printer);
+    }
     return true;
 }
 
@@ -528,3 +753,5 @@ void System::printRaw(const QString &address, int port, const QString &fileName)
 void System::setTestPagePrinter(QPrinter *printer) { m_printers->testPagePrinter = printer; }
 
 void System::setRawPrintTimeout(int timeoutMs) { m_printers->rawPrintTimeoutMs = timeoutMs; }
+
+void System::setPrintSystemCallTimeout(int timeoutMs) { m_printers->printSystemCallMs = timeoutMs; }

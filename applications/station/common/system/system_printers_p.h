@@ -3,12 +3,16 @@
 #include <station/common/system/print_job.h>
 #include <station/common/system/printer.h>
 
+#include <utilities/printing/d_print_system.h>
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+class DPrintJobWatch;
+class QTimer;
 class ProcessManager;
 class QPrinter;
 class System;
@@ -27,6 +31,10 @@ struct TestPageGeometry
     int lineStep = 0;
     QList<int> baselines;
 
+    /*!
+     * The lines at \a dpi: 5 mm high at least (20 pixels at the lowest),
+     * so that the page reads at arm's length whatever the resolution.
+     */
     static TestPageGeometry forDpi(int dpi);
 };
 
@@ -62,8 +70,18 @@ public:
     //! The list addPrinter() changes: the detected one to install, the installed one to edit.
     OLM_Printer &listFor(bool install) { return install ? netPrinters : printers; }
 
-    //! Paints the test page of \a printer on the printer handed in for tests, else on the print system's.
+    /*!
+     * Paints the test page of \a printer on the printer handed in for
+     * tests, else into a PDF handed to the print system titled "<printer>
+     * test page" and followed until it printed; printSystemMessage says
+     * how it went.
+     */
     void printTestPage(const Printer &printer);
+    //! Asks the print system for its queues on a worker; their answer updates the installed list.
+    void refreshQueues();
+    //! Creates the queue of \a printer on a worker, then asks for the queues again.
+    void createQueue(const Printer &printer);
+    void setMessage(const QString &message, bool error);
     void printSpooled(const Printer &printer, const QString &fileName);
 
     System *const q;
@@ -81,8 +99,17 @@ public:
     QPrinter *testPagePrinter = nullptr;
     int rawPrintTimeoutMs = PrintJob::DefaultTimeoutMs;
     int spoolTimeoutMs = 60000;
+    //! The bound of every call into the print system.
+    int printSystemCallMs = DPrintSystem::DefaultCallTimeoutMs;
+    QString printSystemMessage;
+    bool printSystemError = false;
+    DPrintJobWatch *testPageWatch = nullptr;
+    //! Ends a detection the print system keeps waiting: three call bounds.
+    QTimer *detectionWatchdog = nullptr;
+    bool detectionTimedOut = false;
 
 private:
+    void queuesAnswered(const DPrintSystem::Queues &answer);
     void addDetectedHosts(const QStringList &hosts);
     void slotPrinterDetectionProcessEnded(int exitCode);
     void slotPrinterDectionProcessReturn(const QString &output);

@@ -11,8 +11,14 @@
 #include <test_support/recording_commands.h>
 #include <test_support/temporary_station.h>
 #include <test_support/wait_helpers.h>
+#include <test_support/cups/cups_server.h>
+#include <test_support/environment_guard.h>
+#include <utilities/printing/d_print_system.h>
+#include <utilities/processes/d_process_runner.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QPrinter>
 #include <QProcess>
@@ -22,6 +28,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using StationTest::LogCapture;
@@ -129,6 +136,12 @@ private slots:
     void rawPrintToAClosedPortFails();
     void rawPrintToAPrinterThatTakesNothingTimesOut();
     void systemGoingAwayWhileARawPrintRuns();
+    // Against a cupsd of the test's own.
+    void queuesOfThePrintSystemAreListed();
+    void installingCreatesTheQueue();
+    void printSystemThatDoesNotAnswerIsSaid();
+    void testPageReadsAtArmsLength();
+
     void printJobResults_data();
     void printJobResults();
     void hostOfAddress_data();
@@ -322,7 +335,7 @@ void TestSystemPrinters::detectionFillsTheDetectedList()
     QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
     QVERIFY(changed.count() >= 3); // started, output, ended
 
-    QCOMPARE(commands.calls("lpinfo"), (QList<QStringList> { { "-v" } }));
+    QCOMPARE(commands.calls("lpinfo"), (QList<QStringList> { { "--timeout", "5", "-v" } }));
     const OLM_Printer &detected = *system.netPrinters();
     QCOMPARE(addresses(detected),
         (QStringList { "socket://10.0.0.5", "socket://192.168.1.20", "socket://10.1.2.3" }));
@@ -375,7 +388,7 @@ void TestSystemPrinters::detectionRequestWhileRunningChangesNothing()
     QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }, 60000));
     QFile calls(started);
     QVERIFY(calls.open(QIODevice::ReadOnly));
-    QCOMPARE(calls.readAll(), QByteArray("-v\n"));
+    QCOMPARE(calls.readAll(), QByteArray("--timeout 5 -v\n"));
     QCOMPARE(addresses(*system.netPrinters()), QStringList { "socket://10.0.0.5" });
 }
 
@@ -455,7 +468,12 @@ void TestSystemPrinters::defaultPrinterIsAskedOnceAtStart()
     system.initialize();
     QVERIFY(waitUntil([&system] { return system.getDefaultPrinter() == QLatin1String("Zebra_1"); }));
     QCOMPARE(system.property("defaultPrinter").toString(), QStringLiteral("Zebra_1"));
-    QCOMPARE(commands.calls("lpstat"), (QList<QStringList> { { "-d" } }));
+    // Once for the default printer, once for the queues, whose answer here holds none.
+    QVERIFY(waitUntil([&] { return commands.calls("lpstat").size() == 2; }));
+    // The two run at once, in either order.
+    QList<QStringList> calls = commands.calls("lpstat");
+    std::sort(calls.begin(), calls.end());
+    QCOMPARE(calls, (QList<QStringList> { { "-d" }, { "-d", "-v", "-a", "-p" } }));
     QVERIFY(waitUntil([&system] { return !system.isPrinterDetectionRunning(); }));
     QCOMPARE(commands.calls("lpinfo").size(), 1);
 }
@@ -760,9 +778,11 @@ void TestSystemPrinters::testPageGeometry_data()
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<int>("lineStep");
     QTest::addColumn<QList<int>>("baselines");
-    QTest::newRow("300 dpi") << 300 << 37 << 55 << QList<int> { 74, 129, 184, 239, 294 };
-    QTest::newRow("167 dpi") << 167 << 20 << 30 << QList<int> { 40, 70, 100, 130, 160 };
-    QTest::newRow("168 dpi") << 168 << 21 << 31 << QList<int> { 42, 73, 104, 135, 166 };
+    // 5 mm lines: 59 pixels at 300 dpi, 118 at 600; never under 20.
+    QTest::newRow("300 dpi") << 300 << 59 << 88 << QList<int> { 118, 206, 294, 382, 470 };
+    QTest::newRow("600 dpi") << 600 << 118 << 177 << QList<int> { 236, 413, 590, 767, 944 };
+    QTest::newRow("167 dpi") << 167 << 33 << 49 << QList<int> { 66, 115, 164, 213, 262 };
+    QTest::newRow("72 dpi") << 72 << 20 << 30 << QList<int> { 40, 70, 100, 130, 160 };
     QTest::newRow("0 dpi") << 0 << 20 << 30 << QList<int> { 40, 70, 100, 130, 160 };
 }
 
@@ -992,6 +1012,164 @@ void TestSystemPrinters::hostOfAddress()
 {
     QFETCH(QString, address);
     QTEST(PrintJob::hostOfAddress(address), "host");
+}
+
+namespace {
+
+//! A cupsd of the test's own with the queues "Labels" (cups-pdf, the default), or why the test must skip.
+struct PrintServer
+{
+    PrintServer()
+    {
+        skipReason = StationTest::CupsServer::unavailableReason();
+        if (!skipReason.isEmpty())
+            return;
+        if (!cups.start() || !cups.addPdfQueue(QStringLiteral("Labels")) || !cups.setDefault(QStringLiteral("Labels")))
+            failure = cups.errorString();
+        server = std::make_unique<StationTest::EnvironmentGuard>("CUPS_SERVER", cups.serverAddress().toUtf8());
+    }
+    StationTest::CupsServer cups;
+    std::unique_ptr<StationTest::EnvironmentGuard> server;
+    QString skipReason;
+    QString failure;
+};
+
+QString problemText(DPrintProblem::Kind kind)
+{
+    DPrintProblem problem;
+    problem.kind = kind;
+    return problem.operatorText();
+}
+
+QSharedPointer<Printer> installed(System &system, const QString &name)
+{
+    for (const QSharedPointer<Printer> &printer : system.printers()->m_items) {
+        if (printer && printer->name() == name)
+            return printer;
+    }
+    return {};
+}
+
+} // namespace
+
+void TestSystemPrinters::queuesOfThePrintSystemAreListed()
+{
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+    QVERIFY(print.cups.addPdfQueue(QStringLiteral("Off")));
+    QVERIFY(print.cups.disable(QStringLiteral("Off"), QStringLiteral("cover open")));
+    QVERIFY(print.cups.addPdfQueue(QStringLiteral("Closed")));
+    QVERIFY(print.cups.reject(QStringLiteral("Closed"), QStringLiteral("no labels today")));
+
+    System system;
+    system.loadPrintersSettings(configurationWith({ printerJson("Labels", "cups-pdf:/", 0, 1181, 590, 300),
+        printerJson("Ghost", "socket://10.0.0.9", 9100, 1181, 590, 300) }));
+    system.refreshPrintQueues();
+    QVERIFY(waitUntil([&] { return installed(system, QStringLiteral("Closed")); }));
+    QCOMPARE(installed(system, QStringLiteral("Labels"))->queueState(), QStringLiteral("idle"));
+    // An entry without a queue behind it is marked, and told to the label step's printer choice.
+    QCOMPARE(installed(system, QStringLiteral("Ghost"))->queueState(), QStringLiteral("missing"));
+    QVERIFY(!system.printerHasQueue(QStringLiteral("Ghost")));
+    QVERIFY(system.printerHasQueue(QStringLiteral("Labels")));
+    // The queues only CUPS had are listed, with their state and reason.
+    QCOMPARE(installed(system, QStringLiteral("Off"))->queueState(), QStringLiteral("disabled"));
+    QCOMPARE(installed(system, QStringLiteral("Off"))->queueReason(), QStringLiteral("cover open"));
+    QCOMPARE(installed(system, QStringLiteral("Closed"))->queueState(), QStringLiteral("rejecting"));
+    QCOMPARE(installed(system, QStringLiteral("Closed"))->address(), QStringLiteral("cups-pdf:/"));
+    QCOMPARE(system.getDefaultPrinter(), QStringLiteral("Labels"));
+    QVERIFY(!system.printSystemError());
+}
+
+void TestSystemPrinters::installingCreatesTheQueue()
+{
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+
+    System system;
+    QSignalSpy told(&system, &System::sigPrintSystemMessageChanged);
+    QVERIFY(system.installNewPrinter(QStringLiteral("Made"), QStringLiteral("socket://127.0.0.1"), 9101));
+    QVERIFY(waitUntil([&] { return !system.printSystemMessage().isEmpty(); }));
+    QVERIFY2(!system.printSystemError(), qPrintable(system.printSystemMessage()));
+    QString listing;
+    QVERIFY(print.cups.run(QStringLiteral("lpstat"), { QStringLiteral("-a"), QStringLiteral("Made") }, &listing));
+    QVERIFY2(listing.startsWith(QStringLiteral("Made accepting requests")), qPrintable(listing));
+    QVERIFY(print.cups.run(QStringLiteral("lpstat"), { QStringLiteral("-p"), QStringLiteral("Made") }, &listing));
+    QVERIFY2(listing.contains(QStringLiteral("enabled")), qPrintable(listing));
+    // The port of the dialog goes into the socket address, which stays as given otherwise.
+    QVERIFY(print.cups.run(QStringLiteral("lpstat"), { QStringLiteral("-v"), QStringLiteral("Made") }, &listing));
+    QVERIFY2(listing.contains(QStringLiteral("socket://127.0.0.1:9101")), qPrintable(listing));
+    QVERIFY(waitUntil([&] { return installed(system, QStringLiteral("Made"))->queueState() == QLatin1String("idle"); }));
+
+    // A device the print system refuses: the entry stays, marked, and the operator is told why.
+    QVERIFY(system.installNewPrinter(QStringLiteral("Odd"), QStringLiteral("bogus://x"), 0));
+    QVERIFY(waitUntil([&] { return system.printSystemError(); }));
+    QVERIFY(installed(system, QStringLiteral("Odd")));
+    QVERIFY(waitUntil([&] { return installed(system, QStringLiteral("Odd"))->queueState() == QLatin1String("missing"); }));
+}
+
+void TestSystemPrinters::printSystemThatDoesNotAnswerIsSaid()
+{
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+
+    System system;
+    system.setPrintSystemCallTimeout(4000);
+    QVERIFY(print.cups.freeze());
+    QElapsedTimer clock;
+    clock.start();
+    system.refreshPrintQueues();
+    system.listNetworkPrinters();
+    // The window never waits on the print system: the calls return long before its bound.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(waitUntil([&] { return system.printSystemMessage() == problemText(DPrintProblem::NotAnswering); }));
+    QVERIFY(system.printSystemError());
+    print.cups.thaw();
+
+    // Stopped for good: "Update list" says so too.
+    print.cups.kill();
+    QVERIFY(waitUntil([&] { return !system.isPrinterDetectionRunning(); }, 60000));
+    system.listNetworkPrinters();
+    QVERIFY(waitUntil([&] { return !system.isPrinterDetectionRunning(); }, 60000));
+    QVERIFY(waitUntil([&] { return system.printSystemMessage() == problemText(DPrintProblem::NotAnswering); }));
+}
+
+void TestSystemPrinters::testPageReadsAtArmsLength()
+{
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+
+    System system;
+    system.loadPrintersSettings(configurationWith({ printerJson("Labels", "cups-pdf:/", 0, 1181, 590, 300) }));
+    system.testPrinterByName(QStringLiteral("Labels"));
+    QVERIFY(waitUntil([&] { return !print.cups.printedTitle(1).isEmpty(); }));
+    QCOMPARE(print.cups.printedTitle(1), QStringLiteral("Labels test page"));
+    QVERIFY(waitUntil([&] {
+        return system.printSystemMessage().contains(QStringLiteral("ConfigurationPrinter_test_page_printed"));
+    }));
+    QVERIFY(!system.printSystemError());
+
+    // What CUPS received: the five lines, each at least 4 mm high, on the 100 × 50 mm label.
+    const DProcessResult boxes = DProcessRunner().run(QStringLiteral("pdftotext"),
+        { QStringLiteral("-bbox"), print.cups.receivedDocument(1), QStringLiteral("-") }, 20000);
+    const QString html = QString::fromUtf8(boxes.standardOutput);
+    QVERIFY2(html.contains(QStringLiteral("Labels")) && html.contains(QStringLiteral("Dimensions:")), qPrintable(html));
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpressionMatch pageSize = page.match(html);
+    QVERIFY(pageSize.hasMatch());
+    QVERIFY(qAbs(pageSize.captured(1).toDouble() - 283.5) < 2);
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Test</word>"));
+    const QRegularExpressionMatch first = word.match(html);
+    QVERIFY2(first.hasMatch(), qPrintable(html));
+    const double heightMm = (first.captured(2).toDouble() - first.captured(1).toDouble()) * 25.4 / 72;
+    QVERIFY2(heightMm >= 4.0, qPrintable(QString::number(heightMm)));
 }
 
 QTEST_MAIN(TestSystemPrinters)

@@ -5,6 +5,7 @@
 
 #include <test_support/log_capture.h>
 #include <test_support/recording_commands.h>
+#include <test_support/station_texts.h>
 #include <station/common/system/printer.h>
 #include <station/common/system/system.h>
 #include <test_support/temporary_station.h>
@@ -47,6 +48,8 @@ private slots:
     void refusedEditKeepsTheDialogOpen();
     void editALabelPrintersMedia_data();
     void editALabelPrintersMedia();
+    void installedPrintersShowTheirQueue();
+    void printSystemThatDoesNotAnswerIsShown();
 
 private:
     QQuickItem *showPrinters();
@@ -74,6 +77,8 @@ void TestConfigurationPrinter::initTestCase()
         "direct usb://Zebra/ZD420?serial=D4J1\n"
         "network ipp://10.0.0.6/ipp/print\n"));
     QVERIFY(m_commands->add("lp"));
+    // Never the machine's print system: queues are made by a recording lpadmin.
+    QVERIFY(m_commands->add("lpadmin"));
     QVERIFY(m_commands->add("lpstat", "system default destination: P1\n"));
     QVERIFY(m_commands->install());
 }
@@ -142,7 +147,7 @@ void TestConfigurationPrinter::installADetectedPrinter()
 
     QVERIFY(click(item("updatePrintersButton")));
     QVERIFY(waitUntil([this] { return m_system->netPrinters()->length() == 2 && !m_system->isPrinterDetectionRunning(); }));
-    QCOMPARE(m_commands->calls("lpinfo"), (QList<QStringList> { { "-v" } }));
+    QCOMPARE(m_commands->calls("lpinfo"), (QList<QStringList> { { "--timeout", "5", "-v" } }));
     QTRY_VERIFY(row("detectedPrintersList", 1));
 
     // The second detected printer, 10.0.0.6, installed as "Label".
@@ -163,9 +168,13 @@ void TestConfigurationPrinter::installADetectedPrinter()
     QTRY_VERIFY(!dialogOpen());
 
     QCOMPARE(m_system->listKnownPrinterNames(), (QStringList { "P1", "P10", "Label" }));
+    // Its queue is made in the print system, the device as the dialog gave it.
+    QVERIFY(waitUntil([this] { return !m_commands->calls("lpadmin").isEmpty(); }));
+    QCOMPARE(m_commands->calls("lpadmin"),
+        (QList<QStringList> { { "-p", "Label", "-v", "socket://10.0.0.6:9100", "-E" } }));
     QVERIFY(m_application->calls().contains(QStringLiteral("setConfigChanged()")));
     QTRY_VERIFY(row("installedPrintersList", 2));
-    QCOMPARE(row("installedPrintersList", 2)->property("model").toStringList(),
+    QCOMPARE(row("installedPrintersList", 2)->property("model").toStringList().mid(0, 2),
         (QStringList { "Label", "socket://10.0.0.6:9100" }));
 
     m_application->saveConfigurationToFile();
@@ -405,6 +414,50 @@ void TestConfigurationPrinter::editALabelPrintersMedia()
     QCOMPARE(printer.heightDots(), int(50 / 1000.0 * 39.37007874 * dpi));
     QCOMPARE(printer.getWidth(), widthMm);
     QCOMPARE(m_application->calls(), QStringList { "setConfigChanged()" });
+}
+
+void TestConfigurationPrinter::installedPrintersShowTheirQueue()
+{
+    QVERIFY(m_commands->setOutputFor("lpstat", { "-d", "-v", "-a", "-p" },
+        "system default destination: P1\n"
+        "device for P1: socket://10.0.0.5:9100\n"
+        "device for Shelf: usb://Zebra/ZD420\n"
+        "P1 accepting requests since Fri Jan  1 04:56:08 2027\n"
+        "Shelf not accepting requests since Fri Jan  1 04:56:08 2027 -\n\tribbon out\n"
+        "printer P1 is idle.  enabled since Fri Jan  1 04:56:08 2027\n"
+        "printer Shelf disabled since Fri Jan  1 04:56:08 2027 -\n\tribbon out\n"));
+    // The words the operator reads.
+    StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(showPrinters());
+    // The page asks for the queues as it opens.
+    QTRY_VERIFY_WITH_TIMEOUT(row("installedPrintersList", 2), StationTest::c_eventuallyMs);
+    QCOMPARE(row("installedPrintersList", 0)->property("model").toStringList(),
+        (QStringList { "P1", "socket://10.0.0.5:9100", "Idle" }));
+    // P10 has no queue behind it; Shelf is CUPS's, rejecting its jobs.
+    QTRY_COMPARE(row("installedPrintersList", 1)->property("model").toStringList().value(2), QStringLiteral("No print queue"));
+    QCOMPARE(row("installedPrintersList", 2)->property("model").toStringList(),
+        (QStringList { "Shelf", "usb://Zebra/ZD420", "Rejecting jobs" }));
+    QVERIFY(!item("printSystemMessage")->isVisible());
+    QVERIFY(m_commands->setOutputFor("lpstat", { "-d", "-v", "-a", "-p" }, "system default destination: P1\n"));
+}
+
+void TestConfigurationPrinter::printSystemThatDoesNotAnswerIsShown()
+{
+    m_system->setPrintSystemCallTimeout(500);
+    QVERIFY(m_commands->setDelay("lpstat", 5));
+    QVERIFY(m_commands->setOutput("lpinfo", "lpinfo: Bad file descriptor\n", 1));
+    StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(showPrinters());
+    QVERIFY(click(item("updatePrintersButton")));
+    QQuickItem *message = item("printSystemMessage");
+    QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), StationTest::c_eventuallyMs);
+    QCOMPARE(message->property("text").toString(), QStringLiteral("The print system does not answer"));
+    QVERIFY(m_commands->setDelay("lpstat", 0));
+    QVERIFY(m_commands->setOutput("lpinfo",
+        "network socket\n"
+        "network socket://10.0.0.5:9100\n"
+        "direct usb://Zebra/ZD420?serial=D4J1\n"
+        "network ipp://10.0.0.6/ipp/print\n"));
 }
 
 QTEST_MAIN(TestConfigurationPrinter)

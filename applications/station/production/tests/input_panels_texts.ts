@@ -16,5 +16,13 @@
         <source>Invalid input</source>
         <translation>Invalid input</translation>
     </message>
+    <message id="LabelPrintPanel_Print_again">
+        <source>Print again</source>
+        <translation>Print again</translation>
+    </message>
+    <message id="LabelPrintPanel_Wait">
+        <source>Wait</source>
+        <translation>Wait</translation>
+    </message>
 </context>
 </TS>

@@ -37,7 +37,8 @@ namespace {
 const QStringList c_stepPlugins { QStringLiteral("plgn_test_sequence_step"),
     QStringLiteral("plgn_test_sequence_message_step"), QStringLiteral("plgn_test_sequence_user_input_step"),
     QStringLiteral("plgn_test_sequence_button_input_step"), QStringLiteral("plgn_test_sequence_external_data_step"),
-    QStringLiteral("plgn_test_sequence_photo_input_step"), QStringLiteral("plgn_test_sequence_tightening_step") };
+    QStringLiteral("plgn_test_sequence_photo_input_step"), QStringLiteral("plgn_test_sequence_tightening_step"),
+    QStringLiteral("plgn_test_sequence_label_print_step") };
 
 const QString c_keyEventType = QStringLiteral("eventType");
 const QString c_keyReturns = QStringLiteral("returns");
@@ -295,6 +296,9 @@ QVariantMap PanelStation::step(const QString &type, const QVariantList &script, 
     QVariantMap node = extra;
     node.insert(QStringLiteral("type"), type);
     node.insert(QStringLiteral("script"), script);
+    // The sequence check refuses a label step without a label.
+    if (type == QLatin1String("labelPrint") && !node.contains(QStringLiteral("labelParameters")))
+        node.insert(QStringLiteral("labelParameters"), QVariantMap { { QStringLiteral("width"), 100 } });
     return node;
 }
 

@@ -72,6 +72,10 @@ private slots:
     void externalDataShowsReturns();
     void externalDataFollowsReturnsWhileActive();
 
+    void labelWaitingOffersPrintAgainAndWait_data();
+    void labelWaitingOffersPrintAgainAndWait();
+    void labelRefusedShowsTheReasonAlone();
+
     void photoInputDrivesTheCameraView();
     void photoInputClosingAbortsTheRun();
     void photoInputWithoutCameraViewTellsAndSendsNothing();
@@ -762,6 +766,59 @@ void TestInputPanels::externalDataFollowsReturnsWhileActive()
     QCOMPARE(messageLine->property("text").toString(), QStringLiteral("Sending"));
 }
 
+// ------------------------------------------------------------- label print
+
+void TestInputPanels::labelWaitingOffersPrintAgainAndWait_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("printAgain") << "labelPrintAgainButton" << "printAgain";
+    QTest::newRow("wait") << "labelPrintWaitButton" << "wait";
+}
+
+void TestInputPanels::labelWaitingOffersPrintAgainAndWait()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, answer);
+    const QString waiting = QStringLiteral("The label is waiting at printer Zebra: paper out");
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("labelPrint"),
+        { { "message", waiting }, { "isError", true }, { "labelWaiting", true }, { "printer", "Zebra" } });
+    QVERIFY(!stepId.isEmpty());
+    QQuickItem *panel = showPanel(QStringLiteral("LabelPrintPanel.qml"));
+    QVERIFY2(panel, qPrintable(errors()));
+
+    QQuickItem *messageLine = m_station->item(QStringLiteral("labelPrintMessage"));
+    QQuickItem *again = m_station->item(QStringLiteral("labelPrintAgainButton"));
+    QQuickItem *wait = m_station->item(QStringLiteral("labelPrintWaitButton"));
+    QVERIFY(messageLine && again && wait);
+    QCOMPARE(messageLine->property("text").toString(), waiting);
+    QCOMPARE(messageLine->property("color").value<QColor>(), c_errorColour);
+    QVERIFY(again->isVisible() && wait->isVisible());
+    QCOMPARE(again->property("title").toString(), QStringLiteral("Print again"));
+    QCOMPARE(wait->property("title").toString(), QStringLiteral("Wait"));
+
+    QVERIFY(m_station->click(m_station->item(button)));
+    QVERIFY(m_station->waitForInput(answer, stepId));
+    QCOMPARE(m_station->inputsSent(stepId), QStringList { answer });
+    // One answer per waiting label: the choices go until the step tells again.
+    QVERIFY(!again->isVisible());
+    QVERIFY(!wait->isVisible());
+}
+
+void TestInputPanels::labelRefusedShowsTheReasonAlone()
+{
+    const QString refused = QStringLiteral("The printer Zebra refuses jobs: ribbon out");
+    const QString stepId = launchStepAwaitingAnswer(QStringLiteral("labelPrint"),
+        { { "message", refused }, { "isError", true }, { "labelWaiting", false }, { "printer", "Zebra" } });
+    QVERIFY(!stepId.isEmpty());
+    QQuickItem *panel = showPanel(QStringLiteral("LabelPrintPanel.qml"));
+    QVERIFY2(panel, qPrintable(errors()));
+    QCOMPARE(m_station->item(QStringLiteral("labelPrintMessage"))->property("text").toString(), refused);
+    QVERIFY(!m_station->item(QStringLiteral("labelPrintAgainButton"))->isVisible());
+    QVERIFY(!m_station->item(QStringLiteral("labelPrintWaitButton"))->isVisible());
+    release();
+}
+
 // ------------------------------------------------------------- photo input
 
 void TestInputPanels::photoInputDrivesTheCameraView()
@@ -911,6 +968,12 @@ void TestInputPanels::productionPageShowsTheReturnOfItsNextStep_data()
     QTest::newRow("externalData") << "externalData" << "ExternalDataPannel" << QVariantMap { { "progress", "42" } }
                                   << "externalDataProgressText" << QByteArray("text") << QVariant("42%") << QString()
                                   << QString();
+    QTest::newRow("labelPrint") << "labelPrint" << "LabelPrintPanel"
+                                << QVariantMap { { "message", "The label is waiting at printer P" },
+                                       { "labelWaiting", true }, { "isError", true } }
+                                << "labelPrintMessage" << QByteArray("text")
+                                << QVariant("The label is waiting at printer P") << "labelPrintAgainButton"
+                                << "printAgain";
 }
 
 void TestInputPanels::productionPageShowsTheReturnOfItsNextStep()

@@ -36,6 +36,7 @@ const QList<QPair<QString, QString>> c_stepPanels {
     { QStringLiteral("message"), QStringLiteral("MessagePanel.qml") },
     { QStringLiteral("photoInput"), QStringLiteral("PhotoInputPanel.qml") },
     { QStringLiteral("externalData"), QStringLiteral("ExternalDataPannel.qml") },
+    { QStringLiteral("labelPrint"), QStringLiteral("LabelPrintPanel.qml") },
     { QStringLiteral("testStep"), QStringLiteral("ProductionStepPanel.qml") },
 };
 

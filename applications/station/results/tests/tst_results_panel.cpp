@@ -74,11 +74,19 @@ public:
         const QString script = QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n%2\nexit %3\n")
                                    .arg(argumentsPath(),
                                         exitCode ? QStringLiteral("echo 'lp: The printer or class does not exist.' >&2")
-                                                 : QString(),
+                                                 : QStringLiteral("echo 'request id is P1-1 (1 file(s))'"),
                                         QString::number(exitCode));
-        QFile file(m_folder.filePath(QStringLiteral("lp")));
-        m_valid = m_folder.isValid() && file.open(QIODevice::WriteOnly) && file.write(script.toUtf8()) > 0
-            && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The scheduler answers, and the job "lp" named has printed.
+        const QString status = QStringLiteral(
+            "#!/bin/sh\ncase \" $* \" in *' -r '*) echo 'scheduler is running' ;; esac\n"
+            "case \" $* \" in *' completed '*) printf 'P1-1  root  1024  Fri Jan  1 00:00:00 2027\\n"
+            "\\tStatus: \\n\\tAlerts: job-completed-successfully\\n' ;; esac\nexit 0\n");
+        const auto write = [this](const QString &name, const QString &text) {
+            QFile file(m_folder.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0
+                && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        };
+        m_valid = m_folder.isValid() && write(QStringLiteral("lp"), script) && write(QStringLiteral("lpstat"), status);
     }
     bool isValid() const { return m_valid; }
     QStringList arguments() const

@@ -1,7 +1,7 @@
 #include <station/shell/application/platform_information.h>
 
 #include <QFile>
-#include <QPrinterInfo>
+#include <utilities/printing/d_print_system.h>
 #include <QTextStream>
 
 #include <cstdio>
@@ -72,8 +72,10 @@ QString osReleaseFilePath()
 
 QStringList printers()
 {
-    QStringList names = QPrinterInfo::availablePrinterNames();
-    names.prepend(QStringLiteral("default"));
+    // The print system's queues, asked within its bound.
+    QStringList names { QStringLiteral("default") };
+    for (const DPrintQueue &queue : DPrintSystem().queues().queues)
+        names << queue.name;
     return names;
 }
 

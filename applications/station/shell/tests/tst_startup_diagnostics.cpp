@@ -3,6 +3,7 @@
 
 #include <test_support/environment_guard.h>
 #include <test_support/log_capture.h>
+#include <test_support/closed_tcp_port.h>
 #include <utilities/processes/optional_commands.h>
 
 #include <QFile>
@@ -91,12 +92,18 @@ void TestStartupDiagnostics::openSslOfThisProcess()
 
 void TestStartupDiagnostics::printersWithoutPrintServer()
 {
+    // A print server that is not there: never the machine's own.
+    StationTest::ClosedTcpPort nobody;
+    StationTest::EnvironmentGuard server("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(nobody.port()));
     LogCapture log;
     listPrintersOnTraces();
-    const QList<LogCapture::Line> lines = log.lines();
-    QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(0).message(), QStringLiteral("VERBOSE: PRINTERS = ()"));
-    QCOMPARE(lines.at(1).message(), QStringLiteral("VERBOSE: Default printer = \"\""));
+    QCOMPARE(log.linesContaining(QStringLiteral("VERBOSE: PRINTERS =")).size(), 1);
+    QCOMPARE(log.linesContaining(QStringLiteral("VERBOSE: PRINTERS =")).first().message(),
+        QStringLiteral("VERBOSE: PRINTERS = ()"));
+    QCOMPARE(log.linesContaining(QStringLiteral("VERBOSE: Default printer =")).first().message(),
+        QStringLiteral("VERBOSE: Default printer = \"\""));
+    // Why the list is empty is said too, in the command's own words.
+    QCOMPARE(log.linesContaining(QStringLiteral("VERBOSE: PRINTERS unknown:")).size(), 1);
 }
 
 void TestStartupDiagnostics::networkInterfaces()

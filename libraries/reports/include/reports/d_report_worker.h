@@ -68,6 +68,12 @@ public:
         int killGraceMs = 5000;
         //! How often a waiting print looks at the stop flag.
         int stopCheckMs = 100;
+        //! For the print system to answer one call (DPrintSystem's bound).
+        int callMs = 5000;
+        //! For an accepted job to print; then the report is said to wait at its printer.
+        int printedWithinMs = 5000;
+        //! How often an accepted job is looked at.
+        int jobCheckMs = 250;
     };
 
     /*!
@@ -121,8 +127,14 @@ public slots:
     void sltLoadPdfReport(const QString &reference);
     /*!
      * Prints the listed report \a pdfFileRef on the printer \a printerName
-     * with "lp -d <printer> -o fit-to-page <path>" and answers
-     * sigPdfReportPrinted(); the message of a failure is for the user.
+     * through the print system (DPrintSystem: "lp -d <printer> -t
+     * "<serial> report" -o fit-to-page [-o orientation-requested=4] --
+     * <path>", a landscape report keeping its orientation) and follows the
+     * job: sigPdfReportPrinted() answers true once it printed, false with
+     * the reason when the print system refused it, lost it, or when it has
+     * not printed within PrintLimits::printedWithinMs ("The report is
+     * waiting at printer P: reason"). The message of a failure is for the
+     * user.
      */
     void sltPrintPdfReport(const QString &pdfFileRef, const QString &printerName);
 
@@ -163,6 +175,14 @@ private:
     Outcome loadPdfReport(const QString &reference);
     // No outcome: the stop flag went up while "lp" ran.
     std::optional<Outcome> printPdfReport(const QString &pdfFileRef, const QString &printerName);
+    // No outcome: the stop flag went up while the job was followed.
+    std::optional<Outcome> followJob(const QString &printer, int jobId, const PrintLimits &limits);
+
+public:
+    //! Whether the first page of the PDF file \a path shows wider than high.
+    static bool firstPageIsLandscape(const QString &path);
+    //! "<serial> report" for a report file named "<serial>_…".
+    static QString jobTitleOf(const QString &path);
 
     const StopFlag m_stopFlag;
     // Whether the flag is up because the thread ended, not because the owner

@@ -25,6 +25,7 @@ public:
     static const QString SEQ_005;
     static const QString SEQ_006;
     static const QString SEQ_007;
+    static const QString SEQ_008;
     static const QString SQR_001;
     static const QString SQR_002;
     static const QString SQR_003;

@@ -32,6 +32,8 @@ const QString c_keyType = QStringLiteral("type");
 
 const QString c_mqttSourcePrefix = QStringLiteral("mqtt:");
 const QString c_photoInputStepType = QStringLiteral("photoInput");
+const QString c_labelPrintStepType = QStringLiteral("labelPrint");
+const QString c_keyLabelParameters = QStringLiteral("labelParameters");
 const QString c_pausedStatus = QStringLiteral("paused");
 
 /*
@@ -241,6 +243,19 @@ bool Sequencer::checkStepMainTool(const QJsonObject &step, DErrorInfo &error)
     error = DErrorInfo(SequencerErrors::TLS_003, QStringList { label }, __FILE__, __LINE__);
     // The filled text above is the user's message; the record goes to the log and the error display.
     D_LOG(critical) << error;
+    emit sigSetError(error);
+    return false;
+}
+
+bool Sequencer::checkStepLabelParameters(const QJsonObject &step, DErrorInfo &error)
+{
+    if (step.value(c_keyType).toString() != c_labelPrintStepType || step.value(c_keyLabelParameters).isObject())
+        return true;
+
+    const QString label = step.value(c_keyLabel).toString();
+    error = DErrorInfo(SequencerErrors::SEQ_008, QStringList { label }, __FILE__, __LINE__);
+    D_LOG(critical) << error << "labelParameters:" << step.value(c_keyLabelParameters);
+    emit sigSetErrorMessage(error.message());
     emit sigSetError(error);
     return false;
 }

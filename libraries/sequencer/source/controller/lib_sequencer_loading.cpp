@@ -339,6 +339,8 @@ bool Sequencer::loadSequenceNodes(DErrorInfo &error)
             D_LOG(critical) << "ERROR: check main tool failed";
             return false;
         }
+        if (!checkStepLabelParameters(node->json, error))
+            return false;
         if (!m_sequence) {
             D_LOG(critical) << "Sequencer::loadSequenceNodes: m_sequence is null";
             return false;

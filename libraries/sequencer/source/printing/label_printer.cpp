@@ -15,8 +15,8 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
+#include <QTemporaryFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -417,33 +417,35 @@ bool LabelPrinter::StartPrint()
 
 bool LabelPrinter::print()
 {
+    m_submission = DPrintSystem::Submission();
     if (m_dpi <= 0 || m_printImage.isNull()) {
         D_LOG(critical) << "LabelPrinter::StartPrint: the label has no page size, width" << m_width << "height"
                         << m_height << "dpi" << m_dpi;
         return false;
     }
 
-    const QPrinterInfo printerInfo
-        = m_printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(m_printerName);
-    if (printerInfo.isNull()) {
-        if (!m_printerName.isEmpty()) {
-            D_LOG(critical) << "LabelPrinter::StartPrint: unknown printer:" << m_printerName;
+    // The label is drawn into a PDF of its own page size, which the print
+    // system then gets whole: no call of the print system goes unbounded
+    // (the toolkit's own printing asks CUPS without a time-out).
+    QTemporaryFile spoolFile(QDir::tempPath() + QStringLiteral("/label-XXXXXX.pdf"));
+    QString pdfPath = m_outputPdfFile;
+    if (pdfPath.isEmpty()) {
+        if (!spoolFile.open()) {
+            D_LOG(critical) << "LabelPrinter::StartPrint: cannot write the label's file in" << QDir::tempPath();
             return false;
         }
-        if (m_outputPdfFile.isEmpty()) {
-            D_LOG(critical) << "LabelPrinter::StartPrint: no default printer";
-            return false;
-        }
+        spoolFile.close();
+        pdfPath = spoolFile.fileName();
     }
 
-    QPrinter printer(QPrinter::ScreenResolution);
-    if (!printerInfo.isNull())
-        printer.setPrinterName(printerInfo.printerName());
-    if (!m_outputPdfFile.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_outputPdfFile);
+    // QPdfWriter, not QPrinter: a QPrinter asks CUPS for its default
+    // printer as it is made, without a time-out, even to write a PDF.
+    QPdfWriter writer(pdfPath);
+    writer.setResolution(m_dpi);
+    if (!m_jobTitle.isEmpty()) {
+        writer.setTitle(m_jobTitle);
+        writer.setCreator(m_jobTitle);
     }
-    printer.setResolution(m_dpi);
     // The page is the label itself, so the label's margins are the only
     // border: none is kept for an unprintable area of the paper.
     const QSizeF pageSize(m_printImage.width() * 25.4 / m_dpi, m_printImage.height() * 25.4 / m_dpi);
@@ -451,36 +453,39 @@ bool LabelPrinter::print()
     const QPageLayout page(QPageSize(pageSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
         m_orientation == QLatin1String("landscape") ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
         QPageLayout::Millimeter, QMarginsF(0, 0, 0, 0));
-    if (!printer.setPageLayout(page)) {
-        // A print device may impose a border of its own, and then refuses
-        // narrower margins or the whole page: keep what it takes of it.
-        printer.setPageSize(page.pageSize());
-        printer.setPageOrientation(page.orientation());
-        printer.setPageMargins(margins, QPageLayout::Millimeter);
-        D_LOG(warning) << "WARNING: LabelPrinter: the printer does not take the page" << page << "and prints on"
-                       << printer.pageLayout();
-    }
+    if (!writer.setPageLayout(page))
+        D_LOG(warning) << "WARNING: LabelPrinter: the page" << page << "is printed as" << writer.pageLayout();
 
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        D_LOG(critical) << "LabelPrinter::StartPrint: cannot paint on the printer" << printer.printerName()
-                        << printer.outputFileName();
+    if (!painter.begin(&writer)) {
+        D_LOG(critical) << "LabelPrinter::StartPrint: cannot paint the label into" << pdfPath;
         return false;
     }
     painter.drawImage(QPoint(0, 0), m_printImage);
     const bool ended = painter.end();
 
-    const QPrinter::PrinterState state = printer.printerState();
+    // The printer's state as the toolkit numbers it: 0 idle, 3 error.
     QTextStream out(stdout);
-    out << "Printer state: " << int(state) << '\n';
-    if (state == QPrinter::Error) {
-        out << "Printer error!" << '\n';
-        D_LOG(critical) << "LabelPrinter::StartPrint: the printer reports an error:" << printer.printerName();
-        return false;
-    }
+    out << "Printer state: " << (ended ? 0 : 3) << '\n';
     if (!ended) {
-        D_LOG(critical) << "LabelPrinter::StartPrint: the print job did not finish on" << printer.printerName();
+        out << "Printer error!" << '\n';
+        D_LOG(critical) << "LabelPrinter::StartPrint: the label could not be written into" << pdfPath;
         return false;
     }
+    if (!m_outputPdfFile.isEmpty())
+        return true;
+
+    // The paper is the label's page as laid out, in its orientation.
+    const QSizeF paper = writer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    const QString media = QStringLiteral("media=Custom.%1x%2mm")
+                              .arg(QString::number(paper.width(), 'f', 1), QString::number(paper.height(), 'f', 1));
+    m_submission = m_printSystem.submit(m_printerName, pdfPath, m_jobTitle, { media });
+    if (!m_submission.accepted()) {
+        D_LOG(critical) << "LabelPrinter::StartPrint: the print system did not take the label:"
+                        << qUtf8Printable(m_submission.problem.commandText);
+        return false;
+    }
+    D_LOG(info) << "INFO: LabelPrinter: label" << m_jobTitle << "handed to" << m_submission.printer << "as job"
+                << m_submission.jobId;
     return true;
 }

@@ -13,9 +13,13 @@ DErrorInfo::DErrorInfo(const QString &code, const QStringList &params, const cha
 QString DErrorInfo::message() const
 {
     const DErrorDef *definition = DErrorRegistry::instance().find(m_code);
-    if (definition && !definition->userText.isEmpty())
-        return definition->userText;
-    return m_code;
+    if (!definition || definition->userText.isEmpty())
+        return m_code;
+    QString text = definition->userText;
+    // From the last to the first, so that "@1" never eats the start of an "@10".
+    for (int index = qMin(m_params.size(), 9); index >= 1; --index)
+        text.replace(QLatin1Char('@') + QString::number(index), m_params.at(index - 1));
+    return text;
 }
 
 bool DErrorInfo::isUserVisible() const

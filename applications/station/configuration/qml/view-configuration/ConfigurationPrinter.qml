@@ -6,10 +6,33 @@ import Station.Controls 1.0
 // found on the network, from which one is installed, and the installed
 // printers, which are added, edited, tested and deleted through the
 // printer dialog. The installed list reaches the configuration file when
-// the application saves it.
+// the application saves it. The installed list shows the state of each
+// printer's queue in the print system, which is asked again when the page
+// opens and on "Update list"; what the print system said last (it does
+// not answer, a queue could not be made, the test page) shows under the
+// title.
 Item {
     id: configurationPrinter
     objectName: "ConfigurationPrinter"
+
+    // The operator's word for a queue state of the print system.
+    function queueStateText(state) {
+        switch (state) {
+        //% "Idle"
+        case "idle": return qsTrId("ConfigurationPrinter_Queue_idle")
+        //% "Printing"
+        case "printing": return qsTrId("ConfigurationPrinter_Queue_printing")
+        //% "Disabled"
+        case "disabled": return qsTrId("ConfigurationPrinter_Queue_disabled")
+        //% "Rejecting jobs"
+        case "rejecting": return qsTrId("ConfigurationPrinter_Queue_rejecting")
+        //% "No print queue"
+        case "missing": return qsTrId("ConfigurationPrinter_Queue_missing")
+        }
+        return ""
+    }
+
+    Component.onCompleted: system.refreshPrintQueues()
 
     readonly property alias printerDialog: dialog
     readonly property alias detectedList: detectedList
@@ -32,13 +55,26 @@ Item {
                 text: qsTrId("ConfigurationPrinter_Printers_settings")
             }
 
+            UiLabel {
+                id: printSystemLine
+                objectName: "printSystemMessage"
+                anchors.top: title.bottom
+                anchors.topMargin: visible ? Style.defSpacing : 0
+                width: parent.width
+                height: visible ? implicitHeight : 0
+                wrapMode: Text.WordWrap
+                visible: text !== ""
+                isError: system.printSystemError
+                text: system.printSystemMessage
+            }
+
             UiStringsListView {
                 id: detectedList
                 objectName: "detectedPrintersList"
-                anchors.top: title.bottom
+                anchors.top: printSystemLine.bottom
                 anchors.topMargin: Style.defSpacing
                 width: parent.width
-                height: (parent.height - title.height - 3 * Style.defSpacing) / 2
+                height: (parent.height - title.height - printSystemLine.height - 3 * Style.defSpacing) / 2
                 //% "Detected printers"
                 title: qsTrId("ConfigurationPrinter_Detected_printers")
                 model: system.netPrinters
@@ -111,8 +147,10 @@ Item {
                 //% "Name"
                 headerModel: [qsTrId("ConfigurationPrinter_Name"),
                     //% "Location"
-                    qsTrId("ConfigurationPrinter_Location")]
-                columnWidthModel: ["35%", "*"]
+                    qsTrId("ConfigurationPrinter_Location"),
+                    //% "Print queue"
+                    qsTrId("ConfigurationPrinter_Print_queue")]
+                columnWidthModel: ["30%", "*", "20%"]
 
                 itemDelegate: UiListViewItemBackground {
                     readonly property var printer: typeof modelData === "undefined" ? null : modelData
@@ -122,7 +160,8 @@ Item {
                     spacing: installedList.columnSpacing
                     columnWidthModel: installedList.realColumnsWidthModel
                     alignmentModel: installedList.realItemsAlignmentModel
-                    model: [printer ? printer.name : "", printer ? printer.location : ""]
+                    model: [printer ? printer.name : "", printer ? printer.location : "",
+                        printer ? configurationPrinter.queueStateText(printer.queueState) : ""]
                 }
 
                 onAddItem: dialog.addPrinter()

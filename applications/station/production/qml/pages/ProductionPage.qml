@@ -35,6 +35,7 @@ UiBasePage {
         case AppData.C_buttonInputStep: return "ButtonChoisePanel.qml"
         case AppData.C_messageStep: return "MessagePanel.qml"
         case AppData.C_photoInputStep: return "PhotoInputPanel.qml"
+        case AppData.C_labelPrintStep: return "LabelPrintPanel.qml"
         case AppData.C_externalDataStep:
         case AppData.C_externalResultsStep:
         case AppData.C_toolBackupStep: return "ExternalDataPannel.qml"

@@ -265,8 +265,28 @@ class FakeSystem : public QObject
 public:
     using QObject::QObject;
 
+    //! The printers the print system has no queue for; none unless a test sets them.
+    Q_PROPERTY(QStringList printersWithoutQueue MEMBER m_printersWithoutQueue NOTIFY printersChanged)
+    //! Stands for the installed list; notified with it.
+    Q_PROPERTY(QStringList printers READ listPrinterNames NOTIFY printersChanged)
+    //! How often the form asked for the print queues.
+    Q_PROPERTY(int queueRequests MEMBER m_queueRequests NOTIFY printersChanged)
+
     Q_INVOKABLE QStringList listPrinterNames() const;
     Q_INVOKABLE QVariantMap getInstalledPrinterParameters(const QString &printerName) const;
+    Q_INVOKABLE bool printerHasQueue(const QString &name) const { return !m_printersWithoutQueue.contains(name); }
+    Q_INVOKABLE void refreshPrintQueues()
+    {
+        ++m_queueRequests;
+        Q_EMIT printersChanged();
+    }
+
+Q_SIGNALS:
+    void printersChanged();
+
+private:
+    QStringList m_printersWithoutQueue;
+    int m_queueRequests = 0;
 };
 
 } // namespace FormsTest

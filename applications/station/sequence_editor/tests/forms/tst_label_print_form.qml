@@ -176,6 +176,24 @@ TestCase {
                  "the default label size saved")
     }
 
+    // A printer with no print queue behind it is marked in the choice; the
+    // label keeps its name.
+    function test_printerWithoutQueueIsMarked() {
+        system.printersWithoutQueue = ["P1"]
+        var requests = system.queueRequests
+        var form = createForm()
+        compare(system.queueRequests, requests + 1)
+        var box = item(form, "labelPrinterBox")
+        compare(box.count, 2)
+        compare(box.model[1].value, "P1")
+        verify(box.model[1].text !== "P1" && box.model[1].text.indexOf("P1 (") === 0, box.model[1].text)
+        choose(box, 1)
+        compare(form.printerName, "P1")
+        tryLabel(function (l) { return l.printer === "P1" }, "P1 kept as its name")
+        system.printersWithoutQueue = []
+        compare(box.model[1].text, "P1")
+    }
+
     // A sequence made on a station with another printer keeps that printer
     // until the user picks one here.
     function test_unknownStoredPrinterIsKept() {

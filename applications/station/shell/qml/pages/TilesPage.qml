@@ -245,7 +245,7 @@ UiBasePage {
         function onPanelCloseClicked() { tilePopup.hide("") }
         function onSigPrintReport() {
             tilePopup.hide("")
-            //% "The report has been sent to the printer"
+            //% "The report has been printed"
             pageNotifier.showSuccess(qsTrId("TilesPage_Report_printing_done"))
         }
         function onSigViewReport() { tilePopup.hide(AppData.C_mainScreenNameViewReport) }

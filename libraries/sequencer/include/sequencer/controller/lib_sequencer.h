@@ -210,6 +210,12 @@ public:
     bool checkSequenceToolsAvailability();
     //! False, with TLS-003 in \a error, for a step whose main tool is named empty.
     bool checkStepMainTool(const QJsonObject &step, DErrorInfo &error);
+    /*!
+     * False, with SEQ-008 in \a error, for a label-print step whose
+     * "labelParameters" is missing or no JSON object: it would print an
+     * empty label, so the sequence is refused before it runs.
+     */
+    bool checkStepLabelParameters(const QJsonObject &step, DErrorInfo &error);
     //! Every tool of the current step is connected, initialised and within its validity date.
     bool checkStepToolsStatus() const;
     //! Whether \a element is connected, initialised and within its validity date: a step may use it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sequencer/sequencerlib_global.h>
+#include <utilities/printing/d_print_system.h>
 
 #include <QDateTime>
 #include <QFont>
@@ -83,13 +84,24 @@ public:
 
     /*!
      * Saves the preview file and, unless only a preview was asked for,
-     * prints the label. Returns true for a preview-only label, and for a
-     * printed one when painting on the printer succeeded and the printer
-     * did not report an error. A label whose description never parsed, a
-     * missing or unknown printer and a label without size or resolution are
-     * not printed and give false.
+     * prints the label: the label is drawn into a PDF of its page and
+     * handed to the print system (DPrintSystem, bounded), titled
+     * jobTitle(), on its paper size ("media=Custom.<w>x<h>mm"). Returns
+     * true for a preview-only label, and for one the print system accepted
+     * as a job (submission()); whether the job then prints is followed by
+     * the caller (DPrintJobWatch). A label whose description never parsed,
+     * one without size or resolution, and one the print system refused
+     * (submission().problem says why) give false.
      */
     bool StartPrint();
+
+    //! The title of the print job, which names it in the printer's queue ("SN-42 label").
+    void setJobTitle(const QString &title) { m_jobTitle = title; }
+    QString jobTitle() const { return m_jobTitle; }
+    //! The client of the print system, with its call bound.
+    void setPrintSystem(const DPrintSystem &printSystem) { m_printSystem = printSystem; }
+    //! What the print system answered the last StartPrint(): the job, or why there is none.
+    DPrintSystem::Submission submission() const { return m_submission; }
 
     /*!
      * "step_label_output.png" in the system's temporary folder, shared by
@@ -106,8 +118,8 @@ public:
 
     /*!
      * Makes StartPrint() print into the PDF file \a path instead of on a
-     * system printer; an empty path restores the system printer. A printer
-     * name in the label must still be known to the system.
+     * system printer, asking the print system nothing; an empty path
+     * restores the system printer.
      */
     void setOutputPdfFile(const QString &path) { m_outputPdfFile = path; }
     QString outputPdfFile() const { return m_outputPdfFile; }
@@ -151,4 +163,7 @@ private:
     //! Whether a label description was ever read: only such a label prints.
     bool m_parsed = false;
     QString m_outputPdfFile;
+    QString m_jobTitle;
+    DPrintSystem m_printSystem;
+    DPrintSystem::Submission m_submission;
 };

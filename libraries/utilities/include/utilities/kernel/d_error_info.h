@@ -42,7 +42,11 @@ public:
     //! Whether the record holds an error, that is a non-empty code.
     bool isValid() const { return !m_code.isEmpty(); }
 
-    //! The registered user text of the code, or the code itself when there is none.
+    /*!
+     * The registered user text of the code, or the code itself when there is
+     * none. The text's place holders "@1" to "@9" are filled with the
+     * parameters of this occurrence, in order; one without its parameter stays.
+     */
     QString message() const;
     //! Whether the code is registered with a user text worth showing.
     bool isUserVisible() const;

@@ -191,6 +191,9 @@ ItemStepParametersBase {
     }
 
     Component.onCompleted: {
+        // The printers' queues are asked for again, for the marks of the choice.
+        if (typeof system !== "undefined" && system && typeof system.refreshPrintQueues === "function")
+            system.refreshPrintQueues()
         d.load()
         requestRightPanelConfiguration("step-edition-parameters/LabelPreview.qml", {})
     }
@@ -220,6 +223,20 @@ ItemStepParametersBase {
         readonly property var printers: {
             var names = typeof system !== "undefined" && system ? system.listPrinterNames() : []
             return names && names.length > 0 ? names : [""]
+        }
+        // The printers as offered: an entry with no print queue behind it
+        // says so, its value staying the name the label keeps.
+        readonly property var printerChoices: {
+            var known = typeof system !== "undefined" && system ? system.printers : null
+            return printers.map(function (name) { return { "text": d.choiceText(name), "value": name } })
+        }
+
+        function choiceText(name) {
+            if (name === "" || typeof system === "undefined" || !system || typeof system.printerHasQueue !== "function"
+                    || system.printerHasQueue(name))
+                return name
+            //% "no print queue"
+            return name + " (" + qsTrId("LabelPrinterStepParameters_no_print_queue") + ")"
         }
         readonly property string defaultAppearance: "DejaVu Sans, 30, 40, 0, 0, 0, 1"
 
@@ -362,7 +379,7 @@ ItemStepParametersBase {
                 width: parent.width - printButton.width - parent.spacing
                 //% "Printer"
                 title: qsTrId("LabelPrinterStepParameters_Printer")
-                model: d.printers.map(function (name) { return { "text": name, "value": name } })
+                model: d.printerChoices
                 isInvalidInput: root.printerName === ""
                 presetValue: d.printerPreset !== "" ? d.printerPreset : undefined
                 onActivated: {

@@ -1,0 +1,1 @@
+StandInStepPanel { panelName: "LabelPrintPanel" }
