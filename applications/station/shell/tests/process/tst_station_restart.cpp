@@ -1,7 +1,7 @@
 // A restart the station asks for comes back in place, under whatever started
 // it. Through ./run.sh, on the built tree: without a display (the virtual
-// screen of scripts/with-virtual-screen) and on an X server of the test's
-// own; and the program started by hand, as an installed one is. Each case
+// screen of scripts/with-virtual-screen), on an X server of the test's own
+// and on the offscreen platform; and the program started by hand, as an installed one is. Each case
 // commissions a fresh station as its README says: the default
 // administrator's name logs in, the configuration gets the workstation name
 // it insists on, and leaving it restarts the station. The station then comes
@@ -148,14 +148,18 @@ bool TestStationRestart::commissionAndRestart(WindowDriver &window)
 
 void TestStationRestart::throughRunScript_data()
 {
-    QTest::addColumn<bool>("withDisplay");
-    QTest::newRow("without a display") << false;
-    QTest::newRow("on a display") << true;
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("without a display") << "virtual";
+    QTest::newRow("on a display") << "display";
+    // A platform that needs no screen: no virtual one, the program as supervised as on the others.
+    QTest::newRow("offscreen platform") << "offscreen";
 }
 
 void TestStationRestart::throughRunScript()
 {
-    QFETCH(bool, withDisplay);
+    QFETCH(QString, screen);
+    const bool withDisplay = screen == QLatin1String("display");
+    const bool onX = screen != QLatin1String("offscreen");
 
     StationTest::XServer server;
     QProcessEnvironment environment = accountEnvironment();
@@ -168,6 +172,8 @@ void TestStationRestart::throughRunScript()
         // Xvfb draws OpenGL in software, slowly: the window is drawn by Qt Quick's own software renderer.
         environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     }
+    if (!onX)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // The tree this test was built in, started as it stands.
     environment.insert(QStringLiteral("STATION_SKIP_BUILD"), QStringLiteral("1"));
     environment.insert(QStringLiteral("STATION_BUILD_DIR"), StationTest::buildTree());
@@ -191,7 +197,7 @@ void TestStationRestart::throughRunScript()
     const qint64 first = StationTest::programBelow(wrapper.processId(), QStringLiteral("stationapp"), &starter);
     QVERIFY2(first != 0, qPrintable(output.text()));
     const QByteArray display = environmentOf(first, "DISPLAY");
-    QVERIFY2(display.startsWith(':'), display.constData());
+    QVERIFY2(display.startsWith(':') == onX, display.constData());
     if (withDisplay)
         QCOMPARE(QString::fromLatin1(display), server.display());
     const QString socket = QStringLiteral("/tmp/.X11-unix/X") + QString::fromLatin1(display.mid(1));
@@ -215,7 +221,7 @@ void TestStationRestart::throughRunScript()
     QVERIFY(!isRunningProcess(first));
     QCOMPARE(restartedStarter, starter);
     QCOMPARE(environmentOf(second, "DISPLAY"), display);
-    QVERIFY(QFileInfo::exists(socket));
+    QVERIFY(!onX || QFileInfo::exists(socket));
     // What was saved before the restart is what it started on.
     const QJsonObject saved = QJsonDocument::fromJson(StationTest::fileContents(configurationFile())).object();
     QVERIFY2(QJsonDocument(saved).toJson().contains(c_workstationName.toUtf8()), qPrintable(configurationFile()));
@@ -229,7 +235,7 @@ void TestStationRestart::throughRunScript()
     QCOMPARE(output.text().count(QStringLiteral("INFO: Quit requested by signal")), 1);
     QCOMPARE(output.text().count(c_eventLoopStarted), 2);
     QVERIFY(!isRunningProcess(second));
-    if (!withDisplay) // the virtual screen went after the program
+    if (screen == QLatin1String("virtual")) // the virtual screen went after the program
         QVERIFY(StationTest::waitUntil([&socket] { return !QFileInfo::exists(socket); }));
 }
 
