@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -121,7 +122,8 @@ void TestStationInstall::installedLayout()
         QVERIFY2(libraries.contains(library), qPrintable(libraries.join(QLatin1Char(' '))));
     for (const QString &library : libraries)
         QVERIFY2(!library.contains(QStringLiteral("test")), qPrintable(library));
-    QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("share/stationapp/languages.json"))));
+    for (const QString &data : { QStringLiteral("languages.json"), QStringLiteral("config_logs.json") })
+        QVERIFY2(QFileInfo::exists(tree.filePath(QStringLiteral("share/stationapp/") + data)), qPrintable(data));
     // Nothing but the program beside the programs: no development file, no test program.
     for (const QString &file : namesIn(tree.filePath(QStringLiteral("bin")), QStringLiteral("*")))
         QVERIFY2(!file.startsWith(QLatin1String("tst_")) && !file.startsWith(QLatin1Char('_')), qPrintable(file));
@@ -167,6 +169,12 @@ void TestStationInstall::installedProgramComesUp()
     QVERIFY2(output.waitForEnd(2 * StationTest::c_eventuallyMs), qPrintable(output.text().right(3000)));
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(output.contains(QStringLiteral("Stop event loop")));
+    // Its log file, by the installed log configuration, in the account's logs folder.
+    const QDir logs(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Velmar/stationapp/media/internal_storage/logs"));
+    const QStringList traces = logs.entryList({ QStringLiteral("trace_*.log") }, QDir::Files);
+    QCOMPARE(traces.size(), 1);
+    QVERIFY(StationTest::fileContents(logs.filePath(traces.first())).contains("Stop event loop"));
 }
 
 void TestStationInstall::debianPackage()
