@@ -135,6 +135,7 @@ void TestStationInstall::installedLayout()
     QVERIFY2(unit.contains("\nExecStart=" + QFile::encodeName(prefix) + "/bin/stationapp --supervised\n"), unit.constData());
     QVERIFY(unit.contains("\nRestartForceExitStatus=75\n"));
     QVERIFY(unit.contains("\nSuccessExitStatus=75\n"));
+    QVERIFY(unit.contains("\nRestartPreventExitStatus=3\n"));
     // The documents a Debian package carries.
     QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("share/doc/stationapp/copyright"))));
     QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("share/doc/stationapp/changelog.gz"))));
