@@ -8,16 +8,25 @@
 #   ./run.sh bench-screen […]    the station's window timed: results drawn,
 #                                frames, the idle demo (benchmarks/README.md)
 #
-# Arguments go to the program. Without a display the program runs on a
-# virtual screen of 1920x1080 (scripts/with-virtual-screen); Ctrl+C and
-# SIGTERM reach the program first, which ends cleanly.
+# Arguments go to the program. The station runs under scripts/supervise:
+# a restart it asks for (a configuration applied, a language chosen) starts
+# it again in place, on the same terminal and screen. Without a display the
+# program runs on a virtual screen of 1920x1080 (scripts/with-virtual-screen),
+# unless QT_QPA_PLATFORM names a platform that needs none (offscreen, …).
+# Ctrl+C and SIGTERM reach the program first, which ends cleanly.
+#
+# STATION_SKIP_BUILD=1 starts what is built as it stands: no package is
+# checked and nothing is built (for a tree that another command builds).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/install-deps
-./scripts/build
+if [ -z "${STATION_SKIP_BUILD:-}" ]; then
+    ./scripts/install-deps
+    ./scripts/build
+fi
 
 build=${STATION_BUILD_DIR:-build}
+starter=(./scripts/supervise)
 case "${1:-}" in
     bench)
         exec "$build/bin/station_benchmarks"
@@ -28,7 +37,9 @@ case "${1:-}" in
         ;;
     demo)
         shift
+        # The demo starts its station again itself, beside its simulator.
         program="$build/bin/station_demo"
+        starter=()
         ;;
     *)
         program="$build/bin/stationapp"
@@ -40,7 +51,13 @@ if [ ! -x "$program" ]; then
     exit 0
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    exec ./scripts/with-virtual-screen "$program" "$@"
+# The X platform, Qt's default here, needs a display; offscreen and the
+# others draw without one.
+case "${QT_QPA_PLATFORM:-xcb}" in
+    xcb*) needs_display=true ;;
+    *) needs_display=false ;;
+esac
+if $needs_display && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    exec ./scripts/with-virtual-screen "${starter[@]}" "$program" "$@"
 fi
-exec "$program" "$@"
+exec "${starter[@]}" "$program" "$@"

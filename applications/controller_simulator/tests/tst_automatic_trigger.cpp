@@ -59,6 +59,12 @@ public:
     bool connected() const { return m_connected; }
 
     bool write(int address, int value) { return modbus_write_register(m_modbus.get(), address, value) == 1; }
+    //! The holding register \a address; -1 when the controller did not answer.
+    int read(int address)
+    {
+        uint16_t word = 0;
+        return modbus_read_registers(m_modbus.get(), address, 1, &word) == 1 ? int(word) : -1;
+    }
     Block readBlock()
     {
         uint16_t words[QuendoController::c_eventSize] = {};
@@ -92,6 +98,7 @@ private slots:
     void tightensTheFreedScrewdriverOnceListened();
     void aLockedScrewdriverIsNeverTightened();
     void theStationReadsTheTorqueTheConsoleShows();
+    void aTechniciansToolIsServedBesideTheStation();
 
 private:
     std::unique_ptr<QuendoController> m_controller;
@@ -212,6 +219,45 @@ void TestAutomaticTrigger::theStationReadsTheTorqueTheConsoleShows()
         const qint32 kept = qint32(float(block.torque) * 100.0f);
         QCOMPARE(QString::number(kept / 100.0, 'f', 2), told);
     }
+}
+
+void TestAutomaticTrigger::aTechniciansToolIsServedBesideTheStation()
+{
+    // The station holds its connection for the whole run; a technician's
+    // Modbus tool connects beside it, and both see the one register bank.
+    Station station(m_controller->port());
+    QVERIFY(station.connected());
+    QVERIFY(station.write(QuendoController::c_programRegister, 2));
+    Station tool(m_controller->port());
+    QVERIFY(tool.connected());
+    QCOMPARE(tool.read(QuendoController::c_programRegister), 2);
+    QSignalSpy selected(m_trigger.get(), &AutomaticTrigger::programSelected);
+    QVERIFY(tool.write(QuendoController::c_programRegister, 1));
+    QCOMPARE(station.read(QuendoController::c_programRegister), 1);
+    QVERIFY(selected.wait());
+
+    // A third client that comes and goes disturbs neither.
+    {
+        Station passing(m_controller->port());
+        QVERIFY(passing.connected());
+        QCOMPARE(passing.read(QuendoController::c_programRegister), 1);
+    }
+
+    // The station's run goes on while the tool stays connected, and the tool reads its result.
+    QSignalSpy lock(m_trigger.get(), &AutomaticTrigger::lockChanged);
+    QSignalSpy tightened(m_trigger.get(), &AutomaticTrigger::tightened);
+    QVERIFY(station.write(QuendoController::c_lockRegister, 0));
+    QVERIFY(lock.wait());
+    const Block before = station.readBlock();
+    QVERIFY(before.read);
+    QVERIFY(tightened.wait());
+    const Block seenByTheStation = station.readBlock();
+    const Block seenByTheTool = tool.readBlock();
+    QVERIFY(seenByTheStation.read && seenByTheTool.read);
+    QCOMPARE(seenByTheStation.counter, before.counter + 1);
+    QCOMPARE(seenByTheTool.counter, seenByTheStation.counter);
+    QCOMPARE(seenByTheTool.torque, seenByTheStation.torque);
+    QCOMPARE(m_controller->peer().acceptedClients(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestAutomaticTrigger)

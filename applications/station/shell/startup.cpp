@@ -19,8 +19,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSurfaceFormat>
 #include <QUrl>
 
@@ -301,9 +304,26 @@ QStringList pluginsDirectories()
     return paths.isEmpty() ? QStringList { QCoreApplication::applicationDirPath() } : paths;
 }
 
+bool chooseSceneGraphBackend()
+{
+    // A renderer named by the environment, or chosen by the program already, stays.
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QMLSCENE_DEVICE")
+        || !QQuickWindow::sceneGraphBackend().isEmpty())
+        return false;
+    // Qt Quick aborts the program when its window gets no OpenGL context:
+    // one made here first tells whether the platform has any.
+    QOpenGLContext probe;
+    if (probe.create())
+        return false;
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    D_STATIC_LOG(debug) << "VERBOSE: No OpenGL context can be made on this screen: the window is drawn in software";
+    return true;
+}
+
 int loadGuiAndStart(QApplication &application, QQmlApplicationEngine &engine, const QString &name)
 {
     const QUrl url(QStringLiteral("qrc:/") + name + QStringLiteral(".qml"));
+    chooseSceneGraphBackend();
 
     QSurfaceFormat format = QSurfaceFormat::defaultFormat();
     format.setSamples(8);

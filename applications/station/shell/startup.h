@@ -56,8 +56,8 @@ struct StartupOptions
      */
     QString uiAutomationSocketPath;
     /*!
-     * "--supervised": another program (the demo) runs the station and owns
-     * the machine. Closings never power it off, reboot it or start the
+     * "--supervised": another program (the demo, scripts/supervise, a
+     * service manager) runs the station and owns the machine. Closings never power it off, reboot it or start the
      * station again; a restart ends the station with
      * System::c_restartExitCode, and the supervisor starts it again.
      */
@@ -138,7 +138,15 @@ void getCurrentSystemLanguage();
 QStringList pluginsDirectories();
 
 /*!
- * Loads "qrc:/<name>.qml" and runs the one event loop of the main thread;
+ * Has Qt Quick draw in software when the platform can make no OpenGL
+ * context (the offscreen platform, a screen without a graphics driver),
+ * rather than abort at the first window; true when it did. A renderer
+ * named by QT_QUICK_BACKEND (or QMLSCENE_DEVICE), or chosen before, stays.
+ */
+bool chooseSceneGraphBackend();
+
+/*!
+ * Loads "qrc:/<name>.qml" (the renderer chosen first, chooseSceneGraphBackend()) and runs the one event loop of the main thread;
  * once it has ended, prepares the traces for the end of the process.
  * Returns the event loop's code, or 1 when the page gave no root object
  * (then no event loop runs).

@@ -13,11 +13,18 @@
 #include <utilities/ui/keyboard_management.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,11 +58,47 @@ void quitOnSignal(int signalNumber)
         QCoreApplication::exit(0);
 }
 
+/*!
+ * Starts the program again in this very process: the same process id,
+ * parent, terminal, session and environment (the screen it was given
+ * included), so that whatever started the station — a shell, a service
+ * manager, a wrapper that waits for it — still holds it. The descriptors
+ * the program opened are closed on the way, so the new image finds its
+ * ports and files free. Returns only when the program could not be
+ * started (logged); the caller then starts it on its own.
+ */
+bool restartInPlace(const QByteArray &program, const std::vector<QByteArray> &arguments)
+{
+    std::vector<char *> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const QByteArray &argument : arguments)
+        argv.push_back(const_cast<char *>(argument.constData()));
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Above standard input, output and error, nothing this image opened reaches the next one.
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        for (int descriptor = 3, last = int(::sysconf(_SC_OPEN_MAX)); descriptor < last; ++descriptor) {
+            const int flags = ::fcntl(descriptor, F_GETFD);
+            if (flags >= 0)
+                ::fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+    ::execv(program.constData(), argv.data());
+    const QByteArray line = QByteArrayLiteral("ERROR: [System] The station cannot start again in place: ")
+        + QByteArray(std::strerror(errno)) + '\n';
+    std::fputs(line.constData(), stderr);
+    return false;
+}
+
 } // namespace
 
 int runStationProgram(int argc, char *argv[])
 {
     QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));
+    // The command line as given, before Qt takes its own options out of it:
+    // a restart in place gives the program the whole of it again.
+    std::vector<QByteArray> commandLine(argv, argv + argc);
     runDisplayInit();
 
     QApplication application(argc, argv);
@@ -127,6 +170,16 @@ int runStationProgram(int argc, char *argv[])
     engine.reset();
     delete stationApplication();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (closingCommand.detached) {
+        // The program again: once its logs are written, in this process,
+        // under whatever started it, rather than beside it.
+        D_STATIC_LOG(info) << "INFO: [System] Closing action: the station starts again in place";
+        DTracesManager::instance().prepareShutdown();
+        if (closingCommand.program == QCoreApplication::applicationFilePath() && !commandLine.empty())
+            restartInPlace(QFile::encodeName(closingCommand.program), commandLine);
+        System::runClosingCommand(closingCommand);
+        return result;
+    }
     System::runClosingCommand(closingCommand);
     DTracesManager::instance().prepareShutdown();
     return result;

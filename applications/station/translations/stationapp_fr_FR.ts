@@ -6088,5 +6088,13 @@
         <source>The Python script failed with an unknown error</source>
         <translation>Le script Python a échoué sur une erreur inconnue</translation>
     </message>
+    <message id="ServiceItemBase_Server_address_needed">
+        <source>Without a server address the service cannot connect: it is saved disabled until it has one.</source>
+        <translation>Sans adresse de serveur, le service ne peut pas se connecter : il est enregistré désactivé tant qu'il n'en a pas.</translation>
+    </message>
+    <message id="BeServiceBase_Saved_disabled_without_address">
+        <source>Without a server address the service cannot connect: it was saved disabled.</source>
+        <translation>Sans adresse de serveur, le service ne peut pas se connecter : il a été enregistré désactivé.</translation>
+    </message>
 </context>
 </TS>

@@ -2,6 +2,9 @@
 
 #include <modbus.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -14,6 +17,8 @@ namespace ControllerSimulation {
 namespace {
 
 constexpr int c_pollMs = 50;
+// Clients served at once; one beyond is let in and closed at once.
+constexpr size_t c_maxClients = 16;
 constexpr int c_headerLength = 7; // transaction, protocol, length, unit
 
 quint16 wordAt(const quint8 *bytes, int offset)
@@ -45,6 +50,9 @@ struct ModbusTcpPeer::Context
     modbus_t *modbus = nullptr;
     modbus_mapping_t *mapping = nullptr;
     int listenSocket = -1;
+    //! The connected clients, oldest first.
+    std::vector<int> clients;
+    //! The client whose request is being answered; -1 once a fault closed it.
     int clientSocket = -1;
 };
 
@@ -70,7 +78,7 @@ bool ModbusTcpPeer::start(quint16 port)
     m_context->modbus = modbus_new_tcp("127.0.0.1", port);
     if (!m_context->modbus)
         return false;
-    m_context->listenSocket = modbus_tcp_listen(m_context->modbus, 1);
+    m_context->listenSocket = modbus_tcp_listen(m_context->modbus, int(c_maxClients));
     if (m_context->listenSocket < 0) {
         modbus_free(m_context->modbus);
         m_context->modbus = nullptr;
@@ -92,8 +100,9 @@ void ModbusTcpPeer::stop()
     m_stop = true;
     if (m_thread.joinable())
         m_thread.join();
-    if (m_context->clientSocket >= 0)
-        ::close(m_context->clientSocket);
+    for (int client : m_context->clients)
+        ::close(client);
+    m_context->clients.clear();
     if (m_context->listenSocket >= 0)
         ::close(m_context->listenSocket);
     m_context->clientSocket = -1;
@@ -107,62 +116,85 @@ void ModbusTcpPeer::stop()
 
 void ModbusTcpPeer::serve()
 {
+    // One thread for every client: the listening socket and each client's
+    // are watched together, and each request is answered whole before the
+    // next is read, so every client sees the one table as it stands.
     while (!m_stop) {
-        if (acceptClient())
-            serveClient();
+        std::vector<pollfd> descriptors { { m_context->listenSocket, POLLIN, 0 } };
+        for (int client : m_context->clients)
+            descriptors.push_back({ client, POLLIN, 0 });
+        if (poll(descriptors.data(), nfds_t(descriptors.size()), c_pollMs) <= 0)
+            continue;
+        for (size_t index = 1; index < descriptors.size() && !m_stop; ++index) {
+            if (descriptors[index].revents != 0 && !serveClient(descriptors[index].fd))
+                dropClient(descriptors[index].fd);
+        }
+        if (descriptors[0].revents & POLLIN)
+            acceptClient();
     }
 }
 
-bool ModbusTcpPeer::acceptClient()
+void ModbusTcpPeer::acceptClient()
 {
-    pollfd descriptor { m_context->listenSocket, POLLIN, 0 };
-    if (poll(&descriptor, 1, c_pollMs) <= 0)
-        return false;
     int listenSocket = m_context->listenSocket;
-    m_context->clientSocket = modbus_tcp_accept(m_context->modbus, &listenSocket);
-    if (m_context->clientSocket < 0)
-        return false;
+    const int client = modbus_tcp_accept(m_context->modbus, &listenSocket);
+    if (client < 0)
+        return;
+    if (m_context->clients.size() >= c_maxClients) {
+        ::close(client);
+        return;
+    }
+    m_context->clients.push_back(client);
     ++m_acceptedClients;
     m_hasClient = true;
-    return true;
 }
 
-void ModbusTcpPeer::serveClient()
+void ModbusTcpPeer::dropClient(int client)
+{
+    auto &clients = m_context->clients;
+    const auto found = std::find(clients.begin(), clients.end(), client);
+    if (found == clients.end())
+        return;
+    ::close(client);
+    clients.erase(found);
+    m_hasClient = !clients.empty();
+}
+
+bool ModbusTcpPeer::serveClient(int client)
 {
     quint8 request[MODBUS_TCP_MAX_ADU_LENGTH];
-    while (!m_stop) {
-        const int length = modbus_receive(m_context->modbus, request);
-        if (length == 0)
-            continue;
-        if (length < 0) {
-            if (errno == ETIMEDOUT)
-                continue;
-            break; // the client left, or sent what libmodbus cannot read
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_requests.append(QByteArray(reinterpret_cast<const char *>(request), length));
-        }
-        if (m_silent)
-            continue;
-        if (serveFault(request, length)) {
-            if (m_context->clientSocket < 0)
-                return;
-            continue;
-        }
-        const int functionOffset = modbus_get_header_length(m_context->modbus);
-        if (request[functionOffset] == MODBUS_FC_REPORT_SLAVE_ID) {
-            answerServerId(request, length);
-        } else {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            modbus_reply(m_context->modbus, request, length, m_context->mapping);
-        }
-        if (m_observer)
-            m_observer(QByteArray(reinterpret_cast<const char *>(request), length));
+    modbus_set_socket(m_context->modbus, client);
+    m_context->clientSocket = client;
+    const int length = modbus_receive(m_context->modbus, request);
+    if (length == 0)
+        return true;
+    if (length < 0)
+        return errno == ETIMEDOUT; // the client left, or sent what libmodbus cannot read
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_requests.append(QByteArray(reinterpret_cast<const char *>(request), length));
     }
-    ::close(m_context->clientSocket);
-    m_context->clientSocket = -1;
-    m_hasClient = false;
+    if (m_silent)
+        return true;
+    if (serveFault(request, length)) {
+        if (m_context->clientSocket < 0) {
+            // Closed by the fault: forgotten without a second close.
+            auto &clients = m_context->clients;
+            clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
+            m_hasClient = !clients.empty();
+        }
+        return true;
+    }
+    const int functionOffset = modbus_get_header_length(m_context->modbus);
+    if (request[functionOffset] == MODBUS_FC_REPORT_SLAVE_ID) {
+        answerServerId(request, length);
+    } else {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        modbus_reply(m_context->modbus, request, length, m_context->mapping);
+    }
+    if (m_observer)
+        m_observer(QByteArray(reinterpret_cast<const char *>(request), length));
+    return true;
 }
 
 void ModbusTcpPeer::answerServerId(const quint8 *request, int length)
@@ -234,7 +266,6 @@ bool ModbusTcpPeer::serveFault(const quint8 *request, int length)
     case Fault::CloseConnection:
         ::close(m_context->clientSocket);
         m_context->clientSocket = -1;
-        m_hasClient = false;
         break;
     }
     return true;

@@ -10,6 +10,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
 #else
@@ -75,6 +77,15 @@ QByteArray ResultsServer::reasonPhrase(int statusCode)
 QString ResultsServer::errorText(EnApiErrorCode code)
 {
     return c_errorTexts.value(code, QStringLiteral("internal error"));
+}
+
+QList<EnApiErrorCode> ResultsServer::errorCodes()
+{
+    QList<EnApiErrorCode> codes;
+    for (auto it = c_errorTexts.cbegin(); it != c_errorTexts.cend(); ++it)
+        codes.append(EnApiErrorCode(it.key()));
+    std::sort(codes.begin(), codes.end());
+    return codes;
 }
 
 QByteArray ResultsServer::replyHead(int statusCode, const QByteArray &reason, qint64 contentLength,

@@ -37,6 +37,8 @@ enum HoldingRegister {
 
 constexpr quint16 c_resultOk = 2;
 constexpr quint16 c_resultNok = 3;
+// The sequence status of a failure, which a skipped or stopped step reports too.
+constexpr int c_sequenceFailureStatus = 11;
 
 /*
  * Codes of the sequence statuses 1 to 11 (running, paused, ..., success,
@@ -44,31 +46,6 @@ constexpr quint16 c_resultNok = 3;
  * run; every other status, listed or not, means "not running".
  */
 constexpr std::array<quint16, 11> c_sequenceStatusCodes { 1, 0, 0, 0, 0, 0, 0, 0, 0, c_resultOk, c_resultNok };
-
-const QHash<QString, quint16> &stepTypeCodes()
-{
-    static const QHash<QString, quint16> c_stepTypeCodes {
-        { QString(), 0 },
-        { QStringLiteral("userInput"), 1 },
-        { QStringLiteral("picking"), 2 },
-        { QStringLiteral("switch"), 3 },
-        { QStringLiteral("tightening"), 4 },
-        { QStringLiteral("labelPrint"), 5 },
-        { QStringLiteral("photoInput"), 6 },
-        { QStringLiteral("digitalInput"), 7 },
-        { QStringLiteral("digitalOutput"), 8 },
-        { QStringLiteral("analogInput"), 9 },
-        { QStringLiteral("message"), 10 },
-        { QStringLiteral("buttonInput"), 11 },
-        { QStringLiteral("inputPolling"), 12 },
-        { QStringLiteral("stopInputPolling"), 13 },
-        { QStringLiteral("variablesExtractor"), 14 },
-        { QStringLiteral("externalData"), 15 },
-        { QStringLiteral("vision"), 16 },
-        { QStringLiteral("measurement"), 17 },
-    };
-    return c_stepTypeCodes;
-}
 
 // The pending connections a full server keeps ready; more wait in the system's backlog.
 constexpr int c_maxWaitingConnections = 4;
@@ -100,6 +77,31 @@ ModbusServer::ModbusServer(QObject *parent)
     m_commands.insert(QStringLiteral("currentStepIndex"), &ModbusServer::applyCurrentStepIndex);
     m_commands.insert(QStringLiteral("lastStepStatus"), &ModbusServer::applyLastStepStatus);
     m_commands.insert(QStringLiteral("stepType"), &ModbusServer::applyStepType);
+}
+
+const QHash<QString, quint16> &ModbusServer::stepTypeCodes()
+{
+    static const QHash<QString, quint16> c_stepTypeCodes {
+        { QString(), 0 },
+        { QStringLiteral("userInput"), 1 },
+        { QStringLiteral("picking"), 2 },
+        { QStringLiteral("switch"), 3 },
+        { QStringLiteral("tightening"), 4 },
+        { QStringLiteral("labelPrint"), 5 },
+        { QStringLiteral("photoInput"), 6 },
+        { QStringLiteral("digitalInput"), 7 },
+        { QStringLiteral("digitalOutput"), 8 },
+        { QStringLiteral("analogInput"), 9 },
+        { QStringLiteral("message"), 10 },
+        { QStringLiteral("buttonInput"), 11 },
+        { QStringLiteral("inputPolling"), 12 },
+        { QStringLiteral("stopInputPolling"), 13 },
+        { QStringLiteral("variablesExtractor"), 14 },
+        { QStringLiteral("externalData"), 15 },
+        { QStringLiteral("vision"), 16 },
+        { QStringLiteral("measurement"), 17 },
+    };
+    return c_stepTypeCodes;
 }
 
 quint16 ModbusServer::listenPort()
@@ -203,7 +205,11 @@ void ModbusServer::applyCurrentStepIndex(const QVariant &value)
 
 void ModbusServer::applyLastStepStatus(const QVariant &value)
 {
-    writeRegister(CeRegLastStepStatus, value.toBool() ? c_resultOk : c_resultNok);
+    // A step's end comes as a boolean; a skipped step, or a run stopped or
+    // aborted, as the failure status of the sequence statuses, which reads
+    // true as a number but is no OK.
+    const bool failureStatus = value.userType() != QMetaType::Bool && value.toInt() == c_sequenceFailureStatus;
+    writeRegister(CeRegLastStepStatus, value.toBool() && !failureStatus ? c_resultOk : c_resultNok);
 }
 
 void ModbusServer::applyStepType(const QVariant &value)

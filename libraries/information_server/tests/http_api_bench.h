@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -34,6 +35,14 @@ public:
         return server.m_routes.contains(qMakePair(method, path));
     }
     static int routeCount(const ResultsServer &server) { return server.m_routes.size(); }
+    //! The routes \a server dispatches on, as "<method> <path>".
+    static QStringList routes(const ResultsServer &server)
+    {
+        QStringList routes;
+        for (auto it = server.m_routes.cbegin(); it != server.m_routes.cend(); ++it)
+            routes << it.key().first + QLatin1Char(' ') + it.key().second;
+        return routes;
+    }
     //! Where \a server forwards a command when "api_client" names no port (8080 on a station).
     static void setDefaultTargetPort(ResultsServer &server, quint16 port) { server.m_defaultTargetPort = port; }
     static void sendHttpResponse(ResultsServer &server, QTcpSocket *socket, int status, const QByteArray &reason,

@@ -145,11 +145,12 @@ void TestModbusStatusServer::registersFollowTheRun_data()
                    { { { "currentStepIndex", 5 }, { "stepType", "vision" } }, { 1, 0, 5, 16, 0 } },
                    { { { "sequenceStatus", 2 } }, { 0, 0, 0, 16, 0 } },
                    { { { "sequenceStatus", 1 } }, { 1, 0, 5, 16, 0 } } };
+    // Reported as the failure status (11): not OK, though 11 is no 0.
     QTest::newRow("a skipped step, then a stop")
         << Steps { { { { "sequenceStatus", 1 } }, { 1, 0, 0, 0, 0 } },
                    { { { "currentStepIndex", 1 }, { "stepType", "userInput" } }, { 1, 0, 1, 1, 0 } },
-                   { { { "lastStepStatus", 11 } }, { 1, 0, 1, 1, 2 } },
-                   { { { "sequenceStatus", 9 } }, { 0, 0, 0, 1, 2 } } };
+                   { { { "lastStepStatus", 11 } }, { 1, 0, 1, 1, 3 } },
+                   { { { "sequenceStatus", 9 } }, { 0, 0, 0, 1, 3 } } };
     QTest::newRow("the step index is cut to 16 bits")
         << Steps { { { { "sequenceStatus", 1 }, { "currentStepIndex", 70000 } }, { 1, 0, 4464, 0, 0 } } };
     QTest::newRow("a step index before any sequence status")

@@ -31,6 +31,7 @@ private slots:
     void onlyTheFirstFolderWithPluginFilesIsUsed_data();
     void onlyTheFirstFolderWithPluginFilesIsUsed();
     void foldersWithoutPluginFilesLoadNothing();
+    void theFolderUsedIsSaidAndOthersAreWarnedOf();
     void badFilesAreSkippedWithTheirLine();
     void aNullUuidIsReportedBeforeAnEmptyName();
     void twoFilesOfOneUuidAreBothCounted();
@@ -100,6 +101,34 @@ void TestDPluginLoading::foldersWithoutPluginFilesLoadNothing()
     QCOMPARE(load({ noMatch, m_root.filePath(QStringLiteral("missing")) }), 0);
     QCOMPARE(logs.count(QStringLiteral("ERROR: Failed to find any library")), 1);
     QVERIFY(logs.contains(QStringLiteral("ERROR: Failure to load plugins from paths : {")));
+}
+
+void TestDPluginLoading::theFolderUsedIsSaidAndOthersAreWarnedOf()
+{
+    const QString first = folder(QStringLiteral("first"), { "plgn_test_step.dll", "plgn_test_tool.dll" });
+    const QString stray = folder(QStringLiteral("stray"), { "plgn_test_bypass_device.dll" });
+    const QString empty = folder(QStringLiteral("empty"), {});
+    const QString link = m_root.filePath(QStringLiteral("link-to-first"));
+    QVERIFY(QFile::link(first, link));
+    LogCapture logs;
+    // As the station searches: the first folder named again, and through a link.
+    QCOMPARE(load({ empty, first, first, link, stray }), 2);
+    const QList<LogCapture::Line> said = logs.linesContaining(QStringLiteral("plug-ins loaded from"));
+    QCOMPARE(said.size(), 1);
+    QCOMPARE(said.first().message(), QStringLiteral("INFO: 2 plug-ins loaded from %1 (2 files there)").arg(first));
+    const QList<LogCapture::Line> warned = logs.linesContaining(QStringLiteral("are not loaded"));
+    QCOMPARE(warned.size(), 1);
+    QCOMPARE(warned.first().message(),
+        QStringLiteral("WARNING: 1 plug-in files of %1 are not loaded: only those of %2, the first folder searched "
+                       "that holds any, are")
+            .arg(stray, first));
+    QVERIFY(!m_manager->hasTypeUid(TestPlugins::bypassDeviceId));
+
+    // Alone, or with folders that hold none, the folder is said and nothing warned of.
+    LogCapture alone;
+    QCOMPARE(load({ empty, stray, m_root.filePath(QStringLiteral("missing")) }), 1);
+    QCOMPARE(alone.linesContaining(QStringLiteral("INFO: 1 plug-ins loaded from ") + stray).size(), 1);
+    QVERIFY(alone.linesContaining(QStringLiteral("are not loaded")).isEmpty());
 }
 
 void TestDPluginLoading::badFilesAreSkippedWithTheirLine()

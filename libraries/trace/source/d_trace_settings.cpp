@@ -1,6 +1,7 @@
 #include <trace/d_trace_settings.h>
 
 #include <trace/d_trace.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
 #include <limits>
 
@@ -33,7 +34,18 @@ const QStringList &levelWords()
     return words;
 }
 
+// The base name with the station's logs folder in place of its placeholder.
+QString expandedBaseName(const QString &baseName)
+{
+    const QString &placeholder = DTraceSettings::c_logsFolderPlaceholder;
+    if (!baseName.startsWith(placeholder))
+        return baseName;
+    return PreConfiguration::getLogsDirectoryPath() + baseName.mid(placeholder.size());
+}
+
 } // namespace
+
+const QString DTraceSettings::c_logsFolderPlaceholder = QStringLiteral("{{LOGS_FOLDER}}");
 
 QStringList DTraceSettings::defaultDisplayLevels()
 {
@@ -72,7 +84,7 @@ DTraceSettings::Changes DTraceSettings::apply(const QVariantMap &settings)
     if (present("tracePrmActiveOutputStd", &value))
         standardOutputActive = value.toBool();
     if (present("tracePrmLogFileBaseName", &value)) {
-        logFileBaseName = value.toString();
+        logFileBaseName = expandedBaseName(value.toString());
         changes.logFileBaseNameGiven = true;
     }
     if (present("tracePrmLogFileMaxSize", &value)) {
@@ -81,6 +93,12 @@ DTraceSettings::Changes DTraceSettings::apply(const QVariantMap &settings)
     }
     if (present("tracePrmLogFileMaxCount", &value))
         readIntegerInRange(value, 1, std::numeric_limits<int>::max(), &logFileMaxCount);
+    if (present("tracePrmLogFileMaxTotalSize", &value)) {
+        bool ok = false;
+        const qint64 bytes = value.toLongLong(&ok);
+        if (ok && bytes >= 1)
+            logFileMaxTotalSize = bytes;
+    }
     if (present("tracePrmUdpDestinationHost", &value)) {
         // A literal address only: a name would need a lookup on every start.
         QHostAddress address;

@@ -237,18 +237,21 @@ void DTracesManager::init(const QVariantMap &settings)
     QString baseName;
     int maxSize = 0;
     int maxCount = 0;
+    qint64 maxTotalSize = 0;
     {
         QMutexLocker locker(&m_lock);
         changes = m_settings.apply(settings);
         baseName = m_settings.logFileBaseName;
         maxSize = m_settings.logFileMaxSize;
         maxCount = m_settings.logFileMaxCount;
+        maxTotalSize = m_settings.logFileMaxTotalSize;
     }
     {
         QMutexLocker locker(&m_fileLock);
         m_logFileBaseName = baseName;
         m_logFileMaxSize = maxSize;
         m_logFileMaxCount = maxCount;
+        m_logFileMaxTotalSize = maxTotalSize;
         if (changes.logFileBaseNameGiven)
             startNewLogFileLocked();
     }
@@ -482,6 +485,17 @@ void DTracesManager::removeOldTraceFilesLocked()
     // The local time stamps of the names sort like the files' starts.
     while (files.size() > m_logFileMaxCount - 1)
         directory.remove(files.takeFirst());
+    // A station runs for years: what the kept files hold together is bounded too.
+    qint64 total = QFileInfo(m_currentLogFileName).size();
+    QList<qint64> sizes;
+    for (const QString &name : qAsConst(files)) {
+        sizes.append(QFileInfo(directory.filePath(name)).size());
+        total += sizes.constLast();
+    }
+    while (!files.isEmpty() && total > m_logFileMaxTotalSize) {
+        directory.remove(files.takeFirst());
+        total -= sizes.takeFirst();
+    }
 }
 
 void DTracesManager::initSecurityLogger(const QString &hostName, const DTraceTextGetter &userNameGetter,

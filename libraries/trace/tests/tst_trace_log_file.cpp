@@ -20,6 +20,7 @@ private slots:
     void deletedFileIsRecreatedWithHeader();
     void missingDirectoryGivesNoFile();
     void oldFilesAreCappedOldestFirst();
+    void oldFilesAreCappedByTheirTotalSize();
 
 private:
     QStringList traceFiles() const;
@@ -147,6 +148,36 @@ void TestTraceLogFile::oldFilesAreCappedOldestFirst()
     QVERIFY(foreign.exists());
     QVERIFY(other.exists());
     QVERIFY(shortStamp.exists());
+}
+
+void TestTraceLogFile::oldFilesAreCappedByTheirTotalSize()
+{
+    // Each line a file of its own (a size of 0), each file its header and one
+    // line: files of known sizes, far fewer than the count bound.
+    const QByteArray line = "1;line of 16 b.\n";
+    const qint64 fileSize = c_header.size() + line.size();
+    DTracesManager::instance().init({ { "tracePrmLogFileBaseName", m_dir->filePath("trace") },
+        { "tracePrmLogFileMaxSize", 0 }, { "tracePrmLogFileMaxCount", 100 },
+        { "tracePrmLogFileMaxTotalSize", 3 * fileSize + fileSize / 2 } });
+    for (int index = 1; index <= 6; ++index) {
+        waitForNextMillisecond();
+        DTracesManager::instance().logInFile(1, "line of 16 b.");
+    }
+    // The three newest, together within the bound; the oldest went first.
+    const QStringList files = traceFiles();
+    QCOMPARE(files.size(), 3);
+    qint64 total = 0;
+    for (const QString &name : files) {
+        QCOMPARE(readTraceFile(name), c_header + line);
+        total += QFileInfo(m_dir->filePath(name)).size();
+    }
+    QVERIFY(total <= 3 * fileSize + fileSize / 2);
+
+    // A bound below one file keeps the file being written, and nothing else.
+    DTracesManager::instance().init({ { "tracePrmLogFileMaxTotalSize", 1 } });
+    waitForNextMillisecond();
+    DTracesManager::instance().logInFile(1, "line of 16 b.");
+    QCOMPARE(traceFiles().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTraceLogFile)

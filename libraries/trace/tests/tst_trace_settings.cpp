@@ -1,5 +1,8 @@
 #include <trace/d_trace_settings.h>
+#include <utilities/configuration/pre_configuration_management.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -15,6 +18,10 @@ private slots:
     void applyTakesOnlyAcceptedValues();
     void summary_data();
     void summary();
+    void totalSizeOfTheFiles_data();
+    void totalSizeOfTheFiles();
+    void baseNameInTheLogsFolder_data();
+    void baseNameInTheLogsFolder();
 };
 
 namespace {
@@ -132,6 +139,58 @@ void TestTraceSettings::summary()
     DTraceSettings traceSettings;
     traceSettings.apply(fromJson(settings.constData()));
     QTEST(traceSettings.summary(), "summary");
+}
+
+void TestTraceSettings::totalSizeOfTheFiles_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<qint64>("maxTotalSize");
+    QTest::newRow("default: twenty files of 4 MiB") << QByteArray("{}") << qint64(20) * 4194304;
+    QTest::newRow("bytes") << QByteArray(R"({"tracePrmLogFileMaxTotalSize": 1048576})") << qint64(1048576);
+    QTest::newRow("above 2 GiB") << QByteArray(R"({"tracePrmLogFileMaxTotalSize": "10737418240"})")
+                                 << qint64(10737418240);
+    QTest::newRow("0 ignored") << QByteArray(R"({"tracePrmLogFileMaxTotalSize": 0})") << qint64(20) * 4194304;
+    QTest::newRow("text ignored") << QByteArray(R"({"tracePrmLogFileMaxTotalSize": "lots"})")
+                                  << qint64(20) * 4194304;
+}
+
+void TestTraceSettings::totalSizeOfTheFiles()
+{
+    QFETCH(QByteArray, settings);
+    DTraceSettings traceSettings;
+    traceSettings.apply(fromJson(settings.constData()));
+    QTEST(traceSettings.logFileMaxTotalSize, "maxTotalSize");
+}
+
+void TestTraceSettings::baseNameInTheLogsFolder_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("inLogs"); // the rest after the logs folder; empty: taken as given
+    QTest::newRow("the logs folder") << "{{LOGS_FOLDER}}/trace" << "/trace";
+    QTest::newRow("a folder below it") << "{{LOGS_FOLDER}}/traces/station" << "/traces/station";
+    QTest::newRow("a path of its own") << "/var/log/station/trace" << QString();
+    QTest::newRow("placeholder not first") << "/var/{{LOGS_FOLDER}}/trace" << QString();
+    QTest::newRow("relative") << "trace" << QString();
+}
+
+void TestTraceSettings::baseNameInTheLogsFolder()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, inLogs);
+    QTemporaryDir storage;
+    QVERIFY(storage.isValid());
+    PreConfiguration::overrideDataStorageRootPath(storage.path());
+    DTraceSettings traceSettings;
+    traceSettings.apply({ { QStringLiteral("tracePrmLogFileBaseName"), given } });
+    PreConfiguration::overrideDataStorageRootPath(QString());
+    if (inLogs.isEmpty()) {
+        QCOMPARE(traceSettings.logFileBaseName, given);
+        return;
+    }
+    const QString logs = QDir(storage.path()).filePath(QStringLiteral("internal_storage/logs"));
+    QCOMPARE(traceSettings.logFileBaseName, logs + inLogs);
+    // The folder is there for the first line.
+    QVERIFY(QFileInfo(logs).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestTraceSettings)

@@ -291,7 +291,12 @@ public:
     {
         QString program;
         QStringList arguments;
-        //! Started on its own (the program started again), not waited for.
+        /*!
+         * The program started again, not waited for: runClosingCommand()
+         * starts it on its own; the station program itself starts it in
+         * its own process instead, and runs the command only where that
+         * failed.
+         */
         bool detached = false;
 
         bool isEmpty() const { return program.isEmpty(); }
@@ -309,7 +314,8 @@ public:
     //! The exit status of a supervised program whose closing asks for a restart.
     static constexpr int c_restartExitCode = 75;
     /*!
-     * A supervised program runs under another one (the demo), whose machine
+     * A supervised program runs under another one (the demo, a starter
+     * script, a service manager), whose machine
      * is not the station's: its closings never power the machine off,
      * reboot it or start the program again. A restart, of the program or of
      * the system, ends it with closingExitCode() c_restartExitCode, which

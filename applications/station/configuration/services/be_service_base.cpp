@@ -62,6 +62,17 @@ BeServiceBase::BeServiceBase(const QString &configFileName, const QString &certi
     for (auto changed : { &BeServiceBase::serviceEnabledChanged, &BeServiceBase::tlsModeChanged,
              &BeServiceBase::customizeServiceChanged })
         connect(this, changed, this, &BeServiceBase::securityNoticeChanged);
+    for (auto changed : { &BeServiceBase::serviceEnabledChanged, &BeServiceBase::serverAddressChanged })
+        connect(this, changed, this, &BeServiceBase::serverAddressMissingChanged);
+    // Whatever the user changes is told by this signal, the base's settings
+    // and the derived pages' own alike; loads and programmatic updates are
+    // not (their notifications are suppressed).
+    connect(this, &BeServiceBase::configurationChanged, this, [this] { m_unsavedChanges = true; });
+}
+
+bool BeServiceBase::isServerAddressMissing() const
+{
+    return m_serviceEnabled && usesServerAddress() && m_serverAddress.trimmed().isEmpty();
 }
 
 int BeServiceBase::securityNotice() const
@@ -180,6 +191,7 @@ void BeServiceBase::loadConfiguration()
     m_tlsMode = m_metadataDefaults.value(QStringLiteral("tlsMode")).toInt(0);
     m_serverAddress.clear();
     m_port = m_metadataDefaults.value(QStringLiteral("port")).toInt(0);
+    m_unsavedChanges = false;
 
     QFile file(m_configFilePath);
     if (m_configFilePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -240,6 +252,14 @@ void BeServiceBase::loadConfiguration()
 
 void BeServiceBase::saveConfiguration()
 {
+    // A page only looked at writes nothing: a service whose file is missing
+    // stays without one (and off), one whose file was written by hand keeps it.
+    if (!m_unsavedChanges)
+        return;
+    // Enabled without the address it connects to, a service would only
+    // report errors at every start: its settings are kept, disabled.
+    const bool addressMissing = isServerAddressMissing();
+
     // Written over the file as it stands: what the page does not write (the
     // settings of a disabled service, its accepted senders, keys of other
     // versions) stays as it was.
@@ -274,11 +294,20 @@ void BeServiceBase::saveConfiguration()
         }
         saveSpecificConfiguration(json);
     }
+    if (addressMissing)
+        json.insert(QStringLiteral("enabled"), false);
 
     const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Indented);
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
-    if (digest == m_configDigest && QFileInfo::exists(m_configFilePath))
+    if (addressMissing) {
+        D_LOG(warning) << "WARNING: BeServiceBase:" << m_serviceName << "saved disabled: it has no server address";
+        //% "Without a server address the service cannot connect: it was saved disabled."
+        emit errorOccurred(qtTrId("BeServiceBase_Saved_disabled_without_address"));
+    }
+    if (digest == m_configDigest && QFileInfo::exists(m_configFilePath)) {
+        m_unsavedChanges = false;
         return;
+    }
 
     // The file holds the package password: written whole, and readable by its owner only.
     QSaveFile file(m_configFilePath);
@@ -294,6 +323,7 @@ void BeServiceBase::saveConfiguration()
     }
     QFile::setPermissions(m_configFilePath, c_ownerOnly);
     m_configDigest = digest;
+    m_unsavedChanges = false;
 }
 
 void BeServiceBase::enterConfigurationMode()

@@ -24,6 +24,13 @@ class QTimer;
  * CA certificates kept in the service's certificates folder
  * ("<certificatesDirPath>/<certificatesFolderName>").
  *
+ * saveConfiguration(), which the page calls as it goes, writes nothing
+ * unless the user changed something since the configuration was loaded
+ * (hasUnsavedChanges()): a page only visited leaves its file as it was, or
+ * missing. A service that needs a server address is never saved enabled
+ * without one: its settings are written, but as a disabled service, and
+ * errorOccurred() says why (serverAddressMissing tells the page at once).
+ *
  * The settings live in "config_<service>.json" of the configuration
  * directory. The services metadata (":/comm/services_metadata.json") says
  * per service whether it may be disabled, whether it is a server, whether it
@@ -57,6 +64,7 @@ class BeServiceBase : public QObject
     Q_PROPERTY(QString certificatesPath READ getCertificatesPath CONSTANT)
     Q_PROPERTY(bool allowSelfSigned READ allowSelfSigned WRITE setAllowSelfSigned NOTIFY allowSelfSignedChanged)
     Q_PROPERTY(int securityNotice READ securityNotice NOTIFY securityNoticeChanged)
+    Q_PROPERTY(bool serverAddressMissing READ isServerAddressMissing NOTIFY serverAddressMissingChanged)
 
 public:
     enum TlsMode {
@@ -105,6 +113,13 @@ public:
      * default mode; NoNotice otherwise.
      */
     int securityNotice() const;
+    /*!
+     * True while the service is enabled, uses a server address and has
+     * none (blanks alone are none): saved so, it would be saved disabled.
+     */
+    bool isServerAddressMissing() const;
+    //! Whether the user changed something since the configuration was loaded or saved.
+    bool hasUnsavedChanges() const { return m_unsavedChanges; }
 
     //! The path of the configuration file; empty without a station configuration.
     QString configFilePath() const { return m_configFilePath; }
@@ -161,6 +176,7 @@ signals:
     void connectionTestResult(bool success, const QString &message);
     void testRunningChanged();
     void securityNoticeChanged();
+    void serverAddressMissingChanged();
     void configurationModeEntered();
     void configurationModeExited();
 
@@ -172,8 +188,15 @@ protected:
 
     //! Points loading and saving at \a path, for a service whose file may live elsewhere.
     void setConfigFilePath(const QString &path) { m_configFilePath = path; }
-    //! Makes the next save write the file even when its content equals the last one read or written.
-    void forgetConfigDigest() { m_configDigest.clear(); }
+    /*!
+     * Makes the next save write the file even when its content equals the
+     * last one read or written, and even when the user changed nothing.
+     */
+    void forgetConfigDigest()
+    {
+        m_configDigest.clear();
+        m_unsavedChanges = true;
+    }
 
     void addCertificateToModel(OLM_DCertificateData *model, const QString &filePath, const QString &destinationDir);
     void removeCertificateFromModel(OLM_DCertificateData *model, int index, const QString &certificatesDir);
@@ -212,6 +235,8 @@ private:
     //! A load that reads the settings of a file that says disabled.
     bool m_readStoredSettings = false;
     QByteArray m_configDigest;
+    //! Set by every configurationChanged(), cleared by a load and by a save that wrote.
+    bool m_unsavedChanges = false;
     int m_tlsMode = 0;
     OLM_DCertificateData *m_serverCertificates = nullptr;
     bool m_customizeService = false;

@@ -1,13 +1,6 @@
 #include <station/configuration/services/d_mqtt_command_gate.h>
 
-namespace {
-
-const QString c_startSequence = QStringLiteral("start_sequence");
-const QString c_continueSequence = QStringLiteral("continue_sequence");
-const QString c_stopSequence = QStringLiteral("stop_sequence");
-const QString c_resetSequence = QStringLiteral("reset_sequence");
-
-} // namespace
+#include <station/configuration/services/d_mqtt_protocol.h>
 
 void DMqttCommandGate::setAcceptedSenders(const QStringList &senders)
 {
@@ -27,8 +20,7 @@ QStringList DMqttCommandGate::acceptedSenders() const
 
 bool DMqttCommandGate::isKnownCommand(const QString &commandId)
 {
-    return commandId == c_startSequence || commandId == c_continueSequence || commandId == c_stopSequence
-        || commandId == c_resetSequence;
+    return MqttProtocol::commandIds().contains(commandId);
 }
 
 DMqttCommandGate::Decision DMqttCommandGate::check(const DMqttRemoteCommand &command)
@@ -37,11 +29,11 @@ DMqttCommandGate::Decision DMqttCommandGate::check(const DMqttRemoteCommand &com
     if (isRedelivery(command.correlationId))
         return { CeDrop, QString() };
     if (!isKnownCommand(command.commandId))
-        return { CeRefuse, QStringLiteral("unknown_command") };
+        return { CeRefuse, MqttProtocol::c_unknownCommand };
     // The plant system is the requester: its identity decides, not whoever
     // is logged in at the screen, nor whether anybody is.
     if (command.senderId.isEmpty() || !m_acceptedSenders.contains(command.senderId))
-        return { CeRefuse, QStringLiteral("sender_not_accepted") };
+        return { CeRefuse, MqttProtocol::c_senderNotAccepted };
     return { CeRun, QString() };
 }
 

@@ -1,5 +1,7 @@
 #include <station/configuration/services/d_mqtt_production_events.h>
 
+#include <station/configuration/services/d_mqtt_protocol.h>
+
 #include <configuration/directories.h>
 #include <configuration/folder.h>
 
@@ -10,19 +12,19 @@
 namespace {
 
 // The message topics and types; the payloads' members are named where they are built.
-const QString c_sequenceStatusTopic = QStringLiteral("STATUS/SEQUENCE");
-const QString c_sequenceDataTopic = QStringLiteral("DATA/SEQUENCE");
-const QString c_stepStatusTopic = QStringLiteral("STATUS/STEP");
-const QString c_stepDataTopic = QStringLiteral("DATA/STEP");
-const QString c_actionStatusTopic = QStringLiteral("STATUS/ACTION");
-const QString c_actionDataTopic = QStringLiteral("DATA/ACTION");
+using MqttProtocol::c_actionDataTopic;
+using MqttProtocol::c_actionStatusTopic;
+using MqttProtocol::c_sequenceDataTopic;
+using MqttProtocol::c_sequenceStatusTopic;
+using MqttProtocol::c_stepDataTopic;
+using MqttProtocol::c_stepStatusTopic;
 
-const QString c_sequenceStatusType = QStringLiteral("iot/sequence_status");
-const QString c_sequenceDataType = QStringLiteral("iot/sequence_data");
-const QString c_stepStatusType = QStringLiteral("iot/step_status");
-const QString c_stepDataType = QStringLiteral("iot/step_data");
-const QString c_actionStatusType = QStringLiteral("iot/action_status");
-const QString c_actionDataType = QStringLiteral("iot/action_data");
+using MqttProtocol::c_actionDataType;
+using MqttProtocol::c_actionStatusType;
+using MqttProtocol::c_sequenceDataType;
+using MqttProtocol::c_sequenceStatusType;
+using MqttProtocol::c_stepDataType;
+using MqttProtocol::c_stepStatusType;
 
 const QString c_pending = QStringLiteral("PENDING");
 const QString c_stopped = QStringLiteral("STOPPED");

@@ -1,5 +1,6 @@
 #include <station/configuration/services/d_mqtt_service.h>
 
+#include <station/configuration/services/d_mqtt_protocol.h>
 #include <station/configuration/services/d_mqtt_service_p.h>
 
 #include <utilities/configuration/pre_configuration_management.h>
@@ -32,9 +33,9 @@ namespace {
 // The results manager, whose commands carry the sequencer's reports.
 const QUuid c_resultsManagerId(QStringLiteral("{eebad5e9-90c7-423b-be2b-3ede652443d6}"));
 
-const QString c_systemStatusSuffix = QStringLiteral("STATUS/SYSTEM");
-const QString c_systemStatusType = QStringLiteral("iot/system_status");
-const QString c_serialPlaceholder = QStringLiteral("{{HALVO_SERIAL}}");
+using MqttProtocol::c_serialPlaceholder;
+using MqttProtocol::c_systemStatusType;
+const QString &c_systemStatusSuffix = MqttProtocol::c_systemStatusTopic;
 // The service's entry in the services metadata and its certificates folder.
 const QString c_serviceName = QStringLiteral("mqtt_client");
 const QString c_certificatesFolder = QStringLiteral("mqtt");
@@ -245,15 +246,15 @@ QString DMqttServicePrivate::computeSystemStatus() const
 {
     if (m_sequencerFunctionMode == QLatin1String("SequenceRework")
         || m_sequencerFunctionMode == QLatin1String("StepAmend"))
-        return QStringLiteral("BUSY");
+        return MqttProtocol::c_statusBusy;
     switch (m_functionMode) {
     case DAppData::CeAfmWelcome:
-        return m_userLogged ? QStringLiteral("IDLE") : QStringLiteral("NOT_LOGGED");
+        return m_userLogged ? MqttProtocol::c_statusIdle : MqttProtocol::c_statusNotLogged;
     case DAppData::CeAfmProduction:
-        return QStringLiteral("PRODUCING");
+        return MqttProtocol::c_statusProducing;
     default:
         // Configuration, edition, consultation, maintenance and anything unknown.
-        return QStringLiteral("BUSY");
+        return MqttProtocol::c_statusBusy;
     }
 }
 
@@ -276,7 +277,7 @@ QJsonObject DMqttServicePrivate::buildSystemStatusPayload() const
 QJsonObject DMqttServicePrivate::buildLwtPayload() const
 {
     return QJsonObject {
-        { QStringLiteral("status"), QStringLiteral("DISCONNECTED") },
+        { QStringLiteral("status"), MqttProtocol::c_statusDisconnected },
         { QStringLiteral("software_version"), m_softwareVersion },
         { QStringLiteral("system_version"), m_systemVersion },
         { QStringLiteral("serial_no"), m_serialNumber },
@@ -404,17 +405,17 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
     DMqttRemoteCommand command;
     if (!readCommand(buildCommandTopic(), topic, payload, &command))
         return;
-    if (command.commandId == QLatin1String("start_sequence")) {
+    if (command.commandId == MqttProtocol::c_startSequence) {
         m_pendingCommandLevels.insert(command.correlationId, parseFeedbackLevel(command.feedbackLevel));
         Q_EMIT q->commandStartSequence(
             command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
-    } else if (command.commandId == QLatin1String("continue_sequence")) {
+    } else if (command.commandId == MqttProtocol::c_continueSequence) {
         m_pendingCommandLevels.insert(command.correlationId, parseFeedbackLevel(command.feedbackLevel));
         Q_EMIT q->commandContinueSequence(
             command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
-    } else if (command.commandId == QLatin1String("stop_sequence")) {
+    } else if (command.commandId == MqttProtocol::c_stopSequence) {
         Q_EMIT q->commandStopSequence(command.correlationId);
-    } else if (command.commandId == QLatin1String("reset_sequence")) {
+    } else if (command.commandId == MqttProtocol::c_resetSequence) {
         Q_EMIT q->commandResetSequence(
             command.jobId, command.jobVersion, command.jobName, command.serialNo, command.correlationId);
     }
@@ -444,7 +445,7 @@ bool DMqttServicePrivate::answerOverflow(const QString &commandTopic, const QStr
     DMqttRemoteCommand command;
     if (!readCommand(commandTopic, topic, payload, &command))
         return false;
-    const QString reason = QStringLiteral("command_queue_full");
+    const QString &reason = MqttProtocol::c_commandQueueFull;
     reportRefusal(command, reason);
     *replyTopic = responseTopic;
     *reply = failureMessage(command.correlationId, command.commandId, reason);
@@ -459,7 +460,7 @@ QByteArray DMqttServicePrivate::failureMessage(
         { QStringLiteral("status"), QStringLiteral("FAILURE") },
         { QStringLiteral("error_message"), errorMessage },
     };
-    return buildMessage(QStringLiteral("iot/command_failure"), payload, correlationId);
+    return buildMessage(MqttProtocol::c_commandFailureType, payload, correlationId);
 }
 
 void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, const QString &commandId)
@@ -469,7 +470,7 @@ void DMqttServicePrivate::sendAcceptedResponse(const QString &correlationId, con
         { QStringLiteral("status"), QStringLiteral("ACCEPTED") },
     };
     m_client->publish(
-        buildResponseTopic(), buildMessage(QStringLiteral("iot/command_accepted"), payload, correlationId), 1, false);
+        buildResponseTopic(), buildMessage(MqttProtocol::c_commandAcceptedType, payload, correlationId), 1, false);
 }
 
 void DMqttServicePrivate::sendFailureResponse(
@@ -540,7 +541,7 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     const int keepAlive = intMember(config, QStringLiteral("keepAlive"), 15);
     const bool cleanSession = boolMember(config, QStringLiteral("cleanSession"), true);
     QString rootTopic
-        = textMember(config, QStringLiteral("rootTopic"), QStringLiteral("HALVO_CORVEL/{{HALVO_SERIAL}}"));
+        = textMember(config, QStringLiteral("rootTopic"), MqttProtocol::c_defaultRootTopic);
     if (!rootTopic.contains(QLatin1String("{{")))
         rootTopic += QLatin1Char('/') + c_serialPlaceholder;
     const int tlsMode = intMember(config, QStringLiteral("tlsMode"), 0);
@@ -563,8 +564,8 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     }
 
     d->m_rootTopic = rootTopic;
-    d->m_commandSuffix = textMember(config, QStringLiteral("commandTopic"), QStringLiteral("COMMAND"));
-    d->m_responseSuffix = textMember(config, QStringLiteral("responseTopic"), QStringLiteral("RESPONSE"));
+    d->m_commandSuffix = textMember(config, QStringLiteral("commandTopic"), MqttProtocol::c_defaultCommandTopic);
+    d->m_responseSuffix = textMember(config, QStringLiteral("responseTopic"), MqttProtocol::c_defaultResponseTopic);
     d->m_serialNumber = serialNumber;
     d->m_softwareVersion = softwareVersion;
     d->m_systemVersion = systemVersion;
@@ -642,7 +643,7 @@ void DMqttService::onUserChanged(const QString &userName, const QString &userRol
 void DMqttService::onShutdown()
 {
     if (d->m_client->isReady()) {
-        d->m_systemStatus = QStringLiteral("SHUTTING_DOWN");
+        d->m_systemStatus = MqttProtocol::c_statusShuttingDown;
         d->publishSystemStatus();
         d->m_shutdownStatusPending = true;
     }

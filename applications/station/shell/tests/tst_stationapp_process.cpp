@@ -67,6 +67,7 @@ private slots:
     void shippedDataReachesTheStationsFolders();
     void quitSignalEndsTheProgramWithItsLogs_data();
     void quitSignalEndsTheProgramWithItsLogs();
+    void offscreenWithoutOpenGlDrawsInSoftware();
 };
 
 void TestStationAppProcess::commandLineAndPreConfiguration_data()
@@ -278,6 +279,27 @@ void TestStationAppProcess::quitSignalEndsTheProgramWithItsLogs()
     QVERIFY(securityLog.contains("\"event_type\":\"APPLICATION\""));
     // Severity 6 of the user facility.
     QVERIFY(securityLog.contains("<14>"));
+}
+
+void TestStationAppProcess::offscreenWithoutOpenGlDrawsInSoftware()
+{
+    // As a headless machine starts it by hand: the offscreen platform, no
+    // renderer named, no X server for the platform to draw OpenGL through.
+    StationFolder station;
+    QVERIFY(station.isValid());
+    station.setEnvironment(QStringLiteral("QT_QUICK_BACKEND"), QString());
+    station.setEnvironment(QStringLiteral("DISPLAY"), QString());
+    const auto process = station.start({});
+    ProgramOutput output(*process);
+    QVERIFY2(output.waitFor(c_eventLoopStarted), qPrintable(output.text()));
+    QVERIFY2(output.contains(QStringLiteral("No OpenGL context can be made on this screen: the window is drawn in software")),
+        qPrintable(output.text()));
+
+    process->terminate();
+    QVERIFY(output.waitForEnd());
+    QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process->exitCode(), 0);
+    QVERIFY(!output.contains(QStringLiteral("Failed to create OpenGL context")));
 }
 
 void TestStationAppProcess::shippedDataReachesTheStationsFolders()

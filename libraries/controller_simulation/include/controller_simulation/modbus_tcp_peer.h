@@ -21,7 +21,9 @@ namespace ControllerSimulation {
  * Report server id (function 17) is answered with the device's own
  * identification, serverId(), not libmodbus's. Every request is recorded
  * whole. setSilent() stops the answers (requests are still recorded).
- * After a client leaves, the next one is accepted.
+ * Several clients are served at once (up to 16, as a controller serves
+ * the station and a technician's tool side by side), each request answered
+ * whole from the one table before the next is read.
  *
  * Its user can make the peer misbehave for chosen requests (setFault()) and
  * watch every request it answered normally (setRequestObserver()), for
@@ -47,7 +49,7 @@ public:
      * stopped and started again on its port() is the same device back.
      */
     bool start(quint16 port = 0);
-    //! Closes the client's connection and the listening socket, within one poll period.
+    //! Closes the clients' connections and the listening socket, within one poll period.
     void stop();
     //! The listening port, 0 before the first start(); kept after stop().
     quint16 port() const { return m_port; }
@@ -74,7 +76,7 @@ public:
         WrongTransactionId, //!< the right answer under another transaction id
         ShortFrame,         //!< the answer cut after its function code, its length field telling so
         ExceptionCode,      //!< exception 4 (server device failure)
-        CloseConnection     //!< no answer: the client's connection is closed
+        CloseConnection     //!< no answer: the connection of the client that asked is closed
     };
     /*!
      * Answers requests of \a functionCode whose first register or coil is
@@ -99,15 +101,17 @@ public:
     void clearRequests();
     //! Clients accepted so far.
     int acceptedClients() const { return m_acceptedClients; }
-    //! Whether a client is connected now; false within one poll period of its leaving.
+    //! Whether a client is connected now; false within one poll period of the last one's leaving.
     bool hasClient() const { return m_hasClient; }
 
 private:
     struct Context;
 
     void serve();
-    bool acceptClient();
-    void serveClient();
+    void acceptClient();
+    //! Reads and answers one request of \a client; false when the client is to be dropped.
+    bool serveClient(int client);
+    void dropClient(int client);
     void answerServerId(const quint8 *request, int length);
     //! Serves the fault set for \a request, if any; true when it did.
     bool serveFault(const quint8 *request, int length);

@@ -60,6 +60,12 @@ public:
     //! Moves the port of the workers made from now on; 0 gives c_defaultPort back.
     static void setListenPort(quint16 port);
 
+    /*!
+     * The code register 3 shows for each step type name (exact, letter case
+     * included; the empty name gives 0, as any name not listed does).
+     */
+    static const QHash<QString, quint16> &stepTypeCodes();
+
     //! The port this worker opens: listenPort() when it was made, unless setPort() moved it.
     quint16 port() const;
     //! Moves this worker's port before sltStartServer(), as a station's setting does; 0 is ignored.

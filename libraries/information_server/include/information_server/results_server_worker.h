@@ -85,6 +85,8 @@ public:
 
     static QByteArray reasonPhrase(int statusCode);
     static QString errorText(EnApiErrorCode code);
+    //! Every code errorText() has a text of its own for, in ascending order.
+    static QList<EnApiErrorCode> errorCodes();
     static bool isPostCommand(const QString &command);
     static bool isUploadCommand(const QString &command);
 

@@ -29,22 +29,35 @@ QStringList pluginFileFilters()
     return filters;
 }
 
-QStringList findPluginFiles(const QStringList &paths)
+struct PluginFolder
+{
+    QString path;
+    QStringList files;
+};
+
+//! Every searched folder that holds plug-in files, in the order searched, each folder once.
+QList<PluginFolder> findPluginFolders(const QStringList &paths)
 {
     const QStringList filters = pluginFileFilters();
+    QList<PluginFolder> folders;
+    QStringList seen;
     for (const QString &path : paths) {
         if (path.isEmpty())
             continue;
-        const QFileInfoList files =
-            QDir(path).entryInfoList(filters, QDir::Files, QDir::NoSort);
+        const QDir folder(path);
+        const QString canonical = folder.canonicalPath();
+        if (canonical.isEmpty() || seen.contains(canonical))
+            continue;
+        seen.append(canonical);
+        const QFileInfoList files = folder.entryInfoList(filters, QDir::Files, QDir::NoSort);
         if (files.isEmpty())
             continue;
-        QStringList found;
+        PluginFolder found { folder.absolutePath(), {} };
         for (const QFileInfo &file : files)
-            found << file.absoluteFilePath();
-        return found;
+            found.files << file.absoluteFilePath();
+        folders.append(found);
     }
-    return {};
+    return folders;
 }
 
 IPlugin *pluginInterfaceOf(QObject *root)
@@ -89,10 +102,20 @@ int DPluginFactory::loadPluginFiles(const QStringList &paths, const pConfigObjec
         D_LOG(critical) << "WARNING: no plugins path set";
         return -1;
     }
-    const QStringList files = findPluginFiles(paths);
-    if (files.isEmpty()) {
+    const QList<PluginFolder> folders = findPluginFolders(paths);
+    if (folders.isEmpty()) {
         D_LOG(critical) << "ERROR: Failed to find any library";
         return -1;
+    }
+    // The first folder that holds plug-ins gives them all. Another one that
+    // holds some too is said, since a stray copy in a folder searched first
+    // (another version, a test's) would stand in for the station's own.
+    const QStringList files = folders.constFirst().files;
+    for (int index = 1; index < folders.size(); ++index) {
+        D_LOG(critical) << qUtf8Printable(QStringLiteral("WARNING: %1 plug-in files of %2 are not loaded: only those "
+                                                         "of %3, the first folder searched that holds any, are")
+                                              .arg(folders.at(index).files.size())
+                                              .arg(folders.at(index).path, folders.constFirst().path));
     }
 
     {
@@ -136,11 +159,12 @@ int DPluginFactory::loadPluginFiles(const QStringList &paths, const pConfigObjec
         m_typeIndex.insert(type, pluginId);
         ++count;
     }
-    // For the log and whoever reads it, not for the operator: an info line
-    // would reach the message bar, with a folder of the installation in it.
-    D_LOG(debug) << qUtf8Printable(QStringLiteral("%1 plug-ins loaded from %2")
+    // Which plug-ins a station runs is the first thing its integrator asks:
+    // said at every start, as the start-up's diagnostics are.
+    D_LOG(info) << qUtf8Printable(QStringLiteral("INFO: %1 plug-ins loaded from %2 (%3 files there)")
                                       .arg(count)
-                                      .arg(QFileInfo(files.constFirst()).absolutePath()));
+                                      .arg(folders.constFirst().path)
+                                      .arg(files.size()));
     return count;
 }
 

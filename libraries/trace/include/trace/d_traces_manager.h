@@ -199,6 +199,7 @@ private:
     QString m_logFileBaseName;
     int m_logFileMaxSize = DTraceSettings::c_defaultLogFileMaxSize;
     int m_logFileMaxCount = DTraceSettings::c_defaultLogFileMaxCount;
+    qint64 m_logFileMaxTotalSize = DTraceSettings::c_defaultLogFileMaxTotalSize;
     QString m_currentLogFileName;
 
     // Serialises the security events, so that both writers get them in one order.

@@ -263,7 +263,7 @@ void TestBeMqttClient::loadAppliesTheFileRules()
 
 void TestBeMqttClient::emptyClientIdGetsAFreshIdAtEachLoad()
 {
-    writeConfig(R"({"enabled": true, "clientId": ""})");
+    writeConfig(R"({"enabled": true, "serverAddress": "broker.plant", "clientId": ""})");
     BeMqttClient client;
     const QString first = client.clientId();
     QVERIFY2(isUuid(first), qPrintable(first));
@@ -271,7 +271,8 @@ void TestBeMqttClient::emptyClientIdGetsAFreshIdAtEachLoad()
     QVERIFY2(isUuid(client.clientId()), qPrintable(client.clientId()));
     QVERIFY(client.clientId() != first);
 
-    // Until the page saves one.
+    // Until the page saves one, with the first change made on it.
+    client.setKeepAlive(client.keepAlive() + 1);
     client.saveConfiguration();
     const QString saved = readConfig().value(QStringLiteral("clientId")).toString();
     QCOMPARE(saved, client.clientId());
@@ -300,6 +301,7 @@ void TestBeMqttClient::disabledServiceShowsTheInitialValues()
     {
         BeMqttClient client;
         client.setServiceEnabled(true);
+        client.setServerAddress(QStringLiteral("broker.plant"));
         client.saveConfiguration();
     }
     {
@@ -355,6 +357,7 @@ void TestBeMqttClient::passwordIsScrambledAndAnUnchangedPageLeavesTheFile()
     const QString typed = QStringLiteral("Plant-Broker-Pässword");
     {
         BeMqttClient client;
+        client.setServerAddress(QStringLiteral("broker.plant"));
         client.setPassword(typed);
         client.saveConfiguration();
     }

@@ -117,6 +117,10 @@ private slots:
     void saveWritesTheKeysThatApply_data();
     void saveWritesTheKeysThatApply();
     void unchangedSaveLeavesTheFile();
+    void visitedPageWritesNothing_data();
+    void visitedPageWritesNothing();
+    void serviceWithoutAddressIsSavedDisabled_data();
+    void serviceWithoutAddressIsSavedDisabled();
     void unwritableFileIsReported();
     void passwordIsScrambledInTheFile();
     void portRange_data();
@@ -305,13 +309,127 @@ void TestBeServiceBase::unchangedSaveLeavesTheFile()
     QCOMPARE(QCryptographicHash::hash(readAll(path), QCryptographicHash::Md5), digest);
     QCOMPARE(QFileInfo(path).fileTime(QFileDevice::FileModificationTime), stamped);
 
-    // A hand-written file in another layout is rewritten, indented, at the first save.
+    // A hand-written file in another layout is kept as it is while nothing
+    // changes, and rewritten, indented, at the first save of a change.
     writeConfig(fileName, R"({"enabled":false})");
     {
         TestService service(fileName);
         service.saveConfiguration();
     }
+    QCOMPARE(readAll(path), QByteArray(R"({"enabled":false})"));
+    {
+        TestService service(fileName);
+        service.setServiceEnabled(true);
+        service.setServiceEnabled(false);
+        service.saveConfiguration();
+    }
     QCOMPARE(readAll(path), QByteArray("{\n    \"enabled\": false\n}\n"));
+}
+
+void TestBeServiceBase::visitedPageWritesNothing_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // none: no file
+    QTest::newRow("syslog without a file") << "config_syslog_client.json" << QByteArray();
+    QTest::newRow("mqtt without a file") << "config_mqtt_client.json" << QByteArray();
+    QTest::newRow("api server without a file") << "config_api_server.json" << QByteArray();
+    QTest::newRow("hand-written syslog file")
+        << "config_syslog_client.json" << QByteArray(R"({"serverAddress":"logs","port":514})");
+    QTest::newRow("file of another version") << "config_mqtt_client.json" << QByteArray(R"({"enabled":true,"x":1})");
+}
+
+void TestBeServiceBase::visitedPageWritesNothing()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    const QString path = configPath(fileName);
+    if (!content.isEmpty())
+        writeConfig(fileName, content);
+    {
+        // As a page does: the back-end made, its values shown, the page left.
+        TestService service(fileName);
+        QSignalSpy errors(&service, &BeServiceBase::errorOccurred);
+        QVERIFY(!service.hasUnsavedChanges());
+        service.setPort(service.port());
+        service.setServerAddress(service.serverAddress());
+        service.saveConfiguration();
+        QCOMPARE(errors.count(), 0);
+    }
+    QCOMPARE(QFile::exists(path), !content.isEmpty());
+    if (!content.isEmpty())
+        QCOMPARE(readAll(path), content);
+
+    // A change is written, once.
+    {
+        TestService service(fileName);
+        service.setPort(1234);
+        QVERIFY(service.hasUnsavedChanges());
+        service.saveConfiguration();
+        QVERIFY(!service.hasUnsavedChanges());
+    }
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(readObject(path).value(QStringLiteral("port")).toInt(),
+        fileName == QLatin1String("config_api_server.json") ? 0 : 1234);
+}
+
+void TestBeServiceBase::serviceWithoutAddressIsSavedDisabled_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("syslog, no address") << "config_syslog_client.json" << QString();
+    QTest::newRow("mqtt, blanks only") << "config_mqtt_client.json" << QStringLiteral("   ");
+}
+
+void TestBeServiceBase::serviceWithoutAddressIsSavedDisabled()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, address);
+    const QString path = configPath(fileName);
+    {
+        TestService service(fileName);
+        QSignalSpy missing(&service, &BeServiceBase::serverAddressMissingChanged);
+        QSignalSpy errors(&service, &BeServiceBase::errorOccurred);
+        QVERIFY(service.isServiceEnabled());
+        QVERIFY(service.isServerAddressMissing());
+        service.setServerAddress(QStringLiteral("logs.example"));
+        QVERIFY(!service.isServerAddressMissing());
+        service.setServerAddress(address);
+        QVERIFY(service.isServerAddressMissing());
+        QVERIFY(missing.count() >= 2);
+        service.setPort(6514);
+        service.saveConfiguration();
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(),
+            QStringLiteral("Without a server address the service cannot connect: it was saved disabled."));
+    }
+    // Saved as a disabled service that keeps what was set.
+    const QJsonObject saved = readObject(path);
+    QCOMPARE(saved.value(QStringLiteral("enabled")).toBool(true), false);
+    QCOMPARE(saved.value(QStringLiteral("port")).toInt(), 6514);
+    {
+        TestService service(fileName);
+        QVERIFY(!service.isServiceEnabled());
+        QVERIFY(!service.isServerAddressMissing());
+        // Enabled again it takes its settings back, and with an address it is saved enabled.
+        service.setServiceEnabled(true);
+        QCOMPARE(service.port(), 6514);
+        service.setServerAddress(QStringLiteral("logs.example"));
+        QSignalSpy errors(&service, &BeServiceBase::errorOccurred);
+        service.saveConfiguration();
+        QCOMPARE(errors.count(), 0);
+    }
+    QCOMPARE(readObject(path).value(QStringLiteral("enabled")).toBool(false), true);
+    QCOMPARE(readObject(path).value(QStringLiteral("serverAddress")).toString(), QStringLiteral("logs.example"));
+
+    // A service that connects to no address of its own is saved as it is.
+    {
+        TestService service(QStringLiteral("config_api_client.json"));
+        QVERIFY(!service.isServerAddressMissing());
+        service.setCustomizeService(true);
+        service.saveConfiguration();
+    }
+    QCOMPARE(readObject(configPath(QStringLiteral("config_api_client.json"))).value(QStringLiteral("enabled")).toBool(),
+        true);
 }
 
 void TestBeServiceBase::unwritableFileIsReported()
@@ -320,6 +438,7 @@ void TestBeServiceBase::unwritableFileIsReported()
     QVERIFY(QDir(m_configDir).mkdir(fileName)); // a folder where the file should be
     TestService service(fileName);
     QSignalSpy errors(&service, &BeServiceBase::errorOccurred);
+    service.setServerAddress(QStringLiteral("broker"));
     service.saveConfiguration();
     QDir(configPath(fileName)).removeRecursively();
     QCOMPARE(errors.count(), 1);

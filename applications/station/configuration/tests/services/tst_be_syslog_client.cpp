@@ -196,6 +196,7 @@ void TestBeSyslogClient::saveWritesTheProtocolOfAnEnabledService()
     QFETCH(int, protocol);
     {
         BeSyslogClient client;
+        client.setServerAddress(QStringLiteral("logs.plant"));
         client.setProtocol(protocol);
         client.setServiceEnabled(enabled);
         client.saveConfiguration();

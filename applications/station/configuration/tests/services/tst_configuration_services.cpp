@@ -112,6 +112,7 @@ private slots:
     void withoutHelpThePageTakesTheRoom();
     void switchingDestroysAndSavesThePageLeft();
     void closingTheTabSavesThePageShown();
+    void visitingServicesWritesNothing();
 
 private:
     //! Shows the tab in a window of its own, for the editor build or a station.
@@ -542,6 +543,30 @@ void TestConfigurationServices::closingTheTabSavesThePageShown()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(QFile::exists(syslogFilePath()));
     QCOMPARE(QJsonDocument::fromJson(readFile(syslogFilePath())).object(), (QJsonObject { { "enabled", false } }));
+}
+
+void TestConfigurationServices::visitingServicesWritesNothing()
+{
+    // A fresh station: no file for the clients, which are off.
+    const QString mqttFile = QDir(m_configDir).filePath(QStringLiteral("config_mqtt_client.json"));
+    QFile::remove(mqttFile);
+    QVERIFY(showTab(false));
+    QTRY_VERIFY(loadedPage());
+    for (const QString &service : { QStringLiteral("syslog"), QStringLiteral("mqtt") }) {
+        QVERIFY(click(item(QStringLiteral("serviceTab_") + service)));
+        QTRY_VERIFY(loadedPage() && loadedPage()->objectName().startsWith(QStringLiteral("Service")));
+        // Shown enabled without an address: the page says it would be saved disabled.
+        QTRY_VERIFY(item(QStringLiteral("serverAddressMissingLabel"))
+            && item(QStringLiteral("serverAddressMissingLabel"))->isVisible());
+    }
+    QVERIFY(click(item(QStringLiteral("serviceTab_api_server"))));
+    QTRY_COMPARE(loadedPage() ? loadedPage()->objectName() : QString(), QStringLiteral("ServiceApiServer"));
+    delete m_tab.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Looked at and left: nothing written, so nothing turned on.
+    QVERIFY(!QFile::exists(syslogFilePath()));
+    QVERIFY(!QFile::exists(mqttFile));
+    QVERIFY(!m_application->calls().contains(QStringLiteral("setConfigChanged()")));
 }
 
 QTEST_MAIN(TestConfigurationServices)

@@ -10,10 +10,12 @@
 #include <comm/d_password_crypto.h>
 #include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
+#include <test_support/tree_paths.h>
 
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -205,6 +207,14 @@ void TestDMqttService::passwordOfTheFile_data()
     QTest::addColumn<bool>("accepted");
 
     QTest::newRow("scrambled") << DPasswordCrypto::encrypt(QStringLiteral("Pl4nt-S3cret")) << true;
+    // As a plant prepares a station from files: its password through the station's command.
+    QProcess scrambler;
+    scrambler.start(StationTest::buildPath(QStringLiteral(SCRAMBLE_PASSWORD_FILE)), QStringList());
+    scrambler.write("Pl4nt-S3cret\n");
+    scrambler.closeWriteChannel();
+    QVERIFY(scrambler.waitForFinished(30000) && scrambler.exitCode() == 0);
+    QTest::newRow("scrambled by station_scramble_password")
+        << QString::fromUtf8(scrambler.readAllStandardOutput()).trimmed() << true;
     // Sent as it stands, it would be the right one: it must not be sent at all.
     QTest::newRow("stored in clear does not decode") << QStringLiteral("Pl4nt-S3cret") << false;
     QTest::newRow("scrambled, but another one") << DPasswordCrypto::encrypt(QStringLiteral("Pl4nt-Other")) << false;

@@ -288,6 +288,7 @@ void TestServiceMqttPage::controlsShowTheFileAndWriteNothingBack()
 {
     {
         BeMqttClient client;
+        client.setServerAddress(QStringLiteral("broker.plant"));
         client.setClientId(QStringLiteral("station-12"));
         client.setUsername(QStringLiteral("alice"));
         client.setPassword(QStringLiteral("secret"));
@@ -526,6 +527,7 @@ void TestServiceMqttPage::pageOnTheGenericFrame()
 
 void TestServiceMqttPage::closingThePageSavesWhatWasTyped()
 {
+    writeConfig(R"({"enabled": true, "serverAddress": "broker.plant"})");
     BeMqttClient *backend = showPage();
     QVERIFY(backend);
     QCOMPARE(m_application->calls.count(QStringLiteral("setConfigChanged()")), 0);

@@ -162,6 +162,22 @@ void TestStationFirstStart::firstStartOnTheDefaults()
     const QByteArray events = security.readAll();
     QVERIFY2(events.contains("Default administrator name made and stored in"), events.constData());
     QVERIFY(!events.contains(m_name.toUtf8()));
+
+    // Its log, in the logs folder beside the security log, by the log configuration beside the program.
+    const QDir logs = QFileInfo(securityLog()).dir();
+    const QStringList traces = logs.entryList({ QStringLiteral("trace_*.log") }, QDir::Files);
+    QCOMPARE(traces.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^trace_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.log$"))
+                 .match(traces.first())
+                 .hasMatch(),
+        qPrintable(traces.first()));
+    QFile trace(logs.filePath(traces.first()));
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    const QByteArray lines = trace.readAll();
+    QVERIFY(lines.startsWith("Index;Time;Thread;Object;File;Line;Message\n"));
+    QVERIFY(lines.contains("------- All preparation done : start event loop -------"));
+    QVERIFY(lines.contains("Stop event loop"));
+    QVERIFY(!lines.contains(m_name.toUtf8()));
 }
 
 void TestStationFirstStart::aSecondStartKeepsTheName()

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,7 @@ private slots:
     void installedLayout();
     void installedProgramComesUp();
     void debianPackage();
+    void debianPackageHasNoLintianError();
 
 private:
     //! Installs the build into \a prefix below \a destination (DESTDIR when not empty).
@@ -67,6 +69,7 @@ private:
 
     QTemporaryDir m_folder;
     QStringList m_shippedPlugins;
+    QString m_package;
 };
 
 void TestStationInstall::initTestCase()
@@ -111,7 +114,7 @@ void TestStationInstall::installedLayout()
 
     const QDir tree(root);
     for (const QString &program : { QStringLiteral("bin/stationapp"), QStringLiteral("bin/station_demo"),
-             QStringLiteral("bin/controller_simulator") })
+             QStringLiteral("bin/controller_simulator"), QStringLiteral("bin/station_scramble_password") })
         QVERIFY2(QFileInfo(tree.filePath(program)).isExecutable(), qPrintable(program));
     // The shipped plug-ins all, and none of those only tests load.
     QCOMPARE(namesIn(tree.filePath(QStringLiteral("lib/stationapp/plugins")), QStringLiteral("plgn_*")), m_shippedPlugins);
@@ -121,10 +124,21 @@ void TestStationInstall::installedLayout()
         QVERIFY2(libraries.contains(library), qPrintable(libraries.join(QLatin1Char(' '))));
     for (const QString &library : libraries)
         QVERIFY2(!library.contains(QStringLiteral("test")), qPrintable(library));
-    QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("share/stationapp/languages.json"))));
+    for (const QString &data : { QStringLiteral("languages.json"), QStringLiteral("config_logs.json") })
+        QVERIFY2(QFileInfo::exists(tree.filePath(QStringLiteral("share/stationapp/") + data)), qPrintable(data));
     // Nothing but the program beside the programs: no development file, no test program.
     for (const QString &file : namesIn(tree.filePath(QStringLiteral("bin")), QStringLiteral("*")))
         QVERIFY2(!file.startsWith(QLatin1String("tst_")) && !file.startsWith(QLatin1Char('_')), qPrintable(file));
+
+    // The user service unit starts the program of this prefix, supervised, and starts it again on its restarts.
+    const QByteArray unit = StationTest::fileContents(tree.filePath(QStringLiteral("lib/systemd/user/stationapp.service")));
+    QVERIFY2(unit.contains("\nExecStart=" + QFile::encodeName(prefix) + "/bin/stationapp --supervised\n"), unit.constData());
+    QVERIFY(unit.contains("\nRestartForceExitStatus=75\n"));
+    QVERIFY(unit.contains("\nSuccessExitStatus=75\n"));
+    QVERIFY(unit.contains("\nRestartPreventExitStatus=3\n"));
+    // The documents a Debian package carries.
+    QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("share/doc/stationapp/copyright"))));
+    QVERIFY(QFileInfo::exists(tree.filePath(QStringLiteral("share/doc/stationapp/changelog.gz"))));
 }
 
 void TestStationInstall::installedProgramComesUp()
@@ -167,6 +181,12 @@ void TestStationInstall::installedProgramComesUp()
     QVERIFY2(output.waitForEnd(2 * StationTest::c_eventuallyMs), qPrintable(output.text().right(3000)));
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(output.contains(QStringLiteral("Stop event loop")));
+    // Its log file, by the installed log configuration, in the account's logs folder.
+    const QDir logs(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Velmar/stationapp/media/internal_storage/logs"));
+    const QStringList traces = logs.entryList({ QStringLiteral("trace_*.log") }, QDir::Files);
+    QCOMPARE(traces.size(), 1);
+    QVERIFY(StationTest::fileContents(logs.filePath(traces.first())).contains("Stop event loop"));
 }
 
 void TestStationInstall::debianPackage()
@@ -192,9 +212,64 @@ void TestStationInstall::debianPackage()
     QString contents;
     QVERIFY2(run(QStringLiteral("dpkg-deb"), { QStringLiteral("--contents"), deb }, &contents), qPrintable(contents));
     for (const QString &file : { QStringLiteral("./usr/bin/stationapp"), QStringLiteral("./usr/bin/station_demo"),
+             QStringLiteral("./usr/bin/station_scramble_password"),
              QStringLiteral("./usr/lib/stationapp/plugins/plgn_driver_modbus.so"),
-             QStringLiteral("./usr/share/stationapp/languages.json") })
+             QStringLiteral("./usr/share/stationapp/languages.json"), QStringLiteral("./usr/share/stationapp/config_logs.json"),
+             QStringLiteral("./usr/lib/systemd/user/stationapp.service"),
+             QStringLiteral("./usr/share/doc/stationapp/copyright"), QStringLiteral("./usr/share/doc/stationapp/changelog.gz") })
         QVERIFY2(contents.contains(file), qPrintable(file));
+
+    // It recommends the packages of the commands it runs everywhere, and no more.
+    QString recommends;
+    QVERIFY(run(QStringLiteral("dpkg-deb"), { QStringLiteral("--field"), deb, QStringLiteral("Recommends") }, &recommends));
+    QCOMPARE(recommends.trimmed(), QStringLiteral("cups-client, poppler-utils, systemd"));
+    QString suggests;
+    QVERIFY(run(QStringLiteral("dpkg-deb"), { QStringLiteral("--field"), deb, QStringLiteral("Suggests") }, &suggests));
+    QCOMPARE(suggests.trimmed(), QStringLiteral("network-manager, bluez"));
+
+    // The unit as packaged, and the changelog of the package's version.
+    QString unit;
+    QVERIFY2(run(QStringLiteral("sh"),
+                 { QStringLiteral("-c"), QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -xO ./usr/lib/systemd/user/stationapp.service"), deb },
+                 &unit),
+        qPrintable(unit));
+    QVERIFY2(unit.contains(QStringLiteral("\nExecStart=/usr/bin/stationapp --supervised\n")), qPrintable(unit));
+    QString version;
+    QVERIFY(run(QStringLiteral("dpkg-deb"), { QStringLiteral("--field"), deb, QStringLiteral("Version") }, &version));
+    QString changelog;
+    QVERIFY2(run(QStringLiteral("sh"),
+                 { QStringLiteral("-c"),
+                     QStringLiteral("dpkg-deb --fsys-tarfile \"$0\" | tar -xO ./usr/share/doc/stationapp/changelog.gz | gunzip"), deb },
+                 &changelog),
+        qPrintable(changelog));
+    QVERIFY2(changelog.startsWith(QStringLiteral("stationapp (%1) ").arg(version.trimmed())), qPrintable(changelog));
+
+    // The machine's package manager takes it, its dependencies known, without
+    // pulling a network manager's stack in.
+    QString simulated;
+    QVERIFY2(run(QStringLiteral("apt-get"),
+                 { QStringLiteral("install"), QStringLiteral("--simulate"), QStringLiteral("-o"),
+                     QStringLiteral("APT::Install-Recommends=true"), deb },
+                 &simulated),
+        qPrintable(simulated));
+    QVERIFY2(simulated.contains(QStringLiteral("Inst stationapp ")), qPrintable(simulated));
+    for (const QString &stack : { QStringLiteral("network-manager"), QStringLiteral("modemmanager"), QStringLiteral("ppp"),
+             QStringLiteral("wpasupplicant") })
+        QVERIFY2(!simulated.contains(QStringLiteral("Inst %1 ").arg(stack)), qPrintable(simulated));
+    m_package = deb;
+}
+
+void TestStationInstall::debianPackageHasNoLintianError()
+{
+    if (m_package.isEmpty())
+        QSKIP("the package was not made (debianPackage failed)");
+    if (QStandardPaths::findExecutable(QStringLiteral("lintian")).isEmpty())
+        QSKIP("lintian is not installed (scripts/install-deps installs it)");
+    QString output;
+    const bool clean = run(QStringLiteral("lintian"), { QStringLiteral("--fail-on"), QStringLiteral("error"), m_package }, &output);
+    QVERIFY2(clean, qPrintable(output));
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        QVERIFY2(!line.startsWith(QLatin1String("E: ")), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestStationInstall)

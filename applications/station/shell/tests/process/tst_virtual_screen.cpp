@@ -3,6 +3,7 @@
 // whole window; a Ctrl+C on the terminal (SIGINT to its process group) or a
 // SIGTERM reaches the program first, which ends cleanly (exit 0, the event
 // loop's end logged), and only then does the virtual screen go.
+#include <station/shell/tests/process/process_tree.h>
 #include <station/shell/tests/process/station_folder.h>
 
 #include <test_support/wait_helpers.h>
@@ -20,39 +21,13 @@
 #include <csignal>
 #include <memory>
 
+using StationTest::childrenOf;
+using StationTest::environmentOf;
 using StationTest::ProgramOutput;
 
 namespace {
 
 const QString c_eventLoopStarted = QStringLiteral("------- All preparation done : start event loop -------");
-
-//! The children of process \a pid.
-QList<qint64> childrenOf(qint64 pid)
-{
-    QList<qint64> children;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile file(tasks.filePath(task + QStringLiteral("/children")));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &child : file.readAll().split(' '))
-            if (!child.trimmed().isEmpty())
-                children.append(child.trimmed().toLongLong());
-    }
-    return children;
-}
-
-//! The variable \a name of process \a pid's environment.
-QByteArray environmentOf(qint64 pid, const QByteArray &name)
-{
-    QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray &entry : file.readAll().split('\0'))
-        if (entry.startsWith(name + '='))
-            return entry.mid(name.size() + 1);
-    return {};
-}
 
 } // namespace
 

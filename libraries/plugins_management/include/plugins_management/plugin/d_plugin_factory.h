@@ -63,6 +63,10 @@ public:
      * ("plgn_*.dll" or the platform's own suffix, letter case ignored) and
      * keeps \a mainConfiguration for the instances. Returns the number of
      * accepted files, or -1 when no path was given or no file was found.
+     * The folder and the count are logged ("INFO: <n> plug-ins loaded from
+     * <folder> …"); every later folder of \a paths that holds plug-in files
+     * too gets a warning that they are not loaded (a folder named twice,
+     * or through a link, counts once).
      */
     int loadPluginFiles(const QStringList &paths, const pConfigObject &mainConfiguration);
 

@@ -305,6 +305,16 @@ UiTile {
                 when: root.backend !== null
                 value: root.backend ? root.backend.port : 1
             }
+            // An enabled service without the address it connects to is saved disabled: said before it is.
+            UiLabel {
+                objectName: "serverAddressMissingLabel"
+                width: mainColumn.width
+                visible: root.showServerAddress && root.backend !== null && root.backend.serverAddressMissing
+                isSmall: true
+                wrapMode: Text.WordWrap
+                //% "Without a server address the service cannot connect: it is saved disabled until it has one."
+                text: qsTrId("ServiceItemBase_Server_address_needed")
+            }
 
             ServiceListenPort {
                 id: listenPortRow
