@@ -873,7 +873,7 @@
     </message>
     <message id="ConfigurationPrinter_Print_queue">
         <source>Print queue</source>
-        <translation>File d&apos;impression</translation>
+        <translation>File CUPS</translation>
     </message>
     <message id="ConfigurationPrinter_Printers_settings">
         <source>Printers settings</source>
