@@ -16,7 +16,7 @@ UiPopup {
     // One countdown step; a second unless a test makes it shorter.
     property int countdownInterval: 1000
     property bool isErrorMessage: false
-    property color foregroundColor: isErrorMessage ? Style.paletteColorPureRed : Style.popup.textColor
+    property color foregroundColor: isErrorMessage ? Style.alarmTextColor : Style.popup.textColor
     property real minWidth: 0.3 * Style.implicitWidth
     property real maxHeight: 0.8 * Style.implicitHeight
     property real popupMargins: 12
