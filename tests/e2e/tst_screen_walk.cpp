@@ -739,6 +739,7 @@ public:
             return;
         }
         m_walker->look(view + QStringLiteral(" graph"), QStringLiteral("sequenceEditorPage"));
+        walkStepTileTap(view + QStringLiteral(" step tapped"));
         if (selectStep(QStringLiteral("SCREWING"))
             && press(view, QStringLiteral("editStepButton"))
             && waitUntil([&] { return shown(QStringLiteral("stepEditionView")); })) {
@@ -763,6 +764,23 @@ public:
         }
         walkSequenceParameters(view);
         walkEditorQuit(view);
+    }
+
+    //! A step of the toolbar tapped rather than dragged: the editor says how a step comes into the graph.
+    void walkStepTileTap(const QString &view)
+    {
+        if (!press(view, QStringLiteral("stepTile_message")))
+            return;
+        const bool told = waitUntil([&] {
+            for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+                if (text.path.contains(QLatin1String("dragHint")))
+                    return true;
+            }
+            return false;
+        }, 5000);
+        m_walker->look(view, QStringLiteral("sequenceEditorPage"));
+        if (!told)
+            m_walker->fault(view, QStringLiteral("a tap on a step says nothing of how to add it"));
     }
 
     /*!

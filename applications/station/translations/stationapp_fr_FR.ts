@@ -2499,6 +2499,10 @@
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message id="ToolBarRepeater_Drag_onto_a_link">
+        <source>Drag the step onto a link of the graph to add it there.</source>
+        <translation>Faites glisser l&apos;étape sur un lien du graphe pour l&apos;y ajouter.</translation>
+    </message>
     <message id="TransfertList_Nothing_transferred_yet">
         <source>No sequence transferred yet.</source>
         <translation>Aucune séquence transférée pour l&apos;instant.</translation>
@@ -5317,8 +5321,8 @@
         <translation>Outil</translation>
     </message>
     <message id="TopHeader_The_application_will_turn_off_in_few_seconds">
-        <source>The station will turn off in a few seconds.</source>
-        <translation>Le poste va s&apos;éteindre dans quelques secondes.</translation>
+        <source>The station turns off when the countdown ends.</source>
+        <translation>Le poste s&apos;éteint à la fin du compte à rebours.</translation>
     </message>
     <message id="TopHeader_Turn_off_now">
         <source>Turn off now</source>
