@@ -1,5 +1,7 @@
 #include "quendo_station_files.h"
 
+#include <controller_simulation/quendo_controller.h>
+
 namespace StationTest::QuendoStation {
 
 const QUuid c_driverPluginId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
@@ -45,8 +47,10 @@ QVariantList publicChannels(const QVariantMap &byId)
         QVariantList fields;
         const QVariantMap values = channel.value().toMap();
         for (auto field = values.cbegin(); field != values.cend(); ++field)
-            fields.append(parameter(field.key(), field.key(), field.value(), QStringLiteral("public")));
-        channels.append(parameter(channel.key(), channel.key(), fields, QStringLiteral("public")));
+            fields.append(parameter(field.key(), ControllerSimulation::QuendoController::entryName(field.key()),
+                field.value(), QStringLiteral("public")));
+        channels.append(parameter(channel.key(), ControllerSimulation::QuendoController::entryName(channel.key()), fields,
+            QStringLiteral("public")));
     }
     return channels;
 }

@@ -57,7 +57,7 @@ ScreenWalker::ScreenWalker(WindowDriver &window, const QString &folder)
 {
     m_folder.mkpath(QStringLiteral("."));
     // The pictures of an earlier walk would mislead.
-    for (const QString &old : m_folder.entryList({ QStringLiteral("*.png") }, QDir::Files))
+    for (const QString &old : m_folder.entryList({ QStringLiteral("*.png"), QStringLiteral("*.json") }, QDir::Files))
         m_folder.remove(old);
 }
 
@@ -131,9 +131,17 @@ QStringList ScreenWalker::namesSeen(const QString &prefix)
 
 QStringList ScreenWalker::look(const QString &view, const QString &contentItem, const QString &under)
 {
-    const QJsonObject survey = settledSurvey();
-    const QJsonObject grab = m_window.ask(request(QStringLiteral("grab")));
-    const QByteArray png = QByteArray::fromBase64(grab.value(QStringLiteral("png")).toString().toLatin1());
+    // The picture must show what the survey read: a blinking colon, a
+    // light, may change between the two; then both are taken again.
+    QJsonObject survey;
+    QByteArray png;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        survey = settledSurvey();
+        const QJsonObject grab = m_window.ask(request(QStringLiteral("grab")));
+        png = QByteArray::fromBase64(grab.value(QStringLiteral("png")).toString().toLatin1());
+        if (shown(m_window.ask(request(QStringLiteral("survey")))) == shown(survey))
+            break;
+    }
     const QImage image = QImage::fromData(png, "PNG");
 
     View seen { view, fileNameOf(m_views.size() + 1, view), {} };
@@ -141,6 +149,9 @@ QStringList ScreenWalker::look(const QString &view, const QString &contentItem, 
         seen.faults.append(QStringLiteral("not seen: %1").arg(m_window.lastError()));
     } else {
         save(m_folder.filePath(seen.file), png);
+        // What the checks read, beside the picture.
+        save(m_folder.filePath(QString(seen.file).replace(QStringLiteral(".png"), QStringLiteral(".json"))),
+            QJsonDocument(survey).toJson(QJsonDocument::Indented));
         QRect area;
         if (!contentItem.isEmpty()) {
             area = itemRect(contentItem, under);
@@ -152,6 +163,8 @@ QStringList ScreenWalker::look(const QString &view, const QString &contentItem, 
             seen.faults += check.faults(area);
         if (!m_untranslated.isEmpty())
             seen.faults += check.untranslated(m_untranslated);
+        if (m_language)
+            seen.faults += m_language->faults(ScreenSurvey::fromJson(survey));
     }
     for (const QString &found : qAsConst(seen.faults))
         m_faults.append(QStringLiteral("%1: %2").arg(view, found));
@@ -176,7 +189,8 @@ bool ScreenWalker::writeIndex() const
     QByteArray table;
     QByteArray html = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Screen walk</title>"
                       "<style>body{font-family:sans-serif}figure{display:inline-block;margin:8px;vertical-align:top;"
-                      "width:480px}img{width:480px;border:1px solid #888}li{color:#b00;font-size:small}</style>"
+                      "width:480px}img{width:480px;border:1px solid #888}li{color:#b00;font-size:small}"
+                      "li.allowed{color:#777}</style>"
                       "</head><body>\n";
     for (const View &view : m_views) {
         table += (view.name + QLatin1Char('\t') + view.file + QLatin1Char('\t') + view.faults.join(QStringLiteral(" | ")))
@@ -187,8 +201,10 @@ bool ScreenWalker::writeIndex() const
             html += "<a href=\"" + view.file.toUtf8() + "\"><img src=\"" + view.file.toUtf8() + "\"></a>";
         if (!view.faults.isEmpty()) {
             html += "<ul>";
-            for (const QString &found : view.faults)
-                html += "<li>" + escaped(found).toUtf8() + "</li>";
+            for (const QString &found : view.faults) {
+                const bool allowed = m_allowed && m_allowed(QStringLiteral("%1: %2").arg(view.name, found));
+                html += (allowed ? "<li class=\"allowed\">shown as it is: " : "<li>") + escaped(found).toUtf8() + "</li>";
+            }
             html += "</ul>";
         }
         html += "</figure>\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen_check.h"
+#include "screen_language.h"
 
 #include <QDir>
 #include <QJsonObject>
@@ -9,6 +10,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 namespace StationTest {
 
@@ -42,6 +46,15 @@ public:
      * the walk: each one seen on a view is a fault ("untranslated").
      */
     void setUntranslatedTexts(const QSet<QString> &english) { m_untranslated = english; }
+
+    //! The language the views are in: each one is checked for the other language's words and decimal mark.
+    void setLanguage(const ScreenLanguage &language) { m_language = language; }
+
+    /*!
+     * Tells the faults ("view: fault") that are texts shown as they are on
+     * purpose: the index shows them apart.
+     */
+    void setAllowed(const std::function<bool(const QString &)> &allowed) { m_allowed = allowed; }
 
     //! A fault the walk met on \a view: a dead end, a control that is not there.
     void fault(const QString &view, const QString &text);
@@ -85,6 +98,8 @@ private:
     QList<View> m_views;
     QStringList m_faults;
     QSet<QString> m_untranslated;
+    std::optional<ScreenLanguage> m_language;
+    std::function<bool(const QString &)> m_allowed;
 };
 
 } // namespace StationTest

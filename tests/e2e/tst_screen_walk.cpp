@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -30,6 +31,9 @@
 
 #include <functional>
 #include <memory>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using InfoServerTest::LibmodbusClient;
 using InfoServerTest::ModbusAnswer;
@@ -156,15 +160,16 @@ public:
      * Leaves \a view by its control \a control (Escape when empty) and
      * waits until \a backOn shows: a dead end otherwise.
      */
-    bool back(const QString &view, const QString &control, const std::function<bool()> &backOn)
+    bool back(const QString &view, const QString &control, const std::function<bool()> &backOn,
+        const QString &under = QString())
     {
         if (control.isEmpty()) {
             window().key(QStringLiteral("Escape"));
-        } else if (!shownAndEnabled(control)) {
+        } else if (!shownAndEnabled(control, under)) {
             m_walker->fault(view, QStringLiteral("dead end: no enabled \"%1\" leads back").arg(control));
             return false;
         } else {
-            window().click(control);
+            window().click(control, under);
         }
         if (waitUntil(backOn, 5000))
             return true;
@@ -225,7 +230,7 @@ public:
         walkSequenceEditor(who);
     }
 
-    //! The panel of the menu's \a tile, left by Escape.
+    //! The panel of the menu's \a tile, left by the close button in its corner.
     void walkTilePanel(const QString &tile, const QString &view)
     {
         window().click(QStringLiteral("tile_") + tile, QStringLiteral("MainPage"));
@@ -234,7 +239,8 @@ public:
             return;
         }
         m_walker->look(view, QStringLiteral("tilePanelLoader"));
-        back(view, QString(), [&] { return onMenu(); });
+        if (!back(view, QStringLiteral("closeButton"), [&] { return onMenu(); }, QStringLiteral("tilePanelLoader")))
+            back(view, QString(), [&] { return onMenu(); });
     }
 
     // -- Deeper, once ------------------------------------------------------
@@ -733,6 +739,7 @@ public:
             return;
         }
         m_walker->look(view + QStringLiteral(" graph"), QStringLiteral("sequenceEditorPage"));
+        walkStepTileTap(view + QStringLiteral(" step tapped"));
         if (selectStep(QStringLiteral("SCREWING"))
             && press(view, QStringLiteral("editStepButton"))
             && waitUntil([&] { return shown(QStringLiteral("stepEditionView")); })) {
@@ -757,6 +764,23 @@ public:
         }
         walkSequenceParameters(view);
         walkEditorQuit(view);
+    }
+
+    //! A step of the toolbar tapped rather than dragged: the editor says how a step comes into the graph.
+    void walkStepTileTap(const QString &view)
+    {
+        if (!press(view, QStringLiteral("stepTile_message")))
+            return;
+        const bool told = waitUntil([&] {
+            for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+                if (text.path.contains(QLatin1String("dragHint")))
+                    return true;
+            }
+            return false;
+        }, 5000);
+        m_walker->look(view, QStringLiteral("sequenceEditorPage"));
+        if (!told)
+            m_walker->fault(view, QStringLiteral("a tap on a step says nothing of how to add it"));
     }
 
     /*!
@@ -988,11 +1012,63 @@ QSet<QString> untranslatedTexts(const QString &language)
     return english;
 }
 
-//! The open faults of the walk in \a language, as faultKey() writes them.
-QSet<QString> openFaults(const QString &language)
+//! The name of the account the walk runs as, which an editor-only station shows as its user's.
+QString accountName()
 {
-    QFile file(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/screen_walk_open_faults.%1.txt"))
-                   .arg(language));
+    const passwd *entry = ::getpwuid(::geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+/*!
+ * The words of the station's screens in \a language, and the data the walk
+ * types and makes, which is in no language: people's and stations' names,
+ * the sequence, its steps and the serial numbers, the comments typed.
+ */
+StationTest::ScreenLanguage screenLanguage(const QString &language)
+{
+    const QString translations = StationTest::sourcePath(
+        QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../applications/station/translations"));
+    StationTest::ScreenLanguage words;
+    words.load(language, translations + QStringLiteral("/stationapp_fr_FR.ts"), translations + QStringLiteral("/glossary.md"),
+        StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../applications/station/resources/help")));
+    QStringList data { QStringLiteral("ST-01"), c_sequenceId, QStringLiteral("Demo bracket"), QStringLiteral("demo-bracket"),
+        QStringLiteral("Screwing"), QStringLiteral("Frame number"), QStringLiteral("Frame"), QStringLiteral("BR-0001"),
+        QStringLiteral("BR-0002"), QStringLiteral("F-1234"), QStringLiteral("F-1235"), QStringLiteral("Thread stripped"),
+        QStringLiteral("Screw 1 stripped"), QStringLiteral("Screw 1 replaced"), QStringLiteral("Line 2 station"),
+        QStringLiteral("Quendo1"), QuendoStation::c_toolName, QStringLiteral("Modbus TCP"), QStringLiteral("user"),
+        QStringLiteral("Screw-1"), QStringLiteral("Screw-2"), accountName() };
+    for (const Person &person : c_people)
+        data.append(person.name);
+    // The products the workplace offers go by their makers' names and models.
+    QFile catalogue(StationTest::sourcePath(
+        QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../applications/station/resources/catalogue/products.json")));
+    if (catalogue.open(QIODevice::ReadOnly)) {
+        const QJsonObject products = QJsonDocument::fromJson(catalogue.readAll()).object();
+        const auto addTexts = [&words](const QJsonObject &object) {
+            words.addTexts(object.value(QStringLiteral("en")).toString(), object.value(QStringLiteral("fr")).toString());
+        };
+        for (const QJsonValue &driver : products.value(QStringLiteral("drivers")).toObject())
+            addTexts(driver.toObject());
+        for (const QString &kind : { QStringLiteral("devices"), QStringLiteral("tools") }) {
+            for (const QJsonValue &product : products.value(kind).toArray()) {
+                for (const QString &key : { QStringLiteral("reference"), QStringLiteral("model"), QStringLiteral("manufacturer"),
+                         QStringLiteral("itemNumber") })
+                    data.append(product.toObject().value(key).toString());
+                addTexts(product.toObject().value(QStringLiteral("plugin")).toObject());
+            }
+        }
+        data += products.value(QStringLiteral("manufacturers")).toObject().keys();
+        for (const QJsonValue &family : products.value(QStringLiteral("families")).toObject())
+            addTexts(family.toObject());
+    }
+    words.addData(data);
+    return words;
+}
+
+//! The keys of a list of faults beside the test ("screen_walk_<name>.txt"), as faultKey() writes them.
+QSet<QString> faultList(const QString &name)
+{
+    QFile file(StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/screen_walk_%1.txt")).arg(name));
     QSet<QString> keys;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return keys;
@@ -1002,6 +1078,12 @@ QSet<QString> openFaults(const QString &language)
             keys.insert(key);
     }
     return keys;
+}
+
+//! The open faults of the walk in \a language, as faultKey() writes them.
+QSet<QString> openFaults(const QString &language)
+{
+    return faultList(QStringLiteral("open_faults.") + language);
 }
 
 /*!
@@ -1059,6 +1141,13 @@ void TestScreenWalk::everyScreen(const QString &language)
     const QSet<QString> english = untranslatedTexts(language);
     QVERIFY(language == QLatin1String("en_GB") || english.size() > 1000);
     walk.walker().setUntranslatedTexts(english);
+    const StationTest::ScreenLanguage words = screenLanguage(language);
+    QVERIFY(!words.language().isEmpty());
+    walk.walker().setLanguage(words);
+    // Texts the station shows as they are on purpose: never mended, shown apart in the index.
+    const QSet<QString> allowed = faultList(QStringLiteral("allowed"));
+    const auto isAllowed = [&allowed](const QString &fault) { return allowed.contains(faultKey(fault)); };
+    walk.walker().setAllowed(isAllowed);
 
     walk.walkLogin();
     for (const Person &person : c_people)
@@ -1074,6 +1163,8 @@ void TestScreenWalk::everyScreen(const QString &language)
     QVERIFY(editorStation.prepare());
     QVERIFY(editorStation.start());
     editorStation.walker().setUntranslatedTexts(english);
+    editorStation.walker().setLanguage(words);
+    editorStation.walker().setAllowed(isAllowed);
     editorStation.walkEditorStation();
     QVERIFY(editorStation.walker().writeIndex());
     const QString editorOutput = editorStation.program().output().text();
@@ -1094,6 +1185,8 @@ void TestScreenWalk::everyScreen(const QString &language)
     QStringList unlisted;
     for (const QString &fault : walk.walker().faults() + editorStation.walker().faults()) {
         const QString key = faultKey(fault);
+        if (allowed.contains(key))
+            continue;
         seen.insert(key);
         if (!open.contains(key))
             unlisted.append(fault);

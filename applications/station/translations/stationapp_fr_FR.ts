@@ -483,6 +483,10 @@
         <source>Take the picture</source>
         <translation>Prendre la photo</translation>
     </message>
+    <message id="ClonePanel_No_connected_workstation">
+        <source>No other workstation answers on the network. A workstation of the Workstations tile shows here once it is connected.</source>
+        <translation>Aucun autre poste ne répond sur le réseau. Un poste de la tuile Postes s&apos;affiche ici dès qu&apos;il est connecté.</translation>
+    </message>
     <message id="ColumnActionPopup_Add___Edit_position">
         <source>Add / Edit position</source>
         <translation>Ajouter / modifier une position</translation>
@@ -710,6 +714,10 @@
     <message id="ConfigurationGroups_Groups">
         <source>Groups</source>
         <translation>Groupes</translation>
+    </message>
+    <message id="ConfigurationGroups_Included_in_full_access">
+        <source>Included in full access</source>
+        <translation>Compris dans l&apos;accès complet</translation>
     </message>
     <message id="ConfigurationGroups_Restore_factory_defaults">
         <source>Restore factory defaults</source>
@@ -2518,6 +2526,34 @@
     <message id="FeatureCode_User_access_expired">
         <source>This user&apos;s access has expired</source>
         <translation>L&apos;accès de cet utilisateur a expiré</translation>
+    </message>
+    <message id="MessageBar_No_message">
+        <source>No message</source>
+        <translation>Aucun message</translation>
+    </message>
+    <message id="ProdFailureNotice_All_done">
+        <source>Every action of the step is done OK.</source>
+        <translation>Toutes les actions de l&apos;étape sont faites OK.</translation>
+    </message>
+    <message id="ProfilesList_No_workstation_yet">
+        <source>No workstation yet: add one with Create new.</source>
+        <translation>Aucun poste pour l&apos;instant : ajoutez-en un avec Créer.</translation>
+    </message>
+    <message id="RootTileBase_Close">
+        <source>Close</source>
+        <translation>Fermer</translation>
+    </message>
+    <message id="ToolBarRepeater_Drag_onto_a_link">
+        <source>Drag the step onto a link of the graph to add it there.</source>
+        <translation>Faites glisser l&apos;étape sur un lien du graphe pour l&apos;y ajouter.</translation>
+    </message>
+    <message id="TransfertList_Nothing_transferred_yet">
+        <source>No sequence transferred yet.</source>
+        <translation>Aucune séquence transférée pour l&apos;instant.</translation>
+    </message>
+    <message id="UiListView_The_list_is_empty">
+        <source>The list is empty</source>
+        <translation>La liste est vide</translation>
     </message>
     <message id="file_browser_panel_items_selected">
         <source>%1 item(s) selected</source>
@@ -5409,8 +5445,8 @@
         <translation>Outil</translation>
     </message>
     <message id="TopHeader_The_application_will_turn_off_in_few_seconds">
-        <source>The station will turn off in a few seconds.</source>
-        <translation>Le poste va s&apos;éteindre dans quelques secondes.</translation>
+        <source>The station turns off when the countdown ends.</source>
+        <translation>Le poste s&apos;éteint à la fin du compte à rebours.</translation>
     </message>
     <message id="TopHeader_Turn_off_now">
         <source>Turn off now</source>

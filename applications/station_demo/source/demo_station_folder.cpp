@@ -99,27 +99,8 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
-    // The names the workplace editor shows, the words the controller's
-    // device uses when it tells the operator a channel is missing, and
-    // those of each register field below them.
-    const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection") },
-        { QStringLiteral("lockChangeV2"), QStringLiteral("Tool lock") },
-        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction change") },
-        { QStringLiteral("directionV2"), QStringLiteral("Direction") },
-        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock") },
-        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running") },
-        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program") },
-        { QStringLiteral("presetsV2"), QStringLiteral("Programs") },
-        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening results") },
-        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program data layout") },
-        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") },
-        { QStringLiteral("register"), QStringLiteral("First register") },
-        { QStringLiteral("size"), QStringLiteral("Number of registers") },
-        { QStringLiteral("readRegisterType"), QStringLiteral("Read from") },
-        { QStringLiteral("writeRegisterType"), QStringLiteral("Written with") },
-        { QStringLiteral("type"), QStringLiteral("Status") },
-        { QStringLiteral("display"), QStringLiteral("Shown on") } };
-    const auto nameOf = [&names](const QString &id) { return names.value(id, id); };
+    // The names the workplace editor shows, and those of each register field below them.
+    const auto nameOf = [](const QString &id) { return ControllerSimulation::QuendoController::entryName(id); };
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {

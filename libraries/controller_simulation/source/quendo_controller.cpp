@@ -1,5 +1,6 @@
 #include <controller_simulation/quendo_controller.h>
 
+#include <QHash>
 #include <QVariantList>
 
 #include <cstring>
@@ -116,6 +117,28 @@ QVariantMap QuendoController::deviceConfiguration()
         { QStringLiteral("parameters"),
             QVariantMap { { QStringLiteral("presetDataKeys") + suffix, presetKeys },
                 { QStringLiteral("eventDataKeys") + suffix, eventKeys } } } };
+}
+
+QString QuendoController::entryName(const QString &id)
+{
+    static const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection") },
+        { QStringLiteral("lockChangeV2"), QStringLiteral("Tool lock") },
+        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction change") },
+        { QStringLiteral("directionV2"), QStringLiteral("Direction") },
+        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock") },
+        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running") },
+        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program") },
+        { QStringLiteral("presetsV2"), QStringLiteral("Programs") },
+        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening results") },
+        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program data layout") },
+        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") },
+        { QStringLiteral("register"), QStringLiteral("First register") },
+        { QStringLiteral("size"), QStringLiteral("Number of registers") },
+        { QStringLiteral("readRegisterType"), QStringLiteral("Read from") },
+        { QStringLiteral("writeRegisterType"), QStringLiteral("Written with") },
+        { QStringLiteral("type"), QStringLiteral("Status") },
+        { QStringLiteral("display"), QStringLiteral("Shown on") } };
+    return names.value(id, id);
 }
 
 void QuendoController::setPreset(int program, double torque, int angle, int controlMode)

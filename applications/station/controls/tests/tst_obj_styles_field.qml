@@ -97,7 +97,7 @@ TestCase {
     function test_invalidFocusedOnTheReferenceScreen() {
         apply({ isInvalid: true, focused: true })
         compare(colour(styles.borderColor), "#ff0000")
-        compare(colour(styles.foregroundColor), "#ff0000")
+        compare(colour(styles.foregroundColor), "#b01c22")
         compare(styles.borderWidth, 3)
         // Losing the focus keeps the fault but thins the border.
         styles.focused = false

@@ -335,7 +335,7 @@ TestCase {
             { tag: "field.borderColorNormal", colour: "#103d6b" },
             { tag: "field.borderColorSelected", colour: "#103d6b" },
             { tag: "field.textColorDisabled", colour: "#7a7b7a" },
-            { tag: "field.textColorInvalid", colour: "red" },
+            { tag: "field.textColorInvalid", colour: "#b01c22" },
             { tag: "field.textColorSuccess", colour: "green" },
             { tag: "field.textColorNormal", colour: "#134980" },
             { tag: "field.opacityDisabled", value: 0.3 },
@@ -416,7 +416,7 @@ TestCase {
             { tag: "mainPage.smallTileRadius", value: 32 },
             { tag: "mainPage.pageBackgroundColor", colour: "#404040" },
             { tag: "mainPage.tileBackgroundColor", colour: "#ffffff" },
-            { tag: "mainPage.tileForegroundColor", colour: "#134980" },
+            { tag: "mainPage.tileForegroundColor", colour: "#103d6b" },
             { tag: "mainPage.fontTile", font: "H1" },
 
             { tag: "media.lightBackgroundColor", colour: "#f5f5f5" },

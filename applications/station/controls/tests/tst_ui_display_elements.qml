@@ -33,7 +33,7 @@ TestCase {
     function test_label_data() {
         return [
             { tag: "plain", props: {}, colour: Style.foregroundColor, size: Style.fontPointSizeH4 },
-            { tag: "error", props: { isError: true }, colour: "red", size: Style.fontPointSizeH4 },
+            { tag: "error", props: { isError: true }, colour: Style.alarmTextColor, size: Style.fontPointSizeH4 },
             { tag: "success", props: { isSuccess: true }, colour: "green", size: Style.fontPointSizeH4 },
             { tag: "small", props: { isSmall: true }, colour: Style.foregroundColor, size: Style.fontPointSizeH5 },
             { tag: "bigger", props: { isBigger: true }, colour: Style.foregroundColor, size: Style.fontPointSizeH3 },

@@ -65,7 +65,7 @@ TestCase {
         verify(notifier.visible)
         compare(notifier.kind, "error")
         compare(findChild(notifier, "kindGlyph").name, "icon-cancel")
-        verify(Qt.colorEqual(findChild(notifier, "notifierBackground").color, Style.paletteColorPureRed))
+        verify(Qt.colorEqual(findChild(notifier, "notifierBackground").color, Style.paletteColorDarkRed))
         tryCompare(notifier, "isOpen", false)
         tryCompare(notifier, "visible", false)
     }
@@ -97,13 +97,13 @@ TestCase {
     function test_kindsAndResults_data() {
         return [
             { tag: "success", call: function(n) { n.showSuccess("ok") }, kind: "success", glyph: "icon-ok",
-              colour: Style.paletteColorSuccessGreen },
+              colour: Style.paletteColorForestGreen },
             { tag: "info", call: function(n) { n.showInfo("i") }, kind: "info", glyph: "icon-info-italic",
               colour: Style.paletteColorDeepBlue },
             { tag: "result true", call: function(n) { n.showResult(true, "ok") }, kind: "success", glyph: "icon-ok",
-              colour: Style.paletteColorSuccessGreen },
+              colour: Style.paletteColorForestGreen },
             { tag: "result false", call: function(n) { n.showResult(false, "no") }, kind: "error",
-              glyph: "icon-cancel", colour: Style.paletteColorPureRed }
+              glyph: "icon-cancel", colour: Style.paletteColorDarkRed }
         ]
     }
 

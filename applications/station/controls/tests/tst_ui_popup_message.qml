@@ -68,7 +68,7 @@ TestCase {
         compare(popup.messageText, "Look")
         compare(popup.imageSource, ":/logos/halvo_logo_red.svg")
         verify(popup.isErrorMessage)
-        verify(Qt.colorEqual(findChild(popup.contentItem, "messageText").color, Style.paletteColorPureRed))
+        verify(Qt.colorEqual(findChild(popup.contentItem, "messageText").color, Style.alarmTextColor))
         popup.open()
         var image = findChild(popup.contentItem, "messageImage")
         tryCompare(image, "visible", true)

@@ -114,11 +114,11 @@ TestCase {
         compare(right.text, "True")
         compare(aSwitch.knobAnimationDuration, 200)
         verify(!aSwitch.checked)
-        compare(right.color, Style.field.textColorDisabled)
+        compare(right.color, Style.paletteColorNotificationGray)
         verify(left.color !== right.color)
         mouseClick(right)
         verify(aSwitch.checked)
-        compare(left.color, Style.field.textColorDisabled)
+        compare(left.color, Style.paletteColorNotificationGray)
         // Clicking the active side again changes nothing.
         mouseClick(right)
         verify(aSwitch.checked)

@@ -210,7 +210,8 @@ void ToolDialogue::sendPresetQuery()
     if (!d->currentAction || !panelApplication())
         return;
     const QString program = d->currentAction->getProgram();
-    send(c_getPresetInfo, m_tighteningToolId, { { c_program, program.isEmpty() ? c_defaultProgram : program } });
+    m_queriedProgram = program.isEmpty() ? c_defaultProgram : program;
+    send(c_getPresetInfo, m_tighteningToolId, { { c_program, m_queriedProgram } });
 }
 
 // --- Tolerances ---------------------------------------------------------------
@@ -304,9 +305,15 @@ void ToolDialogue::reply(const QString &command, const QVariantMap &data)
         m_cameraStatus = data;
         Q_EMIT q->artStatusChanged();
         break;
-    case enCommands::GetPresetInfo:
+    case enCommands::GetPresetInfo: {
+        // The answer for a program the action no longer has would show under
+        // the new one: it is dropped, and the new program's query follows.
+        const QString program = d->currentAction ? d->currentAction->getProgram() : QString();
+        if ((program.isEmpty() ? c_defaultProgram : program) != m_queriedProgram || m_presetTimer->isActive())
+            return;
         Q_EMIT q->rcvPresetData(data);
         break;
+    }
     }
 }
 

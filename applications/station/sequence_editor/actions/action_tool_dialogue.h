@@ -96,6 +96,8 @@ private:
     bool m_positioningPanelOpen = false;
     QVariantMap m_cameraStatus;
     QTimer *m_presetTimer;
+    //! The program the last preset query asked for: a reply shown belongs to the action's program.
+    QString m_queriedProgram;
 };
 
 } // namespace ActionEditor

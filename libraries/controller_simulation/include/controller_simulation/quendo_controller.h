@@ -3,6 +3,7 @@
 #include <controller_simulation/modbus_tcp_peer.h>
 
 #include <QList>
+#include <QString>
 #include <QVariantMap>
 
 #include <atomic>
@@ -94,6 +95,14 @@ public:
 
     //! The device element's "channels" and "parameters" that describe this controller.
     static QVariantMap deviceConfiguration();
+    /*!
+     * The name a commissioned element file gives each entry of
+     * deviceConfiguration() by its id (a channel, a register field, a
+     * parameter): the words the workplace editor shows and the device uses
+     * when it tells the operator a channel is missing. An id it does not
+     * know is its own name.
+     */
+    static QString entryName(const QString &id);
 
     //! A preset as stored: target torque in N·m, target angle, control mode.
     struct Preset

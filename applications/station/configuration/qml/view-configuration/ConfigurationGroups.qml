@@ -156,12 +156,18 @@ Item {
                     //% "Right"
                     headerModel: [qsTrId("ConfigurationGroups_Right_header")]
                     model: backend.rightsLabels
+                    // Full access, the last right of the table, holds every other one: a
+                    // group that has it shows them all ticked, though its role string
+                    // names only that one.
+                    readonly property bool fullAccess: backend.rightsRevision >= 0
+                                                       && backend.isRightCheckedAtIndex(backend.rightsLabels.length - 1)
                     itemDelegate: Rectangle {
                         id: rightRow
                         objectName: "rightRow" + index
                         width: ListView.view ? ListView.view.width : 0
                         height: Style.btSmallSize
-                        color: index % 2 ? Style.widgetBackgroundColorLighter : Style.widgetBackgroundColor
+                        // The rows alternate as every list's do, their labels in the lists' text colour.
+                        color: Style.list.itemBackground(index, -1)
 
                         MouseArea {
                             anchors.fill: parent
@@ -174,7 +180,12 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             detachChangingOnClick: true
                             // Re-read whenever the back-end says the marks may have changed.
-                            checked: backend.rightsRevision >= 0 && backend.isRightCheckedAtIndex(index)
+                            readonly property bool own: backend.rightsRevision >= 0 && backend.isRightCheckedAtIndex(index)
+                            readonly property bool implied: !own && rightsList.fullAccess
+                            checked: own || implied
+                            opacity: implied ? 0.6 : 1
+                            //% "Included in full access"
+                            toolTip: implied ? qsTrId("ConfigurationGroups_Included_in_full_access") : ""
                             onClicked: backend.toggleRightAtIndex(index)
                         }
                         Text {
@@ -185,7 +196,8 @@ Item {
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData
                             elide: Text.ElideRight
-                            color: Style.widgetForegroundColor
+                            font: Style.list.fontItem
+                            color: Style.list.itemTextColor
                         }
                     }
                 }

@@ -194,7 +194,8 @@ UiBasePage {
         width: Style.configurationForm.menuWidth + 2 * Style.baseWidth
                + (menuScrollBar.policy === ScrollBar.AlwaysOn ? menuScrollBar.width : 0)
         height: page.height
-        color: Style.widgetBackgroundColorLighter
+        // The tabs are written white: on the widgets' blue they read as choices.
+        color: Style.widgetBackgroundColor
 
         Flickable {
             id: menuFlickable

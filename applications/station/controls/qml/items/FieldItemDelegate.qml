@@ -63,7 +63,7 @@ Item {
             anchors.fill: parent
             text: root.shown ? root.field.target : ""
             font: Style.fontH4
-            color: "white"
+            color: Style.readableTextOn(targetBlock.color)
             fontSizeMode: Text.Fit
             minimumPixelSize: Style.minimumTextSize
             horizontalAlignment: Text.AlignHCenter

@@ -3,8 +3,9 @@ import QtQuick.Controls 2.15
 import "../widgets"
 
 // The frame of every panel that opens from a main-menu tile: a rounded
-// tile with the panel's glyph and title, an error line with its details,
-// and the panel's own item (`content`) as body.
+// tile with the panel's glyph and title, a close button in the corner
+// facing the glyph, an error line with its details, and the panel's own
+// item (`content`) as body.
 //
 // A panel is of no use before the sequencer is available, and while it
 // waits for the answer of a request it started: in both cases the body is
@@ -140,6 +141,26 @@ Rectangle {
         height: d.smallerSide / 10
         name: root.icon
         visible: root.icon !== ""
+    }
+
+    // The way back to the menu that Escape and a press beside the panel
+    // give too, shown: nobody has to guess them. A panel busy with a
+    // request that must not be left (a report being made) holds it.
+    UiGlyph {
+        id: closeButton
+        objectName: "closeButton"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: root.margins
+        height: d.smallerSide / 14
+        name: "icon-cancel"
+        color: Style.foregroundColor
+        isButton: true
+        visible: root.parentPopup !== null
+        enabled: visible && root.parentPopup.closePolicy !== Popup.NoAutoClose
+        //% "Close"
+        toolTip: qsTrId("RootTileBase_Close")
+        onClicked: root.parentPopup.close()
     }
 
     Text {

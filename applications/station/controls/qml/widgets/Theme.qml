@@ -161,6 +161,11 @@ QtObject {
     property color widgetBackgroundColorDarker: paletteColorDeepBlue
     property color widgetForegroundColor: paletteColorWhite
 
+    // Red words: an error, an alarm. Darker than the palette's reds, so
+    // that they read on white, on the fields' pale blue and on the tiles'
+    // grey (4.5:1 at least); a red frame or lamp keeps the palette's.
+    readonly property color alarmTextColor: "#b01c22"
+
     readonly property color widgetInvalidBorderColor: paletteColorPureRed
     readonly property color widgetSuccessBorderColor: paletteColorForestGreen
     readonly property color widgetFocusedBackgroundColor: paletteColorPureBlue
@@ -260,6 +265,17 @@ QtObject {
     readonly property real fontPointSizeH4: 2 * baseHeight
     readonly property real fontPointSizeH5: 1.5 * baseHeight
 
+    // The colour words take on a fill of \a background: white or black,
+    // whichever stands out more (by the relative luminance readers see).
+    function readableTextOn(background) {
+        function channel(value) {
+            return value <= 0.03928 ? value / 12.92 : Math.pow((value + 0.055) / 1.055, 2.4)
+        }
+        var luminance = 0.2126 * channel(background.r) + 0.7152 * channel(background.g)
+                + 0.0722 * channel(background.b)
+        return (luminance + 0.05) * (luminance + 0.05) > 1.05 * 0.05 ? paletteColorBlack : paletteColorWhite
+    }
+
     function makeFont(pointSize, weight) {
         return Qt.font({ family: fontFamily, pointSize: Math.max(1, pointSize), weight: weight, italic: false })
     }
@@ -337,7 +353,7 @@ QtObject {
         readonly property color borderColorSelected: theme.widgetBackgroundColorDarker
 
         readonly property color textColorDisabled: theme.velmarGrisFonce
-        readonly property color textColorInvalid: "red"
+        readonly property color textColorInvalid: theme.alarmTextColor
         readonly property color textColorSuccess: "green"
         readonly property color textColorNormal: theme.foregroundColor
 
@@ -455,7 +471,8 @@ QtObject {
         readonly property real smallTileRadius: 4 * theme.baseHeight
         readonly property color pageBackgroundColor: theme.tilesPageBackgroundColor
         readonly property color tileBackgroundColor: theme.backgroundColor
-        readonly property color tileForegroundColor: theme.foregroundColor
+        // Deep enough to read on a tile shaded under the finger.
+        readonly property color tileForegroundColor: theme.widgetBackgroundColorDarker
         readonly property font fontTile: theme.fontH1
     }
 

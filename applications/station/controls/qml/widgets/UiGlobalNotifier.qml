@@ -12,8 +12,9 @@ Item {
     property int perLineDuration: 2000
     property int maxDuration: 20000
     property int fadeDuration: 200
-    property color successColor: Style.paletteColorSuccessGreen
-    property color errorColor: Style.paletteColorPureRed
+    // Deep enough for its white text to read (4.5:1 at least).
+    property color successColor: Style.paletteColorForestGreen
+    property color errorColor: Style.paletteColorDarkRed
     property color infoColor: Style.paletteColorDeepBlue
     property color textColor: "white"
     property real innerMargin: Style.defMargin

@@ -2,7 +2,9 @@ import QtQuick 2.15
 
 // An icon of the glyph font, drawn by name ("icon-ok"), square, as tall as
 // the item. As a button it answers the pointer: darker while hovered,
-// darker still while pressed with the pointer inside.
+// darker still while pressed with the pointer inside. A light icon (white on
+// the header's blue) is only shaded, so that it stays readable: a touch
+// screen keeps the pointer where the finger left it, hovering for good.
 Item {
     id: glyph
 
@@ -16,10 +18,11 @@ Item {
 
     // The glyph's character, and the colour it is drawn in now.
     readonly property alias text: face.text
+    readonly property bool light: color.hslLightness > 0.6
     readonly property color shownColor: !enabled ? disabledColor
                                       : !isButton ? color
-                                      : mouseArea.pressed && mouseArea.containsMouse ? Qt.darker(color, 4)
-                                      : mouseArea.containsMouse ? Qt.darker(color, 2)
+                                      : mouseArea.pressed && mouseArea.containsMouse ? Qt.darker(color, light ? 1.5 : 4)
+                                      : mouseArea.containsMouse ? Qt.darker(color, light ? 1.25 : 2)
                                       : color
 
     signal clicked()

@@ -25,6 +25,10 @@ FocusScope {
     property var itemsAlignmentModel: []
     // The pause that gathers a burst of changes into one computation.
     property int layoutDelay: 50
+    // What the list says while it has no row, so that an empty list reads
+    // as empty rather than as not yet loaded.
+    //% "The list is empty"
+    property string placeholderText: qsTrId("UiListView_The_list_is_empty")
 
     readonly property var realColumnsWidthModel: d.widths
     readonly property var realHeaderAlignmentModel: d.headerAlignments
@@ -169,6 +173,18 @@ FocusScope {
         spacing: root.columnSpacing
         columnWidthModel: root.realColumnsWidthModel
         alignmentModel: root.realHeaderAlignmentModel
+    }
+
+    Text {
+        objectName: "listPlaceholder"
+        anchors.centerIn: list
+        width: list.width - 4 * Style.baseWidth
+        visible: list.count === 0 && text !== ""
+        text: root.placeholderText
+        font: Style.list.fontItem
+        color: Style.list.itemTextColor
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
     }
 
     ListView {

@@ -16,11 +16,14 @@ UiPopup {
     // One countdown step; a second unless a test makes it shorter.
     property int countdownInterval: 1000
     property bool isErrorMessage: false
-    property color foregroundColor: isErrorMessage ? Style.paletteColorPureRed : Style.popup.textColor
+    property color foregroundColor: isErrorMessage ? Style.alarmTextColor : Style.popup.textColor
     property real minWidth: 0.3 * Style.implicitWidth
     property real maxHeight: 0.8 * Style.implicitHeight
     property real popupMargins: 12
     property bool waiting: false
+    // A choice that cannot be taken back (turning the station off, a
+    // deletion), known by its icon, is drawn in red beside the safe ones.
+    property var dangerousIcons: ["icon-off", "icon-trash"]
     // How the message is read: rich text by default; plain text keeps line
     // feeds as line breaks and shows outside texts (a device's answer) as
     // they are.
@@ -258,6 +261,8 @@ UiPopup {
                         objectName: "choiceButton" + index
                         title: modelData.text
                         iconName: modelData.icon
+                        backgroundColor: root.dangerousIcons.indexOf(modelData.icon) >= 0 ? Style.paletteColorDarkRed
+                                                                                          : Style.widgetBackgroundColor
                         enabled: !root.waiting || index === root.cancelButtonIndex
                         onClicked: root.validate(index)
                     }

@@ -10,7 +10,7 @@ UiPopup {
     id: root
 
     property bool isErrorMessage: false
-    property color foregroundColor: isErrorMessage ? Style.paletteColorPureRed : Style.popup.textColor
+    property color foregroundColor: isErrorMessage ? Style.alarmTextColor : Style.popup.textColor
     property string btIconName: "icon-ok"
     property string btTitle: qsTrId("ValidationButton_OK")
     property bool btEnabled: true

@@ -32,6 +32,7 @@ FocusScope {
     property alias headerAlignmentModel: list.headerAlignmentModel
     property alias itemsAlignmentModel: list.itemsAlignmentModel
     property alias layoutDelay: list.layoutDelay
+    property alias placeholderText: list.placeholderText
     readonly property alias realColumnsWidthModel: list.realColumnsWidthModel
     readonly property alias realHeaderAlignmentModel: list.realHeaderAlignmentModel
     readonly property alias realItemsAlignmentModel: list.realItemsAlignmentModel

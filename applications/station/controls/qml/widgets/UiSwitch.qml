@@ -39,6 +39,14 @@ FocusScope {
         focused: root.activeFocus
     }
 
+    QtObject {
+        id: d
+        // The side not chosen is greyed, yet readable on a tile: it is a
+        // choice, not a disabled field.
+        readonly property color otherSideColor: root.enabled ? Style.paletteColorNotificationGray
+                                                             : Style.field.textColorDisabled
+    }
+
     Row {
         id: row
         anchors.verticalCenter: parent.verticalCenter
@@ -50,7 +58,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: root.leftText
             font: styles.fontText
-            color: root.checked ? Style.field.textColorDisabled : styles.foregroundColor
+            color: root.checked ? d.otherSideColor : styles.foregroundColor
 
             MouseArea {
                 anchors.fill: parent
@@ -104,7 +112,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: root.rightText
             font: styles.fontText
-            color: root.checked ? styles.foregroundColor : Style.field.textColorDisabled
+            color: root.checked ? styles.foregroundColor : d.otherSideColor
 
             MouseArea {
                 anchors.fill: parent

@@ -305,8 +305,8 @@ UiFieldBackground {
         visible: root.headerText !== ""
         text: root.headerText
         font: root.styles.fontTitle
+        // A placeholder is not made faint: it is read too.
         color: root.styles.foregroundColor
-        opacity: root.title !== "" ? 1 : 0.6
         elide: Text.ElideRight
     }
 
@@ -315,6 +315,8 @@ UiFieldBackground {
         objectName: "textFlickable"
         anchors.fill: parent
         anchors.margins: root.borderMargin
+        // The text ends before the insert button, which it never runs under.
+        anchors.rightMargin: root.borderMargin + (insertItem.visible ? insertItem.width + Style.baseHeight : 0)
         clip: true
         contentWidth: editor.width
         contentHeight: editor.height

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import App 1.0
 import Station.Controls 1.0
 
@@ -79,11 +80,21 @@ Item {
             width: parent.width - (helpPanel.visible ? helpPanel.width + parent.spacing : 0)
             height: parent.height
 
+            // The information scrolls; the update itself stays at the
+            // tile's foot, whole, however long the list above it.
             Flickable {
-                anchors.fill: parent
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: updateArea.top
+                anchors.bottomMargin: Style.defSpacing
                 contentHeight: column.height
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {
+                    objectName: "systemUpdateScrollBar"
+                    policy: parent.contentHeight > parent.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                }
 
                 Column {
                     id: column
@@ -151,42 +162,51 @@ Item {
                             text: modelData.name + " - " + modelData.url
                         }
                     }
+                }
+            }
 
-                    UiFileSelector {
-                        id: fileSelector
-                        objectName: "updateFileSelector"
-                        width: Math.min(parent.width, Style.field.implicitWidth * 2)
-                        //% "System update file"
-                        title: qsTrId("MaintenanceSystemUpdate_System_update_file")
-                        fileTypeFilter: ["*.update", "*.upgrade"]
-                        folderRole: FolderAlias.C_folderRoleUsb
-                        hidePreview: true
-                        targetUsage: "update"
-                        onFilePathSelected: {
-                            d.fileChosen = filePath !== ""
-                            d.failed = false
-                        }
-                    }
+            Column {
+                id: updateArea
+                objectName: "systemUpdateArea"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                spacing: Style.defSpacing
 
-                    UiButton {
-                        objectName: "updateButton"
-                        iconName: "icon-download"
-                        //% "Update HALVO Corvel"
-                        title: qsTrId("MaintenanceSystemUpdate_Update_HALVO_Corvel")
-                        // Disabled from the click until the answer, and for good after a success.
-                        enabled: d.fileChosen && !d.loading && !d.loaded
-                        onClicked: d.install()
+                UiFileSelector {
+                    id: fileSelector
+                    objectName: "updateFileSelector"
+                    width: Math.min(parent.width, Style.field.implicitWidth * 2)
+                    //% "System update file"
+                    title: qsTrId("MaintenanceSystemUpdate_System_update_file")
+                    fileTypeFilter: ["*.update", "*.upgrade"]
+                    folderRole: FolderAlias.C_folderRoleUsb
+                    hidePreview: true
+                    targetUsage: "update"
+                    onFilePathSelected: {
+                        d.fileChosen = filePath !== ""
+                        d.failed = false
                     }
+                }
 
-                    UiLabel {
-                        id: errorLabel
-                        objectName: "updateErrorLabel"
-                        width: parent.width
-                        isError: true
-                        visible: d.failed
-                        //% "Error: invalid update file"
-                        text: qsTrId("MaintenanceSystemUpdate_Error__invalid_update_file")
-                    }
+                UiButton {
+                    objectName: "updateButton"
+                    iconName: "icon-download"
+                    //% "Update HALVO Corvel"
+                    title: qsTrId("MaintenanceSystemUpdate_Update_HALVO_Corvel")
+                    // Disabled from the click until the answer, and for good after a success.
+                    enabled: d.fileChosen && !d.loading && !d.loaded
+                    onClicked: d.install()
+                }
+
+                UiLabel {
+                    id: errorLabel
+                    objectName: "updateErrorLabel"
+                    width: updateArea.width
+                    isError: true
+                    visible: d.failed
+                    //% "Error: invalid update file"
+                    text: qsTrId("MaintenanceSystemUpdate_Error__invalid_update_file")
                 }
             }
         }

@@ -52,6 +52,19 @@ UiTile {
         return true
     }
 
+    // Every action of the step is done OK: the rework only waits for its end.
+    readonly property bool allDone: {
+        if (!choosing)
+            return false
+        var actions = step.actions
+        for (var i = 0; actions && i < actions.length; ++i) {
+            var action = actions.item(i)
+            if (!action || action.status !== DAbstractGui.CeGsSuccess)
+                return false
+        }
+        return actions && actions.length > 0
+    }
+
     // Read again whenever the logged-in user changes.
     readonly property bool userMayRework: { d.userRevision; return d.allowed(AppRights.C_usRework) }
     readonly property bool userMaySkip: { d.userRevision; return d.allowed(AppRights.C_usSkipAbort) }
@@ -61,7 +74,8 @@ UiTile {
 
     visible: holding || choosing
     color: Style.backgroundColor
-    border.color: Style.velmarRouge
+    // Red says that something failed; a choice to make is an instruction.
+    border.color: holding ? Style.velmarRouge : Style.widgetBackgroundColor
     border.width: Style.baseHeight / 2
     margins: 2 * Style.defMargin
     height: column.height + 2 * margins
@@ -91,12 +105,15 @@ UiTile {
             width: parent.width
             wrapMode: Text.WordWrap
             font: Style.prodTiles.titleFont
-            color: Style.velmarRouge
+            color: root.holding ? Style.alarmTextColor : Style.prodTiles.foregroundColor
             text: root.holding
                   //% "%1 failed: the run waits until it is done again or skipped."
                   ? qsTrId("ProdFailureNotice_Action_failed").arg(root.failedAction.name)
-                  //% "Choose in the list of actions the one to do again."
-                  : qsTrId("ProdFailureNotice_Choose_the_action")
+                  : root.allDone
+                    //% "Every action of the step is done OK."
+                    ? qsTrId("ProdFailureNotice_All_done")
+                    //% "Choose in the list of actions the one to do again."
+                    : qsTrId("ProdFailureNotice_Choose_the_action")
         }
 
         Text {

@@ -295,6 +295,9 @@ RootTileBase {
                     id: rowCheck
                     objectName: "stepCheck"
                     anchors.verticalCenter: parent.verticalCenter
+                    // A row is lower than a field: the box keeps within it.
+                    markSize: Math.round(0.7 * row.height)
+                    height: row.height
                     checked: row.checked
                     enabled: row.selectable
                     opacity: enabled ? 1 : 0.3
@@ -330,7 +333,7 @@ RootTileBase {
                     name: row.status === DAbstractGui.CeGsFailure ? "icon-cancel"
                                                                  : row.status === DAbstractGui.CeGsSuccess ? "icon-ok"
                                                                                                           : ""
-                    color: row.status === DAbstractGui.CeGsFailure ? Style.paletteColorRed : Style.paletteColorGreen
+                    color: row.status === DAbstractGui.CeGsFailure ? Style.alarmTextColor : Style.widgetSuccessBorderColor
                 }
             }
 

@@ -79,6 +79,9 @@ RootTileBase {
                 width: parent.width
                 height: parent.height - nameFilter.height - exportButton.height - 2 * parent.spacing
                 selection: true
+                // Only the stations that answer on the network are listed: say so when none does.
+                //% "No other workstation answers on the network. A workstation of the Workstations tile shows here once it is connected."
+                placeholderText: qsTrId("ClonePanel_No_connected_workstation")
             }
             UiButton {
                 id: exportButton

@@ -12,6 +12,9 @@ ListView {
 
     property bool selection: false
     readonly property var profilesManager: typeof profiles !== "undefined" ? profiles : null
+    // What the list says while it lists no station.
+    //% "No workstation yet: add one with Create new."
+    property string placeholderText: qsTrId("ProfilesList_No_workstation_yet")
 
     clip: true
     currentIndex: -1
@@ -21,6 +24,19 @@ ListView {
         currentIndex = -1
         if (profilesManager)
             profilesManager.unselectProfilesList()
+    }
+
+    Text {
+        objectName: "listPlaceholder"
+        parent: root
+        anchors.centerIn: parent
+        width: root.width - 4 * Style.baseWidth
+        visible: root.count === 0 && text !== ""
+        text: root.placeholderText
+        font: Style.list.fontItem
+        color: Style.list.itemTextColor
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
     }
 
     // The row's fill and the current row's frame are those of every list.

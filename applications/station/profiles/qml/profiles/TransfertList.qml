@@ -58,6 +58,20 @@ Column {
         height: root.listHeight
         clip: true
         model: root.model
+
+        Text {
+            objectName: "listPlaceholder"
+            parent: list
+            anchors.centerIn: parent
+            width: list.width - 4 * Style.baseWidth
+            visible: list.count === 0
+            //% "No sequence transferred yet."
+            text: qsTrId("TransfertList_Nothing_transferred_yet")
+            font: Style.list.fontItem
+            color: Style.list.itemTextColor
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
         delegate: Item {
             readonly property var look: root.statusLook(model.status)
             objectName: "transferRow_" + model.fileName

@@ -261,6 +261,8 @@ Item {
                             if (!d.hasAction)
                                 return
                             root.currentAction.program = String(Math.round(contentValue))
+                            // The former program's values go at once: they are not this one's.
+                            d.presetData = ({})
                             root.be.requestPresetData()
                         }
                     }

@@ -64,7 +64,9 @@ Qan.NodeItem {
             minimumPointSize: 4
             font.pointSize: 12
             wrapMode: Text.WordWrap
-            color: nodeItem.iconColor
+            // Words on the pale square: the step's colour marks its frame
+            // and icon, the words take the page's deep blue to be read.
+            color: Style.widgetBackgroundColorDarker
         }
     }
 
@@ -121,9 +123,18 @@ Qan.NodeItem {
 
     // The label lies beside the node's square, outside the node item: a
     // click on it chooses the step as a click on the square does.
+    // A minimized step's label is centred in a wide column: the area
+    // covers the words, not the empty column around them, which a narrow
+    // graph cuts.
     MouseArea {
         objectName: "stepInfoMouseArea"
-        anchors.fill: infoColumn
+        readonly property bool minimized: nodeItem.step !== null && nodeItem.step.isMinimized
+        readonly property real wordsWidth: Math.min(infoColumn.width, titleText.contentWidth)
+        x: infoColumn.x + (minimized ? (infoColumn.width - wordsWidth) / 2 : 0)
+        y: infoColumn.y
+        z: infoColumn.z
+        width: minimized ? wordsWidth : infoColumn.width
+        height: infoColumn.height
         enabled: infoColumn.visible
         onClicked: nodeItem.click(mapToItem(nodeItem, mouse.x, mouse.y), mouse.modifiers)
         onDoubleClicked: nodeItem.doubleClick(mapToItem(nodeItem, mouse.x, mouse.y))

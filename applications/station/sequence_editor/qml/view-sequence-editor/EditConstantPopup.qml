@@ -118,7 +118,7 @@ UiPopup {
                 anchors.left: parent.left
                 anchors.right: buttons.left
                 anchors.verticalCenter: parent.verticalCenter
-                color: Style.paletteColorPureRed
+                color: Style.alarmTextColor
                 text: d.errorText
                 elide: Text.ElideRight
             }

@@ -26,6 +26,8 @@ Rectangle {
         anchors.centerIn: parent
         height: parent.height * 0.6
         name: root.iconName
-        color: Style.getStepCaterogyColor(root.category)
+        // The lightest step colours are shaded a little on the white tile, so
+        // that every icon stands out from it (3:1 at least).
+        color: Qt.darker(Style.getStepCaterogyColor(root.category), 1.2)
     }
 }

@@ -51,6 +51,9 @@ Flickable {
     QtObject {
         id: d
         property Item floating: null
+        // The tile just tapped rather than dragged, which says how a step comes in.
+        property Item tappedTile: null
+        property point pressPoint: Qt.point(0, 0)
     }
 
     Component {
@@ -106,6 +109,7 @@ Flickable {
                         onPressed: {
                             var parentItem = root.dragParent ? root.dragParent : root
                             var centre = mapToItem(parentItem, mouse.x, mouse.y)
+                            d.pressPoint = Qt.point(mouse.x, mouse.y)
                             d.floating = floatingTile.createObject(parentItem, {
                                 "objectName": "draggedStepTile",
                                 "dragSource": tileArea, "title": tile.title, "iconName": tile.iconName, "category": tile.category,
@@ -115,6 +119,13 @@ Flickable {
                         // The drag is still active here: drop first, then let go.
                         onReleased: {
                             var copy = d.floating
+                            // Let go where it was taken: a tap, which adds nothing.
+                            var tapped = copy && Math.abs(mouse.x - d.pressPoint.x) < 8
+                                         && Math.abs(mouse.y - d.pressPoint.y) < 8
+                            if (tapped) {
+                                d.tappedTile = tile
+                                hintTimer.restart()
+                            }
                             if (copy && copy.Drag.active)
                                 copy.Drag.drop()
                             drag.target = null
@@ -133,12 +144,25 @@ Flickable {
                         }
                     }
                     UiToolTip {
-                        visible: tileArea.containsMouse && !tileArea.pressed
+                        visible: tileArea.containsMouse && !tileArea.pressed && d.tappedTile !== tile
                         text: tile.toolTip
+                    }
+                    UiToolTip {
+                        objectName: "dragHint"
+                        delay: 0
+                        visible: d.tappedTile === tile
+                        //% "Drag the step onto a link of the graph to add it there."
+                        text: qsTrId("ToolBarRepeater_Drag_onto_a_link")
                     }
                 }
             }
         }
+    }
+
+    Timer {
+        id: hintTimer
+        interval: 4000
+        onTriggered: d.tappedTile = null
     }
 
     // Takes only the wheel; presses go to the tiles. It lies over the

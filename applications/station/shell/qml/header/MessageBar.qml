@@ -74,6 +74,20 @@ TopBar {
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         onCountChanged: Qt.callLater(bar.scrollToNewest)
 
+        Text {
+            objectName: "messagePlaceholder"
+            parent: messageList
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            height: messageList.rowHeight
+            visible: messageList.count === 0
+            //% "No message"
+            text: qsTrId("MessageBar_No_message")
+            color: "white"
+            font: Style.fontSmallLabel
+            verticalAlignment: Text.AlignVCenter
+        }
+
         delegate: Item {
             width: messageList.width
             height: Math.max(messageText.implicitHeight, messageList.rowHeight)

@@ -72,7 +72,7 @@ Item {
         choices.push(qsTrId("FileBrowserPanel_Cancel"))
         glyphs.push("icon-cancel")
         powerPopup.show(choices,
-                        //% "The station will turn off in a few seconds."
+                        //% "The station turns off when the countdown ends."
                         qsTrId("TopHeader_The_application_will_turn_off_in_few_seconds"),
                         "", glyphs, 0, choices.length - 1)
         if (application.busyBeforeShutdown) {

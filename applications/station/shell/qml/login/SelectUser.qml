@@ -106,7 +106,7 @@ Rectangle {
             width: parent.width
             visible: root.errorShown
             text: d.errorMessage
-            color: Style.paletteColorRed
+            color: Style.alarmTextColor
             font: Style.fontH3M
             wrapMode: Text.WordWrap
             maximumLineCount: 2

@@ -65,7 +65,8 @@ UiBasePage {
         id: leftColumn
         width: page.width * Style.maintenanceLeftColumnFactor
         height: page.height
-        color: Style.widgetBackgroundColorLighter
+        // The tabs are written white: on the widgets' blue they read as choices.
+        color: Style.widgetBackgroundColor
 
         Column {
             anchors.fill: parent

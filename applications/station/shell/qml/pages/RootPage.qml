@@ -349,7 +349,12 @@ Item {
 
     // -- The brand corner --------------------------------------------------
 
+    // Shown on the bare menu only: over any other page it stood on help
+    // texts, scroll bars and list rows.
     Rectangle {
+        objectName: "brandCorner"
+        visible: opacity > 0
+        opacity: brandLogoWhite.opacity
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: Style.brandCorner.margin

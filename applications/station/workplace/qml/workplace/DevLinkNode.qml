@@ -45,7 +45,9 @@ Qan.NodeItem {
             minimumPixelSize: 6
             font.pixelSize: Style.baseHeight * 2
             font.family: Style.fontFamily
-            color: Style.foregroundColor
+            // Small on the pale circle: deep and bold enough to read.
+            font.bold: true
+            color: Style.widgetBackgroundColorDarker
             text: nodeItem.link ? nodeItem.link.title : ""
         }
     }
