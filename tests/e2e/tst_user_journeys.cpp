@@ -186,6 +186,25 @@ public:
         });
     }
 
+    /*!
+     * The lines of the message bar, opened as a person opens it to read
+     * them all, and closed again.
+     */
+    QStringList messageBarLines()
+    {
+        const QString bar = QStringLiteral("messageBar");
+        if (!window().click(bar) || !window().waitForProperty(bar, QString(), QStringLiteral("opened"), true))
+            return { QStringLiteral("(the message bar does not open: %1)").arg(window().lastError()) };
+        QStringList lines;
+        for (const StationTest::ScreenText &seen : m_walker->survey().seenTexts())
+            if (seen.path.contains(QLatin1String("messageList")))
+                lines.append(seen.plainText());
+        look(QStringLiteral("message bar opened"));
+        window().click(bar);
+        window().waitForProperty(bar, QString(), QStringLiteral("closed"), true);
+        return lines;
+    }
+
     //! From now on, only what the station asks of the screwdriver from here counts for tighten() and freedOn().
     void watchScrewdriver() { m_requestsSeen = m_controller.peer().requests().size(); }
 
@@ -498,6 +517,14 @@ void TestUserJourneys::anOkRun()
     QCOMPARE(end.value(QStringLiteral("sequence_progress")).toString(), QStringLiteral("DONE"));
     QCOMPARE(end.value(QStringLiteral("sequence_status")).toString(), QStringLiteral("OK"));
     QCOMPARE(end.value(QStringLiteral("user_logged")).toString(), c_operator.name);
+
+    // The station ran its services and its controller all along: the
+    // operator's message bar holds none of the developers' lines they log.
+    const QStringList barLines = journey.messageBarLines();
+    for (const QString &line : barLines)
+        for (const QString &developerText : { QStringLiteral("QUuid("), QStringLiteral("[-- <<"),
+                 QStringLiteral("DMqttService"), QStringLiteral("DTracesManager:"), QStringLiteral("(the message bar") })
+            QVERIFY2(!line.contains(developerText), qPrintable(barLines.join(QLatin1Char('\n'))));
 
     QVERIFY2(journey.finish(), qPrintable(journey.why()));
     // Checked last, so that a run whose verdict did not show is still checked outside.

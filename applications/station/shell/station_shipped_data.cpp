@@ -134,7 +134,7 @@ bool StationShippedData::installCatalogue(const QString &catalogueFilePath, cons
     if (replace) {
         if (!copyWhole(shipped, catalogueFilePath))
             return false;
-        D_STATIC_LOG(info) << "INFO: Product catalogue" << shippedVersion << "installed into" << catalogueFilePath;
+        D_STATIC_LOG(debug) << "Product catalogue" << shippedVersion << "installed into" << catalogueFilePath;
     }
 
     bool ok = true;
@@ -157,7 +157,7 @@ bool StationShippedData::installUsbRegister(const QString &registerFilePath) con
         return true;
     if (!copyWhole(shipped, registerFilePath))
         return false;
-    D_STATIC_LOG(info) << "INFO: USB device register installed into" << registerFilePath;
+    D_STATIC_LOG(debug) << "USB device register installed into" << registerFilePath;
     return true;
 }
 
@@ -196,7 +196,7 @@ QString StationShippedData::installDefaultTemplate(const QString &templatesDirec
         if (!current.isNull() && copy == current)
             return QString();
         if (copy.isNull() || !isShippedDefaultTemplate(copy)) {
-            D_STATIC_LOG(info) << "INFO: Report template" << target
+            D_STATIC_LOG(debug) << "Report template" << target
                                << "differs from every default this station shipped: left as it is;"
                                << "the default has a newer form at" << shipped;
             return QString();
@@ -205,8 +205,8 @@ QString StationShippedData::installDefaultTemplate(const QString &templatesDirec
     if (!copyWhole(shipped, target))
         return QString();
     if (present.isEmpty())
-        D_STATIC_LOG(info) << "INFO: Report template" << name << "installed into" << templatesDirectoryPath;
+        D_STATIC_LOG(debug) << "Report template" << name << "installed into" << templatesDirectoryPath;
     else
-        D_STATIC_LOG(info) << "INFO: Report template" << target << "of an earlier version replaced by its current form";
+        D_STATIC_LOG(debug) << "Report template" << target << "of an earlier version replaced by its current form";
     return name;
 }
