@@ -34,6 +34,7 @@
 #include <pdfdoclib/d_pdf_image.h>
 #include <station/common/station_platform_layers.h>
 #include <station/common/text_mask.h>
+#include <station/common/display_numbers.h>
 
 #include <QQmlEngine>
 
@@ -92,6 +93,8 @@ void registerStationQmlTypes()
     });
     // The masks of the barcode settings and of the user input steps.
     TextMaskPatterns::registerQmlSingleton();
+    // Numbers in the station's language on the screens.
+    DisplayNumbersQml::registerQmlSingleton();
 
     // The storage folders' roles and kinds, which the file selector names.
     Folder::registerClass();

@@ -5920,5 +5920,41 @@
         <source>Version</source>
         <translation>Version</translation>
     </message>
+    <message id="RunVerdictBanner_Close">
+        <source>Close the verdict</source>
+        <translation>Fermer le verdict</translation>
+    </message>
+    <message id="RunVerdict_Rework_ended_OK">
+        <source>%1: the rework ended OK</source>
+        <translation>%1 : la retouche s&apos;est terminée OK</translation>
+    </message>
+    <message id="RunVerdict_Run_ended_OK">
+        <source>%1: the run ended OK</source>
+        <translation>%1 : le cycle s&apos;est terminé OK</translation>
+    </message>
+    <message id="RunVerdict_Rework_ended_NOK">
+        <source>%1: the rework ended not OK</source>
+        <translation>%1 : la retouche s&apos;est terminée NOK</translation>
+    </message>
+    <message id="RunVerdict_Run_ended_NOK">
+        <source>%1: the run ended not OK</source>
+        <translation>%1 : le cycle s&apos;est terminé NOK</translation>
+    </message>
+    <message id="RunVerdict_Rework_stopped">
+        <source>%1: the rework was stopped before its end</source>
+        <translation>%1 : la retouche a été arrêtée avant sa fin</translation>
+    </message>
+    <message id="RunVerdict_Run_stopped">
+        <source>%1: the run was stopped before its end</source>
+        <translation>%1 : le cycle a été arrêté avant sa fin</translation>
+    </message>
+    <message id="RunVerdict_Last_result">
+        <source>Last result, %1: %2</source>
+        <translation>Dernier résultat, %1 : %2</translation>
+    </message>
+    <message id="RunVerdict_Skipped">
+        <source>Skipped: %1</source>
+        <translation>Passés : %1</translation>
+    </message>
 </context>
 </TS>
