@@ -38,6 +38,11 @@ QString DisplayNumbersQml::decimalPoint() const
     return DisplayNumbers::locale().decimalPoint();
 }
 
+QString DisplayNumbersQml::localeName() const
+{
+    return DisplayNumbers::locale().name();
+}
+
 void DisplayNumbersQml::registerQmlSingleton()
 {
     static const bool registered = [] {

@@ -52,11 +52,14 @@ class DisplayNumbersQml : public QObject
 
     //! The decimal mark of the station's language.
     Q_PROPERTY(QString decimalPoint READ decimalPoint CONSTANT)
+    //! The station's language for Qt.locale(): "fr_FR". A language change restarts the station.
+    Q_PROPERTY(QString localeName READ localeName CONSTANT)
 
 public:
     using QObject::QObject;
 
     QString decimalPoint() const;
+    QString localeName() const;
     Q_INVOKABLE QString text(const QString &text) const { return DisplayNumbers::text(text); }
     Q_INVOKABLE QString number(double value, int decimals = -1) const { return DisplayNumbers::number(value, decimals); }
 

@@ -749,7 +749,7 @@
     </message>
     <message id="ConfigurationNetwork_mac_adress_">
         <source>MAC address</source>
-        <translation>Adresse MAC</translation>
+        <translation>Adresse MAC </translation>
     </message>
     <message id="ConfigurationNetwork_Mask">
         <source>Mask</source>
@@ -1529,7 +1529,7 @@
     </message>
     <message id="DCmdStartExternalResults_connection_failed_retrying">
         <source>Connection failed, retrying</source>
-        <translation>Échec de la connexion, nouvelle tentative</translation>
+        <translation>Échec de la connexion, nouvelle tentative </translation>
     </message>
     <message id="DCmdStartExternalResults_failed_to_get_response_from_halvo">
         <source>The other station did not answer</source>
@@ -1557,7 +1557,7 @@
     </message>
     <message id="DCmdStartStep_out_of_range">
         <source>Out of range</source>
-        <translation>Hors limites</translation>
+        <translation>Hors limites </translation>
     </message>
     <message id="DCmdStartStep_Upper_limit">
         <source>Upper limit</source>
@@ -2209,11 +2209,11 @@
     </message>
     <message id="EditTighteningActionParameters_Point_number">
         <source>Point number</source>
-        <translation>Numéro du point</translation>
+        <translation>Numéro du point </translation>
     </message>
     <message id="EditTighteningActionParameters_point_number">
         <source>point number</source>
-        <translation>numéro du point</translation>
+        <translation>numéro du point </translation>
     </message>
     <message id="ERROR_No_file_found_with_this_reference">
         <source>No file found with this reference</source>
@@ -2337,7 +2337,7 @@
     </message>
     <message id="ExternalTighteningStepParameters_Number_of_positions">
         <source>Number of positions</source>
-        <translation>Nombre de positions</translation>
+        <translation>Nombre de positions </translation>
     </message>
     <message id="ExternalTighteningStepParameters_Positioning">
         <source>Positioning</source>
@@ -3204,7 +3204,7 @@
     </message>
     <message id="MaintenanceSystemUpdate_serial_number">
         <source>Serial number</source>
-        <translation>Numéro de série</translation>
+        <translation>Numéro de série </translation>
     </message>
     <message id="MaintenanceSystemUpdate_Software_version_">
         <source>Software version:</source>
@@ -3712,7 +3712,7 @@
     </message>
     <message id="Profiles_Export_config_to">
         <source>Export the configuration to</source>
-        <translation>Exporter la configuration vers</translation>
+        <translation>Exporter la configuration vers </translation>
     </message>
     <message id="ProfilesEdition_Comm_Popup_Title">
         <source>Communication parameters</source>
@@ -4488,7 +4488,7 @@
     </message>
     <message id="serial_device_selection_Linked_to">
         <source>Linked to</source>
-        <translation>Relié à</translation>
+        <translation>Relié à </translation>
     </message>
     <message id="serial_device_selection_No_device_selected">
         <source>No device selected</source>
@@ -4958,7 +4958,7 @@
     </message>
     <message id="TighteningActionPopupCameraPositionPage_Angle_control">
         <source>Angle control</source>
-        <translation>Contrôle de l&apos;angle</translation>
+        <translation>Contrôle de l&apos;angle </translation>
     </message>
     <message id="TighteningActionPopupCameraPositionPage_Angle_control_degrees">
         <source>Angle control (°)</source>
@@ -5030,7 +5030,7 @@
     </message>
     <message id="TighteningActionPopupDataPage_bit_ID">
         <source>bit ID</source>
-        <translation>ID de l&apos;embout</translation>
+        <translation>ID de l&apos;embout </translation>
     </message>
     <message id="TighteningActionPopupDataPage_Bit_ID">
         <source>Bit ID</source>
@@ -5042,7 +5042,7 @@
     </message>
     <message id="TighteningActionPopupDataPage_program_number">
         <source>program number</source>
-        <translation>numéro de programme</translation>
+        <translation>numéro de programme </translation>
     </message>
     <message id="TighteningActionPopupDataPage_Program_number">
         <source>Program number</source>
@@ -5118,7 +5118,7 @@
     </message>
     <message id="TighteningActionPopupTargetPage_Color">
         <source>Color</source>
-        <translation>Couleur</translation>
+        <translation>Couleur </translation>
     </message>
     <message id="TighteningActionPopupTargetPage_Preview">
         <source>Preview</source>
@@ -5238,7 +5238,7 @@
     </message>
     <message id="ToolBackupStepParameters_Backup_file_not_copied">
         <source>The backup file could not be taken into the sequence</source>
-        <translation>Le fichier de sauvegarde n&apos;a pas pu être intégré à la séquence</translation>
+        <translation>Le fichier de sauvegarde n&apos;a pas pu être intégré à la séquence </translation>
     </message>
     <message id="ToolBackupStepParameters_Backup_name">
         <source>Backup name</source>
@@ -5530,7 +5530,7 @@
     </message>
     <message id="usb_device_configuration_Serial number">
         <source>Serial number</source>
-        <translation>Numéro de série</translation>
+        <translation>Numéro de série </translation>
     </message>
     <message id="usb_device_configuration_set_usb_device">
         <source>Set USB device</source>

@@ -646,7 +646,8 @@ void TestReportEngine::translationsFollowTheReportLanguage_data()
     QTest::addColumn<QStringList>("codes");
 
     const QString french = QStringLiteral("Titre=Poste ST1;");
-    const QString frenchValues = QStringLiteral("Couple: 4.50, Angle: 91");
+    // The values as the station's language writes them; a French pair has a space before its colon.
+    const QString frenchValues = QStringLiteral("Couple : 4,50, Angle : 91");
     const QStringList frenchCodes { "State=Terminé;", "Result=Passé;", "Result=OK;" };
     const QString english = QStringLiteral("Title=Station ST1;");
     const QString englishValues = QStringLiteral("Torque: 4.50, Angle: 91");
@@ -655,7 +656,9 @@ void TestReportEngine::translationsFollowTheReportLanguage_data()
     QTest::newRow("the same code") << "fr_FR" << "fr_FR" << french << frenchValues << frenchCodes;
     QTest::newRow("the bare language") << "fr" << "fr_FR" << french << frenchValues << frenchCodes;
     QTest::newRow("another country's form") << "fr_CA" << "fr_FR" << french << frenchValues << frenchCodes;
-    QTest::newRow("another language") << "fr" << "de_DE" << english << englishValues << englishCodes;
+    // Without its texts, a German station's report still writes its numbers the German way.
+    QTest::newRow("another language") << "fr" << "de_DE" << english << QStringLiteral("Torque: 4,50, Angle: 91")
+                                      << englishCodes;
     QTest::newRow("the template's own") << "fr" << "en_GB" << english << englishValues << englishCodes;
     QTest::newRow("no language chosen") << "fr" << "" << english << englishValues << englishCodes;
 }
@@ -670,7 +673,8 @@ void TestReportEngine::translationsFollowTheReportLanguage()
 
     // A text without a translation stays as written, and so do the values
     // put into the texts: a message never changes a value, and a code named
-    // for one placeholder prints translated there only.
+    // for one placeholder prints translated there only. The recorded
+    // numbers a pair shows are written in the report's language.
     const QString report = QStringLiteral(
         "<report>"
         "<reportHeader height=\"28\">"
@@ -705,7 +709,8 @@ void TestReportEngine::translationsFollowTheReportLanguage()
 
     const QString pdf = path(QStringLiteral("translated.pdf"));
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
-    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n'));
+    // A no-break space reads as any space.
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).replace(QChar(0xa0), QLatin1Char(' '));
     QVERIFY2(text.contains(title), qPrintable(text));
     QVERIFY2(text.contains(values), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Untranslated=DONE;")), qPrintable(text));
@@ -747,7 +752,7 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
     QTest::newRow("English") << QStringLiteral("en_GB")
                              << QStringList { "Tightening report", "Station: ST1", "Serial number: A1234",
                                               "Operator: operator1", "Step", "Settings and limits", "Result",
-                                              "Comments", "Program: 2, Retries: 1, Lower limit: 4",
+                                              "Comments", "Program: 2, Retries: 1, Lower limit: 4.5",
                                               "Torque: 4.52, Angle: 91", "Torque unit: Nm", "Status: DONE",
                                               "SKIP", "SEQUENCE NOTES" }
                              << QStringList { "Rapport de vissage", "Poste", "Couple", "Terminé", "Passé",
@@ -755,12 +760,13 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
     QTest::newRow("French") << QStringLiteral("fr_FR")
                             << QStringList { "Rapport de vissage", "Poste : ST1", "Numéro de série : A1234",
                                              "Opérateur : operator1", "Étape", "Paramètres et limites", "Résultat",
-                                             "Commentaires", "Programme: 2", "Tentatives: 1",
-                                             "inférieure: 4", "Couple: 4.52", "Angle: 91",
+                                             "Commentaires", "Programme : 2", "Tentatives : 1",
+                                             "inférieure : 4,5", "Couple : 4,52", "Angle : 91",
                                              "Torque unit: Nm", "Line stopped", "État : Terminé", "Passé",
                                              "Notes de séquence" }
                             << QStringList { "Tightening report", "Station:", "Serial number", "Settings and limits",
-                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES" };
+                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES", "4.52",
+                                             "Couple:", "4.5," };
 }
 
 void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
@@ -778,7 +784,7 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
           QStringLiteral("event_comment") },
         { { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Door hinge"), QStringLiteral("Screw 1"),
             QStringLiteral("2026-12-19 10:01:00"),
-            QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4,\"upperLimit\":5}"),
+            QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4.5,\"upperLimit\":5}"),
             QStringLiteral("{\"convertedTorque\":452,\"snugTorqueAngle\":91}"), QStringLiteral("OK"),
             QStringLiteral("operator1"), QString() },
           { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Door hinge"), QStringLiteral("Screw 2"),
