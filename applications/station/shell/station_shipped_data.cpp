@@ -60,6 +60,7 @@ const char *const c_shippedDefaultTemplateForms[] = {
     "7fe3d8a95876d9569ca6a755b997689c374e174a1ac3ace1b842b1acdaab22a8",
     "783e92fd3ae4f4905d974cc045b7e2dcfc74af3ca15426c5d655d117eb9887c0",
     "f8a631650f9dc34198dda1582ff4346514bb442f4237900875c5f38506fd3ca1",
+    "90ba3c1e97f7d49f92a7ec14c5f9aa96cb52f98260687dc739d4f9816b33e32c",
 };
 
 // A default template is a few kilobytes: a file far larger is no copy of one and is not read.

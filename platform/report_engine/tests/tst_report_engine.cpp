@@ -754,16 +754,16 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
                                               "Operator: operator1", "Step", "Settings and limits", "Result",
                                               "Comments", "Program: 2, Retries: 1, Lower limit: 4.5",
                                               "Torque: 4.52, Angle: 91", "Torque unit: Nm", "Status: DONE",
-                                              "SKIP", "SEQUENCE NOTES" }
+                                              "SKIP", "SEQUENCE NOTES", "Line: Default line" }
                              << QStringList { "Rapport de vissage", "Poste", "Couple", "Terminé", "Passé",
-                                              "Notes de séquence" };
+                                              "Notes de séquence", "Ligne par défaut" };
     QTest::newRow("French") << QStringLiteral("fr_FR")
                             << QStringList { "Rapport de vissage", "Poste : ST1", "Numéro de série : A1234",
                                              "Opérateur : operator1", "Étape", "Paramètres et limites", "Résultat",
                                              "Commentaires", "Programme : 2", "Tentatives : 1",
                                              "inférieure : 4,5", "Couple : 4,52", "Angle : 91",
-                                             "Torque unit: Nm", "Line stopped", "État : Terminé", "Passé",
-                                             "Notes de séquence" }
+                                             "Torque unit : Nm", "Line stopped", "État : Terminé", "Passé",
+                                             "Notes de séquence", "Ligne : Ligne par défaut" }
                             << QStringList { "Tightening report", "Station:", "Serial number", "Settings and limits",
                                              "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES", "4.52",
                                              "Couple:", "4.5," };
@@ -792,7 +792,9 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
             QStringLiteral("SKIP"), QStringLiteral("operator1"), QString() } }));
     QScopedPointer<QStandardItemModel> sequenceData(tableModel(
         { QStringLiteral("name"), QStringLiteral("value") },
-        { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") }, { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") } }));
+        { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") }, { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") },
+          // The line a station names at its first start.
+          { QStringLiteral("production_line_name"), QStringLiteral("Default line") } }));
     QScopedPointer<QStandardItemModel> comments(tableModel(
         { QStringLiteral("datetime"), QStringLiteral("user_id"), QStringLiteral("origin"), QStringLiteral("comment") },
         { { QStringLiteral("2026-12-19 10:30:00"), QStringLiteral("operator1"), QStringLiteral("SEQUENCE NOTES"),
@@ -809,8 +811,8 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
 
     const QString pdf = path(QStringLiteral("default_%1.pdf").arg(language));
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
-    // Long cells wrap: the words are compared, not where the lines break.
-    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).simplified();
+    // Long cells wrap: the words are compared, not where the lines break; a no-break space reads as any.
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).replace(QChar(0xa0), QLatin1Char(' ')).simplified();
     for (const QString &shown : expected)
         QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" missing from\n") + text));
     for (const QString &notShown : absent)
