@@ -776,8 +776,8 @@
         <translation>Commentaires</translation>
     </message>
     <message id="ConfigurationPage_Communication">
-        <source>Communication</source>
-        <translation>Communication</translation>
+        <source>Services</source>
+        <translation>Services</translation>
     </message>
     <message id="ConfigurationPage_Directories">
         <source>Directories</source>
@@ -2193,7 +2193,7 @@
     </message>
     <message id="EditSequencePanel_Job_Name">
         <source>Job Name</source>
-        <translation>Nom du travail</translation>
+        <translation>Nom de la séquence</translation>
     </message>
     <message id="EditTighteningActionParameters_Apply_tolerances_to_all_action">
         <source>Apply tolerances to all actions</source>
@@ -3240,7 +3240,7 @@
     </message>
     <message id="MainToolBar_Save_job">
         <source>Save job</source>
-        <translation>Enregistrer le travail</translation>
+        <translation>Enregistrer la séquence</translation>
     </message>
     <message id="MainToolBar_Version_">
         <source>Version:</source>
@@ -3823,8 +3823,8 @@
         <translation>Groupes d&apos;utilisateurs</translation>
     </message>
     <message id="Right_Access_JobManager">
-        <source>Job manager</source>
-        <translation>Gestionnaire de travaux</translation>
+        <source>Sequence manager</source>
+        <translation>Gestionnaire de séquences</translation>
     </message>
     <message id="Right_Access_Maintenance">
         <source>Maintenance</source>
@@ -3843,7 +3843,7 @@
         <translation>Résultats</translation>
     </message>
     <message id="Right_Access_Workspace">
-        <source>Workspace</source>
+        <source>Workplace</source>
         <translation>Espace de travail</translation>
     </message>
     <message id="Right_Allow_Logout">
@@ -4224,11 +4224,11 @@
     </message>
     <message id="SequenceEditor_Job_ID">
         <source>Job ID</source>
-        <translation>ID du travail</translation>
+        <translation>ID de la séquence</translation>
     </message>
     <message id="SequenceEditor_Job_Name">
         <source>Job Name</source>
-        <translation>Nom du travail</translation>
+        <translation>Nom de la séquence</translation>
     </message>
     <message id="SequenceEditor_Minor_change_detected">
         <source>Only minor changes were made. Save them as a new revision, or in the current revision?</source>
@@ -4391,8 +4391,8 @@
         <translation>Le poste est occupé : réessayez dans un instant</translation>
     </message>
     <message id="Sequencer_PreValidation_JobNotPending">
-        <source>This job is not waiting to be run</source>
-        <translation>Ce travail n&apos;est pas en attente d&apos;exécution</translation>
+        <source>This sequence is not waiting to be run</source>
+        <translation>Cette séquence n&apos;est pas en attente d&apos;exécution</translation>
     </message>
     <message id="Sequencer_PreValidation_NothingToReset">
         <source>There is no run to reset</source>
@@ -4464,7 +4464,7 @@
     </message>
     <message id="SequencesList_Job_Name">
         <source>Job name</source>
-        <translation>Nom du travail</translation>
+        <translation>Nom de la séquence</translation>
     </message>
     <message id="SequencesList_Return">
         <source>Return</source>
@@ -5205,8 +5205,8 @@
         <translation>Importer</translation>
     </message>
     <message id="TilesPage_Job_manager">
-        <source>Job manager</source>
-        <translation>Gestionnaire de travaux</translation>
+        <source>Sequence manager</source>
+        <translation>Gestionnaire de séquences</translation>
     </message>
     <message id="TilesPage_Maintenance">
         <source>Maintenance</source>
@@ -5230,7 +5230,7 @@
     </message>
     <message id="TilesPage_workstations">
         <source>Workstations</source>
-        <translation>Postes</translation>
+        <translation>Profils de poste</translation>
     </message>
     <message id="ToolBackupStepParameters_Backup_failed">
         <source>The backup failed</source>
@@ -5742,7 +5742,7 @@
     </message>
     <message id="WorkplaceProfileBar_no_workstation_selected">
         <source>No workstation selected</source>
-        <translation>Aucun poste choisi</translation>
+        <translation>Aucun profil de poste choisi</translation>
     </message>
     <message id="ServiceItemBase_Notice_Plain">
         <source>This service runs without TLS: anyone on the network can use it.</source>
@@ -5813,12 +5813,12 @@
         <translation>Connexion...</translation>
     </message>
     <message id="SequenceEditor_Job_Name_no_spaces">
-        <source>A job name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
-        <translation>Un nom de travail n&apos;a pas d&apos;espace. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+        <source>A sequence name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
+        <translation>Un nom de séquence n&apos;a pas d&apos;espace. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
     </message>
     <message id="SequenceEditor_Job_Name_refused_character">
-        <source>&quot;%1&quot; cannot be in a job name. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
-        <translation>« %1 » ne peut pas figurer dans un nom de travail. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+        <source>&quot;%1&quot; cannot be in a sequence name. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
+        <translation>« %1 » ne peut pas figurer dans un nom de séquence. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
     </message>
     <message id="SequenceEditor_Job_Name_rule">
         <source>Letters, digits and $ % # + - only, kept in lower case.</source>

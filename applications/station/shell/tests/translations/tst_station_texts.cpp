@@ -200,6 +200,7 @@ private slots:
     void frenchKeepsThePlacesOfTheValues();
     void frenchLabelsBeforeAColonEndWithANoBreakSpace();
     void theBuiltFrenchIsTheCommittedOne();
+    void theEnglishFileSpellsTheSourcesOldTextsRight();
     void eachTextIsWrittenOnceBesideItsIdentifier();
 
 private:
@@ -347,6 +348,32 @@ void TestStationTexts::theBuiltFrenchIsTheCommittedOne()
     // The English text of the program, not the identifier, in the English file.
     QCOMPARE(m_englishFile.translate(nullptr, "SelectUser_Login"), QStringLiteral("Login"));
     QCOMPARE(m_frenchFile.translate(nullptr, "SelectUser_Login"), QStringLiteral("Connexion"));
+}
+
+// A few texts stay in the sources as they were first written ("Mecanical",
+// "Users settings"): the English file spells them right. Each correction is
+// of the sources' text of today (the French file's source, which lupdate
+// keeps current), so that a text changed since never keeps a stale one.
+void TestStationTexts::theEnglishFileSpellsTheSourcesOldTextsRight()
+{
+    QString error;
+    const QMap<QString, Message> corrections
+        = readTranslations(StationTest::sourcePath(QStringLiteral(STATION_TRANSLATIONS_ENGLISH_TS_FILE)), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(corrections.contains(QStringLiteral("ConfigurationRavikParameters_Mechanical")));
+    QStringList wrong;
+    for (auto it = corrections.cbegin(); it != corrections.cend(); ++it) {
+        const QString built = m_englishFile.translate(nullptr, it.key().toUtf8().constData());
+        if (!m_identifiers.contains(it.key()) || it->source != m_french.value(it.key()).source
+            || it->translation.isEmpty() || it->translation == it->source || !it->type.isEmpty() || built != it->translation)
+            wrong.append(it.key() + QStringLiteral(": \"") + it->source + QStringLiteral("\" read \"") + built
+                + QLatin1Char('"'));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("English corrections that do not hold ") + report(wrong)));
+    // The sources keep their text; a person reads it spelt right.
+    QCOMPARE(m_french.value(QStringLiteral("ConfigurationRavikParameters_Mechanical")).source, QStringLiteral("Mecanical"));
+    QCOMPARE(m_englishFile.translate(nullptr, "ConfigurationRavikParameters_Mechanical"), QStringLiteral("Mechanical"));
+    QCOMPARE(m_englishFile.translate(nullptr, "ProfilesEdition_halvo_ip"), QStringLiteral("Halvo Corvel IP address"));
 }
 
 /*
