@@ -57,20 +57,31 @@ QVariantList publicChannels(const QVariantMap &byId)
 
 } // namespace
 
-ToolChain chain(quint16 port, const QVariantMap &device)
+QStringList addressParameterNames(const QString &language)
+{
+    return language == QLatin1String("fr_FR") ? QStringList { QStringLiteral("Hôte"), QStringLiteral("Port") }
+                                              : QStringList { QStringLiteral("Host"), QStringLiteral("Port") };
+}
+
+ToolChain chain(quint16 port, const QVariantMap &device, const QString &language)
 {
     // What the workplace editor shows of an element and lets a person set:
     // the controller's address, the screwdriver's serial number, the
     // device's register map; the catalogue's references, as the editor
-    // leaves them, give the drawing its pictures.
+    // leaves them, give the drawing its pictures. A French integrator
+    // names them in French.
+    const bool french = language == QLatin1String("fr_FR");
+    const QStringList address = addressParameterNames(language);
     const QVariantMap driverSettings { { QStringLiteral("parameters"),
-        QVariantList { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"),
+        QVariantList { parameter(QStringLiteral("host"), address.at(0), QStringLiteral("127.0.0.1"),
                            QStringLiteral("public")),
-            parameter(QStringLiteral("port"), QStringLiteral("Port"), int(port), QStringLiteral("public")) } } };
+            parameter(QStringLiteral("port"), address.at(1), int(port), QStringLiteral("public")) } } };
     const QVariantMap toolSettings { { QStringLiteral("parameters"),
-        QVariantList { parameter(QStringLiteral("serialNumber"), QStringLiteral("Serial number"),
+        QVariantList { parameter(QStringLiteral("serialNumber"),
+                           french ? QStringLiteral("Numéro de série") : QStringLiteral("Serial number"),
                            QStringLiteral("QS-0042"), QStringLiteral("public")),
-            parameter(QStringLiteral("name"), QStringLiteral("Name"), c_toolName, QString()) } },
+            parameter(QStringLiteral("name"), french ? QStringLiteral("Nom") : QStringLiteral("Name"), c_toolName,
+                QString()) } },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     QVariantMap deviceSettings = device;
     const QString channels = QStringLiteral("channels");

@@ -27,8 +27,15 @@ QStringList pluginTargets();
 using ChainIds = StationTest::ChainIds;
 using TighteningAction = StationTest::TighteningAction;
 
-//! The chain for the controller on 127.0.0.1:\a port, the device configured with \a device.
-ToolChain chain(quint16 port, const QVariantMap &device);
+/*!
+ * The chain for the controller on 127.0.0.1:\a port, the device configured
+ * with \a device; the parameters the editor shows named as an integrator of
+ * a station of \a language ("en_GB", "fr_FR") names them.
+ */
+ToolChain chain(quint16 port, const QVariantMap &device, const QString &language = QStringLiteral("en_GB"));
+
+//! The names chain() gives the driver's host and port parameters in \a language.
+QStringList addressParameterNames(const QString &language);
 
 /*!
  * Writes, whole or not at all, the element file \a path: the workspace's

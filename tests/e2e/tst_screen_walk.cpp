@@ -113,7 +113,7 @@ public:
         setup.shippedData = true;
         setup.editorOnly = m_station == Station::EditorOnly;
         setup.chainIds = { StationTest::ChainIds::create() };
-        setup.chains = { QuendoStation::chain(m_controller.port(), QuendoController::deviceConfiguration()) };
+        setup.chains = { QuendoStation::chain(m_controller.port(), QuendoController::deviceConfiguration(), m_language) };
         if (!m_program.prepare(setup))
             return false;
         m_program.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -321,6 +321,15 @@ public:
             m_walker->fault(view, QStringLiteral("the verdict is gone %1 ms after the run's end").arg(sinceEnd.elapsed()));
     }
 
+    //! The last run's verdict on the menu the operator came back to, as the view \a view.
+    void verdictOnTheMenu(const QString &view)
+    {
+        if (waitUntil([&] { return onMenu() && shown(QStringLiteral("tilesRunVerdict")); }))
+            m_walker->look(view, QStringLiteral("tilesRunVerdict"));
+        else
+            m_walker->fault(view, QStringLiteral("the last run's verdict is not on the menu"));
+    }
+
     void walkProduction(const QString &who)
     {
         const QString view = QStringLiteral("production ") + who;
@@ -360,6 +369,7 @@ public:
         window().key(QStringLiteral("Return"));
         verdict(view + QStringLiteral(" verdict OK"), QStringLiteral("success"), sinceEnd);
         waitUntil([&] { return onMenu(); });
+        verdictOnTheMenu(view + QStringLiteral(" verdict OK on the menu"));
 
         // A NOK run: the failed screw holds the step (the notice says what
         // to do), the operator skips it with a comment, the run ends NOK and
@@ -404,6 +414,7 @@ public:
         m_walker->look(view + QStringLiteral(" NOK comment"), QStringLiteral("NokCommentPannel"));
         window().type(QStringLiteral("nokCommentField"), QString(), QStringLiteral("Screw 1 stripped"));
         back(view + QStringLiteral(" NOK comment"), QStringLiteral("continueButton"), [&] { return onMenu(); });
+        verdictOnTheMenu(view + QStringLiteral(" verdict NOK on the menu"));
     }
 
     void walkRework(const QString &who)
@@ -430,10 +441,12 @@ public:
             return;
         }
         m_walker->look(view + QStringLiteral(" results"), QStringLiteral("tilePanelLoader"));
-        // The NOK run of the production walk.
+        // The NOK run of the production walk, on the panel's list (the menu's
+        // verdict behind the panel names it too).
         bool picked = false;
+        const QRect results = m_walker->itemRect(QStringLiteral("resultsList"), panel);
         for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
-            if (text.plainText().contains(QLatin1String("BR-0002"))) {
+            if (text.plainText().contains(QLatin1String("BR-0002")) && results.contains(text.visiblePart().center())) {
                 picked = window().clickAt(text.visiblePart().center());
                 break;
             }
@@ -690,8 +703,9 @@ public:
     //! The driver's host and port, each opened in the element pane: they read as typed.
     void walkDriverAddress(const QString &page, const QRect &pane)
     {
-        const QList<QPair<QString, QString>> shownValues { { QStringLiteral("Host"), QStringLiteral("127.0.0.1") },
-            { QStringLiteral("Port"), QString::number(m_controller.port()) } };
+        const QStringList names = QuendoStation::addressParameterNames(m_language);
+        const QList<QPair<QString, QString>> shownValues { { names.at(0), QStringLiteral("127.0.0.1") },
+            { names.at(1), QString::number(m_controller.port()) } };
         for (const auto &[name, value] : shownValues) {
             const QString view = QStringLiteral("%1 %2").arg(page, name);
             if (!m_walker->clickText(name, pane)) {

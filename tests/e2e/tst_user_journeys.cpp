@@ -186,6 +186,25 @@ public:
         });
     }
 
+    /*!
+     * The lines of the message bar, opened as a person opens it to read
+     * them all, and closed again.
+     */
+    QStringList messageBarLines()
+    {
+        const QString bar = QStringLiteral("messageBar");
+        if (!window().click(bar) || !window().waitForProperty(bar, QString(), QStringLiteral("opened"), true))
+            return { QStringLiteral("(the message bar does not open: %1)").arg(window().lastError()) };
+        QStringList lines;
+        for (const StationTest::ScreenText &seen : m_walker->survey().seenTexts())
+            if (seen.path.contains(QLatin1String("messageList")))
+                lines.append(seen.plainText());
+        look(QStringLiteral("message bar opened"));
+        window().click(bar);
+        window().waitForProperty(bar, QString(), QStringLiteral("closed"), true);
+        return lines;
+    }
+
     //! From now on, only what the station asks of the screwdriver from here counts for tighten() and freedOn().
     void watchScrewdriver() { m_requestsSeen = m_controller.peer().requests().size(); }
 
@@ -262,6 +281,33 @@ public:
                 && window().property(notifier, QString(), QStringLiteral("kind")).toString() == kind
                 && window().property(notifier, QString(), QStringLiteral("message")).toString().contains(serial);
         });
+    }
+
+    /*!
+     * Waits until the page the operator came back to (the menu, or the
+     * production choice the station opened) shows the last run's verdict
+     * \a headline; its text \a part ("runVerdictLastResult",
+     * "runVerdictDetails") then, or the headline seen when it never showed.
+     */
+    QString verdict(const QString &headline, const QString &part = QStringLiteral("runVerdictHeadline"))
+    {
+        QString shownBanner;
+        const bool seen = waitUntil([&] {
+            for (const QString &banner : { QStringLiteral("tilesRunVerdict"), QStringLiteral("selectionRunVerdict") }) {
+                if (m_person.shown(banner)
+                    && window().property(QStringLiteral("runVerdictHeadline"), banner, QStringLiteral("text")).toString()
+                        == headline) {
+                    shownBanner = banner;
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (!seen)
+            return QStringLiteral("(no verdict \"%1\": %2)")
+                .arg(headline, window().property(QStringLiteral("runVerdictHeadline"), QStringLiteral("tilesRunVerdict"),
+                                   QStringLiteral("text")).toString());
+        return window().property(part, shownBanner, QStringLiteral("text")).toString();
     }
 
     //! Waits until the NOK comment is asked of the operator.
@@ -458,10 +504,14 @@ void TestUserJourneys::anOkRun()
     QVERIFY(journey.waitForRegister(c_stepTypeRegister, c_userInputType));
     QVERIFY(journey.answerFrame(QStringLiteral("F-1234")));
 
-    // The page gives way to the next product, the run's verdict over it.
+    // The page gives way to the next product, the run's verdict over it,
+    // and on the page the operator comes back to it stays, with the last screw.
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
     const bool verdictShown = journey.waitForVerdict(QStringLiteral("success"), serial);
     journey.look(QStringLiteral("OK run end"));
+    const QString lastResult = journey.verdict(serial + QStringLiteral(": the run ended OK"), QStringLiteral("runVerdictLastResult"));
+    QVERIFY2(lastResult.startsWith(QStringLiteral("Last result, Screw-2: ")) && lastResult.contains(QStringLiteral("12.05")),
+        qPrintable(lastResult));
 
     // Outside: the database closed OK with both screws and the frame number.
     const QJsonObject run = journey.runRecords(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
@@ -499,6 +549,14 @@ void TestUserJourneys::anOkRun()
     QCOMPARE(end.value(QStringLiteral("sequence_status")).toString(), QStringLiteral("OK"));
     QCOMPARE(end.value(QStringLiteral("user_logged")).toString(), c_operator.name);
 
+    // The station ran its services and its controller all along: the
+    // operator's message bar holds none of the developers' lines they log.
+    const QStringList barLines = journey.messageBarLines();
+    for (const QString &line : barLines)
+        for (const QString &developerText : { QStringLiteral("QUuid("), QStringLiteral("[-- <<"),
+                 QStringLiteral("DMqttService"), QStringLiteral("DTracesManager:"), QStringLiteral("(the message bar") })
+            QVERIFY2(!line.contains(developerText), qPrintable(barLines.join(QLatin1Char('\n'))));
+
     QVERIFY2(journey.finish(), qPrintable(journey.why()));
     // Checked last, so that a run whose verdict did not show is still checked outside.
     QVERIFY2(verdictShown, "the run's verdict is not shown");
@@ -527,7 +585,9 @@ void TestUserJourneys::aNokRunWithItsComment()
     QVERIFY2(journey.filesOf(serial, QStringLiteral("*.pdf")).isEmpty(), qPrintable(journey.program().files().join(QLatin1Char('\n'))));
     QVERIFY(journey.giveNokComment(QStringLiteral("Screw 1 stripped")));
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
+    const QString nokVerdict = journey.verdict(serial + QStringLiteral(": the run ended not OK"));
     journey.look(QStringLiteral("NOK run end"));
+    QCOMPARE(nokVerdict, serial + QStringLiteral(": the run ended not OK"));
 
     // Outside: the database closed not OK, holding the stripped screw and the comment.
     const QJsonObject run = journey.runRecords(serial, QStringLiteral("K"), [](const QJsonObject &contents) {
@@ -628,7 +688,9 @@ void TestUserJourneys::aNokRunReworkedToOk()
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
     QVERIFY(!window.property(QStringLiteral("reworkFrame"), QString(), QStringLiteral("visible")).toBool());
     QVERIFY2(journey.waitForVerdict(QStringLiteral("success"), serial), "the rework's verdict is not shown");
+    const QString reworkVerdict = journey.verdict(serial + QStringLiteral(": the rework ended OK"));
     journey.look(QStringLiteral("rework end"));
+    QCOMPARE(reworkVerdict, serial + QStringLiteral(": the rework ended OK"));
 
     // Outside: the run is done OK now, its old failed files gone, both comments kept.
     const QJsonObject run = journey.runRecords(serial, QStringLiteral("O"), [](const QJsonObject &contents) {
@@ -707,7 +769,9 @@ void TestUserJourneys::aSkippedStepWithItsComment()
     QVERIFY2(asked, qPrintable(QStringLiteral("no NOK comment is asked: ") + journey.why()));
     QVERIFY(journey.giveNokComment(QStringLiteral("Sent to the repair bench")));
     QVERIFY2(journey.waitForRunLeft(), qPrintable(journey.why()));
+    const QString skipVerdict = journey.verdict(serial + QStringLiteral(": the run ended not OK"), QStringLiteral("runVerdictDetails"));
     journey.look(QStringLiteral("skipped run end"));
+    QVERIFY2(skipVerdict.startsWith(QStringLiteral("Skipped: 1 · ")), qPrintable(skipVerdict));
 
     // Outside: the skipped step with its comment, and no tightening.
     const QJsonObject run = journey.runRecords(serial, QStringLiteral("K"), [](const QJsonObject &contents) {

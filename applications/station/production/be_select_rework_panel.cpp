@@ -115,7 +115,7 @@ BeSelectReworkPanel::~BeSelectReworkPanel()
     disconnectSequencer();
     // A run loaded for rework and not handed over would hold the sequencer.
     if (!m_finished && m_sequencer->functionMode() == Sequencer::C_functionModeSequenceRework) {
-        D_LOG(info) << "[-- GUI --] : Rework selection closed before the hand-over, the loaded rework is aborted";
+        D_LOG(debug) << "[-- GUI --] : Rework selection closed before the hand-over, the loaded rework is aborted";
         m_sequencer->abortRework();
     }
 }

@@ -1,4 +1,5 @@
 #include <station/production/launch_controller.h>
+#include <station/production/run_verdict.h>
 #include <station/production/launch_controller_p.h>
 
 #include <station/common/d_internal_serial_number_manager.h>
@@ -57,6 +58,9 @@ LaunchController::LaunchController(StationApplication::FunctionModeStack &modes,
 
     connect(handshake, &LaunchHandshake::launchRequested, this, &LaunchController::sigRequestSequenceLaunch);
     connect(handshake, &LaunchHandshake::launchAccepted, this, &LaunchController::sigSequenceLaunchValid);
+    d->verdict = new RunVerdict(this);
+    // A run is on its way: the last one's verdict has been seen.
+    connect(handshake, &LaunchHandshake::launchAccepted, d->verdict, &RunVerdict::clear);
     connect(handshake, &LaunchHandshake::launchRefused, this, &LaunchController::sigSequenceLaunchInvalid);
     connect(handshake, &LaunchHandshake::popupCancelRequested, this, &LaunchController::sigRequestPopupCancel);
     connect(handshake, &LaunchHandshake::stopRequested, this, &LaunchController::sigRequestSequenceStop);
@@ -95,6 +99,7 @@ void LaunchController::setVersionsSource(VersionsSource source)
 void LaunchController::registerQmlSingleton(LaunchController *controller)
 {
     s_qmlInstance = controller;
+    RunVerdict::registerQmlType();
     static std::once_flag registered;
     std::call_once(registered, [] {
         qmlRegisterSingletonType<LaunchController>("Station.Production", 1, 0, "LaunchController",
@@ -228,8 +233,17 @@ void LaunchController::skipSequence(const int &skipType, const QString &comment)
     if (!StationApplication::loggedUserHoldsRight(
             d->accessControl, AppRights::C_usSkipAbort, QStringLiteral("skipSequence")))
         return;
-    if (Sequencer *sequencer = d->sequencer())
+    if (Sequencer *sequencer = d->sequencer()) {
+        // The rest of the run skipped ends it with no skip of its own to follow.
+        if (skipType == 2 && sequencer->currentSequence())
+            d->verdict->noteSkip();
         sequencer->skip(skipType, comment);
+    }
+}
+
+RunVerdict *LaunchController::runVerdict() const
+{
+    return d->verdict;
 }
 
 void LaunchController::clearSequenceRework()

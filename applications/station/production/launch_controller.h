@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sequencer/controller/sequence_launch_validation.h>
+#include <station/production/run_verdict.h>
 
 #include <QObject>
 #include <QScopedPointer>
@@ -54,6 +55,8 @@ class LaunchController : public QObject
 
     //! The serial number a new run gets when the operator types none; read again at each sigSequenceSelected().
     Q_PROPERTY(QString newDefaultSerialNumber READ getNewDefaultSerialNumber NOTIFY sigSequenceSelected)
+    //! The last run's verdict, for the pages the operator comes back to; a launched run clears it.
+    Q_PROPERTY(RunVerdict *runVerdict READ runVerdict CONSTANT)
 
 public:
     //! The sequencer, or null; with \a make true it may be made first.
@@ -78,6 +81,9 @@ public:
     //! Whose rights the skip asks for (S, or F).
     void setAccessControl(AccessControlManager *accessControl);
     void setVersionsSource(VersionsSource source);
+
+    //! The last run's verdict, owned by the controller; the composition root has it follow the sequencer.
+    RunVerdict *runVerdict() const;
 
     /*!
      * Binds the plant's MQTT service once it started: "start_sequence",

@@ -17,6 +17,7 @@ class AccessControlManager;
 class DBarcodeReader;
 class DBeConfiguration;
 class DInternalSerialNumberManager;
+class RunVerdict;
 
 class LaunchControllerPrivate
 {
@@ -35,6 +36,7 @@ public:
     QPointer<DInternalSerialNumberManager> serialNumbers;
     QPointer<AccessControlManager> accessControl;
     QString selectedSequenceName;
+    RunVerdict *verdict = nullptr;
 
     // Scanned commands: the barcode reader (a child of the controller),
     // the maintenance capture flags and the station's sound player.

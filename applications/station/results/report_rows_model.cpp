@@ -3,6 +3,8 @@
 #include <results_management/d_results_file_info.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlEngine>
 
 #include <mutex>
@@ -50,6 +52,43 @@ QString partOf(const QVariantMap &parts, int role)
 ReportRowsModel::ReportRowsModel(QObject *parent)
     : QIdentityProxyModel(parent)
 {
+    // A run's database is renamed as it closes or is reworked: its report's row is read again.
+    const auto forget = [this] { m_databaseStatus.clear(); };
+    connect(this, &QAbstractItemModel::modelReset, this, forget);
+    connect(this, &QAbstractItemModel::rowsInserted, this, forget);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, forget);
+    connect(this, &QAbstractItemModel::dataChanged, this, forget);
+    connect(this, &QAbstractItemModel::layoutChanged, this, forget);
+}
+
+void ReportRowsModel::setDatabasesFolder(const QString &folder)
+{
+    if (folder == m_databasesFolder)
+        return;
+    m_databasesFolder = folder;
+    m_databaseStatus.clear();
+    emit databasesFolderChanged();
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), { StatusRole });
+}
+
+QString ReportRowsModel::databaseStatus(const QString &run) const
+{
+    if (m_databasesFolder.isEmpty() || run.isEmpty())
+        return {};
+    const auto known = m_databaseStatus.constFind(run);
+    if (known != m_databaseStatus.constEnd())
+        return *known;
+    QString status;
+    const QDir folder(m_databasesFolder);
+    for (const QString &letter : { QStringLiteral("O"), QStringLiteral("K"), QStringLiteral("P") }) {
+        if (QFileInfo(folder.filePath(run + QLatin1Char('_') + letter + QStringLiteral(".sqlite"))).isFile()) {
+            status = letter;
+            break;
+        }
+    }
+    m_databaseStatus.insert(run, status);
+    return status;
 }
 
 void ReportRowsModel::setSourceModel(QAbstractItemModel *sourceModel)
@@ -107,7 +146,18 @@ QVariant ReportRowsModel::data(const QModelIndex &index, int role) const
     // A report named otherwise is known by its name alone.
     if (parts.isEmpty() && role == SerialNumberRole)
         return baseName;
-    return partOf(parts, role);
+    const QString part = partOf(parts, role);
+    if (role != StatusRole || !part.isEmpty() || parts.isEmpty())
+        return part;
+    // The run's parts only name its database: none of them holds a path.
+    QStringList runParts { parts.value(QStringLiteral("serialNumber")).toString(),
+                           parts.value(QStringLiteral("sequenceId")).toString(),
+                           parts.value(QStringLiteral("sequenceVersion")).toString() };
+    const QString sequenceName = parts.value(QStringLiteral("sequenceName")).toString();
+    if (!sequenceName.isEmpty())
+        runParts.append(sequenceName);
+    const QString run = runParts.join(QLatin1Char('_'));
+    return run.contains(QLatin1Char('/')) ? QString() : databaseStatus(run);
 }
 
 QHash<int, QByteArray> ReportRowsModel::roleNames() const

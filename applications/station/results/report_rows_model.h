@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QIdentityProxyModel>
+#include <QString>
 #include <QVector>
 
 /*!
@@ -18,7 +19,7 @@
  * | "sequenceId"       | the sequence reference                                 |
  * | "sequenceName"     | the sequence name                                      |
  * | "version"          | the sequence version (an integer, 0 when unknown)      |
- * | "status"           | "O", "K" or "P" when the name carries it, else empty   |
+ * | "status"           | "O", "K" or "P": the name's, else that of the run's results database in databasesFolder, else empty |
  * | "copy"             | the report's number among its run's reports, else empty |
  * | "lastModifiedDate" | when the file last changed, as a date and time         |
  *
@@ -32,6 +33,13 @@
 class ReportRowsModel : public QIdentityProxyModel
 {
     Q_OBJECT
+
+    /*!
+     * Where the runs' results databases are: a report whose name does not
+     * tell how its run stands ("SN1_J1_1_door.pdf") takes the state of the
+     * run's database there ("SN1_J1_1_door_K.sqlite"). Empty: no such state.
+     */
+    Q_PROPERTY(QString databasesFolder READ databasesFolder WRITE setDatabasesFolder NOTIFY databasesFolderChanged)
 
 public:
     enum Roles {
@@ -50,16 +58,27 @@ public:
     explicit ReportRowsModel(QObject *parent = nullptr);
 
     void setSourceModel(QAbstractItemModel *sourceModel) override;
+    QString databasesFolder() const { return m_databasesFolder; }
+    void setDatabasesFolder(const QString &folder);
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
     //! Registers the QML type, once per process.
     static void registerQmlType();
 
+Q_SIGNALS:
+    void databasesFolderChanged();
+
 private:
+    //! The status letter of the run \a run ("SN1_J1_1_door") read from its database's name; empty when none is there.
+    QString databaseStatus(const QString &run) const;
+
     //! The source's role of the same name as \a role; -1 when it has none.
     int sourceRole(int role) const;
 
     // The source's roles by name, read again with each new source.
     QHash<QByteArray, int> m_sourceRoles;
+    QString m_databasesFolder;
+    // The databases' states by run, looked up once until the rows change.
+    mutable QHash<QString, QString> m_databaseStatus;
 };

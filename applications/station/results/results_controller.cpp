@@ -283,6 +283,11 @@ ResultsController::ResultsController(ReportModels *reportModels, QObject *parent
 
 ResultsController::~ResultsController() = default;
 
+QString ResultsController::databasesFolder() const
+{
+    return d->configuration ? d->configuration->databasesDirectoryPath() : QString();
+}
+
 void ResultsController::setConfiguration(DBeConfiguration *configuration)
 {
     d->configuration = configuration;

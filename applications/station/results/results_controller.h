@@ -123,6 +123,8 @@ public:
     Q_INVOKABLE void deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated);
     //! Lists the PDF reports directory again, unless a listing is under way.
     Q_INVOKABLE void refreshReportList();
+    //! The results databases directory; empty without a configuration.
+    Q_INVOKABLE QString databasesFolder() const;
     /*!
      * Renders the PDF report of the results database \a resultFileName of
      * the results databases directory with the report template

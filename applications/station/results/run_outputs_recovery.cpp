@@ -60,7 +60,7 @@ void RunOutputsRecovery::next()
         return;
     }
     if (m_mayGoOn && !m_mayGoOn()) {
-        D_LOG(info) << "INFO: the outputs of" << m_waiting.size() << "closed runs wait until production allows";
+        D_LOG(debug) << "the outputs of" << m_waiting.size() << "closed runs wait until production allows";
         m_waiting.clear();
         emit finished(m_finished, m_failed, true);
         return;
@@ -98,7 +98,7 @@ void RunOutputsRecovery::outputsMade(bool success, const QString &message, const
     if (!isRunning())
         return;
     if (success) {
-        D_LOG(info) << "INFO: the outputs of the closed run" << m_current.fileName << "are made";
+        D_LOG(debug) << "the outputs of the closed run" << m_current.fileName << "are made";
         ++m_finished;
     } else {
         D_LOG(critical) << "ERROR: the outputs of the closed run" << m_current.fileName

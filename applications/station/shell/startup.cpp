@@ -63,7 +63,7 @@ bool prepareFirstStart(QApplication &application)
     getCurrentSystemLanguage();
     if (!LanguagesManagement::createDefaultConfigurationFiles())
         return false;
-    D_STATIC_LOG(info) << "INFO: First start: default configuration written into" << path;
+    D_STATIC_LOG(debug) << "First start: default configuration written into" << path;
     return true;
 }
 
@@ -74,8 +74,8 @@ DefaultAdminProvisioning provisionDefaultAdministrator()
     const DefaultAdminProvisioning provisioning = DefaultAdminProvisioning::provision();
     switch (provisioning.outcome()) {
     case DefaultAdminProvisioning::Created:
-        D_STATIC_LOG(info) << qUtf8Printable(QStringLiteral(
-            "INFO: First start: this station made its default administrator's name and keeps it in %1, "
+        D_STATIC_LOG(debug) << qUtf8Printable(QStringLiteral(
+            "First start: this station made its default administrator's name and keeps it in %1, "
             "readable by this account only. Log in with that name; change it in that file.")
                                                  .arg(provisioning.filePath()));
         break;

@@ -36,7 +36,7 @@ void reportMissingCommands()
 {
     const QStringList missing = OptionalCommands::missing();
     if (!missing.isEmpty()) {
-        D_STATIC_LOG(info) << qUtf8Printable(QStringLiteral("INFO: Not on this machine, so these features are off: %1")
+        D_STATIC_LOG(debug) << qUtf8Printable(QStringLiteral("Not on this machine, so these features are off: %1")
                                                  .arg(missing.join(QStringLiteral(", "))));
     }
 }

@@ -50,7 +50,7 @@ void quitOnSignal(int signalNumber)
     if (quitting)
         return;
     quitting = true;
-    D_STATIC_LOG(info) << "INFO: Quit requested by signal" << signalNumber;
+    D_STATIC_LOG(debug) << "Quit requested by signal" << signalNumber;
     securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
     if (Application *application = stationApplication())
         application->sltCloseApplication();

@@ -34,6 +34,8 @@
 #include <pdfdoclib/d_pdf_image.h>
 #include <station/common/station_platform_layers.h>
 #include <station/common/text_mask.h>
+#include <station/common/display_numbers.h>
+#include <station/common/station_default_texts.h>
 
 #include <QQmlEngine>
 
@@ -92,6 +94,10 @@ void registerStationQmlTypes()
     });
     // The masks of the barcode settings and of the user input steps.
     TextMaskPatterns::registerQmlSingleton();
+    // Numbers in the station's language on the screens, and the texts the
+    // station made for itself shown in it.
+    DisplayNumbersQml::registerQmlSingleton();
+    StationDefaultTextsQml::registerQmlSingleton();
 
     // The storage folders' roles and kinds, which the file selector names.
     Folder::registerClass();

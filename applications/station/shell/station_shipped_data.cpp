@@ -61,6 +61,8 @@ const char *const c_shippedDefaultTemplateForms[] = {
     "783e92fd3ae4f4905d974cc045b7e2dcfc74af3ca15426c5d655d117eb9887c0",
     "f8a631650f9dc34198dda1582ff4346514bb442f4237900875c5f38506fd3ca1",
     "1f39c56bb04da14ed33c6d8f4564153334b533a1d42e5f9dbe6c77e8416cb97a",
+    "90ba3c1e97f7d49f92a7ec14c5f9aa96cb52f98260687dc739d4f9816b33e32c",
+    "974985636942978d0a9a4dfac0d091e5d3cb27a667a2289ff9c94f884d5f4944",
 };
 
 // A default template is a few kilobytes: a file far larger is no copy of one and is not read.
@@ -135,7 +137,7 @@ bool StationShippedData::installCatalogue(const QString &catalogueFilePath, cons
     if (replace) {
         if (!copyWhole(shipped, catalogueFilePath))
             return false;
-        D_STATIC_LOG(info) << "INFO: Product catalogue" << shippedVersion << "installed into" << catalogueFilePath;
+        D_STATIC_LOG(debug) << "Product catalogue" << shippedVersion << "installed into" << catalogueFilePath;
     }
 
     bool ok = true;
@@ -158,7 +160,7 @@ bool StationShippedData::installUsbRegister(const QString &registerFilePath) con
         return true;
     if (!copyWhole(shipped, registerFilePath))
         return false;
-    D_STATIC_LOG(info) << "INFO: USB device register installed into" << registerFilePath;
+    D_STATIC_LOG(debug) << "USB device register installed into" << registerFilePath;
     return true;
 }
 
@@ -197,7 +199,7 @@ QString StationShippedData::installDefaultTemplate(const QString &templatesDirec
         if (!current.isNull() && copy == current)
             return QString();
         if (copy.isNull() || !isShippedDefaultTemplate(copy)) {
-            D_STATIC_LOG(info) << "INFO: Report template" << target
+            D_STATIC_LOG(debug) << "Report template" << target
                                << "differs from every default this station shipped: left as it is;"
                                << "the default has a newer form at" << shipped;
             return QString();
@@ -206,8 +208,8 @@ QString StationShippedData::installDefaultTemplate(const QString &templatesDirec
     if (!copyWhole(shipped, target))
         return QString();
     if (present.isEmpty())
-        D_STATIC_LOG(info) << "INFO: Report template" << name << "installed into" << templatesDirectoryPath;
+        D_STATIC_LOG(debug) << "Report template" << name << "installed into" << templatesDirectoryPath;
     else
-        D_STATIC_LOG(info) << "INFO: Report template" << target << "of an earlier version replaced by its current form";
+        D_STATIC_LOG(debug) << "Report template" << target << "of an earlier version replaced by its current form";
     return name;
 }

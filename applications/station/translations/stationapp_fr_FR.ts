@@ -757,7 +757,7 @@
     </message>
     <message id="ConfigurationNetwork_mac_adress_">
         <source>MAC address</source>
-        <translation>Adresse MAC</translation>
+        <translation>Adresse MAC&#xa0;</translation>
     </message>
     <message id="ConfigurationNetwork_Mask">
         <source>Mask</source>
@@ -784,8 +784,8 @@
         <translation>Commentaires</translation>
     </message>
     <message id="ConfigurationPage_Communication">
-        <source>Communication</source>
-        <translation>Communication</translation>
+        <source>Services</source>
+        <translation>Services</translation>
     </message>
     <message id="ConfigurationPage_Directories">
         <source>Directories</source>
@@ -1581,7 +1581,7 @@
     </message>
     <message id="DCmdStartExternalResults_connection_failed_retrying">
         <source>Connection failed, retrying</source>
-        <translation>Échec de la connexion, nouvelle tentative</translation>
+        <translation>Échec de la connexion, nouvelle tentative&#xa0;</translation>
     </message>
     <message id="DCmdStartExternalResults_failed_to_get_response_from_halvo">
         <source>The other station did not answer</source>
@@ -1609,7 +1609,7 @@
     </message>
     <message id="DCmdStartStep_out_of_range">
         <source>Out of range</source>
-        <translation>Hors limites</translation>
+        <translation>Hors limites&#xa0;</translation>
     </message>
     <message id="DCmdStartStep_Upper_limit">
         <source>Upper limit</source>
@@ -2245,7 +2245,7 @@
     </message>
     <message id="EditSequencePanel_Job_Name">
         <source>Job Name</source>
-        <translation>Nom du travail</translation>
+        <translation>Nom de la séquence</translation>
     </message>
     <message id="EditTighteningActionParameters_Apply_tolerances_to_all_action">
         <source>Apply tolerances to all actions</source>
@@ -2261,11 +2261,11 @@
     </message>
     <message id="EditTighteningActionParameters_Point_number">
         <source>Point number</source>
-        <translation>Numéro du point</translation>
+        <translation>Numéro du point&#xa0;</translation>
     </message>
     <message id="EditTighteningActionParameters_point_number">
         <source>point number</source>
-        <translation>numéro du point</translation>
+        <translation>numéro du point&#xa0;</translation>
     </message>
     <message id="ERROR_No_file_found_with_this_reference">
         <source>No file found with this reference</source>
@@ -2389,7 +2389,7 @@
     </message>
     <message id="ExternalTighteningStepParameters_Number_of_positions">
         <source>Number of positions</source>
-        <translation>Nombre de positions</translation>
+        <translation>Nombre de positions&#xa0;</translation>
     </message>
     <message id="ExternalTighteningStepParameters_Positioning">
         <source>Positioning</source>
@@ -3308,7 +3308,7 @@
     </message>
     <message id="MaintenanceSystemUpdate_serial_number">
         <source>Serial number</source>
-        <translation>Numéro de série</translation>
+        <translation>Numéro de série&#xa0;</translation>
     </message>
     <message id="MaintenanceSystemUpdate_Software_version_">
         <source>Software version:</source>
@@ -3344,7 +3344,7 @@
     </message>
     <message id="MainToolBar_Save_job">
         <source>Save job</source>
-        <translation>Enregistrer le travail</translation>
+        <translation>Enregistrer la séquence</translation>
     </message>
     <message id="MainToolBar_Version_">
         <source>Version:</source>
@@ -3856,7 +3856,7 @@
     </message>
     <message id="Profiles_Export_config_to">
         <source>Export the configuration to</source>
-        <translation>Exporter la configuration vers</translation>
+        <translation>Exporter la configuration vers&#xa0;</translation>
     </message>
     <message id="ProfilesEdition_Comm_Popup_Title">
         <source>Communication parameters</source>
@@ -3975,8 +3975,8 @@
         <translation>Groupes d&apos;utilisateurs</translation>
     </message>
     <message id="Right_Access_JobManager">
-        <source>Job manager</source>
-        <translation>Gestionnaire de travaux</translation>
+        <source>Sequence manager</source>
+        <translation>Gestionnaire de séquences</translation>
     </message>
     <message id="Right_Access_Maintenance">
         <source>Maintenance</source>
@@ -3995,7 +3995,7 @@
         <translation>Résultats</translation>
     </message>
     <message id="Right_Access_Workspace">
-        <source>Workspace</source>
+        <source>Workplace</source>
         <translation>Espace de travail</translation>
     </message>
     <message id="Right_Allow_Logout">
@@ -4380,11 +4380,11 @@
     </message>
     <message id="SequenceEditor_Job_ID">
         <source>Job ID</source>
-        <translation>ID du travail</translation>
+        <translation>ID de la séquence</translation>
     </message>
     <message id="SequenceEditor_Job_Name">
         <source>Job Name</source>
-        <translation>Nom du travail</translation>
+        <translation>Nom de la séquence</translation>
     </message>
     <message id="SequenceEditor_Minor_change_detected">
         <source>Only minor changes were made. Save them as a new revision, or in the current revision?</source>
@@ -4551,8 +4551,8 @@
         <translation>Le poste est occupé : réessayez dans un instant</translation>
     </message>
     <message id="Sequencer_PreValidation_JobNotPending">
-        <source>This job is not waiting to be run</source>
-        <translation>Ce travail n&apos;est pas en attente d&apos;exécution</translation>
+        <source>This sequence is not waiting to be run</source>
+        <translation>Cette séquence n&apos;est pas en attente d&apos;exécution</translation>
     </message>
     <message id="Sequencer_PreValidation_NothingToReset">
         <source>There is no run to reset</source>
@@ -4624,7 +4624,7 @@
     </message>
     <message id="SequencesList_Job_Name">
         <source>Job name</source>
-        <translation>Nom du travail</translation>
+        <translation>Nom de la séquence</translation>
     </message>
     <message id="SequencesList_Return">
         <source>Return</source>
@@ -4648,7 +4648,7 @@
     </message>
     <message id="serial_device_selection_Linked_to">
         <source>Linked to</source>
-        <translation>Relié à</translation>
+        <translation>Relié à&#xa0;</translation>
     </message>
     <message id="serial_device_selection_No_device_selected">
         <source>No device selected</source>
@@ -5118,7 +5118,7 @@
     </message>
     <message id="TighteningActionPopupCameraPositionPage_Angle_control">
         <source>Angle control</source>
-        <translation>Contrôle de l&apos;angle</translation>
+        <translation>Contrôle de l&apos;angle&#xa0;</translation>
     </message>
     <message id="TighteningActionPopupCameraPositionPage_Angle_control_degrees">
         <source>Angle control (°)</source>
@@ -5190,7 +5190,7 @@
     </message>
     <message id="TighteningActionPopupDataPage_bit_ID">
         <source>bit ID</source>
-        <translation>ID de l&apos;embout</translation>
+        <translation>ID de l&apos;embout&#xa0;</translation>
     </message>
     <message id="TighteningActionPopupDataPage_Bit_ID">
         <source>Bit ID</source>
@@ -5202,7 +5202,7 @@
     </message>
     <message id="TighteningActionPopupDataPage_program_number">
         <source>program number</source>
-        <translation>numéro de programme</translation>
+        <translation>numéro de programme&#xa0;</translation>
     </message>
     <message id="TighteningActionPopupDataPage_Program_number">
         <source>Program number</source>
@@ -5278,7 +5278,7 @@
     </message>
     <message id="TighteningActionPopupTargetPage_Color">
         <source>Color</source>
-        <translation>Couleur</translation>
+        <translation>Couleur&#xa0;</translation>
     </message>
     <message id="TighteningActionPopupTargetPage_Preview">
         <source>Preview</source>
@@ -5365,8 +5365,8 @@
         <translation>Importer</translation>
     </message>
     <message id="TilesPage_Job_manager">
-        <source>Job manager</source>
-        <translation>Gestionnaire de travaux</translation>
+        <source>Sequence manager</source>
+        <translation>Gestionnaire de séquences</translation>
     </message>
     <message id="TilesPage_Maintenance">
         <source>Maintenance</source>
@@ -5390,7 +5390,7 @@
     </message>
     <message id="TilesPage_workstations">
         <source>Workstations</source>
-        <translation>Postes</translation>
+        <translation>Profils de poste</translation>
     </message>
     <message id="ToolBackupStepParameters_Backup_failed">
         <source>The backup failed</source>
@@ -5398,7 +5398,7 @@
     </message>
     <message id="ToolBackupStepParameters_Backup_file_not_copied">
         <source>The backup file could not be taken into the sequence</source>
-        <translation>Le fichier de sauvegarde n&apos;a pas pu être intégré à la séquence</translation>
+        <translation>Le fichier de sauvegarde n&apos;a pas pu être intégré à la séquence&#xa0;</translation>
     </message>
     <message id="ToolBackupStepParameters_Backup_name">
         <source>Backup name</source>
@@ -5690,7 +5690,7 @@
     </message>
     <message id="usb_device_configuration_Serial number">
         <source>Serial number</source>
-        <translation>Numéro de série</translation>
+        <translation>Numéro de série&#xa0;</translation>
     </message>
     <message id="usb_device_configuration_set_usb_device">
         <source>Set USB device</source>
@@ -5902,7 +5902,7 @@
     </message>
     <message id="WorkplaceProfileBar_no_workstation_selected">
         <source>No workstation selected</source>
-        <translation>Aucun poste choisi</translation>
+        <translation>Aucun profil de poste choisi</translation>
     </message>
     <message id="ServiceItemBase_Notice_Plain">
         <source>This service runs without TLS: anyone on the network can use it.</source>
@@ -5973,12 +5973,12 @@
         <translation>Connexion...</translation>
     </message>
     <message id="SequenceEditor_Job_Name_no_spaces">
-        <source>A job name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
-        <translation>Un nom de travail n&apos;a pas d&apos;espace. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+        <source>A sequence name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
+        <translation>Un nom de séquence n&apos;a pas d&apos;espace. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
     </message>
     <message id="SequenceEditor_Job_Name_refused_character">
-        <source>&quot;%1&quot; cannot be in a job name. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
-        <translation>« %1 » ne peut pas figurer dans un nom de travail. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+        <source>&quot;%1&quot; cannot be in a sequence name. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
+        <translation>« %1 » ne peut pas figurer dans un nom de séquence. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
     </message>
     <message id="SequenceEditor_Job_Name_rule">
         <source>Letters, digits and $ % # + - only, kept in lower case.</source>
@@ -6131,6 +6131,210 @@
     <message id="BeServiceBase_Saved_disabled_without_address">
         <source>Without a server address the service cannot connect: it was saved disabled.</source>
         <translation>Sans adresse de serveur, le service ne peut pas se connecter : il a été enregistré désactivé.</translation>
+    </message>
+    <message id="RunVerdictBanner_Close">
+        <source>Close the verdict</source>
+        <translation>Fermer le verdict</translation>
+    </message>
+    <message id="RunVerdict_Rework_ended_OK">
+        <source>%1: the rework ended OK</source>
+        <translation>%1&#xa0;: la retouche s&apos;est terminée OK</translation>
+    </message>
+    <message id="RunVerdict_Run_ended_OK">
+        <source>%1: the run ended OK</source>
+        <translation>%1&#xa0;: le cycle s&apos;est terminé OK</translation>
+    </message>
+    <message id="RunVerdict_Rework_ended_NOK">
+        <source>%1: the rework ended not OK</source>
+        <translation>%1&#xa0;: la retouche s&apos;est terminée NOK</translation>
+    </message>
+    <message id="RunVerdict_Run_ended_NOK">
+        <source>%1: the run ended not OK</source>
+        <translation>%1&#xa0;: le cycle s&apos;est terminé NOK</translation>
+    </message>
+    <message id="RunVerdict_Rework_stopped">
+        <source>%1: the rework was stopped before its end</source>
+        <translation>%1&#xa0;: la retouche a été arrêtée avant sa fin</translation>
+    </message>
+    <message id="RunVerdict_Run_stopped">
+        <source>%1: the run was stopped before its end</source>
+        <translation>%1&#xa0;: le cycle a été arrêté avant sa fin</translation>
+    </message>
+    <message id="RunVerdict_Last_result">
+        <source>Last result, %1: %2</source>
+        <translation>Dernier résultat, %1&#xa0;: %2</translation>
+    </message>
+    <message id="RunVerdict_Skipped">
+        <source>Skipped: %1</source>
+        <translation>Passés&#xa0;: %1</translation>
+    </message>
+    <message id="StationDefault_Default_line">
+        <source>Default line</source>
+        <translation>Ligne par défaut</translation>
+    </message>
+    <message id="StationDefault_Part_missing">
+        <source>Part missing</source>
+        <translation>Pièce manquante</translation>
+    </message>
+    <message id="StationDefault_Defective_thread">
+        <source>Defective thread</source>
+        <translation>Filetage défectueux</translation>
+    </message>
+    <message id="StationDefault_Manually_done">
+        <source>Manually done</source>
+        <translation>Fait à la main</translation>
+    </message>
+    <message id="StationDefault_Other">
+        <source>Other</source>
+        <translation>Autre</translation>
+    </message>
+    <message id="StationDefault_Workplace_Proto_1">
+        <source>Workplace Proto 1</source>
+        <translation>Espace de travail Proto 1</translation>
+    </message>
+    <message id="StationDefault_I_O">
+        <source>I/O</source>
+        <translation>E/S</translation>
+    </message>
+    <message id="StationDefault_Halvo_Corvel_I_O">
+        <source>Halvo Corvel I/O</source>
+        <translation>E/S Halvo Corvel</translation>
+    </message>
+    <message id="StationDemo_Sequence_name">
+        <source>Demo bracket</source>
+        <translation>Équerre de démo</translation>
+    </message>
+    <message id="StationDemo_Drawing_caption">
+        <source>Demo bracket: tighten 1, then 2</source>
+        <translation>Équerre de démo : visser 1, puis 2</translation>
+    </message>
+    <message id="StationDemo_Step_name">
+        <source>Fasten the bracket</source>
+        <translation>Fixer l&apos;équerre</translation>
+    </message>
+    <message id="StationDemo_Screw_name">
+        <source>Screw %1</source>
+        <translation>Vis %1</translation>
+    </message>
+    <message id="StationDemo_Step_instructions">
+        <source>Hold the bracket on the plate, then tighten screw 1 (left) and screw 2 (right).</source>
+        <translation>Tenez l&apos;équerre sur la plaque, puis vissez la vis 1 (à gauche) et la vis 2 (à droite).</translation>
+    </message>
+    <message id="StationDemo_Channel_program_selection">
+        <source>Program selection</source>
+        <translation>Choix du programme</translation>
+    </message>
+    <message id="StationDemo_Channel_tool_lock">
+        <source>Tool lock</source>
+        <translation>Verrouillage de l&apos;outil</translation>
+    </message>
+    <message id="StationDemo_Channel_direction_change">
+        <source>Direction change</source>
+        <translation>Changement de sens</translation>
+    </message>
+    <message id="StationDemo_Channel_direction">
+        <source>Direction</source>
+        <translation>Sens</translation>
+    </message>
+    <message id="StationDemo_Channel_screen_lock">
+        <source>Screen lock</source>
+        <translation>Verrouillage de l&apos;écran</translation>
+    </message>
+    <message id="StationDemo_Channel_motor_running">
+        <source>Motor running</source>
+        <translation>Moteur en marche</translation>
+    </message>
+    <message id="StationDemo_Channel_current_program">
+        <source>Current program</source>
+        <translation>Programme en cours</translation>
+    </message>
+    <message id="StationDemo_Channel_programs">
+        <source>Programs</source>
+        <translation>Programmes</translation>
+    </message>
+    <message id="StationDemo_Channel_tightening_results">
+        <source>Tightening results</source>
+        <translation>Résultats de vissage</translation>
+    </message>
+    <message id="StationDemo_Channel_program_data_layout">
+        <source>Program data layout</source>
+        <translation>Disposition des données de programme</translation>
+    </message>
+    <message id="StationDemo_Channel_tightening_results_layout">
+        <source>Tightening results layout</source>
+        <translation>Disposition des résultats de vissage</translation>
+    </message>
+    <message id="StationDemo_Field_first_register">
+        <source>First register</source>
+        <translation>Premier registre</translation>
+    </message>
+    <message id="StationDemo_Field_number_of_registers">
+        <source>Number of registers</source>
+        <translation>Nombre de registres</translation>
+    </message>
+    <message id="StationDemo_Field_read_from">
+        <source>Read from</source>
+        <translation>Lu depuis</translation>
+    </message>
+    <message id="StationDemo_Field_written_with">
+        <source>Written with</source>
+        <translation>Écrit par</translation>
+    </message>
+    <message id="StationDemo_Field_status">
+        <source>Status</source>
+        <translation>État</translation>
+    </message>
+    <message id="StationDemo_Field_shown_on">
+        <source>Shown on</source>
+        <translation>Affiché sur</translation>
+    </message>
+    <message id="StationDemo_Station_name">
+        <source>Demo station</source>
+        <translation>Poste de démo</translation>
+    </message>
+    <message id="StationDemo_Line_name">
+        <source>Demo line</source>
+        <translation>Ligne de démo</translation>
+    </message>
+    <message id="StationDemo_Company_address">
+        <source>Demo assembly workshop</source>
+        <translation>Atelier d&apos;assemblage de démo</translation>
+    </message>
+    <message id="StationDemo_Report_footer">
+        <source>Demo station: simulated controller, not a production record</source>
+        <translation>Poste de démo : contrôleur simulé, pas un enregistrement de production</translation>
+    </message>
+    <message id="StationDemo_Operators_group">
+        <source>Operators</source>
+        <translation>Opérateurs</translation>
+    </message>
+    <message id="StationDemo_Administrators_group">
+        <source>Administrators</source>
+        <translation>Administrateurs</translation>
+    </message>
+    <message id="StationDemo_Operator_name">
+        <source>Demo operator</source>
+        <translation>Opérateur de démo</translation>
+    </message>
+    <message id="StationDemo_Parameter_host">
+        <source>Host</source>
+        <translation>Hôte</translation>
+    </message>
+    <message id="StationDemo_Parameter_port">
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message id="StationDemo_Parameter_serial_number">
+        <source>Serial number</source>
+        <translation>Numéro de série</translation>
+    </message>
+    <message id="StationDemo_Parameter_name">
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message id="StationDemo_Device_name">
+        <source>Quendo controller</source>
+        <translation>Contrôleur Quendo</translation>
     </message>
 </context>
 </TS>

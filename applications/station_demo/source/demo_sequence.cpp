@@ -10,6 +10,7 @@
 #include <sequencer/model/tightening_action_data.h>
 #include <sequencer/model/workspace_properties.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,15 +67,25 @@ QString saveDemoSequence(const QString &sequencesPath, const QString &templatesP
 
     Sequence sequence;
     sequence.newProject(sequencesPath);
-    if (!sequence.setId(id) || !sequence.setLabel(QStringLiteral("Demo bracket")))
+    //% "Demo bracket"
+    if (!sequence.setId(id) || !sequence.setLabel(qtTrId("StationDemo_Sequence_name")))
         return fail(QStringLiteral("refused identity"));
     sequence.incrementMajorVersion();
     sequence.setStatus(QStringLiteral("V"));
     sequence.setReportTemplate(demoReportTemplate());
 
     // The drawing travels inside the sequence, as the editor packs a
-    // picture; sequences hold pictures, so it is drawn into one first.
-    QImageReader drawing(QStringLiteral(":/station_demo/") + c_drawing);
+    // picture; sequences hold pictures, so it is drawn into one first,
+    // its caption in the station's language.
+    QFile source(QStringLiteral(":/station_demo/") + c_drawing);
+    if (!source.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the drawing is missing from the program"));
+    QByteArray svg = source.readAll();
+    //% "Demo bracket: tighten 1, then 2"
+    const QString caption = qtTrId("StationDemo_Drawing_caption");
+    svg.replace("Demo bracket: tighten 1, then 2", caption.toHtmlEscaped().toUtf8());
+    QBuffer svgData(&svg);
+    QImageReader drawing(&svgData, "svg");
     drawing.setScaledSize(c_pictureSize);
     const QImage rendered = drawing.read();
     QTemporaryDir unpacked;
@@ -95,12 +106,15 @@ QString saveDemoSequence(const QString &sequencesPath, const QString &templatesP
     };
     // The start and the end are known by their ids: the editor draws the chain from the start's.
     add(DAppData::C_seqInStep, DAppData::C_seqInStep, QStringLiteral("start"));
-    NodeInfo *step = add(QStringLiteral("{bracket}"), c_stepType, QStringLiteral("Fasten the bracket"));
+    //% "Fasten the bracket"
+    NodeInfo *step = add(QStringLiteral("{bracket}"), c_stepType, qtTrId("StationDemo_Step_name"));
     add(DAppData::C_seqOutStep, DAppData::C_seqOutStep, QStringLiteral("end"));
     step->setToolUsed(QStringLiteral("tools/tool"), demoToolName());
     for (int screw = 1; screw <= c_screws; ++screw) {
-        auto *action = qobject_cast<TighteningActionData *>(step->createAction(
-            ActionData::getDefaultNewAction(QStringLiteral("Screw %1").arg(screw), c_stepType, false)));
+        //% "Screw %1"
+        const QString screwName = qtTrId("StationDemo_Screw_name").arg(screw);
+        auto *action = qobject_cast<TighteningActionData *>(
+            step->createAction(ActionData::getDefaultNewAction(screwName, c_stepType, false)));
         if (!action)
             return fail(QStringLiteral("refused screw %1").arg(screw));
         action->setProgram(QString::number(c_program));
@@ -111,8 +125,8 @@ QString saveDemoSequence(const QString &sequencesPath, const QString &templatesP
     DGuiMedia *target = media->addDirectTargetMedia();
     target->setType(DMediaConstants::CeMtImage);
     target->setSource(pictureName);
-    media->addDirectInstructions()->setText(
-        QStringLiteral("Hold the bracket on the plate, then tighten screw 1 (left) and screw 2 (right)."));
+    //% "Hold the bracket on the plate, then tighten screw 1 (left) and screw 2 (right)."
+    media->addDirectInstructions()->setText(qtTrId("StationDemo_Step_instructions"));
     graph.insertEdge(DAppData::C_seqInStep.toUtf8(), QByteArrayLiteral("{bracket}"), 0);
     graph.insertEdge(QByteArrayLiteral("{bracket}"), DAppData::C_seqOutStep.toUtf8(), 0);
 

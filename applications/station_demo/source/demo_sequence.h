@@ -16,8 +16,9 @@ QString demoReportTemplate();
  * validated sample sequence \a id: link in → a tightening step "Fasten the
  * bracket" with two screws on program 1 of the demo's screwdriver (one
  * retry each), shown with a drawing of the bracket and its instructions →
- * link out, with the report template of \a templatesPath. Its base name;
- * empty, with \a error, on failure.
+ * link out, with the report template of \a templatesPath. Its names,
+ * instructions and the drawing's caption are in the language of the
+ * station texts installed. Its base name; empty, with \a error, on failure.
  */
 QString saveDemoSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id, QString *error);
 

@@ -99,8 +99,53 @@ QJsonObject parameter(const QString &id, const QString &name, const QJsonValue &
 QJsonObject deviceSettings()
 {
     const QVariantMap configuration = ControllerSimulation::QuendoController::deviceConfiguration();
-    // The names the workplace editor shows, and those of each register field below them.
-    const auto nameOf = [](const QString &id) { return ControllerSimulation::QuendoController::entryName(id); };
+    // The names the workplace editor shows, the words the controller's
+    // device uses when it tells the operator a channel is missing, and
+    // those of each register field below them, in the station's language.
+    const QHash<QString, const char *> names {
+        //% "Program selection"
+        { QStringLiteral("presetChangeV2"), QT_TRID_NOOP("StationDemo_Channel_program_selection") },
+        //% "Tool lock"
+        { QStringLiteral("lockChangeV2"), QT_TRID_NOOP("StationDemo_Channel_tool_lock") },
+        //% "Direction change"
+        { QStringLiteral("directionChangeV2"), QT_TRID_NOOP("StationDemo_Channel_direction_change") },
+        //% "Direction"
+        { QStringLiteral("directionV2"), QT_TRID_NOOP("StationDemo_Channel_direction") },
+        //% "Screen lock"
+        { QStringLiteral("lockScreenV2"), QT_TRID_NOOP("StationDemo_Channel_screen_lock") },
+        //% "Motor running"
+        { QStringLiteral("motorRunV2"), QT_TRID_NOOP("StationDemo_Channel_motor_running") },
+        //% "Current program"
+        { QStringLiteral("currentPresetV2"), QT_TRID_NOOP("StationDemo_Channel_current_program") },
+        //% "Programs"
+        { QStringLiteral("presetsV2"), QT_TRID_NOOP("StationDemo_Channel_programs") },
+        //% "Tightening results"
+        { QStringLiteral("eventDataV2"), QT_TRID_NOOP("StationDemo_Channel_tightening_results") },
+        //% "Program data layout"
+        { QStringLiteral("presetDataKeysV2"), QT_TRID_NOOP("StationDemo_Channel_program_data_layout") },
+        //% "Tightening results layout"
+        { QStringLiteral("eventDataKeysV2"), QT_TRID_NOOP("StationDemo_Channel_tightening_results_layout") },
+        //% "First register"
+        { QStringLiteral("register"), QT_TRID_NOOP("StationDemo_Field_first_register") },
+        //% "Number of registers"
+        { QStringLiteral("size"), QT_TRID_NOOP("StationDemo_Field_number_of_registers") },
+        //% "Read from"
+        { QStringLiteral("readRegisterType"), QT_TRID_NOOP("StationDemo_Field_read_from") },
+        //% "Written with"
+        { QStringLiteral("writeRegisterType"), QT_TRID_NOOP("StationDemo_Field_written_with") },
+        //% "Status"
+        { QStringLiteral("type"), QT_TRID_NOOP("StationDemo_Field_status") },
+        //% "Shown on"
+        { QStringLiteral("display"), QT_TRID_NOOP("StationDemo_Field_shown_on") },
+        // The controller's status rows, named as the channels they read.
+        { QStringLiteral("motorRun"), QT_TRID_NOOP("StationDemo_Channel_motor_running") },
+        { QStringLiteral("direction"), QT_TRID_NOOP("StationDemo_Channel_direction") },
+        { QStringLiteral("currentPreset"), QT_TRID_NOOP("StationDemo_Channel_current_program") },
+    };
+    const auto nameOf = [&names](const QString &id) {
+        const auto name = names.constFind(id);
+        return name == names.constEnd() ? id : qtTrId(*name);
+    };
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
@@ -116,17 +161,14 @@ QJsonObject deviceSettings()
     }
     // The controller's status as its maintenance panel shows it: the rows
     // marked "information", read through the registers above.
-    const QList<QPair<QString, QString>> shownStatus { { QStringLiteral("motorRun"), QStringLiteral("Motor running") },
-        { QStringLiteral("direction"), QStringLiteral("Direction") },
-        { QStringLiteral("currentPreset"), QStringLiteral("Current program") } };
-    for (const auto &status : shownStatus) {
+    for (const QString &status : { QStringLiteral("motorRun"), QStringLiteral("direction"), QStringLiteral("currentPreset") }) {
         const QJsonArray entries { QJsonObject { { QStringLiteral("id"), QStringLiteral("type") },
                                        { QStringLiteral("name"), nameOf(QStringLiteral("type")) },
-                                       { QStringLiteral("value"), status.first } },
+                                       { QStringLiteral("value"), status } },
             QJsonObject { { QStringLiteral("id"), QStringLiteral("display") },
                 { QStringLiteral("name"), nameOf(QStringLiteral("display")) },
                 { QStringLiteral("value"), QStringLiteral("information") } } };
-        channels.append(QJsonObject { { QStringLiteral("id"), status.first }, { QStringLiteral("name"), status.second },
+        channels.append(QJsonObject { { QStringLiteral("id"), status }, { QStringLiteral("name"), nameOf(status) },
             { QStringLiteral("value"), entries }, { QStringLiteral("visibility"), QStringLiteral("public") } });
     }
     // How the register blocks read: entries by id, as every element's parameters are.
@@ -145,6 +187,17 @@ QJsonObject deviceSettings()
 DemoStationFolder::DemoStationFolder(const QString &root)
     : m_root(QDir(root).absolutePath())
 {
+}
+
+void DemoStationFolder::setLanguage(const QString &code)
+{
+    m_language = code;
+}
+
+QString DemoStationFolder::stationName()
+{
+    //% "Demo station"
+    return qtTrId("StationDemo_Station_name");
 }
 
 QString DemoStationFolder::defaultRoot()
@@ -169,6 +222,15 @@ quint16 DemoStationFolder::controllerPort() const
     if (!QFileInfo::exists(path(c_markerFile)) || !JsonTools::readFile(path(c_markerFile), marker))
         return 0;
     return quint16(marker.value(QStringLiteral("controllerPort")).toInt());
+}
+
+QString DemoStationFolder::preparedLanguage() const
+{
+    QJsonObject marker;
+    if (!QFileInfo::exists(path(c_markerFile)) || !JsonTools::readFile(path(c_markerFile), marker))
+        return {};
+    // A folder prepared before the demo spoke other languages is English.
+    return marker.value(QStringLiteral("language")).toString(QStringLiteral("en_GB"));
 }
 
 QString DemoStationFolder::nokFile() const
@@ -233,7 +295,8 @@ bool DemoStationFolder::prepare(quint16 controllerPort, QString *error)
         return false;
     return writeReadme(controllerPort, error)
         && writeJson(path(c_markerFile),
-            { { QStringLiteral("version"), c_version }, { QStringLiteral("controllerPort"), int(controllerPort) } },
+            { { QStringLiteral("version"), c_version }, { QStringLiteral("controllerPort"), int(controllerPort) },
+                { QStringLiteral("language"), m_language } },
             error);
 }
 
@@ -252,11 +315,12 @@ bool DemoStationFolder::writeSystemConfiguration(QString *error) const
     }
     QJsonObject configuration = QJsonDocument::fromJson(delivered.readAll()).object();
     QJsonObject general = configuration.value(QStringLiteral("general")).toObject();
-    general.insert(QStringLiteral("workplace_name"), QStringLiteral("Demo station"));
-    general.insert(QStringLiteral("production_line_name"), QStringLiteral("Demo line"));
+    general.insert(QStringLiteral("workplace_name"), stationName());
+    //% "Demo line"
+    general.insert(QStringLiteral("production_line_name"), qtTrId("StationDemo_Line_name"));
     configuration.insert(QStringLiteral("general"), general);
     QJsonObject regional = configuration.value(QStringLiteral("regionalSettings")).toObject();
-    regional.insert(QStringLiteral("language"), QStringLiteral("en_GB"));
+    regional.insert(QStringLiteral("language"), m_language);
     // The machine's own time zone: the station sets the system's to its
     // configuration's, and a demo has no business changing the clock.
     const QString zone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
@@ -265,17 +329,25 @@ bool DemoStationFolder::writeSystemConfiguration(QString *error) const
     regional.insert(QStringLiteral("city"), slash > 0 ? zone.mid(slash + 1) : zone);
     configuration.insert(QStringLiteral("regionalSettings"), regional);
     QJsonObject templates = configuration.value(QStringLiteral("templates")).toObject();
-    templates.insert(QStringLiteral("company_address"), QStringLiteral("Demo assembly workshop"));
-    templates.insert(QStringLiteral("report_footer"), QStringLiteral("Demo station: simulated controller, not a production record"));
+    //% "Demo assembly workshop"
+    templates.insert(QStringLiteral("company_address"), qtTrId("StationDemo_Company_address"));
+    //% "Demo station: simulated controller, not a production record"
+    templates.insert(QStringLiteral("report_footer"), qtTrId("StationDemo_Report_footer"));
     configuration.insert(QStringLiteral("templates"), templates);
 
     // The operator; the administrator is the station's default administrator,
     // whose name the demo's access settings give.
+    //% "Operators"
+    const QString operators = qtTrId("StationDemo_Operators_group");
+    //% "Administrators"
+    const QString administrators = qtTrId("StationDemo_Administrators_group");
+    //% "Demo operator"
+    const QString operatorName = qtTrId("StationDemo_Operator_name");
     configuration.insert(QStringLiteral("userGroups"),
-        QJsonArray { QJsonObject { { "id", "demo-operators" }, { "name", "Operators" }, { "roles", "O" } },
-            QJsonObject { { "id", "demo-administrators" }, { "name", "Administrators" }, { "roles", "F" } } });
+        QJsonArray { QJsonObject { { "id", "demo-operators" }, { "name", operators }, { "roles", "O" } },
+            QJsonObject { { "id", "demo-administrators" }, { "name", administrators }, { "roles", "F" } } });
     configuration.insert(QStringLiteral("users"),
-        QJsonArray { QJsonObject { { "id", "{2f7c8a61-5d43-4e8b-9a0e-6c1d3b7e9f10}" }, { "name", "Demo operator" },
+        QJsonArray { QJsonObject { { "id", "{2f7c8a61-5d43-4e8b-9a0e-6c1d3b7e9f10}" }, { "name", operatorName },
             { "number", c_operatorNumber }, { "groupId", "demo-operators" }, { "roles", "O" }, { "permanent", true } } });
     return writeJson(configurationDirectory() + QStringLiteral("/config_system.json"), configuration, error);
 }
@@ -286,22 +358,30 @@ bool DemoStationFolder::writeElementsFile(quint16 controllerPort, QString *error
     // workplace editor shows them and lets them be changed. The serial number
     // is the one the controller reports for its screwdriver, as on a
     // commissioned station: every result names that screwdriver.
+    //% "Host"
+    const QString hostName = qtTrId("StationDemo_Parameter_host");
+    //% "Port"
+    const QString portName = qtTrId("StationDemo_Parameter_port");
+    //% "Serial number"
+    const QString serialNumberName = qtTrId("StationDemo_Parameter_serial_number");
+    //% "Name"
+    const QString nameName = qtTrId("StationDemo_Parameter_name");
     const QJsonObject driverSettings { { QStringLiteral("parameters"),
-        QJsonArray { parameter(QStringLiteral("host"), QStringLiteral("Host"), QStringLiteral("127.0.0.1"), true),
-            parameter(QStringLiteral("port"), QStringLiteral("Port"), int(controllerPort), true) } } };
+        QJsonArray { parameter(QStringLiteral("host"), hostName, QStringLiteral("127.0.0.1"), true),
+            parameter(QStringLiteral("port"), portName, int(controllerPort), true) } } };
     const QJsonObject toolSettings { { QStringLiteral("parameters"),
-        QJsonArray { parameter(QStringLiteral("serialNumber"), QStringLiteral("Serial number"),
+        QJsonArray { parameter(QStringLiteral("serialNumber"), serialNumberName,
                          QString::fromLatin1(ControllerSimulation::QuendoController::c_screwdriverSerialNumber), true),
-            parameter(QStringLiteral("name"), QStringLiteral("Name"), demoToolName(), false) } },
+            parameter(QStringLiteral("name"), nameName, demoToolName(), false) } },
         { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     // Root → tool → device → driver, as the topology editor leaves them.
     const QJsonObject elements {
         { Workspace::c_workspaceId.toString(),
-            element(Workspace::c_workspaceId, Workspace::c_rootPluginId, QStringLiteral("Demo station"),
-                { c_toolId, c_deviceId }) },
+            element(Workspace::c_workspaceId, Workspace::c_rootPluginId, stationName(), { c_toolId, c_deviceId }) },
         { c_toolId.toString(), element(c_toolId, demoToolPluginId(), demoToolName(), { c_deviceId }, toolSettings) },
         { c_deviceId.toString(),
-            element(c_deviceId, c_quendoDevicePluginId, QStringLiteral("Quendo controller"), { c_driverId },
+            //% "Quendo controller"
+            element(c_deviceId, c_quendoDevicePluginId, qtTrId("StationDemo_Device_name"), { c_driverId },
                 deviceSettings()) },
         { c_driverId.toString(),
             element(c_driverId, c_modbusDriverPluginId, QStringLiteral("Modbus TCP"), {}, driverSettings) },

@@ -14,7 +14,7 @@ namespace StationDemo {
  *
  * \code
  * <root>/README.txt                 what the demo is and where things are
- * <root>/demo_station.json          the folder's version and the controller's port; written last
+ * <root>/demo_station.json          the folder's version, the controller's port and the language; written last
  * <root>/nok                        while it exists, the simulated controller answers NOK
  * <root>/config/station/access_control.ini    the demo administrator's name (owner-only)
  * <root>/data/Velmar/stationapp/media/internal_storage/
@@ -28,6 +28,12 @@ namespace StationDemo {
  *
  * prepare() writes a folder that has no demo_station.json yet, and writes
  * that file last: a folder left half-written is prepared again whole.
+ *
+ * The demo makes its station in one language (setLanguage(), "en_GB"
+ * unless told otherwise): the configuration's language, and the names it
+ * gives its station, line, users, elements, their parameters and its
+ * sequence, which are the station texts installed when prepare() runs
+ * (the station's own file of that language).
  */
 class DemoStationFolder
 {
@@ -40,6 +46,14 @@ public:
     static const QString c_sequenceId;
 
     explicit DemoStationFolder(const QString &root);
+
+    //! The language prepare() makes the station in ("en_GB", "fr_FR").
+    void setLanguage(const QString &code);
+    QString language() const { return m_language; }
+    //! The language the folder was prepared in; empty before.
+    QString preparedLanguage() const;
+    //! The station's name, as the installed texts write it.
+    static QString stationName();
 
     //! "<data home>/stationapp-demo", the demo of this account.
     static QString defaultRoot();
@@ -75,6 +89,7 @@ private:
     bool writeReadme(quint16 controllerPort, QString *error) const;
 
     QString m_root;
+    QString m_language = QStringLiteral("en_GB");
 };
 
 } // namespace StationDemo

@@ -3,16 +3,19 @@
 // then the station program; ends when the station ends, and stops the
 // simulator then.
 //
-//   station_demo [--folder <path>] [--port <n>] [station arguments…]
+//   station_demo [--folder <path>] [--port <n>] [--language <code>] [station arguments…]
 //
 // The folder is "<data home>/stationapp-demo" by default; --port chooses
-// the simulator's port when the folder is prepared (5020 by default).
+// the simulator's port when the folder is prepared (5020 by default), and
+// --language the language the station is made in then ("en_GB" by
+// default, or "fr_FR").
 // Every other argument goes to the station program. Ctrl+C and SIGTERM end
 // the station first (its clean shutdown), then the simulator. Exit status:
 // the station's; 1 when the demo could not be prepared or started, 2 on a
 // wrong command line.
 #include "demo_station_folder.h"
 #include "demo_supervisor.h"
+#include "demo_texts.h"
 
 #include <utilities/logging/d_utilities_log.h>
 #include <station/shell/quit_signal_watcher.h>
@@ -25,11 +28,13 @@ namespace {
 
 using StationDemo::DemoStationFolder;
 using StationDemo::DemoSupervisor;
+using StationDemo::DemoTexts;
 
 struct Options
 {
     QString folder = DemoStationFolder::defaultRoot();
     quint16 port = 0;
+    QString language;
     QStringList stationArguments;
     bool valid = true;
 };
@@ -61,6 +66,9 @@ Options parseOptions(const QStringList &arguments)
             const uint port = value.toUInt(&valid);
             options.valid = options.valid && valid && port > 0 && port <= 65535;
             options.port = quint16(port);
+        } else if (takeValue(arguments, i, QStringLiteral("--language"), &value)) {
+            options.valid = options.valid && !value.isEmpty();
+            options.language = value;
         } else {
             options.stationArguments.append(arguments.at(i));
         }
@@ -86,24 +94,34 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("station_demo"));
     const Options options = parseOptions(QCoreApplication::arguments().mid(1));
     if (!options.valid || options.folder.isEmpty()) {
-        D_PLAIN_LOG(critical) << "usage: station_demo [--folder <path>] [--port <n>] [station arguments…]";
+        D_PLAIN_LOG(critical) << "usage: station_demo [--folder <path>] [--port <n>] [--language <code>] [station arguments…]";
         return 2;
     }
 
     DemoStationFolder folder(options.folder);
     if (!folder.isPrepared()) {
         const quint16 port = options.port ? options.port : DemoStationFolder::c_defaultControllerPort;
-        D_PLAIN_LOG(info) << qUtf8Printable(QStringLiteral("station_demo: preparing the demo station in %1").arg(folder.root()));
+        if (!options.language.isEmpty())
+            folder.setLanguage(options.language);
+        D_PLAIN_LOG(info) << qUtf8Printable(QStringLiteral("station_demo: preparing the demo station in %1 (%2)")
+                                                .arg(folder.root(), folder.language()));
+        // Its names in the station's words of that language.
+        DemoTexts texts;
         QString error;
-        if (!folder.prepare(port, &error)) {
+        if (!texts.install(folder.language(), &error) || !folder.prepare(port, &error)) {
             D_PLAIN_LOG(critical) << qUtf8Printable(QStringLiteral("station_demo: cannot prepare %1: %2").arg(folder.root(), error));
             return 1;
         }
-    } else if (options.port && options.port != folder.controllerPort()) {
-        D_PLAIN_LOG(warning) << qUtf8Printable(
-            QStringLiteral("station_demo: %1 was prepared for port %2; remove the folder to choose another")
-                .arg(folder.root())
-                .arg(folder.controllerPort()));
+    } else {
+        if (options.port && options.port != folder.controllerPort())
+            D_PLAIN_LOG(warning) << qUtf8Printable(
+                QStringLiteral("station_demo: %1 was prepared for port %2; remove the folder to choose another")
+                    .arg(folder.root())
+                    .arg(folder.controllerPort()));
+        if (!options.language.isEmpty() && options.language != folder.preparedLanguage())
+            D_PLAIN_LOG(warning) << qUtf8Printable(
+                QStringLiteral("station_demo: %1 was prepared in %2; remove the folder to choose another language")
+                    .arg(folder.root(), folder.preparedLanguage()));
     }
     D_PLAIN_LOG(info) << qUtf8Printable(QStringLiteral(
         "station_demo: log in as %1 (operator) or %2 (administrator); see %3/README.txt")

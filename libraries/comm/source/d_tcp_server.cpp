@@ -417,7 +417,7 @@ void DTcpServerPrivate::resumeAfterAcceptError()
 {
     if (!acceptNotifier)
         return;
-    D_LOG(info) << c_serviceTag << "[DTcpServer] Accepting connections again on port" << serverPort();
+    D_LOG(debug) << c_serviceTag << "[DTcpServer] Accepting connections again on port" << serverPort();
     updateAccepting();
 }
 

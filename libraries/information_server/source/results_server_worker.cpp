@@ -182,7 +182,7 @@ void ResultsServer::sltRestartServer()
     const quint16 previousPort = listening ? m_server->serverPort() : 0;
     if (listening) {
         // A new port takes effect now; connections already accepted finish their exchange.
-        D_LOG(info) << "[ResultsServer] The API server moves from port" << previousPort << "to" << port;
+        D_LOG(debug) << "[ResultsServer] The API server moves from port" << previousPort << "to" << port;
         m_server->close();
     }
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Calling m_server->listen()";

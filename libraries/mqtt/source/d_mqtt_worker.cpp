@@ -110,7 +110,7 @@ void DMqttWorker::doConnect()
 {
     if (m_state == DMqttClient::CeConnecting || m_state == DMqttClient::CeConnected
         || m_state == DMqttClient::CeReady) {
-        D_LOG(info) << "INFO: MQTT connection to" << brokerName() << "already made or under way";
+        D_LOG(debug) << "MQTT connection to" << brokerName() << "already made or under way";
         return;
     }
     m_reconnectSuppressed = false;
@@ -185,7 +185,7 @@ bool DMqttWorker::startSession(bool reuse)
                 return false;
             }
         }
-        D_LOG(info) << "INFO: MQTT connecting to" << brokerName() << "as" << m_clientId << (m_useSsl ? "over TLS" : "");
+        D_LOG(debug) << "MQTT connecting to" << brokerName() << "as" << m_clientId << (m_useSsl ? "over TLS" : "");
         started = m_session->open(std::move(settings), &error);
         if (!started && !m_session->isSetUp()) {
             // Settings that cannot work are not retried either.
@@ -236,7 +236,7 @@ void DMqttWorker::onSessionEstablished(int returnCode)
         return;
     }
     m_connectTimer->stop();
-    D_LOG(info) << "INFO: MQTT connected to" << brokerName();
+    D_LOG(debug) << "MQTT connected to" << brokerName();
     m_failureReported = false;
     m_recoveryPending = false;
     resetReconnectDelay();
@@ -298,7 +298,7 @@ void DMqttWorker::doDisconnect()
     }
     setState(DMqttClient::CeDisconnected);
     if (wasConnected) {
-        D_LOG(info) << "INFO: MQTT disconnected from" << brokerName();
+        D_LOG(debug) << "MQTT disconnected from" << brokerName();
         Q_EMIT disconnected();
     }
 }

@@ -256,7 +256,7 @@ std::optional<DReportWorker::Outcome> DReportWorker::printPdfReport(
     const QDeadlineTimer finishDeadline(limits.finishMs);
     while (!result) {
         if (stopRequested()) {
-            D_LOG(info) << "Print stopped, the report worker is stopping:" << pdfFileRef;
+            D_LOG(debug) << "Print stopped, the report worker is stopping:" << pdfFileRef;
             endPrint();
             return std::nullopt;
         }

@@ -84,14 +84,14 @@ void DUsbDeviceWatcher::rescan()
     for (auto device = before.cbegin(); device != before.cend(); ++device) {
         const auto current = now.constFind(device.key());
         if (current == now.cend() || !(*current == *device)) {
-            D_LOG(info) << "INFO: USB Service: device removed:" << *device;
+            D_LOG(debug) << "USB Service: device removed:" << *device;
             emit deviceLeft(*device);
         }
     }
     for (auto device = now.cbegin(); device != now.cend(); ++device) {
         const auto earlier = before.constFind(device.key());
         if (earlier == before.cend() || !(*earlier == *device)) {
-            D_LOG(info) << "INFO: USB Service: device plugged in:" << *device;
+            D_LOG(debug) << "USB Service: device plugged in:" << *device;
             emit deviceArrived(*device);
         }
     }

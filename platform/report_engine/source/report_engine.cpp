@@ -178,9 +178,11 @@ bool ReportEngine::render(QPagedPaintDevice &device, const std::function<void()>
     if (!painter.begin(&device))
         return fail(QStringLiteral("Cannot start painting the report"));
 
-    ReportPagePainter pagePainter(painter, device, expander, report->baseDirectory, [this](const QString &path) {
-        reportUnknown(QStringLiteral("image ") + path);
-    });
+    // The report's language writes its numbers; without one, as they are recorded.
+    const QLocale language = m_reportLanguage.isEmpty() ? QLocale::c() : QLocale(m_reportLanguage);
+    ReportPagePainter pagePainter(
+        painter, device, expander, report->baseDirectory,
+        [this](const QString &path) { reportUnknown(QStringLiteral("image ") + path); }, language);
 
     emit printingStarted(pages.size());
     bool cancelled = false;

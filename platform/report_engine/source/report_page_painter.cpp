@@ -19,11 +19,12 @@ constexpr qreal c_unboundedWidth = 100000;
 
 ReportPagePainter::ReportPagePainter(QPainter &painter, const QPaintDevice &device,
                                      const ReportTextExpander &expander, const QString &baseDirectory,
-                                     const UnreadableImageHandler &unreadableImage)
+                                     const UnreadableImageHandler &unreadableImage, const QLocale &language)
     : m_painter(painter),
       m_expander(expander),
       m_baseDirectory(baseDirectory),
       m_unreadableImage(unreadableImage),
+      m_language(language),
       m_unitsPerMmX(device.logicalDpiX() / c_millimetresPerInch),
       m_unitsPerMmY(device.logicalDpiY() / c_millimetresPerInch)
 {
@@ -84,7 +85,7 @@ void ReportPagePainter::paintText(const ReportItem &item, const QRectF &box, con
 
     QString text = m_expander.expand(item.content, context);
     if (item.jsonValues)
-        text = ReportTextExpander::formatJsonValues(text, item.jsonKeys);
+        text = ReportTextExpander::formatJsonValues(text, item.jsonKeys, m_language);
     if (text.isEmpty())
         return;
 

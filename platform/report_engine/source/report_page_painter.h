@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QString>
 
 #include <functional>
@@ -23,8 +24,13 @@ class ReportPagePainter
 public:
     using UnreadableImageHandler = std::function<void(const QString &path)>;
 
+    /*!
+     * Recorded values are written as \a language writes numbers (see
+     * ReportTextExpander::formatJsonValues()).
+     */
     ReportPagePainter(QPainter &painter, const QPaintDevice &device, const ReportTextExpander &expander,
-                      const QString &baseDirectory, const UnreadableImageHandler &unreadableImage);
+                      const QString &baseDirectory, const UnreadableImageHandler &unreadableImage,
+                      const QLocale &language = QLocale::c());
 
     void paint(const ReportPageContent &page, int pageNumber, int pageCount);
 
@@ -44,6 +50,7 @@ private:
     const ReportTextExpander &m_expander;
     const QString m_baseDirectory;
     const UnreadableImageHandler m_unreadableImage;
+    const QLocale m_language;
     qreal m_unitsPerMmX = 1;
     qreal m_unitsPerMmY = 1;
     QHash<QString, QImage> m_images;

@@ -11,13 +11,28 @@
 
 namespace {
 
-QString jsonValueText(const QJsonValue &value)
+//! How the report's language writes numbers and joins a label to its value.
+struct NumberStyle
+{
+    explicit NumberStyle(const QLocale &language)
+        : locale(language)
+        // French typography puts a space, one that never breaks the line, before the colon.
+        , labelSeparator(language.language() == QLocale::French ? QStringLiteral("\u00a0: ") : QStringLiteral(": "))
+    {
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    }
+
+    QLocale locale;
+    QString labelSeparator;
+};
+
+QString jsonValueText(const QJsonValue &value, const NumberStyle &style)
 {
     switch (value.type()) {
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double:
-        return QString::number(value.toDouble(), 'g', 6);
+        return style.locale.toString(value.toDouble(), 'g', 6);
     case QJsonValue::String:
         return value.toString();
     case QJsonValue::Array:
@@ -62,11 +77,11 @@ struct ShownKey
         return shown;
     }
 
-    QString text(const QJsonValue &value) const
+    QString text(const QJsonValue &value, const NumberStyle &style) const
     {
         if (decimals < 0 || !value.isDouble())
-            return jsonValueText(value);
-        return QString::number(value.toDouble() / divisor, 'f', decimals);
+            return jsonValueText(value, style);
+        return style.locale.toString(value.toDouble() / divisor, 'f', decimals);
     }
 };
 
@@ -75,18 +90,18 @@ bool holdsSomething(const QJsonValue &value)
     return !(value.isUndefined() || value.isNull() || (value.isString() && value.toString().isEmpty()));
 }
 
-QString allPairs(const QJsonObject &object)
+QString allPairs(const QJsonObject &object, const NumberStyle &style)
 {
     QStringList pairs;
     for (auto it = object.begin(); it != object.end(); ++it)
-        pairs.append(it.key() + QStringLiteral(": ") + jsonValueText(it.value()));
+        pairs.append(it.key() + style.labelSeparator + jsonValueText(it.value(), style));
     return pairs.join(QStringLiteral(", "));
 }
 
-QString objectPairs(const QJsonObject &object, const QStringList &keys)
+QString objectPairs(const QJsonObject &object, const QStringList &keys, const NumberStyle &style)
 {
     if (keys.isEmpty())
-        return allPairs(object);
+        return allPairs(object, style);
     QStringList pairs;
     bool everyKeyOtherwise = false;
     for (const QString &spec : keys) {
@@ -98,11 +113,11 @@ QString objectPairs(const QJsonObject &object, const QStringList &keys)
         const QJsonValue value = object.value(shown.key);
         if (!holdsSomething(value))
             continue;
-        pairs.append(shown.label + QStringLiteral(": ") + shown.text(value));
+        pairs.append(shown.label + style.labelSeparator + shown.text(value, style));
     }
     // A record of a kind the template does not name still shows what it holds.
     if (pairs.isEmpty() && everyKeyOtherwise)
-        return allPairs(object);
+        return allPairs(object, style);
     return pairs.join(QStringLiteral(", "));
 }
 
@@ -205,19 +220,20 @@ bool ReportTextExpander::resolveData(const QString &body, const ReportContext &c
     return true;
 }
 
-QString ReportTextExpander::formatJsonValues(const QString &text, const QStringList &keys)
+QString ReportTextExpander::formatJsonValues(const QString &text, const QStringList &keys, const QLocale &language)
 {
     QJsonParseError error;
     const QJsonDocument document = JsonGuard::parseDocument(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         return text;
+    const NumberStyle style(language);
     if (document.isObject())
-        return objectPairs(document.object(), keys);
+        return objectPairs(document.object(), keys, style);
     if (!document.isArray())
         return text;
     QStringList elements;
     for (const QJsonValue &element : document.array())
-        elements.append(element.isObject() ? objectPairs(element.toObject(), keys) : jsonValueText(element));
+        elements.append(element.isObject() ? objectPairs(element.toObject(), keys, style) : jsonValueText(element, style));
     return elements.join(QStringLiteral("; "));
 }
 

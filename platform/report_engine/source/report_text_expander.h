@@ -4,6 +4,7 @@
 #include <report_engine/report_table.h>
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -51,8 +52,13 @@ public:
      * the value 450 then shows as "Torque: 4.50", with as many decimals as
      * the divisor has zeros. The key "*" shows every key of an object that
      * holds none of the others.
+     *
+     * Numbers and labels are written as \a language writes them: its
+     * decimal mark, no group separator, and in French a no-break space
+     * before the colon ("Couple : 4,50").
      */
-    static QString formatJsonValues(const QString &text, const QStringList &keys = {});
+    static QString formatJsonValues(const QString &text, const QStringList &keys = {},
+                                    const QLocale &language = QLocale::c());
 
     /*!
      * The key \a spec of formatJsonValues() with its label passed through

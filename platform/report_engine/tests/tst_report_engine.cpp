@@ -647,7 +647,8 @@ void TestReportEngine::translationsFollowTheReportLanguage_data()
     QTest::addColumn<QStringList>("codes");
 
     const QString french = QStringLiteral("Titre=Poste ST1;");
-    const QString frenchValues = QStringLiteral("Couple: 4.50, Angle: 91");
+    // The values as the station's language writes them; a French pair has a space before its colon.
+    const QString frenchValues = QStringLiteral("Couple : 4,50, Angle : 91");
     const QStringList frenchCodes { "State=Terminé;", "Result=Passé;", "Result=OK;" };
     const QString english = QStringLiteral("Title=Station ST1;");
     const QString englishValues = QStringLiteral("Torque: 4.50, Angle: 91");
@@ -656,7 +657,9 @@ void TestReportEngine::translationsFollowTheReportLanguage_data()
     QTest::newRow("the same code") << "fr_FR" << "fr_FR" << french << frenchValues << frenchCodes;
     QTest::newRow("the bare language") << "fr" << "fr_FR" << french << frenchValues << frenchCodes;
     QTest::newRow("another country's form") << "fr_CA" << "fr_FR" << french << frenchValues << frenchCodes;
-    QTest::newRow("another language") << "fr" << "de_DE" << english << englishValues << englishCodes;
+    // Without its texts, a German station's report still writes its numbers the German way.
+    QTest::newRow("another language") << "fr" << "de_DE" << english << QStringLiteral("Torque: 4,50, Angle: 91")
+                                      << englishCodes;
     QTest::newRow("the template's own") << "fr" << "en_GB" << english << englishValues << englishCodes;
     QTest::newRow("no language chosen") << "fr" << "" << english << englishValues << englishCodes;
 }
@@ -671,7 +674,8 @@ void TestReportEngine::translationsFollowTheReportLanguage()
 
     // A text without a translation stays as written, and so do the values
     // put into the texts: a message never changes a value, and a code named
-    // for one placeholder prints translated there only.
+    // for one placeholder prints translated there only. The recorded
+    // numbers a pair shows are written in the report's language.
     const QString report = QStringLiteral(
         "<report>"
         "<reportHeader height=\"28\">"
@@ -706,7 +710,8 @@ void TestReportEngine::translationsFollowTheReportLanguage()
 
     const QString pdf = path(QStringLiteral("translated.pdf"));
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
-    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n'));
+    // A no-break space reads as any space.
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).replace(QChar(0xa0), QLatin1Char(' '));
     QVERIFY2(text.contains(title), qPrintable(text));
     QVERIFY2(text.contains(values), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Untranslated=DONE;")), qPrintable(text));
@@ -748,21 +753,23 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage_data()
     QTest::newRow("English") << QStringLiteral("en_GB")
                              << QStringList { "Tightening report", "Station: ST1", "Serial number: A1234",
                                               "Operator: operator1", "Step", "Settings and limits", "Result",
-                                              "Comments", "Program: 2, Retries: 1, Lower limit: 4",
+                                              "Comments", "Program: 2, Retries: 1, Lower limit: 4.5",
                                               "Torque: 4.52, Angle: 91", "Torque unit: Nm", "Result: OK",
-                                              "Values and limits", "Target: 4.50", "SKIP", "SEQUENCE NOTES" }
+                                              "Values and limits", "Target: 4.50", "SKIP", "SEQUENCE NOTES",
+                                              "Line: Default line" }
                              << QStringList { "Rapport de vissage", "Poste", "Couple", "Consigne", "Passé",
-                                              "Notes de séquence", "DONE", "Status" };
+                                              "Notes de séquence", "Ligne par défaut", "DONE", "Status" };
     QTest::newRow("French") << QStringLiteral("fr_FR")
                             << QStringList { "Rapport de vissage", "Poste : ST1", "Numéro de série : A1234",
                                              "Opérateur : operator1", "Étape", "Paramètres et limites", "Résultat",
-                                             "Commentaires", "Programme: 2", "Tentatives: 1",
-                                             "inférieure: 4", "Couple: 4.52", "Angle: 91",
-                                             "Torque unit: Nm", "Line stopped", "Résultat : OK", "Passé",
-                                             "Valeurs et limites", "Consigne", "Notes de séquence" }
+                                             "Commentaires", "Programme : 2", "Tentatives : 1",
+                                             "inférieure : 4,5", "Couple : 4,52", "Angle : 91",
+                                             "Torque unit : Nm", "Line stopped", "Résultat : OK", "Passé",
+                                             "Valeurs et limites", "Consigne : 4,50", "Notes de séquence",
+                                             "Ligne : Ligne par défaut" }
                             << QStringList { "Tightening report", "Station:", "Serial number", "Settings and limits",
-                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES", "Target",
-                                             "Values and limits" };
+                                             "Program:", "Torque:", "DONE", "SKIP", "SEQUENCE NOTES", "4.52",
+                                             "Couple:", "4.5,", "Target", "Values and limits" };
 }
 
 void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
@@ -780,7 +787,7 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
           QStringLiteral("event_comment") },
         { { QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Door hinge"), QStringLiteral("Screw 1"),
             QStringLiteral("2026-12-19 10:01:00"),
-            QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4,\"upperLimit\":5}"),
+            QStringLiteral("{\"prog\":\"2\",\"retries\":\"1\",\"lowerLimit\":4.5,\"upperLimit\":5}"),
             QStringLiteral("{\"convertedTorque\":452,\"snugTorqueAngle\":91,\"targetTorque\":450}"), QStringLiteral("OK"),
             QStringLiteral("operator1"), QString() },
           { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Door hinge"), QStringLiteral("Screw 2"),
@@ -788,7 +795,9 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
             QStringLiteral("SKIP"), QStringLiteral("operator1"), QString() } }));
     QScopedPointer<QStandardItemModel> sequenceData(tableModel(
         { QStringLiteral("name"), QStringLiteral("value") },
-        { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") }, { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") } }));
+        { { QStringLiteral("SERIAL_NUMBER"), QStringLiteral("A1234") }, { QStringLiteral("JOB_NAME"), QStringLiteral("frontdoor") },
+          // The line a station names at its first start.
+          { QStringLiteral("production_line_name"), QStringLiteral("Default line") } }));
     QScopedPointer<QStandardItemModel> comments(tableModel(
         { QStringLiteral("datetime"), QStringLiteral("user_id"), QStringLiteral("origin"), QStringLiteral("comment") },
         { { QStringLiteral("2026-12-19 10:30:00"), QStringLiteral("operator1"), QStringLiteral("SEQUENCE NOTES"),
@@ -806,8 +815,8 @@ void TestReportEngine::defaultTemplateSpeaksTheReportLanguage()
 
     const QString pdf = path(QStringLiteral("default_%1.pdf").arg(language));
     QVERIFY2(engine.printToPDF(pdf), qPrintable(engine.lastError()));
-    // Long cells wrap: the words are compared, not where the lines break.
-    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).simplified();
+    // Long cells wrap: the words are compared, not where the lines break; a no-break space reads as any.
+    const QString text = ReportReading::pageTexts(pdf).join(QLatin1Char('\n')).replace(QChar(0xa0), QLatin1Char(' ')).simplified();
     for (const QString &shown : expected)
         QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" missing from\n") + text));
     for (const QString &notShown : absent)

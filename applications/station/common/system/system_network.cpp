@@ -226,7 +226,7 @@ bool System::setSettings(
         SystemPlatform::c_activationTimeoutMs, &ok);
     if (!ok)
         return false;
-    D_LOG(info) << "INFO: [System] Network settings of" << interfaceName << "applied";
+    D_LOG(debug) << "[System] Network settings of" << interfaceName << "applied";
     // A leased address is known only once the service is read again.
     NetSettings applied = current;
     applied.dhcp = dhcp;

@@ -88,7 +88,7 @@ bool System::setHostname(const QString &hostname)
     m_platform->runCommand(QStringLiteral("hostnamectl"), { QStringLiteral("set-hostname"), hostname },
         SystemPlatform::c_queryTimeoutMs, &ok);
     if (ok)
-        D_LOG(info) << "INFO: [System] Host name set to" << hostname;
+        D_LOG(debug) << "[System] Host name set to" << hostname;
     return ok;
 }
 
@@ -125,7 +125,7 @@ void System::shutdownCmd()
 
 void System::rebootCmd()
 {
-    D_LOG(info) << "[System] Ending the application, closing mode" << m_platform->closingMode;
+    D_LOG(debug) << "[System] Ending the application, closing mode" << m_platform->closingMode;
     QCoreApplication::exit(0);
 }
 
@@ -161,7 +161,7 @@ bool System::runClosingCommand(const ClosingCommand &command)
 {
     if (command.isEmpty())
         return true;
-    D_STATIC_LOG(info) << "INFO: [System] Closing action:" << command.program << command.arguments;
+    D_STATIC_LOG(debug) << "[System] Closing action:" << command.program << command.arguments;
     if (command.detached) {
         // The program started again outlives this one: nothing here waits for it.
         if (QProcess::startDetached(command.program, command.arguments))

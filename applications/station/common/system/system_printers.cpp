@@ -461,7 +461,7 @@ void SystemPrinters::printSpooled(const Printer &printer, const QString &fileNam
     const QString name = printer.name();
     connect(runner, &DProcessRunner::finished, this, [this, runner, name, path](const DProcessResult &result) {
         if (result.succeeded()) {
-            D_LOG(info) << "INFO: System: sent" << qUtf8Printable(path) << "to printer" << qUtf8Printable(name);
+            D_LOG(debug) << "System: sent" << qUtf8Printable(path) << "to printer" << qUtf8Printable(name);
         } else {
             D_LOG(critical) << "ERROR: System: printing" << qUtf8Printable(path) << "on printer"
                             << qUtf8Printable(name) << "failed:" << qUtf8Printable(result.errorText);
@@ -735,7 +735,7 @@ void System::printRaw(const QString &address, int port, const QString &fileName)
     auto *job = new PrintJob(host, port, fileName, m_printers.get(), m_printers->rawPrintTimeoutMs);
     connect(job, &PrintJob::resultReady, this, [this, host, port, fileName](const QString &result) {
         if (result == QLatin1String("Done")) {
-            D_LOG(info) << "INFO: System: raw print of" << qUtf8Printable(fileName) << "to" << qUtf8Printable(host)
+            D_LOG(debug) << "System: raw print of" << qUtf8Printable(fileName) << "to" << qUtf8Printable(host)
                         << "port" << port << ": Done";
         } else {
             D_LOG(critical) << "ERROR: System: raw print of" << qUtf8Printable(fileName) << "to"

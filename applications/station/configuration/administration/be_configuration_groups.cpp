@@ -25,9 +25,9 @@ QString rightLabel(QChar letter)
     case 'R': return qtTrId("Right_Access_Results");
     //% "Maintenance"
     case 'M': return qtTrId("Right_Access_Maintenance");
-    //% "Job manager"
+    //% "Sequence manager"
     case 'J': return qtTrId("Right_Access_JobManager");
-    //% "Workspace"
+    //% "Workplace"
     case 'W': return qtTrId("Right_Access_Workspace");
     //% "Configuration"
     case 'C': return qtTrId("Right_Access_Config");

@@ -281,7 +281,7 @@ void BeMqttClient::performConnectionTest()
     connect(m_testTimer, &QTimer::timeout, this, &BeMqttClient::onTestClientTimeout);
     m_testTimer->start(m_testTimeoutMs);
 
-    D_LOG(info) << "BeMqttClient: testing the connection to" << serverAddress() << ":" << port() << "as"
+    D_LOG(debug) << "BeMqttClient: testing the connection to" << serverAddress() << ":" << port() << "as"
                 << testClientId << (sslConfiguration.isNull() ? "" : "over TLS");
     m_testClient->connectToHost();
 }
@@ -326,6 +326,6 @@ void BeMqttClient::finishConnectionTest(bool success, const QString &message)
         m_testClient->deleteLater();
         m_testClient = nullptr;
     }
-    D_LOG(info) << "BeMqttClient: connection test" << (success ? "succeeded:" : "failed:") << message;
+    D_LOG(debug) << "BeMqttClient: connection test" << (success ? "succeeded:" : "failed:") << message;
     onConnectionTestCompleted(success, message);
 }

@@ -133,7 +133,7 @@ int BeStationCertificates::makeOwnMaterial(const QString &clientPassword)
         || !writeWhole(exportFolder.filePath(QStringLiteral("client.crt")), material.clientCertificatePem(), false))
         return finish(CeFolderUnwritable);
 
-    D_LOG(info) << "BeStationCertificates: INFO: the station's own certificates are installed; its CA and a client"
+    D_LOG(debug) << "BeStationCertificates: the station's own certificates are installed; its CA and a client"
                    " package are in" << m_exportFolder;
     securityLog(c_securityLevel, QStringLiteral("CERTIFICATES_CHANGED"),
         QStringLiteral("The station's own TLS material was made and installed; its CA was exported to %1")

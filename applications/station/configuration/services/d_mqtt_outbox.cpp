@@ -135,7 +135,7 @@ public:
                 ++heldBack;
         }
         if (takenOver > 0)
-            D_STATIC_LOG(info) << "INFO: The MQTT outbox took over" << takenOver
+            D_STATIC_LOG(debug) << "The MQTT outbox took over" << takenOver
                                << "messages a stopped station had not written to its file";
         // The journal keeps what could not be written, and is emptied otherwise.
         journal->holdBack(heldBack);
@@ -262,7 +262,7 @@ void DMqttOutbox::takeLoaded(bool usable, const QList<Entry> &stored)
         m_entries = stored + m_entries;
         dropBeyondCapacity();
         if (!stored.isEmpty())
-            D_LOG(info) << "INFO: The MQTT outbox holds" << m_entries.size()
+            D_LOG(debug) << "The MQTT outbox holds" << m_entries.size()
                         << "messages the broker has not acknowledged";
     }
     if (m_loadedHandler)

@@ -384,7 +384,7 @@ DMqttClient::EnScreening DMqttServicePrivate::screenMessage(DMqttCommandGate &ga
         static DLogRateLimiter redeliveries;
         int heldBack = 0;
         if (redeliveries.allow(command.senderId, &heldBack))
-            D_STATIC_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64))
+            D_STATIC_LOG(debug) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64))
                                << "with correlation id" << qUtf8Printable(command.correlationId.left(64))
                                << "already received, not run again"
                                << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
@@ -428,7 +428,7 @@ void DMqttServicePrivate::reportRefusal(const DMqttRemoteCommand &command, const
     static DLogRateLimiter refusals;
     int heldBack = 0;
     if (refusals.allow(reason + QLatin1Char('\n') + command.senderId, &heldBack)) {
-        D_STATIC_LOG(info) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64)) << "of sender"
+        D_STATIC_LOG(debug) << "DMqttService: command" << qUtf8Printable(command.commandId.left(64)) << "of sender"
                            << qUtf8Printable(command.senderId.left(64)) << "refused:" << qUtf8Printable(reason)
                            << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
     }
@@ -591,7 +591,7 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     if (!warning.isEmpty())
         D_LOG(warning) << "DMqttService:" << qUtf8Printable(warning);
     // "sender_id" is the publisher's own word: the broker alone knows who published.
-    D_LOG(info) << "DMqttService: INFO: the sender of a command is what its publisher writes; only the broker's own"
+    D_LOG(debug) << "DMqttService: the sender of a command is what its publisher writes; only the broker's own"
                    " access control on" << qUtf8Printable(d->buildCommandTopic())
                 << "(user names, client certificates, ACLs) tells who may send commands";
     return true;

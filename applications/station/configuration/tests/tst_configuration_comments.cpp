@@ -3,6 +3,8 @@
 // keys, checked in the real configuration object's comment lists.
 #include <station/configuration/tests/configuration_page_fixture.h>
 
+#include <test_support/station_texts.h>
+
 class TestConfigurationComments : public ConfigurationPageFixture
 {
     Q_OBJECT
@@ -22,6 +24,7 @@ private slots:
     void okDisabledWhileEmpty();
     void escapeClosesWithoutStoring();
     void addAfterEditAddsANewComment();
+    void theStationsOwnChoicesReadInItsLanguage();
 
 private:
     QStringList comments(const QString &list) const
@@ -219,6 +222,30 @@ void TestConfigurationComments::addAfterEditAddsANewComment()
     QCOMPARE(comments(QStringLiteral("skip")),
         (QStringList { QStringLiteral("Part absent"), QStringLiteral("Tool broken"), QStringLiteral("Label torn") }));
     QCOMPARE(changeMarks(), 2);
+}
+
+// The choices the station writes at its first start ("Part missing") read
+// in French on a French station; the configuration keeps them in English,
+// and one the site wrote reads as written.
+void TestConfigurationComments::theStationsOwnChoicesReadInItsLanguage()
+{
+    const StationTest::ScopedStationTexts french(QStringLiteral("fr_FR"));
+    QVERIFY(french.isLoaded());
+    QVERIFY(showPage(QStringLiteral("ConfigurationComments.qml")));
+    for (const QString &list : { QStringLiteral("skip"), QStringLiteral("rework") }) {
+        QTRY_VERIFY(row(list, 1));
+        const auto cell = [&](int index) {
+            QQuickItem *text = StationTest::findVisualItem(row(list, index), QStringLiteral("itemCell0"));
+            return text ? text->property("text").toString() : QStringLiteral("<no cell>");
+        };
+        QCOMPARE(cell(0), QStringLiteral("Pièce manquante"));
+        QCOMPARE(cell(1), QStringLiteral("Tool broken"));
+        QCOMPARE(comments(list), (QStringList { QStringLiteral("Part missing"), QStringLiteral("Tool broken") }));
+    }
+    // Edited, it opens as the operator reads it.
+    QVERIFY(doubleClick(row(QStringLiteral("skip"), 0)));
+    QTRY_VERIFY(popupOpened());
+    QCOMPARE(item(QStringLiteral("commentField"))->property("text").toString(), QStringLiteral("Pièce manquante"));
 }
 
 QTEST_MAIN(TestConfigurationComments)

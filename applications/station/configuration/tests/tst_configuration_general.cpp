@@ -4,6 +4,8 @@
 // the application and the access control.
 #include <station/configuration/tests/configuration_page_fixture.h>
 
+#include <test_support/station_texts.h>
+
 class TestConfigurationGeneral : public ConfigurationPageFixture
 {
     Q_OBJECT
@@ -16,6 +18,7 @@ private slots:
 
     void typedNamesAreStoredAfterThePause_data();
     void typedNamesAreStoredAfterThePause();
+    void theDefaultLineReadsInTheStationsLanguage();
     void workstationNameRedWhileEmpty_data();
     void workstationNameRedWhileEmpty();
     void emptiedWorkstationNameIsStored();
@@ -104,6 +107,34 @@ void TestConfigurationGeneral::typedNamesAreStoredAfterThePause()
     QVERIFY(click(input));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(changeMarks(), 1);
+}
+
+// The line the station names at its first start, "Default line", reads in
+// French on a French station, and stays stored in English until someone
+// names the line otherwise.
+void TestConfigurationGeneral::theDefaultLineReadsInTheStationsLanguage()
+{
+    const StationTest::ScopedStationTexts french(QStringLiteral("fr_FR"));
+    QVERIFY(french.isLoaded());
+    configuration()->setProdLineName(QStringLiteral("Default line"));
+    QVERIFY(showPage(QStringLiteral("ConfigurationGeneral.qml")));
+    QQuickItem *input = item(QStringLiteral("lineNameField"));
+    QVERIFY(input);
+    QTRY_COMPARE(input->property("text").toString(), QStringLiteral("Ligne par défaut"));
+
+    // Enter on the shown text changes nothing.
+    QVERIFY(click(input));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QCOMPARE(configuration()->prodLineName(), QStringLiteral("Default line"));
+    QCOMPARE(changeMarks(), 0);
+
+    // A name of its own is stored as typed.
+    QVERIFY(click(input));
+    selectAll();
+    typeText(QStringLiteral("Ligne 2"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    QTRY_COMPARE(configuration()->prodLineName(), QStringLiteral("Ligne 2"));
+    QCOMPARE(savedGeneralSection().value(QStringLiteral("production_line_name")).toString(), QStringLiteral("Ligne 2"));
 }
 
 void TestConfigurationGeneral::workstationNameRedWhileEmpty_data()

@@ -137,6 +137,7 @@ private slots:
     void nokCommentEmptyByEnter();
     void nokCommentByTheValidateCommand();
     void nokCommentInTheStationsLanguage();
+    void choicesInTheStationsLanguage();
     void pageSkipPopupAnswersEnter();
     void pageAsksTheRepairCommentOnAmend();
     void pageAsksTheNokCommentThenLeaves();
@@ -732,6 +733,37 @@ void TestProductionPopups::nokCommentInTheStationsLanguage()
     QCOMPARE(text(field, "title"), QStringLiteral("Comment"));
     QCOMPARE(text(field, "placeholderText"), QStringLiteral("Saisissez un commentaire"));
     QCOMPARE(text(station.item(QStringLiteral("continueButton")), "title"), QStringLiteral("Continuer"));
+}
+
+// The skip and repair choices the station wrote at its first start
+// ("Part missing") read in French on a French station, and the one picked
+// is the comment as the operator read it; the configuration keeps them in
+// English.
+void TestProductionPopups::choicesInTheStationsLanguage()
+{
+    QVERIFY(StationTest::installStationTexts(QStringLiteral("fr_FR")));
+    const auto english = qScopeGuard([] { StationTest::installStationTexts(QStringLiteral("en_GB")); });
+    PanelStation station;
+    QVERIFY(startRun(station, QStringLiteral("OSZ"), { stepWithAnActionUnderWay() }));
+    DBeConfiguration *configuration = DBeConfiguration::getInstance();
+    QCOMPARE(configuration->skipComments(),
+        (QStringList { QStringLiteral("Part missing"), QStringLiteral("Manually done"), QStringLiteral("Other") }));
+
+    QQuickItem *panel = openPopup(station, c_skipPanel);
+    QVERIFY(panel);
+    QQuickItem *skipBox = station.item(QStringLiteral("skipCommentComboBox"));
+    QCOMPARE(rowTexts(skipBox),
+        (QStringList { QStringLiteral("Pièce manquante"), QStringLiteral("Fait à la main"), QStringLiteral("Autre") }));
+    QVERIFY(chooseEditable(station, skipBox, 1));
+    QTRY_COMPARE(panel->property("comment").toString(), QStringLiteral("Fait à la main"));
+
+    station.sequencer()->setStepAmend(true);
+    panel = openPopup(station, c_reworkPanel);
+    QVERIFY(panel);
+    QCOMPARE(rowTexts(station.item(QStringLiteral("reworkCommentComboBox"))),
+        (QStringList { QStringLiteral("Pièce manquante"), QStringLiteral("Filetage défectueux"), QStringLiteral("Autre") }));
+    QCOMPARE(configuration->reworkComments(),
+        (QStringList { QStringLiteral("Part missing"), QStringLiteral("Defective thread"), QStringLiteral("Other") }));
 }
 
 void TestProductionPopups::pageSkipPopupAnswersEnter()

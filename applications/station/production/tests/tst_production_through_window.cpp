@@ -3,7 +3,7 @@
 // on the production tile's panel, the launch, the answer to an input step
 // on the production page, the end of the run, and its results database on
 // disk.
-#include <station/production/tests/panel_station.h>
+#include <station/production/tests/main_window_operator.h>
 
 #include <station/shell/tests/process/test_users.h>
 
@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using PanelTest::MainWindowOperator;
 using PanelTest::PanelStation;
 
 class TestProductionThroughWindow : public QObject
@@ -30,70 +31,13 @@ class TestProductionThroughWindow : public QObject
 
 private slots:
     void operatorRunsAProductionToItsResults();
-
-private:
-    QQuickWindow *mainWindow() const;
-    //! The item named \a name anywhere in the main window, popups included.
-    QQuickItem *item(const QString &name) const;
-    //! The item named \a name below the item named \a within.
-    QQuickItem *itemIn(const QString &within, const QString &name) const;
-    bool click(QQuickItem *target);
-    bool type(QQuickItem *field, const QString &text);
-    void key(Qt::Key key);
-
-    PanelStation *m_station = nullptr;
 };
-
-QQuickWindow *TestProductionThroughWindow::mainWindow() const
-{
-    const QList<QObject *> roots = m_station->engine().rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.constLast());
-}
-
-QQuickItem *TestProductionThroughWindow::item(const QString &name) const
-{
-    QQuickWindow *window = mainWindow();
-    return window ? StationTest::findVisualItem(window->contentItem(), name) : nullptr;
-}
-
-QQuickItem *TestProductionThroughWindow::itemIn(const QString &within, const QString &name) const
-{
-    return StationTest::findVisualItem(item(within), name);
-}
-
-bool TestProductionThroughWindow::click(QQuickItem *target)
-{
-    if (!target || !StationTest::waitUntil([target] { return target->isVisible() && target->isEnabled(); }))
-        return false;
-    const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-    QTest::mouseClick(mainWindow(), Qt::LeftButton, Qt::NoModifier, centre);
-    return true;
-}
-
-bool TestProductionThroughWindow::type(QQuickItem *field, const QString &text)
-{
-    if (!field || !StationTest::waitUntil([field] { return field->isVisible() && field->isEnabled(); }))
-        return false;
-    // The operator touches the field unless the panel already put the focus there.
-    if (!field->hasActiveFocus() && !click(field))
-        return false;
-    if (!StationTest::waitUntil([field] { return field->hasActiveFocus(); }))
-        return false;
-    for (const QChar character : text)
-        QTest::keyClick(mainWindow(), char(character.unicode()));
-    return true;
-}
-
-void TestProductionThroughWindow::key(Qt::Key key)
-{
-    QTest::keyClick(mainWindow(), key);
-}
 
 void TestProductionThroughWindow::operatorRunsAProductionToItsResults()
 {
     PanelStation station;
     QVERIFY(station.isValid());
-    m_station = &station;
+    MainWindowOperator person(station);
     QVERIFY(StationTest::loadTestUsers());
 
     // One input step: it waits for the operator's answer, then ends well.
@@ -105,44 +49,23 @@ void TestProductionThroughWindow::operatorRunsAProductionToItsResults()
     QVERIFY(!baseName.isEmpty());
     const QString stepId = station.lastStepIds().constFirst();
 
-    station.engine().load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QVERIFY(mainWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+    QVERIFY(person.showMainWindow());
 
     // Nobody is logged in: the login panel waits for a badge number.
-    QObject *loginPopup = mainWindow()->findChild<QObject *>(QStringLiteral("loginPopup"));
-    QVERIFY(loginPopup);
-    QVERIFY(StationTest::waitUntil([loginPopup] { return loginPopup->property("opened").toBool(); }));
-    QVERIFY(type(itemIn(QStringLiteral("SelectUser"), QStringLiteral("userField")), StationTest::c_operatorNumber));
-    key(Qt::Key_Return);
-    QVERIFY2(StationTest::waitUntil([loginPopup] { return !loginPopup->property("opened").toBool(); }),
-        "the login popup stays open");
+    QVERIFY2(person.logIn(StationTest::c_operatorNumber), "the login popup stays open");
     QCOMPARE(AccessControlManager::getInstance(QString())->getUserName(), QStringLiteral("Olga"));
 
-    // The production tile opens the selection panel.
-    QVERIFY(click(itemIn(QStringLiteral("MainPage"), QStringLiteral("tile_production"))));
-    QVERIFY(StationTest::waitUntil([this] {
-        QQuickItem *field = itemIn(QStringLiteral("SelectSequencePanel"), QStringLiteral("sequenceField"));
-        return field && field->hasActiveFocus();
-    }));
-    QVERIFY(type(itemIn(QStringLiteral("SelectSequencePanel"), QStringLiteral("sequenceField")), QStringLiteral("J7")));
-    key(Qt::Key_Return);
-    QQuickItem *serialField = itemIn(QStringLiteral("SelectSequencePanel"), QStringLiteral("serialField"));
-    QVERIFY(serialField);
-    QVERIFY(
-        StationTest::waitUntil([serialField] { return serialField->isVisible() && serialField->hasActiveFocus(); }));
-
-    // The product's number and Enter launch the run.
+    // The production tile opens the selection panel; the product's number and Enter launch the run.
     QSignalSpy finished(station.sequencer(), &Sequencer::sigSequenceFinished);
-    QVERIFY(type(serialField, QStringLiteral("SN77")));
-    key(Qt::Key_Return);
+    QVERIFY(person.launch(QStringLiteral("J7"), QStringLiteral("SN77")));
     QVERIFY2(station.waitForStepRunning(stepId), "the run did not start its step");
 
     // The production page shows the step's input panel; the answer goes to the step.
     QVERIFY(StationTest::waitUntil(
-        [this] { return itemIn(QStringLiteral("ProductionPage"), QStringLiteral("userInputField")); }));
-    QVERIFY(type(itemIn(QStringLiteral("ProductionPage"), QStringLiteral("userInputField")), QStringLiteral("F-1234")));
-    key(Qt::Key_Return);
+        [&] { return person.itemIn(QStringLiteral("ProductionPage"), QStringLiteral("userInputField")); }));
+    QVERIFY(person.type(person.itemIn(QStringLiteral("ProductionPage"), QStringLiteral("userInputField")),
+        QStringLiteral("F-1234")));
+    person.key(Qt::Key_Return);
     QVERIFY(station.waitForInput(QStringLiteral("F-1234"), stepId));
 
     // The run ends by itself and leaves its results database.
@@ -161,7 +84,6 @@ void TestProductionThroughWindow::operatorRunsAProductionToItsResults()
     const QJsonObject run = StationTest::inspectRunDatabase(saved.filePath(fileName));
     QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(run.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
-    m_station = nullptr;
 }
 
 QTEST_MAIN(TestProductionThroughWindow)

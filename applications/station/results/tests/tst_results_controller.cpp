@@ -11,6 +11,8 @@
 #include <configuration/d_be_configuration.h>
 #include <report_engine/report_engine.h>
 
+#include <utilities/ui/languages_management.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,8 +84,12 @@ bool TestResultsController::prepare(const QString &rights)
 void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated_data()
 {
     QTest::addColumn<bool>("templateInstalled");
-    QTest::newRow("installed") << true;
-    QTest::newRow("missing") << false;
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("values");
+    // The run's recorded values, as the report of a station of that language writes them.
+    QTest::newRow("installed") << true << "en_GB" << QStringList { "torque: 8.02", "angle: 176.5" };
+    QTest::newRow("frenchStation") << true << "fr_FR" << QStringList { "torque : 8,02", "angle : 176,5" };
+    QTest::newRow("missing") << false << "en_GB" << QStringList();
 }
 
 // Choosing a results database reads the template its run recorded, which
@@ -93,7 +99,13 @@ void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated_data()
 void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated()
 {
     QFETCH(bool, templateInstalled);
+    QFETCH(QString, language);
+    QFETCH(QStringList, values);
     QVERIFY(prepare(QStringLiteral("O")));
+    LanguagesManagement::initLanguages(
+        QVariantMap { { QStringLiteral("languages"), QStringList { QStringLiteral("en_GB"), QStringLiteral("fr_FR") } } });
+    LanguagesManagement::setCurrentLanguageCode(language);
+    QCOMPARE(LanguagesManagement::getCurrentLanguageCode(), language);
     QVERIFY(recordTemplate(databasePath(), c_template));
     if (templateInstalled)
         QVERIFY(copyInto(ReportEngine::defaultTemplatePath(), configuration()->templatesDirectoryPath(), c_template));
@@ -125,7 +137,10 @@ void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated()
     QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().at(1).toString()));
     QVERIFY(results->generationDone());
     const QString report = QDir(configuration()->getLocalPdfReportsDirectoryPath()).filePath(results->generatedPdfFileName());
-    QVERIFY2(!pdfText(report).trimmed().isEmpty(), qPrintable(report));
+    const QString text = pdfText(report).simplified();
+    QVERIFY2(!text.isEmpty(), qPrintable(report));
+    for (const QString &value : values)
+        QVERIFY2(text.contains(value), qPrintable(value + QStringLiteral(" missing from\n") + text));
 
     results->resetResultsChoice();
     QVERIFY(!results->generationDone());

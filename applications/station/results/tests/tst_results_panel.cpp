@@ -19,6 +19,7 @@
 #include <reports/report_models.h>
 #include <station/common/system/system.h>
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -352,17 +353,18 @@ void TestResultsPanel::listsReadAsAPersonNamesThem_data()
     QTest::addColumn<QStringList>("reportsHeader");
     QTest::addColumn<QStringList>("resultsHeader");
     QTest::addColumn<QString>("open");
-    QTest::newRow("English") << "en_GB" << QStringList { "Product ID", "Sequence", "Date" }
+    QTest::newRow("English") << "en_GB" << QStringList { "Product ID", "Sequence", "Date", "State" }
                              << QStringList { "Product ID", "Sequence", "Last change", "State" } << "Open";
-    QTest::newRow("French") << "fr_FR" << QStringList { "ID du produit", "Séquence", "Date" }
+    QTest::newRow("French") << "fr_FR" << QStringList { "ID du produit", "Séquence", "Date", "État" }
                             << QStringList { "ID du produit", "Séquence", "Dernière modification", "État" }
                             << "En cours";
 }
 
 // Both pages name a run as a person knows it, in the station's language:
-// the product, the sequence, the date and, for the results databases, how
-// the run ended; never by its files' names. A typed product ID finds its
-// rows, and the row picked gives its own file to what follows.
+// the product, the sequence, the date and how the run ended, a report the
+// state of its run's database, a NOK run in red; never by its files'
+// names. A typed product ID finds its rows, and the row picked gives its
+// own file to what follows.
 void TestResultsPanel::listsReadAsAPersonNamesThem()
 {
     QFETCH(QString, language);
@@ -402,17 +404,35 @@ void TestResultsPanel::listsReadAsAPersonNamesThem()
                          : QStringList();
     };
 
+    // The rows of \a listName drawn in the colour of a failure, by product ID.
+    const auto failedRows = [this](const QString &listName) {
+        const QColor failed(QStringLiteral("#a93226"));
+        QStringList rows;
+        const int count = item(listName)->property("count").toInt();
+        for (int index = 0; index < count; ++index) {
+            QQuickItem *row = screen().listRow(listName, index);
+            QQuickItem *cell = row ? StationTest::findVisualItem(row, QStringLiteral("itemCell0")) : nullptr;
+            QQuickItem *mark = row ? StationTest::findVisualItem(row, QStringLiteral("rowMark")) : nullptr;
+            if (cell && cell->property("color").value<QColor>() == failed && mark && mark->isVisible())
+                rows << row->property("rowSerialNumber").toString();
+        }
+        rows.sort();
+        return rows;
+    };
+
     QVERIFY(openPanel());
     QTRY_COMPARE(item(QStringLiteral("reportList"))->property("count").toInt(), reportNames.size());
-    QCOMPARE(header(QStringLiteral("reportList"), 3), reportsHeader);
+    QCOMPARE(header(QStringLiteral("reportList"), 4), reportsHeader);
     const QString door = reports.filePath(QStringLiteral("SN5_J1_1_door.pdf"));
     const QString secondDoor = reports.filePath(QStringLiteral("SN5_J1_1_door_2.pdf"));
     const QString lid = reports.filePath(QStringLiteral("SN6_K2_3_lid.pdf"));
-    QStringList expected { QStringLiteral("SN5|J1 – door|") + when(door), QStringLiteral("SN5|J1 – door|") + when(secondDoor),
-        QStringLiteral("SN6|K2 – lid|") + when(lid),
-        QStringLiteral("notes||") + when(reports.filePath(QStringLiteral("notes.pdf"))) };
+    // A report's name does not say how its run stands: its run's database does.
+    QStringList expected { QStringLiteral("SN5|J1 – door|%1|NOK").arg(when(door)),
+        QStringLiteral("SN5|J1 – door|%1|NOK").arg(when(secondDoor)), QStringLiteral("SN6|K2 – lid|%1|%2").arg(when(lid), open),
+        QStringLiteral("notes||%1|").arg(when(reports.filePath(QStringLiteral("notes.pdf")))) };
     expected.sort();
-    QTRY_COMPARE(shownRows(QStringLiteral("reportList"), 3), expected);
+    QTRY_COMPARE(shownRows(QStringLiteral("reportList"), 4), expected);
+    QCOMPARE(failedRows(QStringLiteral("reportList")), QStringList({ QStringLiteral("SN5"), QStringLiteral("SN5") }));
 
     QVERIFY(m_station->typeText(item(QStringLiteral("reportFilter")), QStringLiteral("SN6")));
     QTRY_COMPARE(item(QStringLiteral("reportList"))->property("count").toInt(), 1);
@@ -429,6 +449,7 @@ void TestResultsPanel::listsReadAsAPersonNamesThem()
         QStringLiteral("example|database|%1|OK").arg(when(databases.filePath(c_database))) };
     expected.sort();
     QTRY_COMPARE(shownRows(QStringLiteral("resultList"), 4), expected);
+    QCOMPARE(failedRows(QStringLiteral("resultList")), QStringList { QStringLiteral("SN5") });
 
     QVERIFY(m_station->typeText(item(QStringLiteral("resultFilter")), QStringLiteral("SN5")));
     QTRY_COMPARE(item(QStringLiteral("resultList"))->property("count").toInt(), 1);

@@ -1,6 +1,8 @@
 #include <station/shell/application/application_p.h>
 #include <station/profiles/profiles.h>
 #include <station/results/results_controller.h>
+#include <station/production/launch_controller.h>
+#include <station/production/run_verdict.h>
 #include <utilities/json/json_tools.h>
 
 #include <access_management/access_control_manager.h>
@@ -277,6 +279,7 @@ bool Application::sequencerAvailable()
         d->resultsController->followSequencer(sequencer.data());
         // Queued both ways: a request returns before it is validated, an answer before it is handled.
         LaunchController *launch = d->launchController.get();
+        launch->runVerdict()->followSequencer(sequencer.data());
         connectSafe(launch, &LaunchController::sigRequestSequenceLaunch, sequencer,
                     &Sequencer::sltRequestSequenceLaunch, Qt::QueuedConnection);
         connectSafe(launch, &LaunchController::sigRequestSequenceStop, sequencer, &Sequencer::sltRequestSequenceStop,

@@ -62,7 +62,7 @@ QVariantList PageModels::mainTiles(const PageModelInputs &inputs)
     const QVariantList tiles {
         entry(DAppData::C_tileScreenNameProfiles, QT_TRID_NOOP("TilesPage_workstations"), QStringLiteral("icon-clone"),
             editor, holdsAny(access, { J })),
-        //% "Job manager"
+        //% "Sequence manager"
         entry(DAppData::C_tileScreenNameEditor, QT_TRID_NOOP("TilesPage_Job_manager"), QStringLiteral("icon-cubes"),
             true, editing),
         //% "Import"
@@ -145,7 +145,7 @@ QVariantList PageModels::configurationTabs(const PageModelInputs &inputs) const
         //% "Services"
         entry(DAppData::C_configurationScreenNameServices, QT_TRID_NOOP("ConfigurationPage_Services"),
             QStringLiteral("icon-network"), configuration && production, true),
-        //% "Communication"
+        //% "Services"
         entry(DAppData::C_configurationScreenNameCommunication, QT_TRID_NOOP("ConfigurationPage_Communication"),
             QStringLiteral("icon-network"), !production, true),
     };

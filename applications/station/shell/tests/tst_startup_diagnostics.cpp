@@ -175,7 +175,7 @@ void TestStartupDiagnostics::missingCommandsToldOnce()
     const QList<LogCapture::Line> lines = log.lines();
     QCOMPARE(lines.size(), 1);
     const QString line = lines.first().message();
-    QVERIFY2(line.startsWith(QStringLiteral("INFO: Not on this machine, so these features are off: ")), qPrintable(line));
+    QVERIFY2(line.startsWith(QStringLiteral("Not on this machine, so these features are off: ")), qPrintable(line));
     for (const QString &told : { QStringLiteral("timedatectl (clock and time zone)"), QStringLiteral("lpinfo (printer detection)"),
              QStringLiteral("lpstat (printer list)"), QStringLiteral("pdfunite (merged PDF reports)") })
         QVERIFY2(line.contains(told), qPrintable(line));

@@ -5,7 +5,9 @@
 #include <station/shell/station_shipped_data.h>
 
 #include <station/maintenance/be_help_content.h>
+#include <trace/d_traces_manager.h>
 #include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/configuration/station_installation.h>
 #include <test_support/log_capture.h>
 #include <test_support/tree_paths.h>
 #include <utilities/ui/languages_management.h>
@@ -131,6 +133,8 @@ private slots:
     void theBuildLaysTheDataOutBesideThePrograms();
     void everyPageFindsItsHelpInBothLanguages_data();
     void everyPageFindsItsHelpInBothLanguages();
+    // Last: it leaves the trace system installed.
+    void theLogConfigurationShowsTheOperatorNoInfoLine();
 
 private:
     QTemporaryDir m_folder;
@@ -402,6 +406,32 @@ void TestStationShippedData::everyPageFindsItsHelpInBothLanguages()
         QVERIFY(english.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(english.readAll()) != text);
     }
+}
+
+void TestStationShippedData::theLogConfigurationShowsTheOperatorNoInfoLine()
+{
+    // The program reads the log configuration the build laid out, as the
+    // tests' programs find it.
+    const QString configuration = StationInstallation::dataFilePath(QStringLiteral("config_logs.json"));
+    QVERIFY2(QFileInfo(configuration).isFile(), qPrintable(configuration));
+
+    QList<QVariant> shown;
+    initTraces(configuration);
+    initLogsDiffusionCallback([&shown](const QList<QVariant> &entries) { shown = entries; });
+    // What the message bar gets: the trace system's own line and the
+    // state of the services stay in the logs; a service error shows.
+    qInfo().noquote() << "DTracesManager: SyslogClient not initialized (service may be disabled)";
+    qInfo().noquote() << "INFO: Active trace UDP output on 255.255.255.255:23456";
+    qDebug().noquote() << "VERBOSE: a developer's diagnostic";
+    qWarning().noquote() << "WARNING: a warning";
+    qInfo().noquote() << "CRITICAL: [SERVICE ERROR] api_server The port is in use";
+    initLogsDiffusionCallback({});
+    qInstallMessageHandler(nullptr);
+
+    QCOMPARE(shown.size(), 1);
+    const QVariantMap entry = shown.constFirst().toMap();
+    QCOMPARE(entry.value(QStringLiteral("level")).toString(), QStringLiteral("CRITICAL"));
+    QCOMPARE(entry.value(QStringLiteral("message")).toString(), QStringLiteral("[SERVICE ERROR] api_server The port is in use"));
 }
 
 QTEST_GUILESS_MAIN(TestStationShippedData)

@@ -70,7 +70,7 @@ void DeviceConnector::reconnect(const QUuid &deviceId)
         forgetReconnection(deviceId);
         return;
     }
-    D_LOG(info) << "INFO: [-- << WORKSPACE >> --] : The device" << deviceId << "lost its link: connecting it again";
+    D_LOG(debug) << "[-- << WORKSPACE >> --] : The device" << deviceId << "lost its link: connecting it again";
     if (!connectDevice(deviceId))
         reconnectLater(deviceId);
 }
@@ -351,7 +351,7 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
         // The instance says its link is not up (it went before this reply
         // was heard, or is not reported yet): the attempt keeps running, and
         // the instance's own report marks the device when the link is there.
-        D_LOG(info) << "INFO: [-- << WORKSPACE >> --] : The device" << deviceId
+        D_LOG(debug) << "[-- << WORKSPACE >> --] : The device" << deviceId
                     << "answered connected while its instance reports no link: waiting for its report";
         return true;
     }

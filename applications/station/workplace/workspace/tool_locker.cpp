@@ -33,7 +33,7 @@ int ToolLocker::lockTools()
             D_LOG(critical) << "ERROR: The tool" << tool->objId << "could not be asked to lock";
             continue;
         }
-        D_LOG(info) << "INFO: Locking the tool" << tool->objId << "before the station stops";
+        D_LOG(debug) << "Locking the tool" << tool->objId << "before the station stops";
         m_pending.insert(instructionId);
     }
     const int asked = m_pending.size();

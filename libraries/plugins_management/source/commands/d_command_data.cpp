@@ -565,7 +565,7 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
     bool done = false;
     if ((!doneOk || lostFooting) && !m_command->endsWithInstruction(instructionId)) {
         if (doneOk)
-            D_LOG(info) << "INFO: Instruction" << (instruction ? instruction->commandName() : QString())
+            D_LOG(debug) << "Instruction" << (instruction ? instruction->commandName() : QString())
                         << "(instructionId =" << instructionId << ") of the command" << m_commandName
                         << "ended by itself: the command goes on without it";
         else

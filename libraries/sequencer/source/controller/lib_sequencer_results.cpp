@@ -317,6 +317,9 @@ bool Sequencer::takeRunEnd()
 void Sequencer::announceRunEnd(bool sequenceStopped, bool runSucceeded)
 {
     notifySequenceEnded(sequenceStopped, runSucceeded);
+    // A run its sequence stopped counts as stopped, as the plant is told.
+    const bool stopped = sequenceStopped || (m_sequence && m_sequence->isSequenceStopped());
+    emit sigRunEnded(stopped, !stopped && runSucceeded);
     emit sigSequenceFinished();
     if (m_autoLaunch && !m_lastSequenceId.isEmpty() && !sequenceStopped)
         emit sigOpenOperationOnLastSequence();

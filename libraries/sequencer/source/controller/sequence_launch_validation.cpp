@@ -33,7 +33,7 @@ const ErrorTexts c_errorTexts[] = {
         QT_TRID_NOOP("Sequencer_PreValidation_ToolNotAvailable") },
     //% "The validity of a tool of the sequence has expired"
     { SequenceLaunchValidation::CeToolExpired, "tool_expired", QT_TRID_NOOP("Sequencer_PreValidation_ToolExpired") },
-    //% "This job is not waiting to be run"
+    //% "This sequence is not waiting to be run"
     { SequenceLaunchValidation::CeJobNotPending, "job_not_pending",
         QT_TRID_NOOP("Sequencer_PreValidation_JobNotPending") },
     //% "No serial number given"

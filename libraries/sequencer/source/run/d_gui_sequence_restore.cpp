@@ -143,7 +143,7 @@ bool DGuiSequence::goOnAfterLastExecutedStep(const QVariantMap &savedSteps)
         }
     }
     if (lastStepId.isEmpty()) {
-        D_LOG(info) << "INFO: the run stopped before its first step; it goes on from its start";
+        D_LOG(debug) << "the run stopped before its first step; it goes on from its start";
         m_currentStepExecOrder = 0;
         setCurrentNodeId(m_linkInNodeId);
         return true;
@@ -153,7 +153,7 @@ bool DGuiSequence::goOnAfterLastExecutedStep(const QVariantMap &savedSteps)
     setCurrentNodeId(lastStepId);
     goToNode(QString());
     m_currentStepExecOrder = lastOrder;
-    D_LOG(info) << "INFO: the run stopped after its step" << lastStepId << "; it goes on from" << m_currentStepId;
+    D_LOG(debug) << "the run stopped after its step" << lastStepId << "; it goes on from" << m_currentStepId;
     return true;
 }
 

@@ -145,7 +145,7 @@ bool DGuiStep::awaitTools()
         return false;
     }
     m_startAwaitsTools = true;
-    D_LOG(info) << "The step" << getId() << "(" << getLabel() << ") waits for its tools" << m_toolNames;
+    D_LOG(debug) << "The step" << getId() << "(" << getLabel() << ") waits for its tools" << m_toolNames;
     if (const QSharedPointer<Sequencer> owner = sequencer())
         owner->stepAwaitsTools(m_toolNames);
     return true;
@@ -165,7 +165,7 @@ void DGuiStep::sltToolStateChanged()
     if (!m_startAwaitsTools || m_toolWaitPaused || !allReady(toolElements()))
         return;
     stopAwaitingTools();
-    D_LOG(info) << "The tools of the step" << getId() << "(" << getLabel() << ") are ready";
+    D_LOG(debug) << "The tools of the step" << getId() << "(" << getLabel() << ") are ready";
     // The status the start prepared may have been prepared over meanwhile.
     if (prepareStart(-1))
         startInstance();

@@ -87,7 +87,9 @@ public:
      * Prints the following reports in \a languageCode ("fr_FR", "fr"): the
      * template's translation into that language, or into another country's
      * form of it, where the template has one; its own texts otherwise, and
-     * with an empty code.
+     * with an empty code. The recorded values a text shows as "label:
+     * value" pairs are written as the language writes numbers ("Couple :
+     * 4,50" in French); the data and the variables keep their own form.
      */
     void setReportLanguage(const QString &languageCode) { m_reportLanguage = languageCode; }
     QString reportLanguage() const { return m_reportLanguage; }

@@ -32,8 +32,8 @@ Item {
             return
         d.list = list
         d.index = index
-        commentPopup.editComment(list === "skip" ? beConfig.getSkipCommentFromIndex(index)
-                                                 : beConfig.getReworkCommentFromIndex(index))
+        commentPopup.editComment(DefaultTexts.shown(list === "skip" ? beConfig.getSkipCommentFromIndex(index)
+                                                                    : beConfig.getReworkCommentFromIndex(index)))
     }
 
     function deleteComment(list, index) {
@@ -98,7 +98,8 @@ Item {
                             spacing: commentsList.columnSpacing
                             columnWidthModel: commentsList.realColumnsWidthModel
                             alignmentModel: commentsList.realItemsAlignmentModel
-                            model: [modelData]
+                            // A choice the station made at its first start reads in its language.
+                            model: [DefaultTexts.shown(modelData)]
                         }
                         onAddItem: configurationComments.addComment(list)
                         onEditItem: configurationComments.editComment(list, index)

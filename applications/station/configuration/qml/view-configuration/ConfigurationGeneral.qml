@@ -108,8 +108,13 @@ Item {
                         width: workstationNameField.width
                         //% "Line name"
                         title: qsTrId("ConfigurationGeneral_Line_name")
-                        externalValue: beConfig.prodLineName
-                        onSigTextChanged: configurationGeneral.store("prodLineName", contentText)
+                        // The line the station named at its first start reads in its language, and
+                        // stays stored as it is until someone names it otherwise.
+                        externalValue: DefaultTexts.shown(beConfig.prodLineName)
+                        onSigTextChanged: {
+                            if (contentText !== DefaultTexts.shown(beConfig.prodLineName))
+                                configurationGeneral.store("prodLineName", contentText)
+                        }
                     }
 
                     UiSpinBox {

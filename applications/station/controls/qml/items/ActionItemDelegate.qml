@@ -80,7 +80,8 @@ Rectangle {
         anchors.topMargin: Style.baseHeight
         anchors.left: nameText.left
         anchors.right: nameText.right
-        text: root.action ? root.action.displayInfo : ""
+        // The step's line of the action's values, kept with decimal points; shown in the station's language.
+        text: root.action ? Numbers.text(root.action.displayInfo) : ""
         wrapMode: Text.Wrap
         font: Style.fontH4
         color: Style.foregroundColor

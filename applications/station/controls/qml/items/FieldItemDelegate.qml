@@ -9,6 +9,11 @@ Item {
     id: root
 
     property var field: typeof modelData !== "undefined" ? modelData : null
+
+    // A value of the field as the station's language writes it.
+    function shownValue(value) {
+        return value === undefined || value === null ? "" : Numbers.text(String(value))
+    }
     property real fieldsSpacing: 4
 
     readonly property bool shown: field !== null && field !== undefined && field.visible
@@ -61,7 +66,8 @@ Item {
         Text {
             objectName: "targetText"
             anchors.fill: parent
-            text: root.shown ? root.field.target : ""
+            // The tool's values come with a decimal point: shown in the station's language.
+            text: root.shown ? root.shownValue(root.field.target) : ""
             font: Style.fontH4
             color: Style.readableTextOn(targetBlock.color)
             fontSizeMode: Text.Fit
@@ -77,7 +83,7 @@ Item {
         width: root.columnWidth
         height: parent.height
         visible: !root.grouped
-        text: root.shown ? root.field.current : ""
+        text: root.shown ? root.shownValue(root.field.current) : ""
         font: Style.fontH4
         color: "grey"
         fontSizeMode: Text.Fit

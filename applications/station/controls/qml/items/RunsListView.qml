@@ -4,7 +4,7 @@ import "../widgets/sequence_label.js" as SequenceLabel
 
 // The runs recorded on the station, or their PDF reports, as a person reads
 // them: the product, the sequence, when the file last changed and how the
-// run stands (open, OK, NOK). The model gives the roles of the results
+// run stands (open, OK, NOK; a NOK row in red). The model gives the roles of the results
 // databases' list ("serialNumber", "sequenceId", "sequenceName", "status",
 // "lastModifiedDate" as a date, "fileName"), or of the report list
 // ("reference", "baseName", "filePath" besides the same run roles). Each
@@ -15,7 +15,7 @@ UiListViewObjectsModel {
     // The sequence of the runs as the operator chose it ("J1 – door"); the
     // rows' own sequence stands in for it while it is empty.
     property string sequenceText: ""
-    // Whether the runs' state has a column: report names do not carry it.
+    // Whether the runs' state has a column.
     property bool showState: true
     //% "Last change"
     property string dateTitle: qsTrId("RunsListView_Last_change")
@@ -88,6 +88,10 @@ UiListViewObjectsModel {
         readonly property var rowCells: root.rowCells(rowSerialNumber, rowSequence, rowWhen, root.stateText(rowStatus))
         // The row as a person reads it, one text.
         readonly property string rowText: rowCells.filter(function(cell) { return cell !== "" }).join(" · ")
+        // A NOK run stands out of the list.
+        readonly property bool rowFailed: rowStatus === "K"
+        textColor: rowFailed ? Style.list.itemTextColorFailed : Style.list.itemTextColor
+        markColor: rowFailed ? Style.list.itemTextColorFailed : "transparent"
         width: ListView.view ? ListView.view.width : 0
         listIndex: index
         currentIndex: root.currentIndex

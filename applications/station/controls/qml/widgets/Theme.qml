@@ -416,6 +416,9 @@ QtObject {
         readonly property real itemFrameWidthCurrent: 0.375 * theme.baseHeight
         readonly property color itemTextColor: theme.foregroundColor
         readonly property color itemTextColorDisabled: theme.velmarGrisFonce
+        // The text of a row that tells a failure (a NOK run), dark enough to
+        // read on every row background, the current one's too.
+        readonly property color itemTextColorFailed: "#a93226"
         readonly property real contentMargins: theme.baseWidth
         readonly property real headerHeight: 6 * theme.baseHeight
         readonly property real itemHeight: 5 * theme.baseHeight

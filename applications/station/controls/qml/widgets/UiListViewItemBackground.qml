@@ -15,6 +15,10 @@ Rectangle {
     property var columnWidthModel: []
     property var alignmentModel: []
     property var elideModel: []
+    // The colour of the cells' texts: a row may tell a failure with Style.list.itemTextColorFailed.
+    property color textColor: Style.list.itemTextColor
+    // A mark at the row's left edge, in this colour; none while transparent.
+    property color markColor: "transparent"
 
     readonly property int columnsNumber: model ? model.length : 0
     readonly property bool isCurrent: listIndex === currentIndex && listIndex >= 0
@@ -41,6 +45,14 @@ Rectangle {
         return Text.ElideRight
     }
 
+    Rectangle {
+        objectName: "rowMark"
+        width: Style.baseWidth
+        height: parent.height
+        visible: root.markColor.a > 0
+        color: root.markColor
+    }
+
     Row {
         anchors.fill: parent
         spacing: root.spacing
@@ -53,6 +65,7 @@ Rectangle {
                 height: root.height
                 text: modelData === undefined || modelData === null ? "" : String(modelData)
                 isValidContent: root.isValidContent
+                textColor: root.textColor
                 isSelected: root.isCurrent
                 horizontalAlignment: root.cellAlignment(index)
                 elide: root.cellElide(index)

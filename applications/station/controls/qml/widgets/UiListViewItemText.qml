@@ -14,8 +14,10 @@ Item {
     property real leftPadding: Style.baseWidth
     property real rightPadding: Style.baseWidth
     property font font: Style.list.fontItem
+    // The colour of the cell's text while it is enabled and valid.
+    property color textColor: Style.list.itemTextColor
     property color color: !enabled ? Style.list.itemTextColorDisabled
-                                   : isValidContent ? Style.list.itemTextColor : Style.disabledColor
+                                   : isValidContent ? textColor : Style.disabledColor
     property int scrollPause: 1500
     property int scrollDuration: 2000
 

@@ -1,8 +1,10 @@
 import QtQuick 2.15
+import App 1.0
 
 // A fixed-point spin box: `value` is an integer in hundredths (with the
 // default two decimals), shown as value / factor in the locale's form, so
-// that a setting stored as 1234 reads "12.34". The minus and plus buttons
+// that a setting stored as 1234 reads "12.34" ("12,34" on a French
+// station). The minus and plus buttons
 // repeat while held and speed up the longer they are held (repeatFactors
 // beyond repeatThresholds iterations). Every change reaches the owner once,
 // through sigValueChanged(value), signalDelay after the last one.
@@ -50,7 +52,8 @@ FocusScope {
     property int setGuardInterval: 10
     property int delayToStartRepeat: 500
     property int repeatInterval: 250
-    property var locale: Qt.locale()
+    // The station's language writes the number: "12,34" on a French station.
+    property var locale: Qt.locale(Numbers.localeName)
     // Whether the locale's group separator shows in the number: a count or a
     // torque reads better with it, an identifier such as a port never does.
     property bool groupDigits: true

@@ -36,8 +36,9 @@ Rectangle {
         readonly property var comments: {
             var texts = typeof beConfig !== "undefined" && beConfig ? beConfig.reworkComments || [] : []
             var rows = []
+            // The station's own choices in its language; what the operator picks is kept as shown.
             for (var i = 0; i < texts.length; ++i)
-                rows.push({ text: texts[i] })
+                rows.push({ text: DefaultTexts.shown(texts[i]) })
             return rows
         }
 

@@ -5,6 +5,7 @@ import Station.Controls 1.0
 import Station.Results 1.0
 import Station.Production 1.0
 import "../widgets/text_args.js" as TextArgs
+import "../items"
 
 // The operator's choice of a sequence and a serial number, to start a new
 // run, continue a pending one or reset it.
@@ -88,6 +89,16 @@ RootTileBase {
             anchors.fill: parent
             spacing: root.contentSpacing
 
+            // The room the last run's verdict takes above the fields, when shown.
+            readonly property real verdictHeight: verdictBanner.visible ? verdictBanner.height + spacing : 0
+
+            // The station may bring the operator back here after a run: its verdict first.
+            RunVerdictBanner {
+                id: verdictBanner
+                objectName: "selectionRunVerdict"
+                width: parent.width
+            }
+
             UiTextField {
                 id: sequenceField
                 objectName: "sequenceField"
@@ -115,7 +126,7 @@ RootTileBase {
                 objectName: "sequenceList"
                 showTitles: true
                 width: parent.width
-                height: column.height - sequenceField.height - buttonsRow.height - 2 * column.spacing
+                height: column.height - column.verdictHeight - sequenceField.height - buttonsRow.height - 2 * column.spacing
                 visible: !panel.showSerialSelection
                 model: d.hasSequencer ? sequencer.sequencesList : null
                 enabled: !d.selectionLocked
@@ -165,7 +176,7 @@ RootTileBase {
                 id: serialList
                 objectName: "serialList"
                 width: parent.width
-                height: column.height - sequenceField.height - serialField.height - buttonsRow.height
+                height: column.height - column.verdictHeight - sequenceField.height - serialField.height - buttonsRow.height
                         - 3 * column.spacing
                 visible: panel.showSerialSelection
                 model: d.hasSequencer ? sequencer.resultList : null

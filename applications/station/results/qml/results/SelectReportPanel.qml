@@ -139,7 +139,6 @@ RootTileBase {
                 width: parent.width
                 height: d.listHeight(reportsPage.height)
                 model: reportRows
-                showState: false
                 //% "Date"
                 dateTitle: qsTrId("SelectReportPanel_Date")
                 selectFirstOnFocus: false
@@ -325,6 +324,8 @@ RootTileBase {
     ReportRowsModel {
         id: reportRows
         sourceModel: d.hasReportModels ? reportModels.reportFilesModel : null
+        // How each report's run stands, read from its results database.
+        databasesFolder: ResultsController.databasesFolder()
     }
 
     UiListViewPopup {

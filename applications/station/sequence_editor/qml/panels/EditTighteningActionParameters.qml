@@ -137,7 +137,8 @@ Item {
             if (a.angleControl > 0)
                 //% "Angle control"
                 text += ", " + qsTrId("TighteningActionPopupCameraPositionPage_Angle_control") + ": " + a.angleControl + "°"
-            return text
+            // The tolerances in the station's language ("R: 1,5" in French).
+            return Numbers.text(text)
         }
     }
 
@@ -310,7 +311,8 @@ Item {
                                         objectName: "presetValue"
                                         width: parent.width / 2
                                         height: parent.height
-                                        text: String(d.presetData[modelData])
+                                        // The controller's values come with a decimal point.
+                                        text: Numbers.text(String(d.presetData[modelData]))
                                     }
                                 }
                             }
@@ -372,7 +374,8 @@ Item {
                     objectName: "targetSummary"
                     width: parent ? parent.width : 0
                     //% "Size"
-                    text: d.hasAction ? qsTrId("TighteningActionPopupTargetPage_Size") + " " + root.currentAction.targetSize
+                    text: d.hasAction ? qsTrId("TighteningActionPopupTargetPage_Size") + " "
+                                        + Numbers.text(String(root.currentAction.targetSize))
                                         //% "Color"
                                         + " ; " + qsTrId("TighteningActionPopupTargetPage_Color") + ": "
                                         + root.currentAction.targetColor

@@ -114,10 +114,10 @@ UiTile {
                 isError: labelField.refused !== ""
                 wrapMode: Text.WordWrap
                 text: labelField.refused === " "
-                      //% "A job name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case."
+                      //% "A sequence name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case."
                       ? qsTrId("SequenceEditor_Job_Name_no_spaces")
                       : labelField.refused !== ""
-                        //% "\"%1\" cannot be in a job name. It holds letters, digits and $ % # + - only, and is kept in lower case."
+                        //% "\"%1\" cannot be in a sequence name. It holds letters, digits and $ % # + - only, and is kept in lower case."
                         ? TextArgs.withArgs(qsTrId("SequenceEditor_Job_Name_refused_character"), [labelField.refused])
                         //% "Letters, digits and $ % # + - only, kept in lower case."
                         : qsTrId("SequenceEditor_Job_Name_rule")

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import App 1.0
 import Station.Controls 1.0
 import "../widgets/text_args.js" as TextArgs
 import Station.Workplace 1.0
@@ -126,8 +127,8 @@ TopBar {
                 objectName: "deviceEntry_" + modelData.objectId
                 notifIcon: modelData.itemGlyph
                 buttonIcon: "icon-link"
-                expandedText: modelData.itemName
-                toolTipText: modelData.itemName
+                expandedText: DefaultTexts.shown(modelData.itemName)
+                toolTipText: DefaultTexts.shown(modelData.itemName)
                 isConnected: modelData.isConnected
                 isLoading: modelData.isLoading
                 hasError: modelData.hasError

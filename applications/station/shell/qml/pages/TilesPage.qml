@@ -4,6 +4,7 @@ import App 1.0
 import Station.Controls 1.0
 import Station.Workplace 1.0
 import Station.Production 1.0
+import "../items"
 
 // The main menu: one tile per entry of the application's main-tile model,
 // shown and enabled as the model says. A tile opens its panel in the tile
@@ -165,6 +166,15 @@ UiBasePage {
                 onClicked: page.openPage(modelData.name)
             }
         }
+    }
+
+    // The last run's verdict: the run page leaves as soon as the run ends,
+    // and this is where the operator comes back to.
+    RunVerdictBanner {
+        objectName: "tilesRunVerdict"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 2 * Style.defMargin
+        width: Math.min(parent.width - 2 * Style.defMargin, 150 * Style.baseWidth)
     }
 
     UiGlobalNotifier {

@@ -118,8 +118,8 @@ void TestVirtualScreen::programEndsFirst()
     QCOMPARE(wrapper.exitCode(), 0);
     const QString text = output.text();
     // One quit, through the station's clean-up, then the end of its event loop.
-    QCOMPARE(text.count(QStringLiteral("INFO: Quit requested by signal")), 1);
-    QVERIFY2(text.contains(QStringLiteral("INFO: Quit requested by signal %1").arg(signalNumber)), qPrintable(text.right(3000)));
+    QCOMPARE(text.count(QStringLiteral("Quit requested by signal")), 1);
+    QVERIFY2(text.contains(QStringLiteral("Quit requested by signal %1").arg(signalNumber)), qPrintable(text.right(3000)));
     QVERIFY(text.contains(QStringLiteral("Stop event loop : return = 0")));
     QVERIFY(!text.contains(QStringLiteral("X connection")) && !text.contains(QStringLiteral("XIO")));
     // The screen went after the program.

@@ -114,6 +114,29 @@ QMap<QString, Message> readTranslations(const QString &path, QString *error)
     return messages;
 }
 
+/*!
+ * The identifiers the sources join to ": " and a value ("Serial number" +
+ * ": " + the number), with the first file doing so.
+ */
+QMap<QString, QString> labelsJoinedToAColon()
+{
+    static const QRegularExpression joined(QStringLiteral(
+        "\\b(?:qsTrId|qtTrId)\\(\\s*\"([^\"]+)\"\\s*\\)\\s*\\+\\s*(?:QStringLiteral\\(\\s*)?\": \""));
+    QMap<QString, QString> labels;
+    for (const QString &path : shippedSources()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        auto matches = joined.globalMatch(QString::fromUtf8(file.readAll()));
+        while (matches.hasNext()) {
+            const QString identifier = matches.next().captured(1);
+            if (!labels.contains(identifier))
+                labels.insert(identifier, path.mid(StationTest::sourceTree().size() + 1));
+        }
+    }
+    return labels;
+}
+
 //! The words the glossary keeps the same in both languages, in lower case.
 QSet<QString> wordsKeptInBothLanguages()
 {
@@ -175,7 +198,9 @@ private slots:
     void noFrenchTextIsLeftWithoutItsIdentifier();
     void frenchDiffersFromEnglishButForTheGlossaryWords();
     void frenchKeepsThePlacesOfTheValues();
+    void frenchLabelsBeforeAColonEndWithANoBreakSpace();
     void theBuiltFrenchIsTheCommittedOne();
+    void theEnglishFileSpellsTheSourcesOldTextsRight();
     void eachTextIsWrittenOnceBesideItsIdentifier();
 
 private:
@@ -287,6 +312,28 @@ void TestStationTexts::frenchKeepsThePlacesOfTheValues()
         moved.isEmpty(), qPrintable(QStringLiteral("places that differ between English and French ") + report(moved)));
 }
 
+// French puts a space before a colon, one that never breaks the line: a
+// label the screens join to ": " ends in French with a no-break space, so
+// that "Numéro de série" + ": " + "vm" reads "Numéro de série : vm".
+void TestStationTexts::frenchLabelsBeforeAColonEndWithANoBreakSpace()
+{
+    const QMap<QString, QString> labels = labelsJoinedToAColon();
+    // The maintenance page's serial number is one: a scan that misses it looks in the wrong place.
+    QVERIFY2(labels.contains(QStringLiteral("MaintenanceSystemUpdate_serial_number")),
+        qPrintable(QStringList(labels.keys()).join(QLatin1Char(' '))));
+    QStringList glued;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        const QString french = m_french.value(it.key()).translation;
+        if (!french.endsWith(QChar(0x00a0)))
+            glued.append(it.key() + QStringLiteral(" (") + it.value() + QStringLiteral("): \"") + french + QLatin1Char('"'));
+    }
+    QVERIFY2(glued.isEmpty(),
+        qPrintable(QStringLiteral("French labels before \": \" that do not end with a no-break space ") + report(glued)));
+    // As the program reads it.
+    QCOMPARE(m_frenchFile.translate(nullptr, "MaintenanceSystemUpdate_serial_number") + QStringLiteral(": vm"),
+        QStringLiteral("Numéro de série\u00a0: vm"));
+}
+
 void TestStationTexts::theBuiltFrenchIsTheCommittedOne()
 {
     QStringList differing;
@@ -301,6 +348,32 @@ void TestStationTexts::theBuiltFrenchIsTheCommittedOne()
     // The English text of the program, not the identifier, in the English file.
     QCOMPARE(m_englishFile.translate(nullptr, "SelectUser_Login"), QStringLiteral("Login"));
     QCOMPARE(m_frenchFile.translate(nullptr, "SelectUser_Login"), QStringLiteral("Connexion"));
+}
+
+// A few texts stay in the sources as they were first written ("Mecanical",
+// "Users settings"): the English file spells them right. Each correction is
+// of the sources' text of today (the French file's source, which lupdate
+// keeps current), so that a text changed since never keeps a stale one.
+void TestStationTexts::theEnglishFileSpellsTheSourcesOldTextsRight()
+{
+    QString error;
+    const QMap<QString, Message> corrections
+        = readTranslations(StationTest::sourcePath(QStringLiteral(STATION_TRANSLATIONS_ENGLISH_TS_FILE)), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(corrections.contains(QStringLiteral("ConfigurationRavikParameters_Mechanical")));
+    QStringList wrong;
+    for (auto it = corrections.cbegin(); it != corrections.cend(); ++it) {
+        const QString built = m_englishFile.translate(nullptr, it.key().toUtf8().constData());
+        if (!m_identifiers.contains(it.key()) || it->source != m_french.value(it.key()).source
+            || it->translation.isEmpty() || it->translation == it->source || !it->type.isEmpty() || built != it->translation)
+            wrong.append(it.key() + QStringLiteral(": \"") + it->source + QStringLiteral("\" read \"") + built
+                + QLatin1Char('"'));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("English corrections that do not hold ") + report(wrong)));
+    // The sources keep their text; a person reads it spelt right.
+    QCOMPARE(m_french.value(QStringLiteral("ConfigurationRavikParameters_Mechanical")).source, QStringLiteral("Mecanical"));
+    QCOMPARE(m_englishFile.translate(nullptr, "ConfigurationRavikParameters_Mechanical"), QStringLiteral("Mechanical"));
+    QCOMPARE(m_englishFile.translate(nullptr, "ProfilesEdition_halvo_ip"), QStringLiteral("Halvo Corvel IP address"));
 }
 
 /*

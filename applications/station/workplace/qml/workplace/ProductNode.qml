@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import App 1.0
 import GraphKit 1.0 as Qan
 import Station.Controls 1.0
 import Station.Workplace 1.0
@@ -22,7 +23,8 @@ Qan.NodeItem {
         anchors.fill: parent
         imageSrc: nodeItem.product ? nodeItem.product.image : ""
         borderColor: "#" + (nodeItem.product ? nodeItem.product.color : "000000")
-        line1: nodeItem.product ? nodeItem.product.title : ""
+        // An element the station named at its first start reads in its language.
+        line1: nodeItem.product ? DefaultTexts.shown(nodeItem.product.title) : ""
         line2: nodeItem.product ? nodeItem.product.description : ""
     }
 

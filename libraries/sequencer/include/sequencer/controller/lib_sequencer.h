@@ -320,6 +320,13 @@ Q_SIGNALS:
     void sigSequencesChanged();
     void sigResultsChanged();
     void sigSequenceChanged();
+    /*!
+     * The run ended: \a stopped when it was stopped before its end, else
+     * \a succeeded when it ended OK, as the results and the plant are told.
+     * Comes just before sigSequenceFinished(), while currentSequence() is
+     * still the run's.
+     */
+    void sigRunEnded(bool stopped, bool succeeded);
     void sigSequenceFinished();
     void sigActionFinished();
     void sigMediaDirChanged();
