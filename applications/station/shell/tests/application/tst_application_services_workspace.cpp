@@ -11,6 +11,8 @@
 #include <device/device.h>
 #include <utilities/configuration/element.h>
 #include <test_support/log_capture.h>
+#include <trace/d_traces_manager.h>
+#include <utilities/configuration/station_installation.h>
 #include <station/workplace/tests/products_database_file.h>
 #include <station/workplace/topology/topology_graph.h>
 #include <station/workplace/workplace_controller.h>
@@ -163,10 +165,12 @@ void TestApplicationServicesWorkspace::resetConfigurationSavesOnlyTheWorkspace()
 }
 
 // How many plug-ins came from which folder, and that the station has no
-// plant broker, are for the log: the operator's message bar never shows
+// plant broker, are for the console and the log: the operator's message
+// bar, as the station's shipped log configuration sets it, never shows
 // them, nor the installation's folders in them.
 void TestApplicationServicesWorkspace::startLinesStayOffTheMessageBar()
 {
+    initTraces(StationInstallation::dataFilePath(QStringLiteral("config_logs.json")));
     StationTest::LogCapture log(true);
     Application *application = nullptr;
     QVERIFY(loadWorkspace(*m_station, application));
@@ -184,7 +188,7 @@ void TestApplicationServicesWorkspace::startLinesStayOffTheMessageBar()
         }
         return false;
     };
-    qInfo("INFO: the bar is up to date");
+    qInfo("CRITICAL: the bar is up to date");
     QVERIFY(StationTest::waitUntil([&] { return shown(QStringLiteral("the bar is up to date")); }));
     QVERIFY(!shown(QStringLiteral("plug-ins loaded")));
     QVERIFY(!shown(QStringLiteral("MQTT service")));
