@@ -1,6 +1,7 @@
 #include "quendo_station_files.h"
 
 #include <controller_simulation/quendo_controller.h>
+#include <test_support/station_texts.h>
 
 namespace StationTest::QuendoStation {
 
@@ -85,8 +86,11 @@ ToolChain chain(quint16 port, const QVariantMap &device, const QString &language
         { QStringLiteral("reference"), QStringLiteral("QUENDO QS-10") } };
     QVariantMap deviceSettings = device;
     const QString channels = QStringLiteral("channels");
-    if (device.value(channels).userType() == QMetaType::QVariantMap)
+    if (device.value(channels).userType() == QMetaType::QVariantMap) {
+        // The register map named as the integrator's station shows it, in its language.
+        const StationTest::ScopedStationTexts texts(language);
         deviceSettings.insert(channels, publicChannels(device.value(channels).toMap()));
+    }
     deviceSettings.insert(QStringLiteral("reference"), QStringLiteral("QUENDO QC-200"));
     return { { c_driverPluginId, QStringLiteral("Modbus1"), driverSettings },
         { c_devicePluginId, QStringLiteral("Quendo1"), deviceSettings },

@@ -827,7 +827,10 @@ public:
         }
         // A name with a space: the field cannot keep it, and says so.
         const QString name = view + QStringLiteral(" job name");
-        if (!window().type(QStringLiteral("sequenceLabelField"), QString(), QStringLiteral(" One"))) {
+        // A touch puts the cursor where it lands: the person goes to the name's end first.
+        const QString field = QStringLiteral("sequenceLabelField");
+        if (!window().type(field, QString(), QString()) || !window().key(QStringLiteral("End"))
+            || !window().type(field, QString(), QStringLiteral(" One"))) {
             m_walker->fault(name, QStringLiteral("the job name cannot be typed: ") + window().lastError());
             return;
         }
@@ -1046,6 +1049,8 @@ StationTest::ScreenLanguage screenLanguage(const QString &language)
     words.load(language, translations + QStringLiteral("/stationapp_fr_FR.ts"), translations + QStringLiteral("/glossary.md"),
         StationTest::sourcePath(QStringLiteral(STATION_TEST_SOURCE_FOLDER "/../../applications/station/resources/help")));
     QStringList data { QStringLiteral("ST-01"), c_sequenceId, QStringLiteral("Demo bracket"), QStringLiteral("demo-bracket"),
+        // The sequence's name as the walk types it on, the field taking no space (and writing it in lower case).
+        QStringLiteral("demo-bracketOne"), QStringLiteral("demo-bracketone"),
         QStringLiteral("Screwing"), QStringLiteral("Frame number"), QStringLiteral("Frame"), QStringLiteral("BR-0001"),
         QStringLiteral("BR-0002"), QStringLiteral("F-1234"), QStringLiteral("F-1235"), QStringLiteral("Thread stripped"),
         QStringLiteral("Screw 1 stripped"), QStringLiteral("Screw 1 replaced"), QStringLiteral("Line 2 station"),

@@ -362,6 +362,8 @@ QJsonObject UiAutomationChannel::key(const QJsonObject &request)
         { QStringLiteral("Backspace"), { Qt::Key_Backspace, QStringLiteral("\b") } },
         { QStringLiteral("Up"), { Qt::Key_Up, QString() } },
         { QStringLiteral("Down"), { Qt::Key_Down, QString() } },
+        { QStringLiteral("Home"), { Qt::Key_Home, QString() } },
+        { QStringLiteral("End"), { Qt::Key_End, QString() } },
         { QStringLiteral("Space"), { Qt::Key_Space, QStringLiteral(" ") } },
     };
     const auto found = keys.constFind(request.value(QStringLiteral("key")).toString());

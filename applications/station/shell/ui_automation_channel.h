@@ -43,7 +43,7 @@ class UiFrameProbe;
  * | "click"    | name, under, "count" | press and release at the item's centre; twice, as a double click, when "count" is 2 |
  * | "click"    | "at", "count"       | the same at the point "at" ([x, y]) of the main window |
  * | "type"     | name, under, "text" | the text as key strokes into the item, which must have the active focus |
- * | "key"      | "key"               | one key into the focused item: "Return", "Enter", "Escape", "Tab", "Backtab", "Backspace", "Up", "Down", "Space" |
+ * | "key"      | "key"               | one key into the focused item: "Return", "Enter", "Escape", "Tab", "Backtab", "Backspace", "Up", "Down", "Home", "End", "Space" |
  * | "property" | name, under, "property" | "value": the property as JSON                   |
  * | "survey"   |                     | what the main window shows: its texts and opaque areas (UiScreenSurvey), and "frame" |
  * | "grab"     |                     | "png": the main window as a PNG, base64, and "frame" |

@@ -102,50 +102,7 @@ QJsonObject deviceSettings()
     // The names the workplace editor shows, the words the controller's
     // device uses when it tells the operator a channel is missing, and
     // those of each register field below them, in the station's language.
-    const QHash<QString, const char *> names {
-        //% "Program selection"
-        { QStringLiteral("presetChangeV2"), QT_TRID_NOOP("StationDemo_Channel_program_selection") },
-        //% "Tool lock"
-        { QStringLiteral("lockChangeV2"), QT_TRID_NOOP("StationDemo_Channel_tool_lock") },
-        //% "Direction change"
-        { QStringLiteral("directionChangeV2"), QT_TRID_NOOP("StationDemo_Channel_direction_change") },
-        //% "Direction"
-        { QStringLiteral("directionV2"), QT_TRID_NOOP("StationDemo_Channel_direction") },
-        //% "Screen lock"
-        { QStringLiteral("lockScreenV2"), QT_TRID_NOOP("StationDemo_Channel_screen_lock") },
-        //% "Motor running"
-        { QStringLiteral("motorRunV2"), QT_TRID_NOOP("StationDemo_Channel_motor_running") },
-        //% "Current program"
-        { QStringLiteral("currentPresetV2"), QT_TRID_NOOP("StationDemo_Channel_current_program") },
-        //% "Programs"
-        { QStringLiteral("presetsV2"), QT_TRID_NOOP("StationDemo_Channel_programs") },
-        //% "Tightening results"
-        { QStringLiteral("eventDataV2"), QT_TRID_NOOP("StationDemo_Channel_tightening_results") },
-        //% "Program data layout"
-        { QStringLiteral("presetDataKeysV2"), QT_TRID_NOOP("StationDemo_Channel_program_data_layout") },
-        //% "Tightening results layout"
-        { QStringLiteral("eventDataKeysV2"), QT_TRID_NOOP("StationDemo_Channel_tightening_results_layout") },
-        //% "First register"
-        { QStringLiteral("register"), QT_TRID_NOOP("StationDemo_Field_first_register") },
-        //% "Number of registers"
-        { QStringLiteral("size"), QT_TRID_NOOP("StationDemo_Field_number_of_registers") },
-        //% "Read from"
-        { QStringLiteral("readRegisterType"), QT_TRID_NOOP("StationDemo_Field_read_from") },
-        //% "Written with"
-        { QStringLiteral("writeRegisterType"), QT_TRID_NOOP("StationDemo_Field_written_with") },
-        //% "Status"
-        { QStringLiteral("type"), QT_TRID_NOOP("StationDemo_Field_status") },
-        //% "Shown on"
-        { QStringLiteral("display"), QT_TRID_NOOP("StationDemo_Field_shown_on") },
-        // The controller's status rows, named as the channels they read.
-        { QStringLiteral("motorRun"), QT_TRID_NOOP("StationDemo_Channel_motor_running") },
-        { QStringLiteral("direction"), QT_TRID_NOOP("StationDemo_Channel_direction") },
-        { QStringLiteral("currentPreset"), QT_TRID_NOOP("StationDemo_Channel_current_program") },
-    };
-    const auto nameOf = [&names](const QString &id) {
-        const auto name = names.constFind(id);
-        return name == names.constEnd() ? id : qtTrId(*name);
-    };
+    const auto nameOf = [](const QString &id) { return ControllerSimulation::QuendoController::entryName(id); };
     QJsonArray channels;
     const QVariantMap byId = configuration.value(QStringLiteral("channels")).toMap();
     for (auto it = byId.cbegin(); it != byId.cend(); ++it) {

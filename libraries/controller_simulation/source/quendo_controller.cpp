@@ -119,26 +119,69 @@ QVariantMap QuendoController::deviceConfiguration()
                 { QStringLiteral("eventDataKeys") + suffix, eventKeys } } } };
 }
 
+namespace {
+
+//! A channel or register field of the controller's device: its id, the identifier of its name and that name in English.
+struct EntryName
+{
+    const char *id;
+    const char *textId;
+    const char *english;
+};
+
+const EntryName c_entryNames[] = {
+    //% "Program selection"
+    { "presetChangeV2", QT_TRID_NOOP("StationDemo_Channel_program_selection"), "Program selection" },
+    //% "Tool lock"
+    { "lockChangeV2", QT_TRID_NOOP("StationDemo_Channel_tool_lock"), "Tool lock" },
+    //% "Direction change"
+    { "directionChangeV2", QT_TRID_NOOP("StationDemo_Channel_direction_change"), "Direction change" },
+    //% "Direction"
+    { "directionV2", QT_TRID_NOOP("StationDemo_Channel_direction"), "Direction" },
+    //% "Screen lock"
+    { "lockScreenV2", QT_TRID_NOOP("StationDemo_Channel_screen_lock"), "Screen lock" },
+    //% "Motor running"
+    { "motorRunV2", QT_TRID_NOOP("StationDemo_Channel_motor_running"), "Motor running" },
+    //% "Current program"
+    { "currentPresetV2", QT_TRID_NOOP("StationDemo_Channel_current_program"), "Current program" },
+    //% "Programs"
+    { "presetsV2", QT_TRID_NOOP("StationDemo_Channel_programs"), "Programs" },
+    //% "Tightening results"
+    { "eventDataV2", QT_TRID_NOOP("StationDemo_Channel_tightening_results"), "Tightening results" },
+    //% "Program data layout"
+    { "presetDataKeysV2", QT_TRID_NOOP("StationDemo_Channel_program_data_layout"), "Program data layout" },
+    //% "Tightening results layout"
+    { "eventDataKeysV2", QT_TRID_NOOP("StationDemo_Channel_tightening_results_layout"), "Tightening results layout" },
+    //% "First register"
+    { "register", QT_TRID_NOOP("StationDemo_Field_first_register"), "First register" },
+    //% "Number of registers"
+    { "size", QT_TRID_NOOP("StationDemo_Field_number_of_registers"), "Number of registers" },
+    //% "Read from"
+    { "readRegisterType", QT_TRID_NOOP("StationDemo_Field_read_from"), "Read from" },
+    //% "Written with"
+    { "writeRegisterType", QT_TRID_NOOP("StationDemo_Field_written_with"), "Written with" },
+    //% "Status"
+    { "type", QT_TRID_NOOP("StationDemo_Field_status"), "Status" },
+    //% "Shown on"
+    { "display", QT_TRID_NOOP("StationDemo_Field_shown_on"), "Shown on" },
+    // The controller's status rows, named as the channels they read.
+    { "motorRun", QT_TRID_NOOP("StationDemo_Channel_motor_running"), "Motor running" },
+    { "direction", QT_TRID_NOOP("StationDemo_Channel_direction"), "Direction" },
+    { "currentPreset", QT_TRID_NOOP("StationDemo_Channel_current_program"), "Current program" },
+};
+
+} // namespace
+
 QString QuendoController::entryName(const QString &id)
 {
-    static const QHash<QString, QString> names { { QStringLiteral("presetChangeV2"), QStringLiteral("Program selection") },
-        { QStringLiteral("lockChangeV2"), QStringLiteral("Tool lock") },
-        { QStringLiteral("directionChangeV2"), QStringLiteral("Direction change") },
-        { QStringLiteral("directionV2"), QStringLiteral("Direction") },
-        { QStringLiteral("lockScreenV2"), QStringLiteral("Screen lock") },
-        { QStringLiteral("motorRunV2"), QStringLiteral("Motor running") },
-        { QStringLiteral("currentPresetV2"), QStringLiteral("Current program") },
-        { QStringLiteral("presetsV2"), QStringLiteral("Programs") },
-        { QStringLiteral("eventDataV2"), QStringLiteral("Tightening results") },
-        { QStringLiteral("presetDataKeysV2"), QStringLiteral("Program data layout") },
-        { QStringLiteral("eventDataKeysV2"), QStringLiteral("Tightening results layout") },
-        { QStringLiteral("register"), QStringLiteral("First register") },
-        { QStringLiteral("size"), QStringLiteral("Number of registers") },
-        { QStringLiteral("readRegisterType"), QStringLiteral("Read from") },
-        { QStringLiteral("writeRegisterType"), QStringLiteral("Written with") },
-        { QStringLiteral("type"), QStringLiteral("Status") },
-        { QStringLiteral("display"), QStringLiteral("Shown on") } };
-    return names.value(id, id);
+    for (const EntryName &entry : c_entryNames) {
+        if (id != QLatin1String(entry.id))
+            continue;
+        // The station's texts, where the program installed them; its English otherwise.
+        const QString translated = qtTrId(entry.textId);
+        return translated == QLatin1String(entry.textId) ? QString::fromLatin1(entry.english) : translated;
+    }
+    return id;
 }
 
 void QuendoController::setPreset(int program, double torque, int angle, int controlMode)

@@ -31,7 +31,8 @@ namespace {
 // What the test itself answers to let a waiting reply script go on; it
 // reaches the plug-in as any answer does.
 const QString c_release = QStringLiteral("release");
-const QColor c_errorColour(QStringLiteral("red"));
+// The widgets' alarm red, which reads on the panels' pale fields.
+const QColor c_errorColour(QStringLiteral("#b01c22"));
 
 QVariantMap choice(const QString &content)
 {

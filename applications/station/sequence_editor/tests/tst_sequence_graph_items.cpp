@@ -497,9 +497,12 @@ void TestSequenceGraphItems::iconColourFollowsTheCategory()
     node->setCategory(QStringLiteral("stepCategoryBefore"));
     node->setCategory(category);
     QCOMPARE(StationTest::findVisualItem(item, QStringLiteral("stepIcon"))->property("color").value<QColor>(), colour);
+    // Without an icon the step's words take the page's deep blue on the pale
+    // square, to be read whatever the category's colour.
     node->setIcon(QString());
+    QQmlExpression words(qmlContext(item), item, QStringLiteral("Style.widgetBackgroundColorDarker"));
     QCOMPARE(StationTest::findVisualItem(item, QStringLiteral("stepSquareTitle"))->property("color").value<QColor>(),
-        colour);
+        words.evaluate().value<QColor>());
 }
 
 void TestSequenceGraphItems::nodeDelegateStates_data()

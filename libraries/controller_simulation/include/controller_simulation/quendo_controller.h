@@ -99,8 +99,9 @@ public:
      * The name a commissioned element file gives each entry of
      * deviceConfiguration() by its id (a channel, a register field, a
      * parameter): the words the workplace editor shows and the device uses
-     * when it tells the operator a channel is missing. An id it does not
-     * know is its own name.
+     * when it tells the operator a channel is missing, in the language of
+     * the station's texts the program installed (English without them).
+     * An id it does not know is its own name.
      */
     static QString entryName(const QString &id);
 

@@ -232,7 +232,7 @@ void TestStationRestart::throughRunScript()
     QVERIFY2(output.waitForEnd(2 * StationTest::c_eventuallyMs), qPrintable(output.text().right(3000)));
     QCOMPARE(wrapper.exitStatus(), QProcess::NormalExit);
     QCOMPARE(wrapper.exitCode(), 0);
-    QCOMPARE(output.text().count(QStringLiteral("INFO: Quit requested by signal")), 1);
+    QCOMPARE(output.text().count(QStringLiteral("Quit requested by signal")), 1);
     QCOMPARE(output.text().count(c_eventLoopStarted), 2);
     QVERIFY(!isRunningProcess(second));
     if (screen == QLatin1String("virtual")) // the virtual screen went after the program
