@@ -184,7 +184,9 @@ void DWorkerOpenProtocol::slotConnected()
 
 void DWorkerOpenProtocol::slotDisconnected()
 {
-    // The controller forgets the subscriptions of a connection that goes.
+    // The controller forgets the subscriptions of a connection that goes: a
+    // listening made once the link is back subscribes again. Those that
+    // stand are left to their issuers, who stop them with the lost tool.
     dropSubscriptions();
     const QVariantMap lost { { c_doneOk, true }, { c_connected, false } };
     if (getStatus() == CePsConnecting) {
@@ -469,19 +471,18 @@ void DWorkerOpenProtocol::answerSubscription(quint64 orderId, bool subscribed)
 
 void DWorkerOpenProtocol::dropSubscriptions()
 {
-    QList<quint64> orders = m_listenings.keys();
+    QList<quint64> waiting;
     for (const LinkSubscription &subscription : qAsConst(m_linkSubscriptions))
-        orders += subscription.waiting.keys();
+        waiting += subscription.waiting.keys();
     for (const QMetaObject::Connection &hook : qAsConst(m_subscriptionHooks))
         disconnect(hook);
     m_subscriptionHooks.clear();
+    if (!m_linkSubscriptions.isEmpty())
+        D_LOG(critical) << "WARNING: The link to the controller went: its" << m_linkSubscriptions.size()
+                        << "subscription(s) went with it";
     m_linkSubscriptions.clear();
-    m_listenings.clear();
-    if (!orders.isEmpty())
-        D_LOG(critical) << "WARNING: The link to the controller went: its subscriptions went with it, for"
-                        << orders.size() << "listening(s)";
-    // Each listening learns that no result comes on it any more.
-    for (quint64 order : qAsConst(orders))
+    // A subscription asked for and never answered is none: its order would wait for good.
+    for (quint64 order : qAsConst(waiting))
         answerSubscription(order, false);
 }
 
@@ -584,6 +585,7 @@ void DWorkerOpenProtocol::slotUnsubscribe()
     m_answerHooks.clear();
     // The link they stood on gives way to a new one.
     dropSubscriptions();
+    m_listenings.clear();
 }
 
 DataFields DWorkerOpenProtocol::convVariantMapToDataFields(const QVariantMap &map)

@@ -54,7 +54,9 @@ namespace OpenProtocolDriver {
  * message that does not fit its MID's layout is refused: it is logged with
  * its bytes and reaches its listenings and requesters as "unreadable" (its
  * raw data) without fields, never as values. A lost link takes every
- * subscription with it: the listenings hear {"is_subscripted": false}.
+ * subscription of the controller with it: the next listening subscribes
+ * again; one still waiting for the controller's answer hears
+ * {"is_subscripted": false}.
  *
  * A MID's answer hook is dropped once its one answer, or its time-out,
  * came; "connect" drops every hook.
@@ -136,7 +138,7 @@ private:
     void answerSubscription(quint64 orderId, bool subscribed);
     //! The order no longer listens, nor waits for a subscription.
     void forgetListening(quint64 orderId);
-    //! Every subscription is gone with its link: each listening and waiting order hears so.
+    //! Every subscription of the controller is gone with its link; an order still waiting for one hears so.
     void dropSubscriptions();
     /*!
      * Hands a pushed MID to every listening of its number and spindle (all

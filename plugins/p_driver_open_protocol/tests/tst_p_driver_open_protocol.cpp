@@ -584,9 +584,6 @@ void TestPDriverOpenProtocol::aControllerThatGoesIsReachedAgain()
     }
     QTRY_VERIFY_WITH_TIMEOUT(
         m_connection->replies.last().value("connected") == QVariant(false), StationTest::c_eventuallyMs);
-    // The subscription went with the link: its listening hears so.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        listening->replies.last().value("is_subscripted") == QVariant(false), StationTest::c_eventuallyMs);
 
     // Asked again and again while it is away.
     const int accepted = m_controller->acceptedClients();
@@ -601,15 +598,17 @@ void TestPDriverOpenProtocol::aControllerThatGoesIsReachedAgain()
         m_connection->replies.last().value("connected") == QVariant(true), StationTest::c_eventuallyMs);
     QVERIFY(m_connection->errors.isEmpty());
 
-    // The new link holds no subscription: a listening makes it again.
-    QVERIFY(stop(*listening) != 0);
-    QTRY_VERIFY_WITH_TIMEOUT(listening->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    // The new link holds no subscription: the next listening makes it again, and both hear.
     m_controller->clearFrames();
     const auto again = subscribe();
     QCOMPARE(again->replies.value(0).value("is_subscripted"), QVariant(true));
     QCOMPARE(m_controller->framesOf(60).size(), 1);
     QVERIFY(m_controller->pushSubscribed(c_mid0061));
     QTRY_COMPARE_WITH_TIMEOUT(again->replies.size(), 2, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(listening->replies.size(), 2, StationTest::c_eventuallyMs);
+    QVERIFY(stop(*listening) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listening->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    QCOMPARE(m_controller->framesOf(63).size(), 0);
     QVERIFY(stop(*again) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(again->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
 }
