@@ -166,9 +166,12 @@ void OpenProtocolController::setStartRevisions(const QList<int> &revisions, int 
     m_startRefusal = errorCode;
 }
 
-void OpenProtocolController::setUnknown(int mid)
+void OpenProtocolController::setUnknown(int mid, bool unknown)
 {
-    m_unknown.insert(mid);
+    if (unknown)
+        m_unknown.insert(mid);
+    else
+        m_unknown.remove(mid);
 }
 
 void OpenProtocolController::setSubscriptionsHeld(bool held)

@@ -126,10 +126,11 @@ TopBar {
                 objectName: "deviceEntry_" + modelData.objectId
                 notifIcon: modelData.itemGlyph
                 buttonIcon: "icon-link"
-                expandedText: modelData.itemName
-                toolTipText: modelData.itemName
+                // What the station is doing about the device: it tries to connect it.
+                expandedText: modelData.itemInfo ? modelData.itemName + " - " + modelData.itemInfo : modelData.itemName
+                toolTipText: expandedText
                 isConnected: modelData.isConnected
-                isLoading: modelData.isLoading
+                isLoading: modelData.isLoading || !!modelData.itemInfo
                 hasError: modelData.hasError
                 isNeeded: modelData.isNeeded
                 onClicked: WorkplaceController.connectDevice(modelData.objectId)

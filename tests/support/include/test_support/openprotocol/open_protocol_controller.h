@@ -116,7 +116,7 @@ public:
      */
     void setStartRevisions(const QList<int> &revisions, int errorCode = 97);
     //! Plays a controller that does not implement \a mid: answered MID 0004 error 99, whatever a script says.
-    void setUnknown(int mid);
+    void setUnknown(int mid, bool unknown = true);
     /*!
      * With \a held, MID 0060 and 0063 (when not scripted) are answered as a
      * controller holds the subscription of its connection: MID 0005 for the
