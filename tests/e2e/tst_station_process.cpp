@@ -469,6 +469,7 @@ private slots:
     void aReportsFolderThatDoesNotAnswerLeavesTheWindowFree();
     void aControllerDownForAWhileIsReachedAgain_data();
     void aControllerDownForAWhileIsReachedAgain();
+    void aRunTakenUpAfterARestartNumbersItsResultsOn();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -1438,6 +1439,64 @@ void TestStationProcess::aControllerDownForAWhileIsReachedAgain()
     }
     QCOMPARE(numbers.size(), 3);
     QCOMPARE(ids, (QList<int> { 1, 2, 3 }));
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::aRunTakenUpAfterARestartNumbersItsResultsOn()
+{
+    Station station(QStringLiteral("ST-14"));
+    QVERIFY(station.prepare(m_broker.port(), 0, QString(), true));
+    OpenProtocolController &nutrunner = *station.nutrunner;
+    const QString sequenceId = QStringLiteral("E2E14");
+    const QList<SequenceStep> steps { { QStringLiteral("tightening"), QStringLiteral("Bolting"), c_nutrunnerName, {}, {},
+        { { 1, 0, 0 }, { 1, 0, 0 } } } };
+    QVERIFY(!StationTest::saveStepsSequence(station.program.sequencesPath(), station.program.templatesPath(), sequenceId,
+        QStringLiteral("bolts"), steps, { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId } },
+        { { c_nutrunnerName, c_stanleyNutrunnerId } })
+                 .isEmpty());
+    const QString serial = QStringLiteral("E2E-P-1401");
+    const auto freed = [&](int enables) {
+        return waitUntil([&] { return nutrunner.framesOf(43).size() > enables && !nutrunner.framesOf(60).isEmpty(); },
+            2 * StationTest::c_eventuallyMs);
+    };
+    OpenProtocolController::Result result;
+
+    // The first bolt is stored, then the power goes.
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, sequenceId, serial));
+    QVERIFY2(freed(0), qPrintable(station.windowState()));
+    result.tighteningId = 1;
+    nutrunner.push(OpenProtocolController::resultFrame(result));
+    const auto run = [&] { return station.runDatabase(serial, sequenceId); };
+    const auto results = [](int count) {
+        return [count](const QJsonObject &contents) { return contents.value(QStringLiteral("events")).toArray().size() == count; };
+    };
+    QVERIFY(results(1)(waitForRecords(run, results(1))));
+    QVERIFY(station.program.kill());
+
+    // Started again, the station continues the run: its tool counts from zero again, but its
+    // result goes on after the number the run stored.
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY(station.program.start());
+    QVERIFY(station.program.logIn(StationTest::c_operatorNumber));
+    QVERIFY2(station.program.chooseSequence(sequenceId), qPrintable(window.lastError()));
+    QVERIFY(station.scanner.write(serial.toUtf8()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
+        qPrintable(window.lastError()));
+    const int enables = nutrunner.framesOf(43).size();
+    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
+    QVERIFY2(freed(enables), qPrintable(station.windowState()));
+    result.tighteningId = 2;
+    nutrunner.push(OpenProtocolController::resultFrame(result));
+    const auto closed = [&] { return station.runDatabase(serial, sequenceId, QStringLiteral("O")); };
+    const QJsonObject contents = waitForRecords(closed, results(2));
+    const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 2);
+    const auto number = [&](int index) {
+        return events.at(index).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("eventCountNo"))
+            .toVariant().toLongLong();
+    };
+    QVERIFY2(number(1) > number(0), qPrintable(QStringLiteral("%1 after %2").arg(number(1)).arg(number(0))));
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
 
