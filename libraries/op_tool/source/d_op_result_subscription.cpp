@@ -93,26 +93,25 @@ void addControllerRecord(QVariantMap &event, const QVariantMap &fields)
         event.insert(QStringLiteral("controllerTime"), QString::fromLatin1(field(CeFieldTimeStamp)));
 
     QStringList causes;
-    const uint torque = field(CeFieldTorqueStatus).toUInt(&readable, 10);
-    if (readable) {
-        event.insert(QStringLiteral("torqueStatus"), torque);
-        if (torque == CeLimitLow)
-            //% "torque low"
-            causes.append(qtTrId("OpTool_torque_low"));
-        else if (torque == CeLimitHigh)
-            //% "torque high"
-            causes.append(qtTrId("OpTool_torque_high"));
-    }
-    const uint angle = field(CeFieldAngleStatus).toUInt(&readable, 10);
-    if (readable) {
-        event.insert(QStringLiteral("angleStatus"), angle);
-        if (angle == CeLimitLow)
-            //% "angle low"
-            causes.append(qtTrId("OpTool_angle_low"));
-        else if (angle == CeLimitHigh)
-            //% "angle high"
-            causes.append(qtTrId("OpTool_angle_high"));
-    }
+    // Each status read, and its cause when it is not OK.
+    const auto takeStatus = [&](int number, const char *key, const char *lowId, const char *highId) {
+        const uint status = field(number).toUInt(&readable, 10);
+        if (!readable)
+            return;
+        event.insert(QLatin1String(key), status);
+        if (status == CeLimitLow)
+            causes.append(qtTrId(lowId));
+        else if (status == CeLimitHigh)
+            causes.append(qtTrId(highId));
+    };
+    //% "torque low"
+    takeStatus(CeFieldTorqueStatus, "torqueStatus", QT_TRID_NOOP("OpTool_torque_low"),
+        //% "torque high"
+        QT_TRID_NOOP("OpTool_torque_high"));
+    //% "angle low"
+    takeStatus(CeFieldAngleStatus, "angleStatus", QT_TRID_NOOP("OpTool_angle_low"),
+        //% "angle high"
+        QT_TRID_NOOP("OpTool_angle_high"));
     if (causes.isEmpty())
         return;
     QString cause = causes.join(QStringLiteral(", "));
