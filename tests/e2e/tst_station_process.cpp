@@ -20,6 +20,7 @@
 #include "unanswering_network.h"
 
 #include <test_support/barcode_decoding.h>
+#include <test_support/free_ports.h>
 #include <test_support/sanitizer_build.h>
 #include <test_support/test_slowdown.h>
 
@@ -219,7 +220,9 @@ struct Station
         setup.chains = { QuendoStation::chain(controller.port(), QuendoController::deviceConfiguration()) };
         if (withNutrunner) {
             nutrunner = std::make_unique<OpenProtocolController>();
-            if (!nutrunner->start())
+            // A port of its own, that it takes again when it comes back after a restart.
+            nutrunnerPort = StationTest::freeStationPort();
+            if (nutrunnerPort == 0 || !nutrunner->start(nutrunnerPort))
                 return false;
             // The controller holds the jobs 1, 5 and 7 and the parameter sets 1, 4 and 5.
             nutrunner->script(30, { OpenProtocolController::frame(31, "03010507") });
@@ -232,7 +235,8 @@ struct Station
             nutrunner->script(40, { OpenProtocolController::toolDataFixture() });
             nutrunner->script(42, { OpenProtocolController::frame(5, "0042") });
             nutrunner->script(43, { OpenProtocolController::frame(5, "0043") });
-            setup.chainIds.append(StationTest::ChainIds::create());
+            nutrunnerIds = StationTest::ChainIds::create();
+            setup.chainIds.append(nutrunnerIds);
             setup.chains.append(nutrunnerChain(nutrunner->port()));
             // And the door's switch on the board's GPIO.
             gpioTree = std::make_unique<QTemporaryDir>();
@@ -388,6 +392,8 @@ struct Station
     QStringList mqttSenders;
     QuendoController controller;
     std::unique_ptr<OpenProtocolController> nutrunner;
+    quint16 nutrunnerPort = 0;
+    StationTest::ChainIds nutrunnerIds;
     std::unique_ptr<QTemporaryDir> gpioTree;
 
     //! Closes the door: its pin reads high, the file replaced in one step as the system's is.
@@ -513,6 +519,9 @@ private slots:
     void anOrderedStopEndsWhateverTheNetworkDoes_data();
     void anOrderedStopEndsWhateverTheNetworkDoes();
     void aReportsFolderThatDoesNotAnswerLeavesTheWindowFree();
+    void aControllerDownForAWhileIsReachedAgain_data();
+    void aControllerDownForAWhileIsReachedAgain();
+    void aRunTakenUpAfterARestartNumbersItsResultsOn();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -1460,6 +1469,152 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
 
     QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
     QVERIFY2(station.program.output().waitForEnd(10000 * StationTest::slowdown()), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::aControllerDownForAWhileIsReachedAgain_data()
+{
+    QTest::addColumn<int>("downSeconds");
+    // A controller reboots in 30 s to 2 minutes; a short outage, and a long one.
+    QTest::newRow("10 s") << 10;
+    QTest::newRow("60 s") << 60;
+}
+
+void TestStationProcess::aControllerDownForAWhileIsReachedAgain()
+{
+    QFETCH(int, downSeconds);
+    Station station(QStringLiteral("ST-13"));
+    QVERIFY(station.prepare(m_broker.port(), 0, QString(), true));
+    OpenProtocolController &nutrunner = *station.nutrunner;
+    // The controller holds one result subscription for its connection, as real ones do.
+    nutrunner.clearScript(60);
+    nutrunner.clearScript(63);
+    nutrunner.setSubscriptionsHeld(true);
+    const QString sequenceId = QStringLiteral("E2E13");
+    const QList<SequenceStep> steps { { QStringLiteral("tightening"), QStringLiteral("Bolting"), c_nutrunnerName, {}, {},
+        { { 1, 0, 0 }, { 1, 0, 0 }, { 1, 0, 0 } } } };
+    QVERIFY(!StationTest::saveStepsSequence(station.program.sequencesPath(), station.program.templatesPath(), sequenceId,
+        QStringLiteral("bolts"), steps, { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId } },
+        { { c_nutrunnerName, c_stanleyNutrunnerId } })
+                 .isEmpty());
+    const QString serial = QStringLiteral("E2E-P-1301-%1").arg(downSeconds);
+    OpenProtocolController::Result result;
+    const auto freed = [&](int enables) {
+        return waitUntil([&] { return nutrunner.framesOf(43).size() > enables && nutrunner.isSubscribed(); },
+            2 * StationTest::c_eventuallyMs);
+    };
+
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, sequenceId, serial));
+    QVERIFY2(freed(0), qPrintable(station.windowState()));
+    result.tighteningId = 1;
+    QVERIFY(nutrunner.pushSubscribed(OpenProtocolController::resultFrame(result)));
+    QVERIFY2(freed(1), qPrintable(station.windowState()));
+
+    // The controller goes while the run waits for its second bolt, and stays away.
+    nutrunner.stop();
+    StationTest::WindowDriver &window = station.program.window();
+    const QString deviceEntry = QStringLiteral("deviceEntry_") + station.nutrunnerIds.device.toString();
+    // The station says on the screen that it tries to connect the controller (the
+    // station runs without its texts here: the identifier stands for the text).
+    const QString trying = QStringLiteral("Stanley1 - Workspace_trying_to_connect");
+    QVERIFY2(window.waitForProperty(deviceEntry, QString(), QStringLiteral("toolTipText"), trying,
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(window.lastError()));
+    QCOMPARE(window.property(deviceEntry, QString(), QStringLiteral("isLoading")), QVariant(true));
+    QElapsedTimer away;
+    away.start();
+    waitUntil([&] { return away.elapsed() >= downSeconds * 1000; }, downSeconds * 1000 + 5000);
+    QCOMPARE(window.property(deviceEntry, QString(), QStringLiteral("toolTipText")).toString(), trying);
+
+    // Back on its port: the station reaches it again by itself, and the run goes on where it was.
+    const int accepted = nutrunner.acceptedClients();
+    const int enables = nutrunner.framesOf(43).size();
+    QVERIFY(nutrunner.start(station.nutrunnerPort));
+    QVERIFY2(waitUntil([&] { return nutrunner.acceptedClients() > accepted; }, 2 * StationTest::c_eventuallyMs),
+        "the station did not try the controller again");
+    QVERIFY2(freed(enables), qPrintable(station.windowState()));
+    QVERIFY(window.waitForProperty(deviceEntry, QString(), QStringLiteral("toolTipText"), QStringLiteral("Stanley1")));
+    result.tighteningId = 2;
+    QVERIFY(nutrunner.pushSubscribed(OpenProtocolController::resultFrame(result)));
+    QVERIFY2(freed(enables + 1), qPrintable(station.windowState()));
+    result.tighteningId = 3;
+    QVERIFY(nutrunner.pushSubscribed(OpenProtocolController::resultFrame(result)));
+
+    // The run closes with its three bolts, each number given once.
+    const auto closed = [&] { return station.runDatabase(serial, sequenceId, QStringLiteral("O")); };
+    const auto threeResults = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 3;
+    };
+    const QJsonObject contents = waitForRecords(closed, threeResults);
+    QVERIFY2(threeResults(contents), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QSet<qint64> numbers;
+    QList<int> ids;
+    for (const QJsonValue &event : contents.value(QStringLiteral("events")).toArray()) {
+        const QJsonObject data = event.toObject().value(QStringLiteral("data")).toObject();
+        numbers.insert(data.value(QStringLiteral("eventCountNo")).toVariant().toLongLong());
+        ids.append(data.value(QStringLiteral("tighteningId")).toInt());
+    }
+    QCOMPARE(numbers.size(), 3);
+    QCOMPARE(ids, (QList<int> { 1, 2, 3 }));
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+void TestStationProcess::aRunTakenUpAfterARestartNumbersItsResultsOn()
+{
+    Station station(QStringLiteral("ST-14"));
+    QVERIFY(station.prepare(m_broker.port(), 0, QString(), true));
+    OpenProtocolController &nutrunner = *station.nutrunner;
+    const QString sequenceId = QStringLiteral("E2E14");
+    const QList<SequenceStep> steps { { QStringLiteral("tightening"), QStringLiteral("Bolting"), c_nutrunnerName, {}, {},
+        { { 1, 0, 0 }, { 1, 0, 0 } } } };
+    QVERIFY(!StationTest::saveStepsSequence(station.program.sequencesPath(), station.program.templatesPath(), sequenceId,
+        QStringLiteral("bolts"), steps, { { QStringLiteral("tightening"), StationTest::c_tighteningStepPluginId } },
+        { { c_nutrunnerName, c_stanleyNutrunnerId } })
+                 .isEmpty());
+    const QString serial = QStringLiteral("E2E-P-1401");
+    const auto freed = [&](int enables) {
+        return waitUntil([&] { return nutrunner.framesOf(43).size() > enables && !nutrunner.framesOf(60).isEmpty(); },
+            2 * StationTest::c_eventuallyMs);
+    };
+    OpenProtocolController::Result result;
+
+    // The first bolt is stored, then the power goes.
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, sequenceId, serial));
+    QVERIFY2(freed(0), qPrintable(station.windowState()));
+    result.tighteningId = 1;
+    nutrunner.push(OpenProtocolController::resultFrame(result));
+    const auto run = [&] { return station.runDatabase(serial, sequenceId); };
+    const auto results = [](int count) {
+        return [count](const QJsonObject &contents) { return contents.value(QStringLiteral("events")).toArray().size() == count; };
+    };
+    QVERIFY(results(1)(waitForRecords(run, results(1))));
+    QVERIFY(station.program.kill());
+
+    // Started again, the station continues the run: its tool counts from zero again, but its
+    // result goes on after the number the run stored.
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY(station.program.start());
+    QVERIFY(station.program.logIn(StationTest::c_operatorNumber));
+    QVERIFY2(station.program.chooseSequence(sequenceId), qPrintable(window.lastError()));
+    QVERIFY(station.scanner.write(serial.toUtf8()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("selectSequenceContent"), QString(), QStringLiteral("continueSequence"), true),
+        qPrintable(window.lastError()));
+    const int enables = nutrunner.framesOf(43).size();
+    QVERIFY(window.click(QStringLiteral("startButton"), QStringLiteral("SelectSequencePanel")));
+    QVERIFY2(freed(enables), qPrintable(station.windowState()));
+    result.tighteningId = 2;
+    nutrunner.push(OpenProtocolController::resultFrame(result));
+    const auto closed = [&] { return station.runDatabase(serial, sequenceId, QStringLiteral("O")); };
+    const QJsonObject contents = waitForRecords(closed, results(2));
+    const QJsonArray events = contents.value(QStringLiteral("events")).toArray();
+    QCOMPARE(events.size(), 2);
+    const auto number = [&](int index) {
+        return events.at(index).toObject().value(QStringLiteral("data")).toObject().value(QStringLiteral("eventCountNo"))
+            .toVariant().toLongLong();
+    };
+    QVERIFY2(number(1) > number(0), qPrintable(QStringLiteral("%1 after %2").arg(number(1)).arg(number(0))));
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)

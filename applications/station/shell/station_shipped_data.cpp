@@ -63,6 +63,7 @@ const char *const c_shippedDefaultTemplateForms[] = {
     "1f39c56bb04da14ed33c6d8f4564153334b533a1d42e5f9dbe6c77e8416cb97a",
     "90ba3c1e97f7d49f92a7ec14c5f9aa96cb52f98260687dc739d4f9816b33e32c",
     "974985636942978d0a9a4dfac0d091e5d3cb27a667a2289ff9c94f884d5f4944",
+    "0f6ea5742fe7d55506e497ace52b3447effcc07238e5067688da19b99a2b3952",
 };
 
 // A default template is a few kilobytes: a file far larger is no copy of one and is not read.

@@ -6336,5 +6336,53 @@
         <source>Quendo controller</source>
         <translation>Contrôleur Quendo</translation>
     </message>
+    <message id="Workspace_trying_to_connect">
+        <source>trying to connect</source>
+        <translation>tentative de connexion</translation>
+    </message>
+    <message id="OpDevice_the_controller_does_not_hold_program__1">
+        <source>the controller does not hold program %1</source>
+        <translation>le contrôleur ne dispose pas du programme %1</translation>
+    </message>
+    <message id="OpDevice_the_controller_refused_to_list_its_programs">
+        <source>the controller refused to list its programs</source>
+        <translation>le contrôleur a refusé de lister ses programmes</translation>
+    </message>
+    <message id="OpDevice_the_controller_refused_program__1__error__2_">
+        <source>the controller refused program %1 (error %2)</source>
+        <translation>le contrôleur a refusé le programme %1 (erreur %2)</translation>
+    </message>
+    <message id="OpDevice_not_available_from_this_controller">
+        <source>not available from this controller</source>
+        <translation>non disponible sur ce contrôleur</translation>
+    </message>
+    <message id="OpDevice_the_controller_s_answer_could_not_be_read">
+        <source>the controller&apos;s answer could not be read</source>
+        <translation>la réponse du contrôleur n&apos;a pas pu être lue</translation>
+    </message>
+    <message id="OpTool_torque_low">
+        <source>torque low</source>
+        <translation>couple bas</translation>
+    </message>
+    <message id="OpTool_torque_high">
+        <source>torque high</source>
+        <translation>couple haut</translation>
+    </message>
+    <message id="OpTool_angle_low">
+        <source>angle low</source>
+        <translation>angle bas</translation>
+    </message>
+    <message id="OpTool_angle_high">
+        <source>angle high</source>
+        <translation>angle haut</translation>
+    </message>
+    <message id="OpTool_The_controller_s_answer_could_not_be_read">
+        <source>The controller&apos;s answer could not be read</source>
+        <translation>La réponse du contrôleur n&apos;a pas pu être lue</translation>
+    </message>
+    <message id="DCmdEventListen_Spindle__1___2">
+        <source>Spindle %1: %2</source>
+        <translation>Broche %1 : %2</translation>
+    </message>
 </context>
 </TS>

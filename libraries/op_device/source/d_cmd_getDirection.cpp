@@ -23,6 +23,7 @@ DCmdGetDirection::DCmdGetDirection(const QVariantMap &parameters, QObject *paren
     declareLookupParameters(DOpDevicePlugin::flavourOf(this) == DOpDevicePlugin::Flavour::Stanley);
     declareAResult(c_cmdSuccess, QStringLiteral("bool"), QStringLiteral("True when command has succeed"));
     declareAResult(QStringLiteral("values"), QStringLiteral("bool"), QStringLiteral("true: loosening, false: tightening"));
+    declareAResult(QStringLiteral("reason"), QStringLiteral("strg"), QStringLiteral("Why the controller gave no direction"));
 }
 
 DCmdGetDirection::DCmdGetDirection(QObject *parent)
@@ -41,6 +42,12 @@ bool DCmdGetDirection::psetNotFound(quint64 instructionId)
     return false;
 }
 
+bool DCmdGetDirection::dataUnavailable(quint64 instructionId, const QString &reason)
+{
+    Q_UNUSED(instructionId)
+    return commandUpdateResults({ { c_cmdSuccess, false }, { QStringLiteral("reason"), reason } });
+}
+
 DReplyCallback DCmdGetDirection::psetDataHandler()
 {
     return DReplyCallback(this, &DCmdGetDirection::replyPsetDirection);
@@ -48,6 +55,8 @@ DReplyCallback DCmdGetDirection::psetDataHandler()
 
 bool DCmdGetDirection::replyPsetDirection(quint64 instructionId, const QVariantMap &reply)
 {
+    if (answeredUnavailable(instructionId, reply))
+        return true;
     if (responseId(reply) != c_midPsetData) {
         commandUpdateResult(c_cmdSuccess, false);
         return false;

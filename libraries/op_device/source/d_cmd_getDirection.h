@@ -8,7 +8,9 @@ namespace OpDevice {
  * "getDirection": whether a parameter set of the controller turns the
  * spindle for loosening ("values" true) or for tightening (false: a
  * clockwise set). An answer without a readable direction is a failure,
- * never taken for loosening.
+ * never taken for loosening. A controller that gives no preset data (no
+ * upload, or an answer that cannot be read) answers "cmd_success" false,
+ * no "values", and the "reason", in the station's language.
  *
  * The generic controller's query addresses no spindle.
  */
@@ -27,6 +29,7 @@ public:
 
 protected:
     bool psetNotFound(quint64 instructionId) override;
+    bool dataUnavailable(quint64 instructionId, const QString &reason) override;
     DReplyCallback psetDataHandler() override;
 };
 

@@ -13,6 +13,8 @@ using namespace OpMidExchange;
 namespace {
 
 const QString c_presetData = QStringLiteral("presetData");
+const QString c_cmdSuccess = QStringLiteral("cmd_success");
+const QString c_reason = QStringLiteral("reason");
 constexpr int c_midPsetData = 13;
 
 //! The numbers of the preset map and the MID 13 field each one comes from.
@@ -32,6 +34,8 @@ DCmdGetPresetData::DCmdGetPresetData(const QVariantMap &parameters, QObject *par
     declareLookupParameters(true);
     declareAResult(c_presetData, QStringLiteral("varM"),
                    QStringLiteral("Variant map containing parameter such as torque and target angle"));
+    declareAResult(c_cmdSuccess, QStringLiteral("bool"), QStringLiteral("True when the controller gave the data"));
+    declareAResult(c_reason, QStringLiteral("strg"), QStringLiteral("Why the controller gave no data"));
 }
 
 DCmdGetPresetData::DCmdGetPresetData(QObject *parent)
@@ -54,6 +58,12 @@ bool DCmdGetPresetData::psetNotFound(quint64 instructionId)
     return true;
 }
 
+bool DCmdGetPresetData::dataUnavailable(quint64 instructionId, const QString &reason)
+{
+    Q_UNUSED(instructionId)
+    return commandUpdateResults({ { c_cmdSuccess, false }, { c_presetData, QVariantMap() }, { c_reason, reason } });
+}
+
 DReplyCallback DCmdGetPresetData::psetDataHandler()
 {
     return DReplyCallback(this, &DCmdGetPresetData::replyPsetData);
@@ -61,10 +71,12 @@ DReplyCallback DCmdGetPresetData::psetDataHandler()
 
 bool DCmdGetPresetData::replyPsetData(quint64 instructionId, const QVariantMap &reply)
 {
+    if (answeredUnavailable(instructionId, reply))
+        return true;
     if (responseId(reply) != c_midPsetData) {
         D_LOG(critical) << "ERROR: getPresetData failed (no mid 13) got" << reply.value(QStringLiteral("response_id"))
                         << "InstructionId:" << instructionId;
-        commandUpdateResult(QStringLiteral("cmd_success"), false);
+        commandUpdateResult(c_cmdSuccess, false);
         return false;
     }
     const QVariantMap data = fields(reply);
@@ -72,7 +84,7 @@ bool DCmdGetPresetData::replyPsetData(quint64 instructionId, const QVariantMap &
                          { QStringLiteral("name"), textField(data.value(QStringLiteral("2"))) } };
     for (const auto &number : c_numberFields)
         preset.insert(number.first, numberField(data.value(number.second)));
-    return commandUpdateResult(c_presetData, preset);
+    return commandUpdateResults({ { c_presetData, preset }, { c_cmdSuccess, true } });
 }
 
 } // namespace OpDevice

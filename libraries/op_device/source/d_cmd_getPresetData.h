@@ -9,7 +9,9 @@ namespace OpDevice {
  * it as "presetData": its name, rotation direction, batch size and torque
  * and angle targets and limits, in the controller's own units, with
  * "cmd_success" true. A set the controller does not hold gives an empty
- * map.
+ * map. A controller that gives no preset data (no upload, or an answer
+ * that cannot be read) answers "cmd_success" false with an empty
+ * "presetData" and the "reason", in the station's language.
  */
 class DCmdGetPresetData : public DParameterSetLookup
 {
@@ -26,6 +28,7 @@ public:
 
 protected:
     bool psetNotFound(quint64 instructionId) override;
+    bool dataUnavailable(quint64 instructionId, const QString &reason) override;
     DReplyCallback psetDataHandler() override;
 };
 

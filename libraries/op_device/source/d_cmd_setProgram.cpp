@@ -3,6 +3,9 @@
 #include <op_device/d_op_device_plugin.h>
 #include <op_device/d_op_mid_exchange.h>
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
+
+#include <QStringList>
 
 namespace OpDevice {
 
@@ -49,10 +52,18 @@ uint DCmdSetProgram::spindleId() const
     return getParameterValue(c_spindleId).toUInt();
 }
 
-bool DCmdSetProgram::fail()
+bool DCmdSetProgram::fail(const QString &reason)
 {
+    if (!reason.isEmpty())
+        setFailureDetails(reason);
     commandUpdateResult(c_cmdSuccess, false);
     return false;
+}
+
+QString DCmdSetProgram::notHeldReason() const
+{
+    //% "the controller does not hold program %1"
+    return UserText::filled(QT_TRID_NOOP("OpDevice_the_controller_does_not_hold_program__1"), { QString::number(m_program) });
 }
 
 bool DCmdSetProgram::executeTheCommand()
@@ -78,22 +89,43 @@ bool DCmdSetProgram::executeTheCommand()
 
 bool DCmdSetProgram::receiveProgramList(quint64 instructionId, const QVariantMap &reply)
 {
+    // The list upload is optional: without one, the controller's answer to the selection decides.
+    if (isUnknownMid(reply) || isUnreadable(reply)) {
+        D_LOG(info) << "INFO: The controller gives no readable list of its programs"
+                    << (isUnreadable(reply) ? "(its answer could not be read)" : "(unknown MID)")
+                    << ": program" << m_program << "is selected directly, instructionId =" << instructionId;
+        return selectProgram();
+    }
     const QVariantMap list = fields(reply);
     if (responseId(reply) == c_midError) {
         D_LOG(critical) << "ERROR: job request failed" << list.value(QStringLiteral("0"))
                         << "instructionId =" << instructionId;
-        return fail();
+        //% "the controller refused to list its programs"
+        return fail(qtTrId("OpDevice_the_controller_refused_to_list_its_programs"));
     }
 
     // The field that sorts first is the count of entries, not a program.
     bool found = false;
-    for (auto it = list.constBegin(); it != list.constEnd() && !found; ++it) {
-        if (it != list.constBegin())
-            found = qint64(numberField(it.value())) == m_program;
+    QStringList held;
+    for (auto it = list.constBegin(); it != list.constEnd(); ++it) {
+        if (it == list.constBegin())
+            continue;
+        held.append(QString::number(numberField(it.value())));
+        found = found || qint64(numberField(it.value())) == m_program;
     }
-    if (!found)
-        return fail();
+    if (!found) {
+        D_LOG(critical).noquote() << QStringLiteral("ERROR: The controller does not hold program %1 (it holds: %2), "
+                                                    "instructionId = %3")
+                                         .arg(m_program)
+                                         .arg(held.isEmpty() ? QStringLiteral("none") : held.join(QStringLiteral(", ")))
+                                         .arg(instructionId);
+        return fail(notHeldReason());
+    }
+    return selectProgram();
+}
 
+bool DCmdSetProgram::selectProgram()
+{
     const QVariantMap selection { { QStringLiteral("0"),
         paddedNumber(m_program, m_isJob ? c_jobDigits : c_psetDigits) } };
     addInstruction(driverRole(), sendMidInstruction(),
@@ -110,6 +142,16 @@ bool DCmdSetProgram::receiveProgramSelected(quint64 instructionId, const QVarian
     }
     D_LOG(critical) << "ERROR: set program failed" << fields(reply).value(QStringLiteral("0"))
                     << "instructionId =" << instructionId;
+    const int code = errorCode(reply);
+    if (code == c_errorParameterSetNotPresent || code == c_errorJobNotPresent) {
+        D_LOG(critical) << "ERROR: The controller does not hold program" << m_program << "(error" << code << ")";
+        return fail(notHeldReason());
+    }
+    if (code >= 0) {
+        //% "the controller refused program %1 (error %2)"
+        return fail(UserText::filled(QT_TRID_NOOP("OpDevice_the_controller_refused_program__1__error__2_"),
+            { QString::number(m_program), QString::number(code) }));
+    }
     return fail();
 }
 

@@ -1,5 +1,7 @@
 #include <op_device/d_op_mid_exchange.h>
 
+#include <QCoreApplication>
+
 namespace OpDevice {
 
 namespace OpMidExchange {
@@ -50,6 +52,39 @@ int responseId(const QVariantMap &reply)
 QVariantMap fields(const QVariantMap &reply)
 {
     return reply.value(QStringLiteral("parameters")).toMap();
+}
+
+int errorCode(const QVariantMap &reply)
+{
+    if (responseId(reply) != c_midError)
+        return -1;
+    // The driver hands the data of an answer without layout whole.
+    const QByteArray data = fields(reply).value(QStringLiteral("-1")).toByteArray();
+    bool isNumber = false;
+    const int code = data.size() >= 6 ? data.mid(4, 2).toInt(&isNumber) : -1;
+    return isNumber ? code : -1;
+}
+
+bool isUnknownMid(const QVariantMap &reply)
+{
+    return errorCode(reply) == c_errorUnknownMid;
+}
+
+bool isUnreadable(const QVariantMap &reply)
+{
+    return fields(reply).contains(QStringLiteral("unreadable"));
+}
+
+QString notAvailableReason()
+{
+    //% "not available from this controller"
+    return qtTrId("OpDevice_not_available_from_this_controller");
+}
+
+QString unreadableReason()
+{
+    //% "the controller's answer could not be read"
+    return qtTrId("OpDevice_the_controller_s_answer_could_not_be_read");
 }
 
 QString textField(const QVariant &field)

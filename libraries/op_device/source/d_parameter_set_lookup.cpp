@@ -56,8 +56,27 @@ bool DParameterSetLookup::executeTheCommand()
         != 0;
 }
 
+bool DParameterSetLookup::answeredUnavailable(quint64 instructionId, const QVariantMap &reply)
+{
+    if (isUnknownMid(reply)) {
+        D_LOG(info) << "INFO: The controller does not implement the parameter set upload: no data of set"
+                    << m_wantedPset << "for instructionId =" << instructionId;
+        dataUnavailable(instructionId, notAvailableReason());
+        return true;
+    }
+    if (isUnreadable(reply)) {
+        D_LOG(critical) << "ERROR: The controller's parameter set answer could not be read: no data of set"
+                        << m_wantedPset << "for instructionId =" << instructionId;
+        dataUnavailable(instructionId, unreadableReason());
+        return true;
+    }
+    return false;
+}
+
 bool DParameterSetLookup::replyPsetIds(quint64 instructionId, const QVariantMap &reply)
 {
+    if (answeredUnavailable(instructionId, reply))
+        return true;
     if (responseId(reply) != c_midPsetIds) {
         D_LOG(critical) << "ERROR: Could not fetch psets id for instructionId =" << instructionId;
         return false;

@@ -13,6 +13,11 @@ namespace OpDevice {
  * The wanted set is "pset_id". A request that carries the program only as
  * "preset", as the tightening tools send it, gets that program rather
  * than the declared default.
+ *
+ * Both uploads are optional in Open Protocol: a controller that does not
+ * know MID 10 or MID 12 (MID 0004 error 99), or whose list or data cannot
+ * be read, gives no such data, which the subclass answers with its reason
+ * (dataUnavailable()).
  */
 class DParameterSetLookup : public DAbstractCommand
 {
@@ -36,6 +41,17 @@ protected:
 
     //! The wanted set is not among the controller's; the result is replyPsetIds()'s.
     virtual bool psetNotFound(quint64 instructionId) = 0;
+    /*!
+     * The controller gives no data of the set, for \a reason in the
+     * station's language: the subclass answers "cmd_success" false with it,
+     * and no data. The result is the handler's.
+     */
+    virtual bool dataUnavailable(quint64 instructionId, const QString &reason) = 0;
+    /*!
+     * Whether \a reply, an answer to MID 10 or MID 12, says that the
+     * controller gives no such data; if so the subclass has answered.
+     */
+    bool answeredUnavailable(quint64 instructionId, const QVariantMap &reply);
     //! The handler of the answer to MID 12.
     virtual DReplyCallback psetDataHandler() = 0;
 

@@ -1,6 +1,7 @@
 #include <device_bench.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 
 #include <QtTest>
@@ -85,6 +86,8 @@ private slots:
     void directionOfAMissingSetHasNoResult();
     void directionFailsWhenMid12IsRefused();
     void theGenericDirectionAddressesNoSpindle();
+    void withoutPresetUploadsTheDataIsUnavailable_data();
+    void withoutPresetUploadsTheDataIsUnavailable();
 };
 
 void TestOpDeviceQueries::initTestCase()
@@ -428,6 +431,53 @@ void TestOpDeviceQueries::theGenericDirectionAddressesNoSpindle()
                                    { { "mid_id", 12 }, { "mid_param", QVariantMap { { "0", QByteArray("002") } } } } }));
     QCOMPARE(reply.value("cmd_success"), QVariant(true));
     QCOMPARE(reply.value("values"), QVariant(true));
+}
+
+void TestOpDeviceQueries::withoutPresetUploadsTheDataIsUnavailable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QVariantMap>("listAnswer");
+    QTest::addColumn<QVariantMap>("dataAnswer");
+    QTest::addColumn<QString>("reason");
+    // MID 0004 error 99: the controller does not implement the upload.
+    const QVariantMap unknownList = answer(4, { { "-1", QByteArray("001099") } });
+    const QVariantMap unknownData = answer(4, { { "-1", QByteArray("001299") } });
+    const QVariantMap list = psetList({ 1, 4 });
+    const QString notAvailable = QStringLiteral("not available from this controller");
+    const QString unreadable = QStringLiteral("the controller's answer could not be read");
+    for (const QString &command : { QStringLiteral("getPresetData"), QStringLiteral("getDirection") }) {
+        const QByteArray name = command.toLatin1();
+        QTest::addRow("%s: no list upload", name.constData()) << command << unknownList << QVariantMap() << notAvailable;
+        QTest::addRow("%s: no data upload", name.constData()) << command << list << unknownData << notAvailable;
+        QTest::addRow("%s: a list that cannot be read", name.constData())
+            << command << answer(11, { { "unreadable", QByteArray("002x") } }) << QVariantMap() << unreadable;
+        QTest::addRow("%s: data that cannot be read", name.constData())
+            << command << list << answer(13, { { "unreadable", QByteArray("01004") } }) << unreadable;
+    }
+}
+
+void TestOpDeviceQueries::withoutPresetUploadsTheDataIsUnavailable()
+{
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    QFETCH(QString, command);
+    QFETCH(QVariantMap, listAnswer);
+    QFETCH(QVariantMap, dataAnswer);
+    QFETCH(QString, reason);
+    driver(false).setAnswer(c_sendMid, 10, ScriptedDriver::replies({ listAnswer }));
+    if (!dataAnswer.isEmpty())
+        driver(false).setAnswer(c_sendMid, 12, ScriptedDriver::replies({ dataAnswer }));
+
+    const auto outcome = run(false, command, { { "pset_id", 4 } });
+    QCOMPARE(outcome->replies.size(), 1);
+    const QVariantMap reply = outcome->replies.value(0);
+    QCOMPARE(reply.value("cmd_success"), QVariant(false));
+    QCOMPARE(reply.value("reason").toString(), reason);
+    if (command == QLatin1String("getPresetData"))
+        QCOMPARE(reply.value("presetData"), QVariant(QVariantMap()));
+    else
+        QVERIFY(!reply.contains("values"));
+    QCOMPARE(sentMids(false).size(), dataAnswer.isEmpty() ? 1 : 2);
 }
 
 QTEST_GUILESS_MAIN(TestOpDeviceQueries)

@@ -6,6 +6,7 @@
 #include <device_bench.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
+#include <test_support/station_texts.h>
 #include <test_support/qml_type_check.h>
 #include <test_support/wait_helpers.h>
 
@@ -98,6 +99,9 @@ private slots:
     void setProgramRefusals_data();
     void setProgramRefusals();
     void setProgramWithoutAnswerSetsNoSuccess();
+    void setProgramWithoutAListSelectsDirectly_data();
+    void setProgramWithoutAListSelectsDirectly();
+    void aProgramTheControllerDoesNotHoldIsNamed();
     void anInstanceWithoutDriverSendsNothing();
     void genericDeviceChoosesJobsOrParameterSets_data();
     void genericDeviceChoosesJobsOrParameterSets();
@@ -291,8 +295,10 @@ void TestOpDevices::setProgramRefusals_data()
 
     const QVariantMap list = listAnswer({ "01", "05", "07" });
     const QVariantMap noSelection;
+    // A program the controller does not hold is named in the log.
     QTest::newRow("only the count field reads 3")
-        << QVariantMap { { "program", 3 } } << list << midAnswer(5) << false << noSelection << QString();
+        << QVariantMap { { "program", 3 } } << list << midAnswer(5) << false << noSelection
+        << "ERROR: The controller does not hold program 3 (it holds: 1, 5, 7)";
     QTest::newRow("the list request is refused")
         << QVariantMap { { "program", 5 } } << midAnswer(4, { { "0", QByteArray("30") } }) << midAnswer(5) << false
         << noSelection << "ERROR: job request failed";
@@ -302,7 +308,8 @@ void TestOpDevices::setProgramRefusals_data()
                { "spindle_Id", 1u } }
         << "ERROR: set program failed";
     QTest::newRow("another answer than the list is searched too")
-        << QVariantMap { { "program", 5 } } << midAnswer(5) << midAnswer(5) << false << noSelection << QString();
+        << QVariantMap { { "program", 5 } } << midAnswer(5) << midAnswer(5) << false << noSelection
+        << "ERROR: The controller does not hold program 5 (it holds: none)";
     QTest::newRow("three digits are not cut, spindle 0 is sent")
         << QVariantMap { { "program", 123 }, { "spindle_Id", 0 } } << listAnswer({ "5", "123" }) << midAnswer(5) << true
         << QVariantMap { { "mid_id", 38 }, { "mid_param", QVariantMap { { "0", QByteArray("123") } } },
@@ -349,6 +356,59 @@ void TestOpDevices::setProgramRefusals()
         QVERIFY(lines.first().text.contains(QStringLiteral("instructionId =")));
         QVERIFY(lines.first().text.contains(QStringLiteral("d_cmd_setProgram")));
     }
+}
+
+void TestOpDevices::setProgramWithoutAListSelectsDirectly_data()
+{
+    QTest::addColumn<QVariantMap>("listReply");
+    QTest::addColumn<QVariantMap>("selectionReply");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("reason");
+    // A controller without the optional list upload answers "unknown MID".
+    const QVariantMap unknown = midAnswer(4, { { "-1", QByteArray("003099") } });
+    const QVariantMap unreadable = midAnswer(31, { { "unreadable", QByteArray("03xx0507") } });
+    QTest::newRow("no list, the program is held") << unknown << midAnswer(5) << true << QString();
+    QTest::newRow("no list, the controller holds no such job")
+        << unknown << midAnswer(4, { { "-1", QByteArray("003820") } }) << false
+        << "the controller does not hold program 9";
+    QTest::newRow("no list, the controller refuses otherwise")
+        << unknown << midAnswer(4, { { "-1", QByteArray("003801") } }) << false
+        << "the controller refused program 9 (error 1)";
+    QTest::newRow("a list that cannot be read") << unreadable << midAnswer(5) << true << QString();
+}
+
+void TestOpDevices::setProgramWithoutAListSelectsDirectly()
+{
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    QFETCH(QVariantMap, listReply);
+    QFETCH(QVariantMap, selectionReply);
+    QFETCH(bool, success);
+    QFETCH(QString, reason);
+    driver(m_stanley).setAnswer(c_sendMid, 30, ScriptedDriver::replies({ listReply }));
+    driver(m_stanley).setAnswer(c_sendMid, 38, ScriptedDriver::replies({ selectionReply }));
+    const QVariantMap reply = m_bench.ask(m_stanley, QStringLiteral("setProgram"), { { "program", 9 } });
+    QCOMPARE(reply.value(c_cmdSuccess), QVariant(success));
+    QCOMPARE(reply.value("errDetails").toString(), reason);
+    const QList<QVariantMap> mids = sentMids(m_stanley);
+    QCOMPARE(mids.size(), 2);
+    QCOMPARE(mids.at(1).value("mid_id"), QVariant(38));
+    QCOMPARE(mids.at(1).value("mid_param").toMap().value("0"), QVariant(QByteArray("09")));
+}
+
+void TestOpDevices::aProgramTheControllerDoesNotHoldIsNamed()
+{
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    driver(m_generic).setAnswer(c_sendMid, 10, ScriptedDriver::replies({ midAnswer(11,
+        { { "0", QByteArray("002") }, { "1", QByteArray("001") }, { "2", QByteArray("004") } }) }));
+    LogCapture log;
+    const QVariantMap reply = m_bench.ask(m_generic, QStringLiteral("setProgram"), { { "program", 9 } });
+    QCOMPARE(reply.value(c_cmdSuccess), QVariant(false));
+    // The operator reads it, the log says it.
+    QCOMPARE(reply.value("errDetails").toString(), QStringLiteral("the controller does not hold program 9"));
+    QCOMPARE(log.count(QStringLiteral("ERROR: The controller does not hold program 9 (it holds: 1, 4)")), 1);
+    QCOMPARE(sentMids(m_generic).size(), 1);
 }
 
 void TestOpDevices::setProgramWithoutAnswerSetsNoSuccess()

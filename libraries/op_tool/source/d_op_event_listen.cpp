@@ -2,6 +2,8 @@
 
 #include <op_tool/d_op_result_subscription.h>
 #include <op_tool/d_op_tool_device.h>
+#include <op_tool/d_result_counter.h>
+#include <utilities/logging/d_utilities_log.h>
 
 #include <utility>
 
@@ -23,6 +25,32 @@ bool DOpEventListen::listen(const QVariant &spindle)
         return false;
     m_listeningIds.append(id);
     return true;
+}
+
+quint64 DOpEventListen::nextEventCount()
+{
+    DResultCounter &counter = DResultCounter::of(parent());
+    if (!m_counterSet) {
+        m_counterSet = true;
+        // After a restart of the station the run goes on from what it stored.
+        const QVariant stored = getParameterValue(QStringLiteral("lastEventCountNo"), QVariant());
+        bool isNumber = false;
+        const qulonglong last = stored.toULongLong(&isNumber);
+        if (stored.isValid() && isNumber)
+            counter.continueAfter(last);
+    }
+    return counter.next();
+}
+
+bool DOpEventListen::reportUnreadable(const QVariantMap &identity)
+{
+    QVariantMap event = identity;
+    event.insert(QStringLiteral("eventCountNo"), QVariant::fromValue<quint64>(nextEventCount()));
+    event.insert(QStringLiteral("unreadable"), true);
+    event.insert(QStringLiteral("abstract"), OpResultSubscription::unreadableText());
+    D_LOG(critical) << "ERROR: A result of the controller could not be read: it is no tightening of the tool,"
+                    << "eventCountNo =" << event.value(QStringLiteral("eventCountNo")).toULongLong();
+    return commandUpdateResult(QStringLiteral("eventData"), event);
 }
 
 bool DOpEventListen::finishTheCommand(bool &ok)

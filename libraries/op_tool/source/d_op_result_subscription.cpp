@@ -2,6 +2,9 @@
 
 #include <plugins_management/commands/d_abstract_command.h>
 
+#include <QCoreApplication>
+#include <QStringList>
+
 namespace OpTool {
 
 namespace OpResultSubscription {
@@ -29,6 +32,8 @@ void declare(DAbstractCommand &command)
     command.declareAParameter(
         c_midIdResult, ui16, QStringLiteral("Mid number of expected message result"), QVariant(61));
     command.declareAParameter(c_midIdAck, ui16, QStringLiteral("If subscription expect an ack"), QVariant(62));
+    command.declareAParameter(QStringLiteral("lastEventCountNo"), QStringLiteral("uint"),
+        QStringLiteral("The last result number the run stored: the tool's numbers go on after it"));
     command.declareAResult(QStringLiteral("eventData"), QStringLiteral("varM"), QStringLiteral("Data from subscription"));
 }
 
@@ -74,6 +79,55 @@ quint32 presetNo(const QVariantMap &fields)
 {
     const quint32 job = numberField(fields, CeFieldJob);
     return job != 0 ? job : numberField(fields, CeFieldParameterSet);
+}
+
+void addControllerRecord(QVariantMap &event, const QVariantMap &fields)
+{
+    // What a result lacks is not recorded: a missing status is no "low" one.
+    const auto field = [&fields](int number) { return fields.value(QString::number(number)).toByteArray().trimmed(); };
+    bool readable = false;
+    const qulonglong id = field(CeFieldTighteningId).toULongLong(&readable, 10);
+    if (readable)
+        event.insert(QStringLiteral("tighteningId"), id);
+    if (!field(CeFieldTimeStamp).isEmpty())
+        event.insert(QStringLiteral("controllerTime"), QString::fromLatin1(field(CeFieldTimeStamp)));
+
+    QStringList causes;
+    // Each status read, and its cause when it is not OK.
+    const auto takeStatus = [&](int number, const char *key, const char *lowId, const char *highId) {
+        const uint status = field(number).toUInt(&readable, 10);
+        if (!readable)
+            return;
+        event.insert(QLatin1String(key), status);
+        if (status == CeLimitLow)
+            causes.append(qtTrId(lowId));
+        else if (status == CeLimitHigh)
+            causes.append(qtTrId(highId));
+    };
+    //% "torque low"
+    takeStatus(CeFieldTorqueStatus, "torqueStatus", QT_TRID_NOOP("OpTool_torque_low"),
+        //% "torque high"
+        QT_TRID_NOOP("OpTool_torque_high"));
+    //% "angle low"
+    takeStatus(CeFieldAngleStatus, "angleStatus", QT_TRID_NOOP("OpTool_angle_low"),
+        //% "angle high"
+        QT_TRID_NOOP("OpTool_angle_high"));
+    if (causes.isEmpty())
+        return;
+    QString cause = causes.join(QStringLiteral(", "));
+    cause[0] = cause.at(0).toUpper();
+    event.insert(QStringLiteral("nokCause"), cause);
+}
+
+bool isUnreadable(const QVariantMap &parameters)
+{
+    return parameters.contains(QStringLiteral("unreadable"));
+}
+
+QString unreadableText()
+{
+    //% "The controller's answer could not be read"
+    return qtTrId("OpTool_The_controller_s_answer_could_not_be_read");
 }
 
 } // namespace OpResultSubscription

@@ -96,6 +96,7 @@ private slots:
 
     void continueRestoresStepsAndActions();
     void continueStartsTheInterruptedStep();
+    void continueTellsWhereTheToolsNumbersStand();
     void continueFailures_data();
     void continueFailures();
     void continueWithoutStepInProgress_data();
@@ -237,6 +238,30 @@ void TestDGuiSequenceRestore::continueStartsTheInterruptedStep()
     // The saved background steps "P", "" and "Q" are looked for; none is a step here.
     QCOMPARE(log.count("ERROR: step id is not found in step ids list"), 3);
     m_sequence->stopSequence();
+}
+
+void TestDGuiSequenceRestore::continueTellsWhereTheToolsNumbersStand()
+{
+    // The last results the run stored, each with its annexes, as the results database keeps them.
+    QVariantMap state = continueFixture();
+    QVariantMap steps = state.value("steps").toMap();
+    QVariantMap a = steps.value("A").toMap();
+    a.insert("actions", QVariantMap { { "a1", QVariantMap { { "status", "OK" },
+        { "lastResults", R"([{"toolName":"T1","eventCountNo":4},{"toolName":"T2","eventCountNo":3}])" } } } });
+    steps.insert("A", a);
+    QVariantMap b = steps.value("B").toMap();
+    QVariantMap bActions = b.value("actions").toMap();
+    bActions.insert("b2", QVariantMap { { "status", "NOK" }, { "retriesLeft", 1 },
+        { "lastResults", R"([{"toolName":"T1","eventCountNo":8,"annexData":[]},{"toolName":"T1","eventCountNo":9}])" } });
+    b.insert("actions", bActions);
+    steps.insert("B", b);
+    state.insert("steps", steps);
+
+    QVERIFY(m_sequence->restoreSequenceInfo(state));
+    // Every step of the run knows it: whichever uses a tool first goes on after its highest number.
+    const QVariantMap expected { { "T1", 9ull }, { "T2", 3ull } };
+    for (const QString &id : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C") })
+        QCOMPARE(step(id)->getPropertyValue("lastEventCounts").toMap(), expected);
 }
 
 void TestDGuiSequenceRestore::continueFailures_data()

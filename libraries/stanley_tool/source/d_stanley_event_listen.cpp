@@ -25,14 +25,25 @@ bool DStanleyEventListen::executeTheCommand()
 
 bool DStanleyEventListen::takeResult(const QVariantMap &fields)
 {
-    if (fields == m_lastParameters || !holdsDataFields(fields))
+    // The device repeats its last reply to keep the listening alive: the
+    // driver's reception number tells a repeat from an equal result.
+    if (fields == m_lastParameters)
+        return true;
+    if (isUnreadable(fields)) {
+        m_lastParameters = fields;
+        QVariantMap identity;
+        stampToolIdentity(*this, identity);
+        return reportUnreadable(identity);
+    }
+    if (!holdsDataFields(fields))
         return true;
     m_lastParameters = fields;
 
     QVariantMap event {
-        { QStringLiteral("eventCountNo"), QVariant::fromValue<quint64>(m_eventCount++) },
+        { QStringLiteral("eventCountNo"), QVariant::fromValue<quint64>(nextEventCount()) },
         { QStringLiteral("presetNo"), presetNo(fields) },
     };
+    addControllerRecord(event, fields);
     switch (numberField(fields, CeFieldTighteningStatus)) {
     case 1:
         event.insert(QStringLiteral("status"), int(CeStatusOk));

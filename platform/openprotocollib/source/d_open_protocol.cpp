@@ -18,6 +18,11 @@ constexpr int c_communicationStartAck = 2;
 constexpr int c_commandError = 4;
 constexpr int c_commandAccepted = 5;
 constexpr int c_keepAlive = 9999;
+//! The errors of MID 0004 that refuse a revision: 97 as Open Protocol names it, 98 as some controllers answer.
+constexpr int c_revisionUnsupported = 97;
+constexpr int c_revisionRefused = 98;
+//! The newest revision of MID 0001 asked for when the configured one is refused.
+constexpr int c_newestStartRevision = 6;
 
 QMutex s_socketFactoryLock;
 DOpenProtocol::SocketFactory s_socketFactory;
@@ -88,7 +93,13 @@ bool DOpenProtocol::doConnect(QString &host, int opRev, int port)
 {
     if (host.isEmpty() || port < 1 || port > 65535 || m_state != State::Idle)
         return false;
-    m_opRev = opRev >= 1 && opRev <= 999 ? opRev : 1;
+    // The configured revision first, then the ones most controllers speak, newest first.
+    m_startRevisions = { opRev >= 1 && opRev <= 999 ? opRev : 1 };
+    for (int revision = c_newestStartRevision; revision >= 1; --revision) {
+        if (!m_startRevisions.contains(revision))
+            m_startRevisions.append(revision);
+    }
+    m_startIndex = 0;
     m_reader->clear();
     m_state = State::Connecting;
     m_connectTimer.start();
@@ -99,6 +110,11 @@ bool DOpenProtocol::doConnect(QString &host, int opRev, int port)
 bool DOpenProtocol::isConnected() const
 {
     return m_state == State::Connected;
+}
+
+int DOpenProtocol::startRevision() const
+{
+    return m_startRevisions.value(m_startIndex, 1);
 }
 
 int DOpenProtocol::pendingBytes() const
@@ -137,9 +153,37 @@ void DOpenProtocol::onSocketConnected()
 {
     if (m_state != State::Connecting)
         return;
-    const mid_ptr start = DOpenProtocolMap::factory(c_communicationStart)->create(m_opRev, DataFields(), 0);
     m_state = State::Handshake;
-    write(*start);
+    sendStart();
+}
+
+void DOpenProtocol::sendStart()
+{
+    write(*DOpenProtocolMap::factory(c_communicationStart)->create(startRevision(), DataFields(), 0));
+}
+
+void DOpenProtocol::startRefused(const mid_ptr &refusal)
+{
+    const int code = OpenProtocolFrame::digits(refusal->data().mid(4, 2));
+    const bool revisionRefused = code == c_revisionUnsupported || code == c_revisionRefused;
+    if (revisionRefused && m_startIndex + 1 < m_startRevisions.size()) {
+        const int refused = startRevision();
+        ++m_startIndex;
+        qCWarning(lcOpenProtocol).noquote()
+            << QStringLiteral("Open Protocol: communication start refused in revision %1 (error %2), asking in revision %3")
+                   .arg(refused)
+                   .arg(code)
+                   .arg(startRevision());
+        m_connectTimer.start();
+        sendStart();
+        return;
+    }
+    if (revisionRefused)
+        qCWarning(lcOpenProtocol) << "Open Protocol: communication start refused in every revision:"
+                                  << refusal->toQString();
+    else
+        qCWarning(lcOpenProtocol) << "Open Protocol: communication start refused:" << refusal->toQString();
+    loseLink();
 }
 
 void DOpenProtocol::onReadyRead()
@@ -174,11 +218,12 @@ void DOpenProtocol::handleMid(const mid_ptr &mid)
             m_connectTimer.stop();
             m_state = State::Connected;
             m_keepAliveTimer.start();
+            if (m_startIndex > 0)
+                qCInfo(lcOpenProtocol) << "Open Protocol: communication started in revision" << startRevision();
             emit connected();
             sendNext();
         } else if (number == c_commandError && namedMid(*mid) == c_communicationStart) {
-            qCWarning(lcOpenProtocol) << "Open Protocol: communication start refused:" << mid->toQString();
-            loseLink();
+            startRefused(mid);
         }
         return;
     }

@@ -15,6 +15,18 @@ int OpenProtocolFrame::digits(const QByteArray &text)
     return value;
 }
 
+bool OpenProtocolFrame::isNumber(const QByteArray &text)
+{
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    for (const char c : trimmed) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
 QList<QByteArray> DOpenProtocolFrameReader::feed(const QByteArray &bytes)
 {
     m_buffer.append(bytes);

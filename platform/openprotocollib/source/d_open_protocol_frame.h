@@ -28,4 +28,6 @@ namespace OpenProtocolFrame {
 constexpr int c_headerSize = 20;
 //! The decimal value of \a text when it holds digits only, else -1.
 int digits(const QByteArray &text);
+//! Whether \a text is a number: digits, with blanks around them at most.
+bool isNumber(const QByteArray &text);
 } // namespace OpenProtocolFrame

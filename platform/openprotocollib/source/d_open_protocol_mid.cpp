@@ -94,7 +94,9 @@ mid_ptr DOpenProtocolMid::fromFrame(const QByteArray &frame)
     const QByteArray data = bytes.mid(OpenProtocolFrame::c_headerSize);
     const DOpenProtocolMidFactory *factory = DOpenProtocolMap::factory(number);
     const DataFields fields = factory ? factory->parse(revision, data) : DataFields { { -1, data } };
-    return mid_ptr::create(number, revision, spindle, data, fields);
+    const mid_ptr mid = mid_ptr::create(number, revision, spindle, data, fields);
+    mid->m_readable = !factory || factory->fits(revision, data);
+    return mid;
 }
 
 void DOpenProtocolMid::respond(const mid_ptr &response)

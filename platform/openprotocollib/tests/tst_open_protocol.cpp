@@ -57,6 +57,10 @@ private slots:
     void doConnectRefusesWithoutEmitting();
     void aFailedAttemptEndsWithDisconnected_data();
     void aFailedAttemptEndsWithDisconnected();
+    void aRefusedRevisionIsAskedInTheNext_data();
+    void aRefusedRevisionIsAskedInTheNext();
+    void receivedDataFitsItsLayoutOrNot_data();
+    void receivedDataFitsItsLayoutOrNot();
 
     void requestsGoOneAtATimeAndGetTheirAnswers();
     void anUnansweredRequestTimesOutAndTheNextGoes();
@@ -346,6 +350,86 @@ void TestOpenProtocol::aFailedAttemptEndsWithDisconnected()
     QCOMPARE(disconnected.size(), 1);
     QCOMPARE(connected.size(), 0);
     QVERIFY(!link.isConnected());
+}
+
+void TestOpenProtocol::aRefusedRevisionIsAskedInTheNext_data()
+{
+    QTest::addColumn<int>("opRev");
+    QTest::addColumn<QList<int>>("spoken");
+    QTest::addColumn<int>("refusal");
+    //! The revisions of MID 0001 the link sends, in order, and whether one was taken.
+    QTest::addColumn<QList<int>>("asked");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("revision 1 refused with 98, 6 taken") << -1 << QList<int> { 6 } << 98 << QList<int> { 1, 6 } << true;
+    QTest::newRow("configured 3 refused with 97, down to 2")
+        << 3 << QList<int> { 2 } << 97 << QList<int> { 3, 6, 5, 4, 2 } << true;
+    QTest::newRow("configured 6 refused, 1 taken last")
+        << 6 << QList<int> { 1 } << 97 << QList<int> { 6, 5, 4, 3, 2, 1 } << true;
+    QTest::newRow("refused in every revision") << -1 << QList<int> { 7 } << 97 << QList<int> { 1, 6, 5, 4, 3, 2 } << false;
+    // Another refusal ("client already connected") is no question of revision.
+    QTest::newRow("refused for another reason") << -1 << QList<int> { 6 } << 96 << QList<int> { 1 } << false;
+}
+
+void TestOpenProtocol::aRefusedRevisionIsAskedInTheNext()
+{
+    QFETCH(int, opRev);
+    QFETCH(QList<int>, spoken);
+    QFETCH(int, refusal);
+    QFETCH(QList<int>, asked);
+    QFETCH(bool, started);
+    m_controller->setStartRevisions(spoken, refusal);
+    DOpenProtocol link(m_timings);
+    QSignalSpy connected(&link, &DOpenProtocol::connected);
+    QSignalSpy disconnected(&link, &DOpenProtocol::disconnected);
+    QString host = QStringLiteral("127.0.0.1");
+    QVERIFY(link.doConnect(host, opRev, m_controller->port()));
+    QVERIFY(QTest::qWaitFor([&] { return connected.size() + disconnected.size() > 0; }, StationTest::c_eventuallyMs));
+    QCOMPARE(connected.size(), started ? 1 : 0);
+    QCOMPARE(link.isConnected(), started);
+    QList<int> sent;
+    for (const OpenProtocolController::Frame &frame : m_controller->framesOf(1))
+        sent.append(frame.revision);
+    QCOMPARE(sent, asked);
+    // Every question went on the one connection.
+    QCOMPARE(m_controller->acceptedClients(), 1);
+    if (started)
+        QCOMPARE(link.startRevision(), asked.last());
+}
+
+void TestOpenProtocol::receivedDataFitsItsLayoutOrNot_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("readable");
+    QByteArray letters = c_mid0061;
+    letters.replace("15001234", "1500x234");
+    QByteArray noStatus = c_mid0061;
+    noStatus.replace("091", "09 ");
+    QTest::newRow("a whole result") << c_mid0061 << true;
+    QTest::newRow("a result cut to 37 bytes")
+        << OpenProtocolController::frame(61, c_mid0061.mid(20, 17)) << false;
+    QTest::newRow("a torque that is no number") << letters << false;
+    QTest::newRow("a blank tightening status") << noStatus << false;
+    QTest::newRow("a result in a revision not laid out")
+        << OpenProtocolController::frame(61, c_mid0061.mid(20), 2) << false;
+    QTest::newRow("a list") << OpenProtocolController::frame(11, "002004007") << true;
+    QTest::newRow("a list of letters") << OpenProtocolController::frame(11, "002abc007") << false;
+    QTest::newRow("a list shorter than its count") << OpenProtocolController::frame(31, "0301") << false;
+    QTest::newRow("a list count that is no number") << OpenProtocolController::frame(31, "xx0105") << false;
+    QTest::newRow("preset data") << c_mid0013 << true;
+    // The name may be padded or cut short, it is a text.
+    QTest::newRow("a short last text") << OpenProtocolController::frame(2, "0100010201" "03ab ") << true;
+    QTest::newRow("no layout") << OpenProtocolController::frame(4, "006399") << true;
+}
+
+void TestOpenProtocol::receivedDataFitsItsLayoutOrNot()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, readable);
+    const mid_ptr mid = DOpenProtocolMid::fromFrame(frame);
+    QVERIFY(mid);
+    QCOMPARE(mid->isReadable(), readable);
+    // What is made to be sent is never in question.
+    QVERIFY(make(mid->midNumber() == 4 ? 40 : 60)->isReadable());
 }
 
 void TestOpenProtocol::requestsGoOneAtATimeAndGetTheirAnswers()

@@ -2,6 +2,8 @@
 
 #include "d_cmd_drv_open_protocol_names.h"
 
+#include <plugins_management/bus/i_instruction.h>
+
 namespace OpenProtocolDriver {
 
 using namespace OpenProtocolKeys;
@@ -52,7 +54,7 @@ bool DCmdDrvSubscribe::executeTheCommand()
     const QVariantMap request { { midId, getParameterValue(midId).toInt() }, { revision, m_revision },
         { midParam, getParameterValue(midParam) }, { c_midIdResult, getParameterValue(c_midIdResult) },
         { c_midIdAck, getParameterValue(c_midIdAck) }, { spindleId, getParameterValue(spindleId) },
-        { QStringLiteral("subscription"), true } };
+        { c_midIdUnsubscribe, m_midIdUnsubscribe }, { QStringLiteral("subscription"), true } };
     m_subscribeInstructionId = addInstruction(QString(), QStringLiteral("sendMidSubscribe"), request, workerTimeoutMs);
     return m_subscribeInstructionId != 0;
 }
@@ -64,10 +66,15 @@ bool DCmdDrvSubscribe::finishTheCommand(bool &ok)
     // without one, which the base reports here again.
     if (m_subscribeInstructionId == 0 || m_unsubscribeInstructionId != 0)
         return commandFinish(ok);
+    // The controller keeps one subscription per link: the worker sends the
+    // unsubscription only when no other listening of the link needs it.
+    const QSharedPointer<IInstruction> subscription = getInstruction(m_subscribeInstructionId);
+    const qulonglong listening = subscription ? subscription->getOrderId() : 0;
     const bool stopped = stopTheInstruction(m_subscribeInstructionId);
-    const QVariantMap request { { midId, m_midIdUnsubscribe }, { revision, m_revision }, { spindleId, m_spindleId } };
-    m_unsubscribeInstructionId = addInstruction(QString(), QStringLiteral("sendMid"), request, workerTimeoutMs,
-        DReplyCallback(this, &DCmdDrvSubscribe::receiveUnsubscribeReply));
+    const QVariantMap request { { midId, m_midIdUnsubscribe }, { revision, m_revision }, { spindleId, m_spindleId },
+        { c_midIdResult, m_midIdResult }, { QStringLiteral("listening"), listening } };
+    m_unsubscribeInstructionId = addInstruction(QString(), QStringLiteral("sendMidUnsubscribe"), request,
+        workerTimeoutMs, DReplyCallback(this, &DCmdDrvSubscribe::receiveUnsubscribeReply));
     m_unsubscribed = stopped && m_unsubscribeInstructionId != 0;
     ok = m_unsubscribed;
     if (ok)

@@ -12,9 +12,11 @@ namespace OpenProtocolDriver {
  * {"is_subscripted", "response_id": 0, "parameters": {}}; then every pushed
  * message numbered "mid_id_result" gives {"response_id", "parameters"}, with
  * the message's "spindleId" in "parameters". The worker acknowledges each
- * with "mid_id_ack" by itself. The stop sends "mid_id_unsubscribe" without
- * letting its answer change the results: the order ends on that answer,
- * or when it does not come. The defaults name MIDs 0034 to 0037.
+ * with "mid_id_ack" by itself. Listenings of one result MID share the
+ * link's one subscription at the controller: the stop ends this listening
+ * and has the worker send "mid_id_unsubscribe" when it was the last one,
+ * without letting its answer change the results: the order ends on that
+ * answer, or when it does not come. The defaults name MIDs 0034 to 0037.
  */
 class DCmdDrvSubscribe : public DAbstractCommand
 {

@@ -10,5 +10,7 @@ inline constexpr StationTiming linkConnect { "openProtocol.link.connect", 5000 }
 inline constexpr StationTiming linkAnswer { "openProtocol.link.answer", 3000 };
 //! How long the station sends nothing before it sends a keep-alive.
 inline constexpr StationTiming linkKeepAlive { "openProtocol.link.keepAlive", 10000 };
+//! The pace at which a link that failed or went is tried again, for as long as it is wanted.
+inline constexpr StationTiming linkRetry { "openProtocol.link.retry", 3000 };
 
 } // namespace OpenProtocolDriver::Timings

@@ -8,6 +8,7 @@
 #include <plugins_management/plugin/d_abstract_plugin.h>
 #include <plugins_management/plugin/d_element.h>
 #include <plugins_management/plugin/d_plugins_manager.h>
+#include <test_support/free_ports.h>
 #include <test_support/log_capture.h>
 #include <test_support/plugin_files.h>
 #include <test_support/wait_helpers.h>
@@ -77,6 +78,13 @@ private slots:
     void aLateAnswerIsAwaitedWithoutAskingTwice();
     void aSlowCommunicationStartIsStillReported();
     void anIdleLinkKeepsAliveUntilTheControllerFallsSilent();
+
+    void listeningsShareTheSubscriptionOfTheLink_data();
+    void listeningsShareTheSubscriptionOfTheLink();
+    void equalResultsStayTwoResults();
+    void framesThatDoNotFitTheirLayoutAreRefused();
+    void aControllerThatGoesIsReachedAgain_data();
+    void aControllerThatGoesIsReachedAgain();
 };
 
 QSharedPointer<Exchange> TestPDriverOpenProtocol::subscribe(const QVariantMap &extra)
@@ -270,7 +278,8 @@ void TestPDriverOpenProtocol::aSubscriptionWithoutParametersFollowsJobInfo()
 
 void TestPDriverOpenProtocol::aRefusedSubscriptionIsReportedOnce()
 {
-    m_controller->script(60, { OpenProtocolController::frame(4, "006009") });
+    // Error 01, invalid data; error 09 ("already exists") counts as made.
+    m_controller->script(60, { OpenProtocolController::frame(4, "006001") });
     LogCapture log;
     const auto subscription = subscribe();
     QCOMPARE(subscription->replies.size(), 1);
@@ -296,9 +305,9 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     const auto third = subscribe();
     for (const auto &subscription : { first, second, third })
         QCOMPARE(subscription->replies.value(0).value("is_subscripted"), QVariant(true));
-    QCOMPARE(m_controller->framesOf(60).size(), 3);
+    // The controller keeps one subscription per connection: the first makes it, the others share it.
+    QCOMPARE(m_controller->framesOf(60).size(), 1);
     QCOMPARE(m_controller->framesOf(60).at(0).revision, 3);
-    QCOMPARE(m_controller->framesOf(60).at(1).spindle, 2);
 
     m_controller->push(c_mid0061);
     QTRY_COMPARE_WITH_TIMEOUT(first->replies.size(), 2, StationTest::c_eventuallyMs);
@@ -339,13 +348,10 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
     QCOMPARE(m_controller->framesOf(62).last().spindle, 1);
     QVERIFY(!StationTest::waitUntil([&] { return m_controller->framesOf(62).size() > 4; }, 200));
 
-    // Ending one leaves the others served.
+    // Ending one leaves the others served, and the controller subscribed.
     QVERIFY(stop(*first) != 0);
     QTRY_VERIFY_WITH_TIMEOUT(first->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
-    // The unsubscription goes at the revision the subscription was made with.
-    QCOMPARE(m_controller->framesOf(63).size(), 1);
-    QCOMPARE(m_controller->framesOf(63).first().revision, 3);
-    QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
+    QCOMPARE(m_controller->framesOf(63).size(), 0);
     const int firstReplies = first->replies.size();
     m_controller->push(nextResult("001300"));
     QTRY_COMPARE_WITH_TIMEOUT(third->replies.size(), 4, StationTest::c_eventuallyMs);
@@ -355,6 +361,10 @@ void TestPDriverOpenProtocol::eachSpindleHearsItsOwnResults()
         QVERIFY(stop(*subscription) != 0);
         QTRY_VERIFY_WITH_TIMEOUT(subscription->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
     }
+    // The last one's end unsubscribes, at the revision the subscription was made with.
+    QCOMPARE(m_controller->framesOf(63).size(), 1);
+    QCOMPARE(m_controller->framesOf(63).first().revision, 3);
+    QCOMPARE(m_controller->framesOf(63).first().spindle, 1);
 }
 
 void TestPDriverOpenProtocol::aPendingAnswerSurvivesANewSubscription()
@@ -432,6 +442,175 @@ void TestPDriverOpenProtocol::anIdleLinkKeepsAliveUntilTheControllerFallsSilent(
     QVERIFY(!late->errors.isEmpty());
     QVERIFY(late->replies.isEmpty());
     m_connection->errors.append(0); // nothing left to disconnect
+}
+
+void TestPDriverOpenProtocol::listeningsShareTheSubscriptionOfTheLink_data()
+{
+    QTest::addColumn<bool>("heldAlready");
+    QTest::newRow("the first listening makes it") << false;
+    // A controller that still holds one (made before, by this connection) answers error 09.
+    QTest::newRow("the controller holds it already") << true;
+}
+
+void TestPDriverOpenProtocol::listeningsShareTheSubscriptionOfTheLink()
+{
+    QFETCH(bool, heldAlready);
+    m_controller->setSubscriptionsHeld(true);
+    if (heldAlready)
+        m_controller->script(60, { OpenProtocolController::frame(4, "006009") });
+    m_controller->clearFrames();
+    LogCapture log;
+
+    // Two spindles of one tool listen on the one connection.
+    const auto first = subscribe();
+    const auto second = subscribe({ { "spindle_Id", 2 } });
+    for (const auto &listening : { first, second }) {
+        QCOMPARE(listening->replies.size(), 1);
+        QCOMPARE(listening->replies.first().value("is_subscripted"), QVariant(true));
+    }
+    QCOMPARE(m_controller->framesOf(60).size(), 1);
+    QCOMPARE(log.count(QStringLiteral("ERROR: Open Protocol subscription request rejected")), 0);
+
+    // Each hears its own spindle's results.
+    m_controller->push(OpenProtocolController::frame(61, nextResult("002000").mid(20), 1, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(second->replies.size(), 2, StationTest::c_eventuallyMs);
+    QCOMPARE(second->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("002000"));
+    m_controller->push(c_mid0061);
+    QTRY_COMPARE_WITH_TIMEOUT(first->replies.size(), 2, StationTest::c_eventuallyMs);
+    QCOMPARE(first->replies.last().value("parameters").toMap().value("15").toByteArray(), QByteArray("001234"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 2, StationTest::c_eventuallyMs);
+    QCOMPARE(second->replies.size(), 2);
+
+    // The first one's end leaves the controller subscribed for the second.
+    QVERIFY(stop(*first) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(first->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    QCOMPARE(m_controller->framesOf(63).size(), 0);
+    m_controller->push(OpenProtocolController::frame(61, nextResult("002500").mid(20), 1, 2));
+    QTRY_COMPARE_WITH_TIMEOUT(second->replies.size(), 3, StationTest::c_eventuallyMs);
+
+    // The last one's end unsubscribes, once.
+    QVERIFY(stop(*second) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(second->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    QCOMPARE(m_controller->framesOf(63).size(), 1);
+    if (!heldAlready)
+        QVERIFY(!m_controller->isSubscribed());
+    m_controller->setSubscriptionsHeld(false);
+}
+
+void TestPDriverOpenProtocol::equalResultsStayTwoResults()
+{
+    m_controller->setSubscriptionsHeld(true);
+    m_controller->clearFrames();
+    const auto listening = subscribe();
+    QCOMPARE(listening->replies.value(0).value("is_subscripted"), QVariant(true));
+    // A controller may send two tightenings alike, to the last byte.
+    m_controller->push(c_mid0061);
+    m_controller->push(c_mid0061);
+    QTRY_COMPARE_WITH_TIMEOUT(listening->replies.size(), 3, StationTest::c_eventuallyMs);
+    const QVariantMap first = listening->replies.at(1).value("parameters").toMap();
+    const QVariantMap second = listening->replies.at(2).value("parameters").toMap();
+    QCOMPARE(first.value("15"), second.value("15"));
+    QVERIFY(first.value("receptionNo").toULongLong() < second.value("receptionNo").toULongLong());
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 2, StationTest::c_eventuallyMs);
+    QVERIFY(stop(*listening) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listening->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    m_controller->setSubscriptionsHeld(false);
+}
+
+void TestPDriverOpenProtocol::framesThatDoNotFitTheirLayoutAreRefused()
+{
+    m_controller->setSubscriptionsHeld(true);
+    m_controller->script(30, { OpenProtocolController::frame(31, "03xx0507") });
+    m_controller->clearFrames();
+    LogCapture log;
+
+    // A list whose entries are no numbers is no list of programs.
+    const QVariantMap list = ask(QStringLiteral("sendMid"), { { "mid_id", 30 } });
+    QCOMPARE(list.value("response_id"), QVariant(31));
+    QCOMPARE(list.value("parameters").toMap(), (QVariantMap { { "unreadable", QByteArray("03xx0507") } }));
+    QVERIFY(log.contains(QStringLiteral("does not fit the layout of that MID and is refused")));
+
+    // A result of 37 bytes holds no torque nor angle: none is read from it, and it is acknowledged.
+    const auto listening = subscribe();
+    const QByteArray cut = OpenProtocolController::frame(61, c_mid0061.mid(20, 17), 1, 1);
+    QCOMPARE(cut.size(), 37);
+    m_controller->push(cut);
+    QTRY_COMPARE_WITH_TIMEOUT(listening->replies.size(), 2, StationTest::c_eventuallyMs);
+    const QVariantMap refused = listening->replies.last().value("parameters").toMap();
+    QCOMPARE(refused.value("unreadable").toByteArray(), cut.mid(20));
+    QVERIFY(!refused.contains("15") && !refused.contains("9"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller->framesOf(62).size(), 1, StationTest::c_eventuallyMs);
+    const QList<LogCapture::Line> lines = log.linesContaining(QStringLiteral("result MID 0061 revision 1"));
+    QCOMPARE(lines.size(), 1);
+    // Logged with its bytes.
+    QVERIFY2(lines.first().text.contains(QStringLiteral("00370061001")), qPrintable(lines.first().text));
+    QVERIFY(stop(*listening) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listening->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    m_controller->setSubscriptionsHeld(false);
+}
+
+void TestPDriverOpenProtocol::aControllerThatGoesIsReachedAgain_data()
+{
+    QTest::addColumn<QString>("away");
+    // A controller that restarts: its port refuses connections for a while.
+    QTest::newRow("down") << QStringLiteral("down");
+    // One that takes no revision of the communication start for a while.
+    QTest::newRow("refusing every revision") << QStringLiteral("refusing");
+}
+
+void TestPDriverOpenProtocol::aControllerThatGoesIsReachedAgain()
+{
+    QFETCH(QString, away);
+    const StationTimings::Override quickRetry { { OpenProtocolDriver::Timings::linkRetry, 200 } };
+    // A controller of its own, on a port it can take again.
+    QVERIFY(stop(*m_connection) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_connection->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    const quint16 port = StationTest::freeStationPort();
+    QVERIFY(port != 0);
+    m_controller = std::make_unique<OpenProtocolController>();
+    QVERIFY(m_controller->start(port));
+    m_controller->setSubscriptionsHeld(true);
+    m_connection = send(QStringLiteral("connect"), { { "host", "127.0.0.1" }, { "port", port } }, true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_connection->replies.isEmpty(), StationTest::c_eventuallyMs);
+    QCOMPARE(m_connection->replies.first().value("connected"), QVariant(true));
+    const auto listening = subscribe();
+    QCOMPARE(listening->replies.value(0).value("is_subscripted"), QVariant(true));
+
+    if (away == QLatin1String("down")) {
+        m_controller->stop();
+    } else {
+        m_controller->setStartRevisions({ 99 });
+        m_controller->closeClient();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_connection->replies.last().value("connected") == QVariant(false), StationTest::c_eventuallyMs);
+
+    // Asked again and again while it is away.
+    const int accepted = m_controller->acceptedClients();
+    if (away == QLatin1String("refusing")) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_controller->acceptedClients() >= accepted + 2, StationTest::c_eventuallyMs);
+        m_controller->setStartRevisions({});
+    } else {
+        m_controller->clearFrames();
+        QVERIFY(m_controller->start(port));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_connection->replies.last().value("connected") == QVariant(true), StationTest::c_eventuallyMs);
+    QVERIFY(m_connection->errors.isEmpty());
+
+    // The new link holds no subscription: the next listening makes it again, and both hear.
+    m_controller->clearFrames();
+    const auto again = subscribe();
+    QCOMPARE(again->replies.value(0).value("is_subscripted"), QVariant(true));
+    QCOMPARE(m_controller->framesOf(60).size(), 1);
+    QVERIFY(m_controller->pushSubscribed(c_mid0061));
+    QTRY_COMPARE_WITH_TIMEOUT(again->replies.size(), 2, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(listening->replies.size(), 2, StationTest::c_eventuallyMs);
+    QVERIFY(stop(*listening) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listening->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
+    QCOMPARE(m_controller->framesOf(63).size(), 0);
+    QVERIFY(stop(*again) != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(again->replies.last().contains("orderFinished"), StationTest::c_eventuallyMs);
 }
 
 QTEST_MAIN(TestPDriverOpenProtocol)

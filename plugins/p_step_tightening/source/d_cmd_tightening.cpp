@@ -107,6 +107,11 @@ bool DCmdStart::executeTheCommand()
         D_LOG(critical) << "ERROR: Step does not contain a main tool :" << convVariantMapToString(tools);
         return false;
     }
+    m_toolName = tools.value(c_tool).toString();
+    // A run taken up again after a restart of the station stored results of
+    // this tool already: its numbers go on after them.
+    const QVariantMap storedCounts = getParameterValue(QStringLiteral("lastEventCounts"), QVariantMap()).toMap();
+    m_lastStoredEventCount = storedCounts.value(m_toolName);
     m_hasPositioning = isNamedTool(tools, c_positioning);
     m_hasBitSocket = isNamedTool(tools, c_bitSocket);
     if (m_sequenceType == c_nonSequential && !m_hasPositioning)

@@ -242,6 +242,9 @@ private:
     uint m_bitId = 0;
     int m_retriesLeft = 0;
     int m_lastEventCount = -1;
+    //! The step's tool, by name, and the last result number its run stored before the station restarted; none when invalid.
+    QString m_toolName;
+    QVariant m_lastStoredEventCount;
     bool m_stoppingAction = false;
     bool m_isContinue = false;
     bool m_continueOnNok = true;
@@ -273,6 +276,9 @@ private:
     bool m_finishing = false;
     //! "stepFinished" has gone out: the step's work is over, whatever comes until "stopStep".
     bool m_stepCompleted = false;
+
+    //! Logs a result of the tool that the step does not take, for \a why: every result is stored or said refused.
+    void logRefusedResult(const QVariantMap &event, const char *why) const;
 
     //! Once "stepFinished" is out or "stopStep" has come, no late answer may free the tool.
     bool isWorkOver() const { return m_stepCompleted || m_finishing; }

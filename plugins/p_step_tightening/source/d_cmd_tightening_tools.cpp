@@ -347,8 +347,11 @@ void DCmdStart::enterRunAction()
 
 void DCmdStart::startListeners()
 {
+    QVariantMap listening;
+    if (m_lastStoredEventCount.isValid())
+        listening.insert(QStringLiteral("lastEventCountNo"), m_lastStoredEventCount);
     if (m_toolListenId == 0)
-        m_toolListenId = addInstruction(c_tool, QStringLiteral("startListening"), QVariantMap(), c_toolTimeoutMs,
+        m_toolListenId = addInstruction(c_tool, QStringLiteral("startListening"), listening, c_toolTimeoutMs,
                                         DReplyCallback(this, &DCmdStart::onToolEvent));
     startGuidanceListeners();
 }
@@ -361,15 +364,35 @@ bool DCmdStart::onToolEvent(qulonglong instructionId, const QVariantMap &reply)
     // The tool repeats its last result (its keep-alive): each one counts once.
     if (count == -1 || count == m_lastEventCount)
         return true;
+    if (event.value(QStringLiteral("unreadable")).toBool()) {
+        // No verdict can be read from it: nothing is stored, the action stays
+        // open for a result that reads, and the operator reads why.
+        m_lastEventCount = count;
+        D_LOG(critical) << "ERROR: A result of the tool for the action" << currentActionId()
+                        << "could not be read: it is not stored, the action waits for a readable one";
+        if (m_currentAction)
+            sendEvent(QStringLiteral("actionChanged"),
+                      QVariantMap { { c_stepIdKey, m_stepId },
+                                    { c_actionIdKey, currentActionId() },
+                                    { c_toolsDataKey, QVariantMap() },
+                                    { QStringLiteral("info"), event.value(QStringLiteral("abstract")) } });
+        return true;
+    }
     bool isNumber = false;
     const int status = event.value(QStringLiteral("status")).toInt(&isNumber);
     if (!event.contains(QStringLiteral("status")) || !isNumber) {
+        if (event.contains(QStringLiteral("status")))
+            D_LOG(critical) << "WARNING: A result of the tool with no readable status is not taken, eventCountNo ="
+                            << count;
         m_lastEventCount = count;
         return true;
     }
 
     const Judgement judgement = judge(status, m_isLoosening, event);
     if (judgement == Judgement::Ignored) {
+        D_LOG(info) << "INFO: A result of the tool of status" << status << "counts for no"
+                    << (m_isLoosening ? "loosening" : "tightening") << "of the action" << currentActionId()
+                    << ", eventCountNo =" << count;
         m_lastEventCount = count;
         return true;
     }
@@ -387,17 +410,21 @@ bool DCmdStart::onToolEvent(qulonglong instructionId, const QVariantMap &reply)
         // The action is closed and the tool is being locked: a result in
         // between must not reopen it, count it twice, or turn a final
         // failure or a skip into a success.
+        logRefusedResult(event, "its action has its result already and the tool is being locked");
         m_lastEventCount = count;
         return true;
     }
     if (!m_currentAction) {
         // A result just after the operator left an action's point belongs to that action.
         if (m_lastPointId < 0) {
+            logRefusedResult(event, "no action is open for it");
             m_lastEventCount = count;
             return true;
         }
-        if (!selectActionByLastPoint() || !m_currentAction)
+        if (!selectActionByLastPoint() || !m_currentAction) {
+            logRefusedResult(event, "no action stands at the point the operator left");
             return true;
+        }
     }
 
     if (ok) {
@@ -445,6 +472,16 @@ bool DCmdStart::onToolEvent(qulonglong instructionId, const QVariantMap &reply)
     return true;
 }
 
+void DCmdStart::logRefusedResult(const QVariantMap &event, const char *why) const
+{
+    D_LOG(critical).noquote() << QStringLiteral("WARNING: A result of the tool is not stored, %1: eventCountNo = %2, "
+                                                "status = %3, tighteningId = %4, action = %5")
+                                     .arg(QLatin1String(why))
+                                     .arg(event.value(QStringLiteral("eventCountNo")).toString(),
+                                          event.value(QStringLiteral("status")).toString(),
+                                          event.value(QStringLiteral("tighteningId")).toString(), currentActionId());
+}
+
 void DCmdStart::reportActionResult(const QVariantMap &reply)
 {
     if (!m_currentAction)
@@ -477,6 +514,10 @@ void DCmdStart::reportActionResult(const QVariantMap &reply)
     } else {
         abstract = resultAbstract(results);
     }
+    // A result not OK says why, when the controller told.
+    const QString nokCause = results.value(QStringLiteral("nokCause")).toString();
+    if (status != Action::DONE && !nokCause.isEmpty() && !abstract.contains(nokCause))
+        abstract += QStringLiteral(" - ") + nokCause;
     returns.insert(QStringLiteral("abstract"), abstract.toUtf8());
 
     if (m_lastPointId >= 0) {

@@ -21,18 +21,24 @@ namespace MultispindleTool {
  * every spindle's was 1, else 2), with the other spindles' events in
  * "annexData", ordered by their numbers compared as text.
  *
- * Each spindle's event holds "eventCountNo" (the results accepted before
- * it in this order), "convertedTorque" (field 15, hundredths), the angle
- * "snugTorqueAngle" (field 19), "presetNo" (field 5, the job, else field
- * 6, the parameter set), "status" (2 when the tightening status, field 9,
- * is 0; else 1 when the batch status, field 22, is 1; else 0), "spindleId"
- * and the tool's "serialNumber", "validityDate" and "toolName".
+ * Each spindle's event holds "eventCountNo" (the tool element's number of
+ * the result, which never repeats: OpTool::DResultCounter),
+ * "convertedTorque" (field 15, hundredths), the angle "snugTorqueAngle"
+ * (field 19), "presetNo" (field 5, the job, else field 6, the parameter
+ * set), "status" (2 when the tightening status, field 9, is 0; else 1 when
+ * the batch status, field 22, is 1; else 0), what the controller records
+ * of it ("tighteningId", "controllerTime", "torqueStatus", "angleStatus",
+ * "nokCause"), "spindleId" and the tool's "serialNumber", "validityDate"
+ * and "toolName". A cycle not OK through another spindle than the first
+ * names that spindle's "nokCause".
  *
- * A reply that repeats its spindle's last result (the device repeats its
- * last reply to keep its listening alive), or that carries no data field,
- * is no tightening: it is dropped and not counted. When one spindle's
- * listening ends undone, every subscription is stopped and the order
- * ends: the cycle can no longer complete.
+ * A reply that repeats its spindle's last one (the device repeats its last
+ * reply to keep its listening alive), or that carries no data field, is no
+ * tightening: it is dropped and not counted. A result of a spindle the
+ * tool does not have is refused with a log line; one the driver could not
+ * read is reported without values and leaves the cycle waiting. When one
+ * spindle's listening ends undone, every subscription is stopped and the
+ * order ends: the cycle can no longer complete.
  */
 class DCmdEventListen : public OpTool::DOpEventListen
 {
@@ -59,7 +65,6 @@ private:
     //! Opens the next cycle: every spindle waiting, no event kept.
     void resetCycle();
 
-    quint64 m_eventCount = 0;
     //! The last data of each spindle, by spindle number: a repeat of it is no new tightening.
     QMap<int, QVariantMap> m_lastParameters;
     QMap<int, int> m_spindleStates;

@@ -71,6 +71,7 @@ private slots:
     void init();
     void startTighteningReadiesBothSpindles();
     void eachSpindleReportsIntoOneCycle();
+    void theSpindlesShareTheControllersOneSubscription();
 };
 
 void TestMultispindleEndToEnd::initTestCase()
@@ -135,9 +136,9 @@ void TestMultispindleEndToEnd::startTighteningReadiesBothSpindles()
 void TestMultispindleEndToEnd::eachSpindleReportsIntoOneCycle()
 {
     const auto exchange = m_bench.send(m_tool, QStringLiteral("startListening"), {});
-    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(60).size(), 2, StationTest::c_eventuallyMs);
+    // One subscription for the connection, which both spindles' listenings share.
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(60).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(m_controller.framesOf(60).at(0).spindle, 1);
-    QCOMPARE(m_controller.framesOf(60).at(1).spindle, 2);
     // Let both subscriptions be accepted before the controller pushes.
     QVERIFY(m_bench.waitForReplies(exchange, 0));
 
@@ -162,8 +163,36 @@ void TestMultispindleEndToEnd::eachSpindleReportsIntoOneCycle()
     QCOMPARE(annexes.first().toMap().value("eventCountNo"), QVariant(0ull));
 
     QVERIFY(m_bench.stopAndWait(exchange));
-    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(63).size(), 2, StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(63).size(), 1, StationTest::c_eventuallyMs);
     QCOMPARE(events(*exchange).size(), 1);
+}
+
+void TestMultispindleEndToEnd::theSpindlesShareTheControllersOneSubscription()
+{
+    // A controller that holds one subscription per connection: a second one
+    // is answered MID 0004 error 09, and one unsubscription ends it for all.
+    m_controller.clearScript(60);
+    m_controller.clearScript(63);
+    m_controller.setSubscriptionsHeld(true);
+    const auto exchange = m_bench.send(m_tool, QStringLiteral("startListening"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller.isSubscribed(), StationTest::c_eventuallyMs);
+    QVERIFY(m_bench.waitForReplies(exchange, 0));
+    QCOMPARE(m_controller.framesOf(60).size(), 1);
+
+    // Both spindles' results make one cycle.
+    QVERIFY(m_controller.pushSubscribed(resultOf(2, "002100")));
+    QVERIFY(m_controller.pushSubscribed(resultOf(1, "001100")));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const QVariantMap cycle = events(*exchange).first();
+    QCOMPARE(cycle.value("convertedTorque"), QVariant(1100u));
+    QCOMPARE(cycle.value("annexData").toList().value(0).toMap().value("convertedTorque"), QVariant(2100u));
+    QVERIFY(!exchange->replies.last().contains("orderFinished"));
+    QCOMPARE(m_controller.framesOf(63).size(), 0);
+
+    QVERIFY(m_bench.stopAndWait(exchange));
+    QTRY_COMPARE_WITH_TIMEOUT(m_controller.framesOf(63).size(), 1, StationTest::c_eventuallyMs);
+    QVERIFY(!m_controller.isSubscribed());
+    m_controller.setSubscriptionsHeld(false);
 }
 
 QTEST_GUILESS_MAIN(TestMultispindleEndToEnd)

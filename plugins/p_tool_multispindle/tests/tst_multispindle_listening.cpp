@@ -1,6 +1,7 @@
 #include "multispindle_bench.h"
 
 #include <test_support/log_capture.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void aCycleIsReportedOnceEverySpindleReported();
     void theCycleIsOkOnlyWhenEverySpindleIs_data();
     void theCycleIsOkOnlyWhenEverySpindleIs();
+    void aCycleNotOkNamesTheSpindleAndItsCause();
     void oneSpindleReportsEveryResult();
     void annexesSortByTheirNumbersAsText();
     void theProgramIsTheJobElseTheParameterSet_data();
@@ -170,8 +172,11 @@ void TestMultispindleListening::aCycleIsReportedOnceEverySpindleReported()
     push(2, result(2, "002000"));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
 
-    QVariantMap cycle = spindleEvent(1, 1, 1000);
-    cycle.insert("annexData", QVariantList { spindleEvent(2, 2, 2000), spindleEvent(3, 0, 3000) });
+    // The tool numbers its results in the order they came, from where its earlier listenings left it.
+    const quint64 first = events(*exchange).first().value("annexData").toList().value(1).toMap()
+        .value("eventCountNo").toULongLong();
+    QVariantMap cycle = spindleEvent(1, first + 1, 1000);
+    cycle.insert("annexData", QVariantList { spindleEvent(2, first + 2, 2000), spindleEvent(3, first, 3000) });
     QCOMPARE(events(*exchange).first(), cycle);
 
     // The next cycle starts afresh.
@@ -180,7 +185,7 @@ void TestMultispindleListening::aCycleIsReportedOnceEverySpindleReported()
     QVERIFY(!StationTest::waitUntil([&] { return events(*exchange).size() > 1; }, 150));
     push(3, result(3, "003100"));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
-    QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(3));
+    QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(first + 3));
 }
 
 void TestMultispindleListening::theCycleIsOkOnlyWhenEverySpindleIs_data()
@@ -217,6 +222,30 @@ void TestMultispindleListening::theCycleIsOkOnlyWhenEverySpindleIs()
     QCOMPARE(cycle.value("annexData").toList().value(0).toMap().value("status"), QVariant(spindleStatus));
 }
 
+void TestMultispindleListening::aCycleNotOkNamesTheSpindleAndItsCause()
+{
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    const auto exchange = listen(2);
+    QVariantMap first = result(1, "001000");
+    QVariantMap second = result(2, "002600", "0");
+    QVariantMap fields = second.value("parameters").toMap();
+    fields.insert("10", "2");
+    fields.insert("11", "1");
+    fields.insert("23", "0000000777");
+    second.insert("parameters", fields);
+    push(1, first);
+    push(2, second);
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const QVariantMap cycle = events(*exchange).first();
+    QCOMPARE(cycle.value("status"), QVariant(2));
+    QCOMPARE(cycle.value("nokCause"), QVariant("Spindle 2: Torque high"));
+    const QVariantMap annex = cycle.value("annexData").toList().value(0).toMap();
+    QCOMPARE(annex.value("nokCause"), QVariant("Torque high"));
+    QCOMPARE(annex.value("torqueStatus"), QVariant(2u));
+    QCOMPARE(annex.value("tighteningId"), QVariant(777ull));
+}
+
 void TestMultispindleListening::oneSpindleReportsEveryResult()
 {
     const auto exchange = listen(1);
@@ -224,9 +253,10 @@ void TestMultispindleListening::oneSpindleReportsEveryResult()
     push(1, result(1, "001001", "0"));
     push(1, result(1, "001002"));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 3, StationTest::c_eventuallyMs);
+    const quint64 first = events(*exchange).first().value("eventCountNo").toULongLong();
     for (int i = 0; i < 3; ++i) {
         const QVariantMap event = events(*exchange).at(i);
-        QCOMPARE(event.value("eventCountNo"), QVariant::fromValue<quint64>(i));
+        QCOMPARE(event.value("eventCountNo"), QVariant::fromValue<quint64>(first + i));
         QCOMPARE(event.value("annexData").toList(), QVariantList());
         QCOMPARE(event.value("status"), QVariant(i == 1 ? 2 : 1));
     }
@@ -272,6 +302,7 @@ void TestMultispindleListening::keepAliveRepeatsAreNoTightenings()
     push(1, result(1, "001000"));
     push(2, result(2, "002000"));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const quint64 first = events(*exchange).first().value("eventCountNo").toULongLong();
     // Each spindle's device order repeats its last reply to keep its
     // listening alive; their repeats alternate.
     for (int round = 0; round < 3; ++round) {
@@ -279,11 +310,11 @@ void TestMultispindleListening::keepAliveRepeatsAreNoTightenings()
         push(2, result(2, "002000"));
     }
     QVERIFY(!StationTest::waitUntil([&] { return events(*exchange).size() > 1; }, 200));
-    // A new tightening of both is a new cycle, counted from where the order was.
+    // A new tightening of both is a new cycle, counted from where the tool was.
     push(2, result(2, "002001"));
     push(1, result(1, "001001"));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
-    QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(3));
+    QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(first + 3));
 }
 
 void TestMultispindleListening::repliesWithoutAResultAreDropped_data()
@@ -299,12 +330,15 @@ void TestMultispindleListening::repliesWithoutAResultAreDropped()
 {
     QFETCH(QVariantMap, reply);
     const auto exchange = listen(1);
+    push(1, result(1, "000900"));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const quint64 before = events(*exchange).first().value("eventCountNo").toULongLong();
     push(1, reply);
     push(1, result(1, "001000"));
-    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
-    // Nothing was counted before the one real result.
-    QCOMPARE(events(*exchange).first().value("eventCountNo"), QVariant::fromValue<quint64>(0));
-    QCOMPARE(events(*exchange).first().value("convertedTorque"), QVariant(1000u));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
+    // Nothing was counted between the two real results.
+    QCOMPARE(events(*exchange).last().value("eventCountNo"), QVariant::fromValue<quint64>(before + 1));
+    QCOMPARE(events(*exchange).last().value("convertedTorque"), QVariant(1000u));
 }
 
 void TestMultispindleListening::stopListeningStopsEverySubscription()

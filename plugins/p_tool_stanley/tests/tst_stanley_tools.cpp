@@ -4,6 +4,7 @@
 #include <plugins_management/plugin/d_element.h>
 #include <test_support/log_capture.h>
 #include <test_support/qml_type_check.h>
+#include <test_support/station_texts.h>
 #include <test_support/wait_helpers.h>
 
 #include <QCoreApplication>
@@ -119,6 +120,12 @@ private slots:
     void theRiveterSummarisesEachCycle_data();
     void theRiveterSummarisesEachCycle();
     void theSummaryIsTheBareIdWithoutLanguageFiles();
+    void theNumbersGoOnAcrossListenings_data();
+    void theNumbersGoOnAcrossListenings();
+    void theControllersRecordIsKept_data();
+    void theControllersRecordIsKept();
+    void anUnreadableResultIsNoTightening_data();
+    void anUnreadableResultIsNoTightening();
     void aLostSubscriptionEndsTheListening_data();
     void aLostSubscriptionEndsTheListening();
     void aRefusedSubscriptionEndsTheListening_data();
@@ -547,7 +554,9 @@ void TestStanleyTools::eachResultIsOneEvent()
 
     QCOMPARE(controller.push(c_subscribe, subscription(result("0000", "003", "1", "001234", "00056"))), 1);
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
-    QVariantMap expected { { "eventCountNo", 0ull }, { "serialNumber", "SN-1" }, { "validityDate", "2030-01-31" },
+    // The tool's numbers go on from its earlier listenings: they never repeat.
+    const quint64 first = events(*exchange).first().value("eventCountNo").toULongLong();
+    QVariantMap expected { { "eventCountNo", first }, { "serialNumber", "SN-1" }, { "validityDate", "2030-01-31" },
         { "toolName", "R1" }, { "presetNo", 3u }, { "status", 1 } };
     if (riveter) {
         expected.insert("force", 1234u);
@@ -567,7 +576,7 @@ void TestStanleyTools::eachResultIsOneEvent()
     controller.push(c_subscribe, subscription(result("02", "007", "0", "letters", "")));
     QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 2, StationTest::c_eventuallyMs);
     QVariantMap second = events(*exchange).at(1);
-    QCOMPARE(second.value("eventCountNo"), QVariant(1ull));
+    QCOMPARE(second.value("eventCountNo"), QVariant(first + 1));
     QCOMPARE(second.value("presetNo"), QVariant(2u));
     QCOMPARE(second.value("status"), QVariant(2));
     QCOMPARE(second.value(riveter ? "force" : "convertedTorque"), QVariant(0u));
@@ -583,7 +592,7 @@ void TestStanleyTools::eachResultIsOneEvent()
     QCOMPARE(events(*exchange).at(2).value("status"), QVariant(0));
     QCOMPARE(events(*exchange).at(3).value("status"), QVariant(2));
     QVariantMap again = events(*exchange).at(4);
-    QCOMPARE(again.take("eventCountNo"), QVariant(4ull));
+    QCOMPARE(again.take("eventCountNo"), QVariant(first + 4));
     expected.remove("eventCountNo");
     QCOMPARE(again, expected);
 
@@ -632,6 +641,122 @@ void TestStanleyTools::theSummaryIsTheBareIdWithoutLanguageFiles()
     QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
     QCoreApplication::installTranslator(&m_translator);
     QCOMPARE(log.count(QStringLiteral("QString::arg")), 0);
+}
+
+void TestStanleyTools::theNumbersGoOnAcrossListenings_data()
+{
+    bothTools();
+}
+
+void TestStanleyTools::theNumbersGoOnAcrossListenings()
+{
+    QFETCH(bool, riveter);
+    // A listening that ends (a reconnection, the next step) leaves the tool's count where it was.
+    driver(riveter).setAnswer(c_subscribe, ScriptedDriver::replies({ subscription() }));
+    const auto listening = [&](const QVariantMap &parameters) {
+        const int before = driver(riveter).records(c_subscribe).size();
+        const auto started = m_bench.send(tool(riveter), QStringLiteral("startListening"), parameters);
+        return driver(riveter).waitForRecords(c_subscribe, before + 1) ? started : nullptr;
+    };
+    auto exchange = listening({});
+    QVERIFY(exchange);
+    driver(riveter).push(c_subscribe, subscription(result("0", "3", "1", "1000", "10")));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const quint64 first = events(*exchange).first().value("eventCountNo").toULongLong();
+    m_bench.stop(exchange);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
+
+    exchange = listening({});
+    QVERIFY(exchange);
+    // The very same result again is another tightening: the driver numbered it anew.
+    QVariantMap again = result("0", "3", "1", "1000", "10");
+    again.insert("receptionNo", 2);
+    driver(riveter).push(c_subscribe, subscription(again));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    QCOMPARE(events(*exchange).first().value("eventCountNo"), QVariant(first + 1));
+    m_bench.stop(exchange);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
+
+    // After a restart of the station, its run's last stored number is where they go on from.
+    exchange = listening({ { "lastEventCountNo", first + 40 } });
+    QVERIFY(exchange);
+    driver(riveter).push(c_subscribe, subscription(result("0", "3", "1", "1100", "10")));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    QCOMPARE(events(*exchange).first().value("eventCountNo"), QVariant(first + 41));
+    m_bench.stop(exchange);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
+}
+
+void TestStanleyTools::theControllersRecordIsKept_data()
+{
+    QTest::addColumn<bool>("riveter");
+    QTest::addColumn<QByteArray>("torqueStatus");
+    QTest::addColumn<QByteArray>("angleStatus");
+    QTest::addColumn<QString>("cause");
+    for (const bool riveter : { false, true }) {
+        const char *tool = riveter ? "riveter" : "nutrunner";
+        QTest::addRow("%s: OK", tool) << riveter << QByteArray("1") << QByteArray("1") << QString();
+        QTest::addRow("%s: torque high", tool) << riveter << QByteArray("2") << QByteArray("1") << "Torque high";
+        QTest::addRow("%s: angle low", tool) << riveter << QByteArray("1") << QByteArray("0") << "Angle low";
+        QTest::addRow("%s: both", tool) << riveter << QByteArray("0") << QByteArray("2") << "Torque low, angle high";
+    }
+}
+
+void TestStanleyTools::theControllersRecordIsKept()
+{
+    QFETCH(bool, riveter);
+    QFETCH(QByteArray, torqueStatus);
+    QFETCH(QByteArray, angleStatus);
+    QFETCH(QString, cause);
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    const auto exchange = listen(riveter);
+    QVERIFY(exchange);
+    QVariantMap fields = result("0", "3", cause.isEmpty() ? "1" : "0", "1234", "56");
+    fields.insert("10", torqueStatus);
+    fields.insert("11", angleStatus);
+    fields.insert("20", QByteArray("2026-03-04:05:06:07"));
+    fields.insert("23", QByteArray("0000054321"));
+    driver(riveter).push(c_subscribe, subscription(fields));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const QVariantMap event = events(*exchange).first();
+    QCOMPARE(event.value("tighteningId"), QVariant(54321ull));
+    QCOMPARE(event.value("controllerTime"), QVariant("2026-03-04:05:06:07"));
+    QCOMPARE(event.value("torqueStatus"), QVariant(torqueStatus.toUInt()));
+    QCOMPARE(event.value("angleStatus"), QVariant(angleStatus.toUInt()));
+    QCOMPARE(event.value("nokCause").toString(), cause);
+    QCOMPARE(event.contains("nokCause"), !cause.isEmpty());
+    m_bench.stop(exchange);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
+}
+
+void TestStanleyTools::anUnreadableResultIsNoTightening_data()
+{
+    bothTools();
+}
+
+void TestStanleyTools::anUnreadableResultIsNoTightening()
+{
+    QFETCH(bool, riveter);
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    LogCapture log;
+    const auto exchange = listen(riveter);
+    QVERIFY(exchange);
+    // The driver refused a result that did not fit its layout.
+    driver(riveter).push(c_subscribe, subscription({ { "unreadable", QByteArray("0001020103Station") },
+        { "spindleId", 1 }, { "receptionNo", 7 } }));
+    QTRY_COMPARE_WITH_TIMEOUT(events(*exchange).size(), 1, StationTest::c_eventuallyMs);
+    const QVariantMap event = events(*exchange).first();
+    QCOMPARE(event.value("unreadable"), QVariant(true));
+    QCOMPARE(event.value("abstract"), QVariant("The controller's answer could not be read"));
+    // No value, no status: nobody takes it for a tightening.
+    for (const char *key : { "status", "convertedTorque", "force", "presetNo" })
+        QVERIFY2(!event.contains(QLatin1String(key)), key);
+    QCOMPARE(event.value("toolName"), QVariant("R1"));
+    QCOMPARE(log.count(QStringLiteral("ERROR: A result of the controller could not be read")), 1);
+    m_bench.stop(exchange);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(*exchange), StationTest::c_eventuallyMs);
 }
 
 void TestStanleyTools::aLostSubscriptionEndsTheListening_data()

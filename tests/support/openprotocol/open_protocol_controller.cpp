@@ -9,7 +9,7 @@ namespace StationTest {
 
 namespace {
 
-QByteArray padded(int value, int width)
+QByteArray padded(qint64 value, int width)
 {
     return QByteArray::number(value).rightJustified(width, '0');
 }
@@ -36,7 +36,27 @@ OpenProtocolController::~OpenProtocolController()
 
 bool OpenProtocolController::start()
 {
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return start(0);
+}
+
+bool OpenProtocolController::start(quint16 port)
+{
+    if (m_server->isListening())
+        return true;
+    return m_server->listen(QHostAddress::LocalHost, port);
+}
+
+void OpenProtocolController::stop()
+{
+    m_server->close();
+    if (m_client)
+        m_client->abort();
+    m_subscribed = false;
+}
+
+bool OpenProtocolController::isListening() const
+{
+    return m_server->isListening();
 }
 
 quint16 OpenProtocolController::port() const
@@ -86,6 +106,23 @@ QByteArray OpenProtocolController::lastResultFixture()
 }
 // clang-format on
 
+QByteArray OpenProtocolController::resultFrame(const Result &result)
+{
+    // Each field: its two-digit id, then its value in the width revision 1 gives it.
+    const QList<QByteArray> values {
+        "0001", "01", QByteArray("Station 1").leftJustified(25, ' '),
+        QByteArray("VIN0000000000000000000001"), padded(result.job, 2), padded(result.parameterSet, 3), "0001",
+        "0002", padded(result.tighteningStatus, 1), padded(result.torqueStatus, 1), padded(result.angleStatus, 1),
+        "000100", "000200", "000150", padded(result.torque, 6), "00010", "00360", "00180", padded(result.angle, 5),
+        result.timeStamp.leftJustified(19, ' ', true), "2026-01-01:00:00:00", padded(result.batchStatus, 1),
+        padded(result.tighteningId % 10000000000LL, 10),
+    };
+    QByteArray data;
+    for (int i = 0; i < values.size(); ++i)
+        data += padded(i + 1, 2) + values.at(i);
+    return frame(61, data, 1, result.spindle);
+}
+
 void OpenProtocolController::script(int mid, const QList<QByteArray> &frames, int delayMs)
 {
     m_scripts.insert(mid, { frames, delayMs });
@@ -94,6 +131,11 @@ void OpenProtocolController::script(int mid, const QList<QByteArray> &frames, in
 void OpenProtocolController::silence(int mid)
 {
     m_scripts.insert(mid, {});
+}
+
+void OpenProtocolController::clearScript(int mid)
+{
+    m_scripts.remove(mid);
 }
 
 void OpenProtocolController::push(const QByteArray &frame)
@@ -116,6 +158,33 @@ void OpenProtocolController::closeClient()
 void OpenProtocolController::setKeepAliveEcho(bool echo)
 {
     m_keepAliveEcho = echo;
+}
+
+void OpenProtocolController::setStartRevisions(const QList<int> &revisions, int errorCode)
+{
+    m_startRevisions = revisions;
+    m_startRefusal = errorCode;
+}
+
+void OpenProtocolController::setUnknown(int mid, bool unknown)
+{
+    if (unknown)
+        m_unknown.insert(mid);
+    else
+        m_unknown.remove(mid);
+}
+
+void OpenProtocolController::setSubscriptionsHeld(bool held)
+{
+    m_subscriptionsHeld = held;
+}
+
+bool OpenProtocolController::pushSubscribed(const QByteArray &frame)
+{
+    if (!m_subscribed || !hasClient())
+        return false;
+    push(frame);
+    return true;
 }
 
 QList<OpenProtocolController::Frame> OpenProtocolController::framesOf(int mid) const
@@ -144,12 +213,16 @@ void OpenProtocolController::onNewConnection()
             m_client->abort();
         m_client = socket;
         m_buffer.clear();
+        // A subscription belongs to the connection it was made on.
+        m_subscribed = false;
         ++m_accepted;
         connect(socket, &QTcpSocket::readyRead, this, &OpenProtocolController::onReadyRead);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             socket->deleteLater();
-            if (socket == m_client)
+            if (socket == m_client) {
+                m_subscribed = false;
                 emit clientClosed();
+            }
         });
     }
 }
@@ -194,7 +267,21 @@ void OpenProtocolController::answer(const Frame &frame)
             send({ OpenProtocolController::frame(9999) });
         return;
     }
+    const auto refusal = [&frame](int code) { return OpenProtocolController::frame(4, padded(frame.mid, 4) + padded(code, 2)); };
+    // A blank revision is revision 1.
+    if (frame.mid == 1 && !m_startRevisions.isEmpty() && !m_startRevisions.contains(qMax(frame.revision, 1))) {
+        send({ refusal(m_startRefusal) });
+        return;
+    }
+    if (m_unknown.contains(frame.mid)) {
+        send({ refusal(99) });
+        return;
+    }
     const auto script = m_scripts.constFind(frame.mid);
+    if (script == m_scripts.constEnd() && m_subscriptionsHeld && (frame.mid == 60 || frame.mid == 63)) {
+        send(subscriptionAnswer(frame.mid));
+        return;
+    }
     if (script == m_scripts.constEnd() || script->frames.isEmpty())
         return;
     if (script->delayMs <= 0) {
@@ -203,6 +290,21 @@ void OpenProtocolController::answer(const Frame &frame)
     }
     const QList<QByteArray> frames = script->frames;
     QTimer::singleShot(script->delayMs, this, [this, frames] { send(frames); });
+}
+
+QList<QByteArray> OpenProtocolController::subscriptionAnswer(int mid)
+{
+    const int subscribe = 60;
+    if (mid == subscribe) {
+        if (m_subscribed)
+            return { frame(4, "006009") };
+        m_subscribed = true;
+        return { frame(5, "0060") };
+    }
+    if (!m_subscribed)
+        return { frame(4, "006310") };
+    m_subscribed = false;
+    return { frame(5, "0063") };
 }
 
 void OpenProtocolController::send(const QList<QByteArray> &frames)

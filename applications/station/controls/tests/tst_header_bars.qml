@@ -367,6 +367,20 @@ TestCase {
         WorkplaceController.clearConnectDeviceCalls()
     }
 
+    function test_aDeviceTheStationTriesToConnectSaysSo() {
+        WorkplaceController.devicesNotifications = [
+            { "objectId": "{c}", "itemName": "Controller", "itemGlyph": "icon-cog", "isConnected": false,
+              "isLoading": false, "hasError": false, "isNeeded": true, "itemInfo": "trying to connect" }
+        ]
+        var bar = createTemporaryObject(notificationBarComponent, testCase)
+        var trying = findChild(bar, "deviceEntry_{c}")
+        verify(trying.isLoading, "its light blinks while the station tries")
+        compare(trying.toolTipText, "Controller - trying to connect")
+        bar.switchDisplay()
+        tryCompare(bar, "barStatus", "opened")
+        compare(findChild(trying, "notificationText").text, "Controller - trying to connect")
+    }
+
     function test_barClosesWhenItLosesTheFocus() {
         var bar = createTemporaryObject(notificationBarComponent, testCase)
         bar.switchDisplay()

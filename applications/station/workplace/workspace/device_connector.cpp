@@ -39,8 +39,27 @@ int DeviceConnector::reconnectionInterval()
 void DeviceConnector::stopReconnecting()
 {
     m_reconnecting = false;
+    const QList<QUuid> devices = m_reconnections.keys();
     qDeleteAll(m_reconnections);
     m_reconnections.clear();
+    for (const QUuid &deviceId : devices)
+        showTrying(deviceId);
+}
+
+void DeviceConnector::showTrying(const QUuid &deviceId)
+{
+    const auto position = d.notificationIndex.constFind(deviceId);
+    if (position == d.notificationIndex.constEnd())
+        return;
+    const QList<QSharedPointer<DNotificationItem>> &items = d.notifications->m_items;
+    if (position.value() < 0 || position.value() >= items.size() || !items.at(position.value()))
+        return;
+    const QSharedPointer<IPluginsManager> manager = getPluginsManager();
+    const pDElement record = manager ? manager->getElement(deviceId) : pDElement();
+    const bool trying = record && !record->isConnected()
+        && (m_reconnections.contains(deviceId) || d.connectInstructions.value(deviceId) != 0);
+    //% "trying to connect"
+    items.at(position.value())->setItemInfo(trying ? qtTrId("Workspace_trying_to_connect") : QString());
 }
 
 void DeviceConnector::reconnectLater(const QUuid &deviceId)
@@ -55,11 +74,13 @@ void DeviceConnector::reconnectLater(const QUuid &deviceId)
     }
     if (!timer->isActive())
         timer->start(reconnectionInterval());
+    showTrying(deviceId);
 }
 
 void DeviceConnector::forgetReconnection(const QUuid &deviceId)
 {
     delete m_reconnections.take(deviceId);
+    showTrying(deviceId);
 }
 
 void DeviceConnector::reconnect(const QUuid &deviceId)
@@ -204,6 +225,7 @@ bool DeviceConnector::connectDevice(const QUuid &objectId)
     d.connectInstructions.insert(deviceId, instructionId);
     d.latestConnectInstructions.insert(deviceId, instructionId);
     setItemLoadingStatus(objectId, true);
+    showTrying(deviceId);
     return true;
 }
 
@@ -223,6 +245,7 @@ bool DeviceConnector::setConnected(const QUuid &objectId, bool connected)
         return false;
     record->setConnected(connected);
     updateDeviceView(objectId, connected);
+    showTrying(objectId);
     emit d.q->connectedChanged(objectId, connected);
     return connected;
 }
@@ -257,6 +280,7 @@ void DeviceConnector::pluginConnectionChanged(const QUuid &objectId, bool isConn
         return;
     }
     updateDeviceView(objectId, isConnected);
+    showTrying(objectId);
     emit d.q->sigDeviceConnectionChanged(objectId, isConnected);
     if (!d.internalGpioToolId.isNull() && d.internalGpioToolId == objectId)
         emit d.q->sigInternalGpioToolConnectionChanged(isConnected);
@@ -449,6 +473,7 @@ void DeviceConnector::forgetConnectInstruction(const QUuid &deviceId)
 {
     d.linkedConnectInstructions.remove(d.connectInstructions.value(deviceId));
     d.connectInstructions.insert(deviceId, 0);
+    showTrying(deviceId);
 }
 
 QUuid DeviceConnector::deviceOfConnectInstruction(qulonglong instructionId) const

@@ -41,7 +41,10 @@ namespace StationWorkspace {
  * are ignored. A device whose link was lost is connected
  * again every reconnectionInterval() ms until it is back, so that a module
  * that fell silent, or a controller that restarted, comes back by itself;
- * once the station stops its tools, nothing is connected again.
+ * once the station stops its tools, nothing is connected again. While the
+ * station tries to bring a device up (an attempt of it stands, or its lost
+ * link is to be tried again), its status item says so in its information
+ * text ("trying to connect"), cleared once the device is up.
  */
 class DeviceConnector
 {
@@ -86,6 +89,8 @@ private:
     //! The device \a deviceId is back, or gone: nothing more is tried for it.
     void forgetReconnection(const QUuid &deviceId);
     void reconnect(const QUuid &deviceId);
+    //! Tells on the device's status item whether the station is trying to bring it up.
+    void showTrying(const QUuid &deviceId);
 
     WorkspacePrivate &d;
     //! The devices whose lost link is being brought back, each with the timer of its next attempt.

@@ -20,6 +20,10 @@ namespace OpTool {
  * device's listenings ends undone (a refused or lost subscription): every
  * listening is then stopped, since results can no longer come, and its
  * caller must not wait for them.
+ *
+ * Results are numbered by the tool element's counter (DResultCounter),
+ * never by the order: a caller that knows the last number its run stored,
+ * "lastEventCountNo", has the numbers go on after it.
  */
 class OP_TOOL_EXPORT DOpEventListen : public DAbstractCommand
 {
@@ -43,8 +47,19 @@ protected:
     //! Takes the data \a fields of a reply that leaves the listening going; true when it has dealt with them.
     virtual bool takeResult(const QVariantMap &fields) = 0;
 
+    //! The number of the next result of the tool.
+    quint64 nextEventCount();
+    /*!
+     * Reports a result the driver refused, for it did not fit its layout:
+     * an "eventData" with its number, "unreadable" true and the text the
+     * operator reads as "abstract", but no value and no status, so that no
+     * one takes it for a tightening. \a identity adds the tool's own keys.
+     */
+    bool reportUnreadable(const QVariantMap &identity = QVariantMap());
+
 private:
     QList<quint64> m_listeningIds;
+    bool m_counterSet = false;
 };
 
 } // namespace OpTool

@@ -22,9 +22,20 @@ enum EnResultField : int {
     CeFieldJob = 5,
     CeFieldParameterSet = 6,
     CeFieldTighteningStatus = 9,
+    CeFieldTorqueStatus = 10,
+    CeFieldAngleStatus = 11,
     CeFieldTorque = 15,
     CeFieldAngle = 19,
+    CeFieldTimeStamp = 20,
     CeFieldBatchStatus = 22,
+    CeFieldTighteningId = 23,
+};
+
+//! A torque or angle status of the result: below its limits, within them, above them.
+enum EnLimitStatus : int {
+    CeLimitLow = 0,
+    CeLimitOk = 1,
+    CeLimitHigh = 2,
 };
 
 //! The "status" of a tightening event.
@@ -34,7 +45,11 @@ enum EnEventStatus : int {
     CeStatusNotOk = 2,
 };
 
-//! Declares on a listening \a command the six subscription parameters with their defaults, and its "eventData" result.
+/*!
+ * Declares on a listening \a command the six subscription parameters with
+ * their defaults, "lastEventCountNo" (none by default), and its
+ * "eventData" result.
+ */
 OP_TOOL_EXPORT void declare(DAbstractCommand &command);
 
 //! The "listenEventsData" request of \a command for \a spindle, from its subscription parameters.
@@ -62,6 +77,25 @@ OP_TOOL_EXPORT quint32 numberField(const QVariantMap &fields, int number);
 
 //! The program a result ran: its job (field 5) when there is one, else its parameter set (field 6).
 OP_TOOL_EXPORT quint32 presetNo(const QVariantMap &fields);
+
+/*!
+ * Adds to \a event what the controller records of the tightening beside
+ * its values: "tighteningId" (field 23, the controller's own number of
+ * it), "controllerTime" (field 20, its time stamp, as sent), and
+ * "torqueStatus" and "angleStatus" (fields 10 and 11: 0 low, 1 OK, 2
+ * high), each when the result holds it. When a status is not OK,
+ * "nokCause" says which, in the station's language ("Torque high",
+ * "Torque low, angle high").
+ */
+OP_TOOL_EXPORT void addControllerRecord(QVariantMap &event, const QVariantMap &fields);
+
+/*!
+ * Whether the "parameters" of a reply hold a message the driver refused,
+ * for it did not fit its layout: it holds no value to read.
+ */
+OP_TOOL_EXPORT bool isUnreadable(const QVariantMap &parameters);
+//! "The controller's answer could not be read", in the station's language.
+OP_TOOL_EXPORT QString unreadableText();
 
 } // namespace OpResultSubscription
 

@@ -713,11 +713,14 @@ bool DCommandData::sendResults()
         // element below that could not do it, unless the command said so
         // itself: each layer passes the reason up, so that the operator
         // reads the controller's or the driver's own account.
+        // A device command tells a failure by "cmd_success" false, the others by "doneOk" false.
         const auto doneOk = m_resultValues.constFind(QStringLiteral("doneOk"));
+        const auto success = m_resultValues.constFind(QStringLiteral("cmd_success"));
+        const bool failed = (doneOk != m_resultValues.constEnd() && !doneOk->toBool())
+            || (success != m_resultValues.constEnd() && !success->toBool());
         const QString errDetailsKey = QStringLiteral("errDetails");
         const QString reason = m_ownErrDetails.isEmpty() ? m_lowerErrDetails : m_ownErrDetails;
-        if (doneOk != m_resultValues.constEnd() && !doneOk->toBool() && !reason.isEmpty()
-            && m_resultValues.value(errDetailsKey).toString().isEmpty()) {
+        if (failed && !reason.isEmpty() && m_resultValues.value(errDetailsKey).toString().isEmpty()) {
             QVariantMap results = m_resultValues;
             results.insert(errDetailsKey, reason);
             return m_order->setResults(results);

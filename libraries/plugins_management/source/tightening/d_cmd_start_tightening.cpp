@@ -59,7 +59,12 @@ bool DAbstractCmdStartTightening::executeTheCommand()
 bool DAbstractCmdStartTightening::receiveSetProgram(quint64 instructionId, const QVariantMap &reply)
 {
     if (!reply.contains(c_cmdSuccess) || !reply.value(c_cmdSuccess).toBool()) {
-        D_LOG(critical) << "ERROR: Set program failed for instructionId =" << instructionId;
+        const QString reason = reply.value(QStringLiteral("errDetails")).toString();
+        D_LOG(critical) << "ERROR: Set program failed for instructionId =" << instructionId
+                        << (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        // The operator reads why the device refused, in its words.
+        if (!reason.isEmpty())
+            setFailureDetails(reason);
         return false;
     }
     m_programSet = true;
@@ -88,6 +93,15 @@ bool DAbstractCmdStartTightening::receiveLockingData(quint64 instructionId, cons
 
 bool DAbstractCmdStartTightening::receivePresetData(quint64 instructionId, const QVariantMap &reply)
 {
+    const QString reason = reply.value(QStringLiteral("reason")).toString();
+    if (reply.contains(c_cmdSuccess) && !reply.value(c_cmdSuccess).toBool() && !reason.isEmpty()
+        && reply.value(c_presetData).userType() == QMetaType::QVariantMap) {
+        // A controller that gives no preset data still tightens: the tool
+        // is freed, without targets to show.
+        D_LOG(info) << "INFO: No preset data for instructionId =" << instructionId << ":" << reason;
+        m_presetSet = commandUpdateResult(c_presetData, QVariantMap());
+        return m_presetSet;
+    }
     if (reply.contains(c_cmdSuccess) && !reply.value(c_cmdSuccess).toBool()) {
         // Taken, not rejected: the default handling would store the preset
         // map of a failed read as if it were the program's.

@@ -5,6 +5,7 @@
 #include <sequencer/run/d_gui_step.h>
 #include <utilities/logging/d_utilities_log.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -38,6 +39,39 @@ const char *runValuesFault(const QVariantMap &savedState)
         return "ERROR: sequenceData is empty";
     return nullptr;
 }
+
+/*!
+ * The highest result number ("eventCountNo") each tool, by its name, gave
+ * a result the run stored: the last results of the saved actions, each an
+ * array of the result and the annexes it carries. A tool whose station
+ * restarted goes on after it, so that no number repeats within the run.
+ */
+QVariantMap lastEventCounts(const QVariantMap &savedSteps)
+{
+    QMap<QString, qulonglong> highest;
+    for (const QVariant &step : savedSteps) {
+        const QVariantMap actions = step.toMap().value(c_actionsKey).toMap();
+        for (const QVariant &action : actions) {
+            const QByteArray json = action.toMap().value(QStringLiteral("lastResults")).toString().toUtf8();
+            for (const QJsonValue &result : JsonTools::parseDocument(json).array()) {
+                const QJsonObject object = result.toObject();
+                const QString tool = object.value(QStringLiteral("toolName")).toString();
+                const QJsonValue count = object.value(QStringLiteral("eventCountNo"));
+                if (tool.isEmpty() || !count.isDouble() || count.toDouble() < 0)
+                    continue;
+                const auto number = static_cast<qulonglong>(count.toDouble());
+                if (!highest.contains(tool) || number > highest.value(tool))
+                    highest.insert(tool, number);
+            }
+        }
+    }
+    QVariantMap counts;
+    for (auto it = highest.cbegin(); it != highest.cend(); ++it)
+        counts.insert(it.key(), it.value());
+    return counts;
+}
+
+const QString c_lastEventCountsKey = QStringLiteral("lastEventCounts");
 
 } // namespace
 
@@ -82,7 +116,10 @@ bool DGuiSequence::restoreSequenceInfo(const QVariantMap &sequenceInfo)
     }
 
     const QString currentActionId = sequenceInfo.value(QStringLiteral("currentActionId")).toString();
+    const QVariantMap eventCounts = lastEventCounts(savedSteps);
     for (const QSharedPointer<DGuiStep> &step : m_steps.m_items) {
+        if (step && !eventCounts.isEmpty())
+            step->setPropertyValue(c_lastEventCountsKey, eventCounts);
         if (!step || !savedSteps.contains(step->getId()))
             continue;
         const QVariantMap savedStep = savedSteps.value(step->getId()).toMap();
@@ -174,7 +211,10 @@ bool DGuiSequence::restoreReworkInfo(const QVariantMap &sequenceInfo)
 
     // Keyed by execution order: of two steps saved with one order, the later one stays.
     QMap<QString, QSharedPointer<DGuiStep>> stepsByOrder;
+    const QVariantMap eventCounts = lastEventCounts(savedSteps);
     for (const QSharedPointer<DGuiStep> &step : m_steps.m_items) {
+        if (step && !eventCounts.isEmpty())
+            step->setPropertyValue(c_lastEventCountsKey, eventCounts);
         if (!step || !savedSteps.contains(step->getId()))
             continue;
         const QVariantMap savedStep = savedSteps.value(step->getId()).toMap();

@@ -701,6 +701,11 @@ void DGuiStep::sltReceiveAnInitializationAcknowledge(qulonglong messageId, const
         startData.insert(QStringLiteral("isContinue"), true);
         startData.insert(QStringLiteral("actions"), getPropertyValue(QStringLiteral("actions")));
     }
+    // A run taken up after a restart of the station tells where the result
+    // numbers of its tools stand, so that none repeats within the run.
+    const QVariantMap eventCounts = getPropertyValue(QStringLiteral("lastEventCounts")).toMap();
+    if (!eventCounts.isEmpty())
+        startData.insert(QStringLiteral("lastEventCounts"), eventCounts);
     m_startInstructionId = m_instructionRunner->sendAnInstruction(m_objectId, QStringLiteral("startStep"), startData,
         DReplyCallback(this, followStartOrder), -1, DErrorCallback());
     if (m_startInstructionId == 0)

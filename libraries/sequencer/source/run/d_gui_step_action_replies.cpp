@@ -162,6 +162,10 @@ bool DGuiStep::rcvResActionChanged(const QVariantMap &returns)
         } else {
             setUnavailablePointIndex(-1);
         }
+        // What the operator must know of the action while it runs shows on its line.
+        const QString info = returns.value(QStringLiteral("info")).toString();
+        if (!info.isEmpty())
+            emit sigUpdateActionInfo(index, info);
         return updateTools(returns.value(c_keyToolsData));
     }
     if (actionId == c_noAction) {

@@ -15,16 +15,20 @@ namespace StanleyToolCore {
  * 63, revision 1) and turns every result the device passes up into one
  * "eventData" map.
  *
- * Every event carries "eventCountNo" (the results accepted before it in
- * this order), "presetNo" (data field 5, the job, else field 6, the
- * parameter set), "status" (field 9: 1 OK, 2 not OK, 0 any other status)
+ * Every event carries "eventCountNo" (the tool element's number of the
+ * result, which never repeats: DResultCounter), "presetNo" (data field 5,
+ * the job, else field 6, the parameter set), "status" (field 9: 1 OK, 2
+ * not OK, 0 any other status), what the controller records of it
+ * ("tighteningId", "controllerTime", "torqueStatus", "angleStatus" and,
+ * when not OK, "nokCause": OpResultSubscription::addControllerRecord())
  * and the tool's "serialNumber", "validityDate" and "toolName". A tool adds
  * what its kind measures with addMeasurements().
  *
- * A reply that repeats the previous result exactly (the device repeats its
+ * A reply that repeats the previous one exactly (the device repeats its
  * last reply to keep the listening alive), or that carries no data field
  * at all (the device's acceptance of the subscription), is no tightening:
- * it is dropped and not counted.
+ * it is dropped and not counted. A result the driver could not read is
+ * reported without values (DOpEventListen::reportUnreadable()).
  *
  * The order ends when it is stopped, and also when the device's listening
  * ends undone (a refused or lost subscription): results can no longer
@@ -48,7 +52,6 @@ protected:
 private:
     bool takeResult(const QVariantMap &fields) override;
 
-    quint64 m_eventCount = 0;
     QVariantMap m_lastParameters;
 };
 

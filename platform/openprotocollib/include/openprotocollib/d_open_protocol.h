@@ -36,6 +36,12 @@ struct DOpenProtocolTimings
  * controller's MID 0002. Exactly one of connected() or disconnected()
  * follows. There is no automatic reconnection.
  *
+ * Controllers differ in the revisions of MID 0001 they take: one that
+ * answers MID 0004 error 97 or 98 (the revision is not supported) is asked
+ * again on the same connection in the next revision, the one given to
+ * doConnect() first, then 6 down to 1. A start refused in every revision,
+ * or refused for another reason, ends the attempt.
+ *
  * Requests sent with sendMid() go out one at a time, in order; each emits
  * its onResponse() when its answer came or the answer time-out ran out, and
  * the next one goes then. Messages that expect no answer are written at
@@ -63,10 +69,13 @@ public:
     /*!
      * Starts one connection attempt; false, with nothing emitted, when the
      * host is empty, the port outside 1..65535, or an attempt or connection
-     * already runs. \a opRev is the revision of MID 0001 when in 1..999, else 1.
+     * already runs. \a opRev is the revision of MID 0001 tried first when
+     * in 1..999, else 1.
      */
     bool doConnect(QString &host, int opRev, int port);
     bool isConnected() const;
+    //! The revision of MID 0001 the controller took, or is being asked in while the attempt runs.
+    int startRevision() const;
     //! Queues \a mid; false when not connected or \a mid is null.
     bool sendMid(mid_ptr mid);
     //! Every byte read from the controller by this link, whole frames or not; for diagnostics.
@@ -105,6 +114,9 @@ private:
     void onSocketConnected();
     void onReadyRead();
     void handleMid(const mid_ptr &mid);
+    //! The controller's answer MID 0004 to the communication start: another revision, or the end of the attempt.
+    void startRefused(const mid_ptr &refusal);
+    void sendStart();
     bool isAnswer(const mid_ptr &request, const mid_ptr &incoming) const;
     void completeRequest(const mid_ptr &response);
     void sendNext();
@@ -116,7 +128,9 @@ private:
     const DOpenProtocolTimings m_timings;
     QTcpSocket *m_socket;
     State m_state = State::Idle;
-    int m_opRev = 1;
+    //! The revisions of MID 0001 to try, in order, and the one being tried.
+    QList<int> m_startRevisions { 1 };
+    int m_startIndex = 0;
     std::unique_ptr<DOpenProtocolFrameReader> m_reader;
     QList<mid_ptr> m_queue;
     mid_ptr m_outstanding;

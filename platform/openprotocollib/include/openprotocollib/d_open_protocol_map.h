@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 /*!
  * Makes the messages of one MID number, and knows how that number is
@@ -23,8 +24,13 @@ public:
     //! Revision 1 data: parameter ids with their widths, or a count followed by that many ids.
     enum class Layout { Whole, Fields, CountedList };
 
+    /*!
+     * A number laid out as \a layout: the \a fields (id, width) of its
+     * revision 1 data, or the width \a listWidth of each entry of a counted
+     * list. Every field holds a number but the \a textFields.
+     */
     DOpenProtocolMidFactory(int midNumber, Answer answer, int replyMid = 0, Layout layout = Layout::Whole,
-        const QList<QPair<int, int>> &fields = {}, int listWidth = 0);
+        const QList<QPair<int, int>> &fields = {}, int listWidth = 0, const QSet<int> &textFields = {});
 
     //! A revision 1 message; empty when \a spindle is outside 0..99.
     mid_ptr create(const DataFields &payload, int spindle) const;
@@ -38,6 +44,15 @@ public:
 
     //! Splits the data of a received message into fields; the whole data under -1 when no layout applies.
     DataFields parse(int revision, const QByteArray &data) const;
+    /*!
+     * Whether \a data of a received message in \a revision can be read by
+     * this number's layout: every field in its place with its width (the
+     * last one may be shorter), numbers made of digits (blanks around them
+     * allowed), a counted list holding as many numbers as its count says.
+     * A number without layout fits always; one with a layout fits only in
+     * the revision it is laid out for, 1.
+     */
+    bool fits(int revision, const QByteArray &data) const;
     //! The data of an outgoing message: -1 and 0 raw, every other key as two digits then its bytes.
     static QByteArray buildData(const DataFields &payload);
 
@@ -48,6 +63,7 @@ private:
     Layout m_layout;
     QList<QPair<int, int>> m_fields;
     int m_listWidth;
+    QSet<int> m_textFields;
 };
 
 /*!

@@ -47,6 +47,14 @@ public:
     mid_ptr getResponse() const { return m_response; }
     //! Whether a controller answers this message; acknowledgements and the controller's own messages are not.
     bool expectsAnswer() const;
+    /*!
+     * Whether a received message's data fits the layout of its number and
+     * revision (DOpenProtocolMidFactory::fits()); its fields are then what
+     * the controller meant. One that does not fit is no answer to read:
+     * its fields hold what could be cut, and whoever takes it refuses it.
+     * Always true for a message made to be sent.
+     */
+    bool isReadable() const { return m_readable; }
 
     //! A trace text such as "MID 0041 rev 1 spindle 1 data=…".
     QString toQString() const;
@@ -69,6 +77,7 @@ private:
     QByteArray m_data;
     DataFields m_fields;
     mid_ptr m_response;
+    bool m_readable = true;
 };
 
 Q_DECLARE_METATYPE(mid_ptr)

@@ -127,10 +127,12 @@ TopBar {
                 objectName: "deviceEntry_" + modelData.objectId
                 notifIcon: modelData.itemGlyph
                 buttonIcon: "icon-link"
-                expandedText: DefaultTexts.shown(modelData.itemName)
-                toolTipText: DefaultTexts.shown(modelData.itemName)
+                // What the station is doing about the device: it tries to connect it.
+                expandedText: modelData.itemInfo ? DefaultTexts.shown(modelData.itemName) + " - " + modelData.itemInfo
+                                                 : DefaultTexts.shown(modelData.itemName)
+                toolTipText: expandedText
                 isConnected: modelData.isConnected
-                isLoading: modelData.isLoading
+                isLoading: modelData.isLoading || !!modelData.itemInfo
                 hasError: modelData.hasError
                 isNeeded: modelData.isNeeded
                 onClicked: WorkplaceController.connectDevice(modelData.objectId)

@@ -624,6 +624,34 @@ private Q_SLOTS:
             [&] { return instructions(plant.device, QStringLiteral("connect")).size() > attempts; }, 500));
     }
 
+    void theItemSaysWhileTheStationTriesToConnect()
+    {
+        const StationTimings::Override quickReconnection { { Workspace::ReconnectionIntervalTiming, 100 } };
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(StationTest::waitUntil([&] { return station.toolsDone->size() == 1; }));
+        DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
+        QVERIFY(item);
+        QCOMPARE(item->itemInfo(), QString());
+
+        QStringList shown;
+        connect(item, &DNotificationItem::itemInfoChanged, item, [&] { shown.append(item->itemInfo()); });
+
+        // Lost, the device is tried again: its item says so from the loss until it is back.
+        m_bench->setConnected(plant.device, false);
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, false));
+        QCOMPARE(item->itemInfo(), QStringLiteral("Workspace_trying_to_connect"));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 2));
+        QVERIFY(waitForConnection(*station.deviceConnection, plant.device, true));
+        QVERIFY(StationTest::waitUntil([&] { return item->itemInfo().isEmpty(); }));
+        QCOMPARE(shown.first(), QStringLiteral("Workspace_trying_to_connect"));
+        QCOMPARE(shown.last(), QString());
+    }
+
     void aLostDeviceIsInitialisedAgainOnItsReturn()
     {
         Plant plant;

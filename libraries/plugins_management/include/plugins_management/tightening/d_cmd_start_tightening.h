@@ -18,7 +18,10 @@
  * "setLock" reply as "lockingData", the device's preset map as
  * "presetData" and "doneOk" true, together in one Reply. A rejected reply
  * ends the chain (after a refused program the tool is never unlocked); the
- * caller then gets what was set until then and "doneOk" false.
+ * caller then gets what was set until then and "doneOk" false, with the
+ * device's reason ("errDetails") when it gave one. A device that gives no
+ * preset data ("cmd_success" false with its "reason") still frees the tool:
+ * the caller gets an empty "presetData".
  *
  * Tools with their own way of starting declare a command of the same name,
  * which replaces this one. The reply handlers are virtual so that a derived
