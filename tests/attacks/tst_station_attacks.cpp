@@ -145,6 +145,10 @@ private slots:
     void openSequencesArePrivate();
     void builtInCertificatesAreNamedAndReplaced();
     void mqttSendersAreTheBrokersToCheck();
+
+    // Bounds that hold for any number of peers, servers that come back,
+    // broken files said and survived.
+    void modbusClientsBeyondTheLimitThatNeverRead();
 };
 
 void TestStationAttacks::initTestCase()
@@ -989,6 +993,51 @@ void TestStationAttacks::mqttSendersAreTheBrokersToCheck()
         qPrintable(window.lastError()));
     QVERIFY(shows(window, QStringLiteral("securityNoteLabel"), QStringLiteral("ServiceMqtt"),
         QStringLiteral("ServiceMqtt_Senders_Note"), QStringLiteral("broker ACLs")));
+}
+
+void TestStationAttacks::modbusClientsBeyondTheLimitThatNeverRead()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    // Clients held back for their unread answers are dropped within the rounds, and connect again.
+    setup.informationServer = { { QStringLiteral("modbusUnsentTimeoutMs"), 3000 } };
+    QVERIFY(station.start(setup));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    // A plant client polling the registers all along takes one of the places.
+    RegisterPoller registers(station.program().modbusPort());
+    QVERIFY(registers.start());
+
+    // More clients than the places, each asking as fast as it can and reading nothing.
+    QList<StationProbe::Figures> samples;
+    for (const int clients : { 17, 20, 40 }) {
+        const StationTest::UnreadAnswersFloodOutcome flood = StationTest::requestWithoutReadingFromMany(
+            station.program().modbusPort(), clients, 8000,
+            [&] { samples.append(station.probe().sample(QStringLiteral("during, %1 clients").arg(clients))); });
+        qInfo().noquote() << QStringLiteral("[attack] %1 clients that never read: %2 connections, %3 dropped, %4 bytes of requests taken")
+                                 .arg(clients)
+                                 .arg(flood.connections)
+                                 .arg(flood.dropped)
+                                 .arg(flood.sentBytes);
+        // The connections beyond the places were closed, and connected again.
+        QVERIFY(flood.dropped > 0);
+    }
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // What the station holds for them is bounded by its places, not by their number.
+    for (const StationProbe::Figures &during : qAsConst(samples))
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 24 * 1024 * StationTest::slowdown(),
+            qPrintable(QString::number(during.memoryKiB - before.memoryKiB)));
+    QVERIFY(station.output().contains(QStringLiteral("refused")));
+    // The plant's own client was served all along.
+    registers.stop();
+    registers.print(QStringLiteral("a plant client"));
+    QVERIFY(registers.servedWithinASecond());
+
+    // Once they left, memory comes back within 5 MB and the descriptors to theirs.
+    QVERIFY(station.recoversFrom(before));
+    QVERIFY(waitUntil([&] { return station.probe().memoryKiB() < before.memoryKiB + 5 * 1024 * StationTest::slowdown(); }));
+    LibmodbusClient reader(station.program().modbusPort());
+    QVERIFY(reader.connectToServer());
+    QVERIFY(reader.readHoldingRegisters(0, 5).ok);
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

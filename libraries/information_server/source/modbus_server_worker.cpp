@@ -80,7 +80,6 @@ ModbusServer::ModbusServer(QObject *parent)
     , m_modbusDevice(new ReadOnlyModbusTcpServer(this))
     , m_port(listenPort())
     , m_server(new DTcpServer(this))
-    , m_replacementTimer(new QTimer(this))
     , m_limits(InformationServerSettings::station())
     , m_warnings(std::make_shared<PeerWarnings>(m_limits))
 {
@@ -93,8 +92,6 @@ ModbusServer::ModbusServer(QObject *parent)
     connect(m_server, &DTcpServer::newConnection, this, &ModbusServer::takeConnections);
     connect(m_server, &DTcpServer::errorOccurred, this,
         [this](const QString &error) { D_LOG(warning) << "[ModbusServer] WARNING:" << qUtf8Printable(error); });
-    m_replacementTimer->setSingleShot(true);
-    connect(m_replacementTimer, &QTimer::timeout, this, &ModbusServer::takeConnections);
 
     m_commands.insert(QStringLiteral("sequenceStatus"), &ModbusServer::applySequenceStatus);
     m_commands.insert(QStringLiteral("currentStepIndex"), &ModbusServer::applyCurrentStepIndex);
@@ -219,11 +216,13 @@ void ModbusServer::writeRegister(int address, quint16 value)
 void ModbusServer::takeConnections()
 {
     while (m_server->hasPendingConnections()) {
-        if (m_connections.size() >= m_limits.maxModbusConnections() && !replaceSilentConnection())
-            return;
         QTcpSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             continue;
+        if (m_connections.size() >= m_limits.maxModbusConnections() && !replaceSilentConnection()) {
+            refuseConnection(socket);
+            continue;
+        }
         ModbusStatusConnection::Limits limits;
         limits.idleTimeoutMs = m_limits.modbusIdleTimeoutMs();
         limits.maxUnsentBytes = m_limits.modbusMaxUnsentBytes();
@@ -237,6 +236,25 @@ void ModbusServer::takeConnections()
     }
 }
 
+void ModbusServer::refuseConnection(QTcpSocket *socket)
+{
+    // Every client asked lately: the newcomer is closed at once, before a
+    // byte of it is read. Left waiting, it would hold its place in the
+    // system's queue, and a client that connects again and again, never
+    // reading, would make the station hold whatever it sends meanwhile.
+    const QHostAddress peer = socket->peerAddress();
+    QString heldBack;
+    if (m_warnings->allow(QStringLiteral("refused"), peer, &heldBack)) {
+        D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size()
+                       << "clients served, the limit, none silent for"
+                       << InformationServerSettings::c_replacementAgeMs << "ms: client"
+                       << qUtf8Printable(QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort()))
+                       << "refused" << qUtf8Printable(heldBack);
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
 bool ModbusServer::replaceSilentConnection()
 {
     ModbusStatusConnection *silentLongest = nullptr;
@@ -247,12 +265,8 @@ bool ModbusServer::replaceSilentConnection()
     if (!silentLongest)
         return false;
     const qint64 silentMs = silentLongest->silentForMs();
-    if (silentMs < InformationServerSettings::c_replacementAgeMs) {
-        // Every client asked lately: the newcomer waits until one may give way.
-        if (!m_replacementTimer->isActive())
-            m_replacementTimer->start(int(InformationServerSettings::c_replacementAgeMs - silentMs) + 1);
+    if (silentMs < InformationServerSettings::c_replacementAgeMs)
         return false;
-    }
     QString heldBack;
     if (m_warnings->allow(QStringLiteral("replaced"), silentLongest->peerAddress(), &heldBack)) {
         D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size() << "clients served, the limit: client"

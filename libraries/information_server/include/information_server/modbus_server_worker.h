@@ -16,6 +16,7 @@ class DTcpServer;
 class ModbusStatusConnection;
 class PeerWarnings;
 class QModbusTcpServer;
+class QTcpSocket;
 class QTimer;
 
 /*!
@@ -36,7 +37,9 @@ class QTimer;
  * unread, and dropped when it does so for modbusUnsentTimeoutMs(). At the
  * limit a new client takes the place of the one silent longest, once that
  * one has been silent for InformationServerSettings::c_replacementAgeMs;
- * until then it waits in the system's backlog. What clients make it log
+ * when none has, the new client is closed at once, nothing of it read, so
+ * that any number of clients that never read their answers cost the
+ * station no more than the clients it serves. What clients make it log
  * (dropped connections, malformed frames) is bounded per client address by
  * warningBurst() and warningWindowMs().
  */
@@ -94,6 +97,8 @@ private:
 
     // The clients.
     void takeConnections();
+    //! Closes \a socket, a client beyond the limit, without reading from it.
+    void refuseConnection(QTcpSocket *socket);
     //! Drops the client silent longest when it may give its place; false when none may yet.
     bool replaceSilentConnection();
     void onConnectionFinished();
@@ -104,8 +109,6 @@ private:
     quint16 m_port;
     DTcpServer *m_server = nullptr;
     QList<ModbusStatusConnection *> m_connections;
-    //! Looks again at a full server once a client may give its place.
-    QTimer *m_replacementTimer = nullptr;
     InformationServerSettings m_limits;
     //! Shared with the connections, which may outlive a change of the limits.
     std::shared_ptr<PeerWarnings> m_warnings;
