@@ -33,7 +33,7 @@ bool AttackedStation::start(ProcessStation::Setup setup, const QString &scheme, 
     return m_program.prepare(setup) && startPrepared(scheme, curlArguments);
 }
 
-bool AttackedStation::startPrepared(const QString &scheme, const QStringList &curlArguments)
+bool AttackedStation::startPrepared(const QString &scheme, const QStringList &curlArguments, Readiness readiness)
 {
     if (!m_program.start())
         return false;
@@ -44,6 +44,8 @@ bool AttackedStation::startPrepared(const QString &scheme, const QStringList &cu
         return false;
     m_probe = std::make_unique<StationProbe>(
         m_program, QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_program.apiPort()), curlArguments);
+    if (readiness == Readiness::WindowShows)
+        return true;
     // Ready once the API answers.
     return waitUntil([&] { return m_probe->apiMs() >= 0; }, 2 * c_eventuallyMs);
 }

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -149,6 +150,7 @@ private slots:
     // Bounds that hold for any number of peers, servers that come back,
     // broken files said and survived.
     void modbusClientsBeyondTheLimitThatNeverRead();
+    void serversComeBackOnceTheirPortsAreFree();
 };
 
 void TestStationAttacks::initTestCase()
@@ -1038,6 +1040,91 @@ void TestStationAttacks::modbusClientsBeyondTheLimitThatNeverRead()
     LibmodbusClient reader(station.program().modbusPort());
     QVERIFY(reader.connectToServer());
     QVERIFY(reader.readHoldingRegisters(0, 5).ok);
+}
+
+namespace {
+
+//! Whether the window shows a text holding \a needle now.
+bool windowShows(StationTest::WindowDriver &window, const QString &needle)
+{
+    const QJsonObject survey = window.ask({ { QStringLiteral("op"), QStringLiteral("survey") } });
+    for (const QJsonValue &text : survey.value(QStringLiteral("texts")).toArray()) {
+        if (text.toObject().value(QStringLiteral("text")).toString().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestStationAttacks::serversComeBackOnceTheirPortsAreFree()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    setup.name = QStringLiteral("ATK-01");
+    setup.windowSize = QSize(1920, 1440);
+    setup.informationServer = { { QStringLiteral("listenRetryMs"), 1000 } };
+    QVERIFY(station.program().prepare(setup));
+    // Another program holds both ports as the station starts.
+    QTcpServer apiHolder;
+    QTcpServer modbusHolder;
+    QVERIFY(apiHolder.listen(QHostAddress::Any, station.program().apiPort()));
+    QVERIFY(modbusHolder.listen(QHostAddress::Any, station.program().modbusPort()));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    QVERIFY(waitUntil([&] {
+        return station.output().contains(QStringLiteral("[ResultsServer] Failed to start server"))
+            && station.output().contains(QStringLiteral("Modbus server connection error"));
+    }));
+    StationTest::WindowDriver &window = station.program().window();
+
+    // The status registers' port is said in the station's messages (the bar opened)...
+    QVERIFY(station.program().logIn(StationTest::c_supervisorNumber));
+    QVERIFY(window.click(QStringLiteral("messageList")));
+    QVERIFY(waitUntil([&] { return windowShows(window, QStringLiteral("Modbus server connection error")); }));
+    QVERIFY(window.click(QStringLiteral("messageList")));
+    // ... the API's on its service page, while the station tries them again.
+    QVERIFY2(openServicePage(window, QStringLiteral("api_server"), QStringLiteral("ServiceApiServer")),
+        qPrintable(window.lastError()));
+    QVERIFY(waitUntil([&] {
+        return window.property(QStringLiteral("listenProblemLabel"), QStringLiteral("ServiceApiServer"),
+                   QStringLiteral("visible")).toBool();
+    }));
+    const QString problem = window.property(QStringLiteral("listenProblemLabel"), QStringLiteral("ServiceApiServer"),
+        QStringLiteral("text")).toString();
+    // Its text, or its identifier followed by the values where the station runs without its texts.
+    QVERIFY2(problem.contains(QString::number(station.program().apiPort()))
+            && (problem.contains(QStringLiteral("tries again")) || problem.startsWith(QStringLiteral("Application_Api_Server_Cannot_Listen"))),
+        qPrintable(problem));
+    const qint64 windowMs = station.probe().windowMs();
+    const qint64 memoryBefore = station.probe().memoryKiB();
+    qInfo().noquote() << QStringLiteral("[attack] ports taken: window %1 ms, memory %2 KiB, descriptors %3")
+                             .arg(windowMs)
+                             .arg(memoryBefore)
+                             .arg(station.probe().descriptors());
+    QVERIFY(windowMs >= 0 && windowMs < 1000 * StationTest::slowdown());
+
+    // Tried again every second, told once.
+    QTest::qWait(3000);
+    QCOMPARE(linesWith(station.output(), QStringLiteral("[ResultsServer] Failed to start server")), 1);
+    QCOMPARE(linesWith(station.output(), QStringLiteral("Modbus server connection error")), 1);
+    QVERIFY(linesWith(station.output(), QStringLiteral("Failed to start server:")) <= 2);
+
+    // The other program leaves: both ports are served, and the page says nothing more.
+    apiHolder.close();
+    modbusHolder.close();
+    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000) >= 0; }));
+    LibmodbusClient registers(station.program().modbusPort());
+    QVERIFY(waitUntil([&] { return registers.connectToServer(); }));
+    QVERIFY(registers.readHoldingRegisters(0, 5).ok);
+    QVERIFY(window.waitForProperty(QStringLiteral("listenProblemLabel"), QStringLiteral("ServiceApiServer"),
+        QStringLiteral("visible"), false));
+    QVERIFY(waitUntil([&] {
+        return windowShows(window, QStringLiteral("for the status registers after"))
+            || windowShows(window, QStringLiteral("for the API server after"));
+    }));
+    const StationProbe::Figures after = station.probe().sample(QStringLiteral("after"));
+    QVERIFY(StationProbe::answersWithinASecond(after));
+    QVERIFY(after.memoryKiB * 10 <= memoryBefore * (10 + StationTest::slowdown()));
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

@@ -12,6 +12,7 @@
 #include <test_support/wait_helpers.h>
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void aClientTakingItsAnswersKeepsItsPlace();
     void clientThatNeverReadsIsDropped();
     void aNewcomerIsClosedAtOnceWhenNoneMayGiveWay();
+    void aTakenPortIsTriedAgainUntilItOpens();
 
 private:
     //! A started worker on a port of its own with \a limits.
@@ -421,6 +423,43 @@ void TestModbusStatusConnections::aNewcomerIsClosedAtOnceWhenNoneMayGiveWay()
     QCOMPARE(log.count(QStringLiteral("gives its place")), 0);
     for (int fd : qAsConst(busy))
         ::close(fd);
+}
+
+void TestModbusStatusConnections::aTakenPortIsTriedAgainUntilItOpens()
+{
+    QCOMPARE(InformationServerSettings::c_defaultListenRetryMs, 5000);
+    // Another program holds the port as the station starts.
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, StationTest::freeStationPort()));
+    InformationServerSettings limits;
+    limits.setListenRetryMs(100);
+    ModbusServer server;
+    server.setPort(holder.serverPort());
+    server.setLimits(limits);
+    QSignalSpy ready(&server, &ModbusServer::sigServerReady);
+    LogCapture log;
+    server.sltStartServer();
+    QVERIFY(!server.isListening());
+    QCOMPARE(log.count(QStringLiteral("Modbus server connection error")), 1);
+    // The station publishes meanwhile.
+    server.sltUpdateStatus({ { QStringLiteral("sequenceStatus"), 1 }, { QStringLiteral("currentStepIndex"), 3 } });
+
+    // Tried again and again, told once.
+    QTest::qWait(5 * 100);
+    QVERIFY(!server.isListening());
+    QCOMPARE(log.count(QStringLiteral("Modbus server connection error")), 1);
+    QCOMPARE(log.count(QStringLiteral("Failed to start server")), 1);
+
+    // Free again: the registers are served, with what was published meanwhile.
+    holder.close();
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
+    QVERIFY(server.isListening());
+    QCOMPARE(log.count(QStringLiteral("Listening on port %1 for the status registers after").arg(server.port())), 1);
+    Peer client;
+    QVERIFY(client.connectTo(server.port()));
+    client.socket.write(readRequest(7));
+    QVERIFY(client.waitForBytes(readAnswer(7).size()));
+    QCOMPARE(client.received, QByteArray::fromHex("00070000000D01030A00010000000300000000"));
 }
 
 QTEST_GUILESS_MAIN(TestModbusStatusConnections)

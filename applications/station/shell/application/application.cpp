@@ -352,6 +352,8 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // What peers may take of the two ports, where the station changes the defaults.
     parameters.insert(QStringLiteral("limits"), configuration->informationServerSection());
     informationServer = new DInformationServer(parameters, application);
+    QObject::connect(informationServer, &DInformationServer::sigApiServerListeningChanged, application,
+        &Application::setApiServerListening);
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
     // The editor works on the stations of its profiles, reached through the information server.

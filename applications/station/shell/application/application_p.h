@@ -100,6 +100,7 @@ public:
     bool networkConnectionError = false;
     QString serviceErrorName;
     QString serviceErrorMessage;
+    QString apiServerListenProblem;
     bool newConfigLoaded = false;
     int closingMode = 0;
     DTraceDisplayModel *logMessages = nullptr;

@@ -14,11 +14,13 @@
 #include <information_server/d_information_server.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/ui/languages_management.h>
+#include <utilities/ui/user_text.h>
 #include <station/workplace/workspace/workspace.h>
 #include <trace/d_trace_display_model.h>
 
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QLocale>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -385,6 +387,23 @@ QString Application::serviceErrorName() const
 QString Application::serviceErrorMessage() const
 {
     return d->serviceErrorMessage;
+}
+
+QString Application::apiServerListenProblem() const
+{
+    return d->apiServerListenProblem;
+}
+
+void Application::setApiServerListening(bool listening, quint16 port, const QString &reason, int retryMs)
+{
+    //% "The API server cannot listen on port %1 (%2); it tries again every %3 s."
+    const QString problem = listening ? QString()
+                                      : UserText::filled(QT_TRID_NOOP("Application_Api_Server_Cannot_Listen"),
+                                            { QString::number(port), reason, QLocale().toString(retryMs / 1000.0) });
+    if (problem == d->apiServerListenProblem)
+        return;
+    d->apiServerListenProblem = problem;
+    Q_EMIT apiServerListenProblemChanged();
 }
 
 void Application::reportServiceError(const QString &serviceName, const QString &errorMessage)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class DTcpServer;
+class ListenRetry;
 class ModbusStatusConnection;
 class PeerWarnings;
 class QModbusTcpServer;
@@ -42,6 +43,10 @@ class QTimer;
  * station no more than the clients it serves. What clients make it log
  * (dropped connections, malformed frames) is bounded per client address by
  * warningBurst() and warningWindowMs().
+ *
+ * A port that cannot be opened at the start (another program holds it) is
+ * tried again every listenRetryMs() until it opens; the registers then
+ * show the status published meanwhile.
  */
 class INFOSERVER_EXPORT ModbusServer : public QObject
 {
@@ -73,12 +78,17 @@ public:
     InformationServerSettings limits() const { return m_limits; }
     //! The clients served now.
     int connectionCount() const { return m_connections.size(); }
+    //! Whether the port is open.
+    bool isListening() const;
 
 Q_SIGNALS:
     void sigServerReady();
 
 public Q_SLOTS:
-    //! Opens the port and installs the register map; logs and stays idle when the port cannot be opened.
+    /*!
+     * Opens the port and installs the register map; when the port cannot
+     * be opened, logs it and tries again every listenRetryMs().
+     */
     void sltStartServer();
     //! Applies the status keys of \a data, in ascending key order.
     void sltUpdateStatus(const QVariantMap &data);
@@ -91,6 +101,9 @@ private:
     void applyCurrentStepIndex(const QVariant &value);
     void applyLastStepStatus(const QVariant &value);
     void applyStepType(const QVariant &value);
+
+    //! One attempt to open the port; \a port gets the port tried, \a reason why it did not open.
+    bool listenOnce(quint16 *port, QString *reason);
 
     //! Writes holding register \a address; nothing happens before the map is installed.
     void writeRegister(int address, quint16 value);
@@ -108,6 +121,11 @@ private:
     QHash<QString, Handler> m_commands;
     quint16 m_port;
     DTcpServer *m_server = nullptr;
+    ListenRetry *m_listenRetry = nullptr;
+    //! The server's last error, the reason of a failed listen.
+    QString m_lastServerError;
+    //! The last status published, for a port opened late.
+    QVariantMap m_status;
     QList<ModbusStatusConnection *> m_connections;
     InformationServerSettings m_limits;
     //! Shared with the connections, which may outlive a change of the limits.

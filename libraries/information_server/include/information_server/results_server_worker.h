@@ -20,6 +20,7 @@
 class DHttpClient;
 class DInformationServer;
 class DTcpServer;
+class ListenRetry;
 class PeerWarnings;
 class QTcpSocket;
 class QTimer;
@@ -57,6 +58,11 @@ enum EnApiErrorCode : int {
  * connection is a security event of the peer's address, at a bounded rate;
  * the warnings they write are bounded per peer address the same way
  * (warningBurst(), warningWindowMs()).
+ *
+ * A port that cannot be opened at the start, or at a restart (another
+ * program holds it), is tried again every listenRetryMs() until it opens,
+ * unless sltStopServer() stops the server on purpose meanwhile;
+ * sigListeningChanged() tells each attempt's outcome.
  */
 class INFOSERVER_EXPORT ResultsServer : public QObject
 {
@@ -89,7 +95,13 @@ public:
     static bool isUploadCommand(const QString &command);
 
 Q_SIGNALS:
+    //! The server listens for the first time.
     void sigServerReady();
+    /*!
+     * Whether the server now listens on \a port; when it does not, \a
+     * reason tells why and the port is tried again every \a retryMs.
+     */
+    void sigListeningChanged(bool listening, quint16 port, const QString &reason, int retryMs);
     void sigSendTargetStatus(bool connected);
     void sigReturnCommandResult(const QUuid &commandId, const QVariantMap &results);
     void sigNewConfigLoaded();
@@ -178,6 +190,10 @@ private:
     void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,
                          const QMap<QString, QString> &headers);
     void registerRoutes();
+    //! Opens the configured port, now or, while it cannot, every listenRetryMs().
+    void startListening();
+    //! One attempt to open the configured port; \a port gets the port tried, \a reason why it did not open.
+    bool listenOnce(quint16 *port, QString *reason);
     void addRoute(const QString &method, const QString &command, RouteHandler handler);
     /*!
      * Drops a silent connection, and one whose peer does not take its reply,
@@ -303,4 +319,9 @@ private:
     //! Looks again at a full worker once a connection may give its place.
     QTimer *m_replacementTimer = nullptr;
     std::unique_ptr<PeerWarnings> m_warnings;
+    ListenRetry *m_listenRetry = nullptr;
+    //! The server's last error, the reason of a failed listen.
+    QString m_lastServerError;
+    //! sigServerReady() was emitted.
+    bool m_announcedReady = false;
 };
