@@ -151,6 +151,7 @@ private slots:
     // broken files said and survived.
     void modbusClientsBeyondTheLimitThatNeverRead();
     void serversComeBackOnceTheirPortsAreFree();
+    void largeUploadsGoToDiskAsTheyArrive();
 };
 
 void TestStationAttacks::initTestCase()
@@ -1125,6 +1126,40 @@ void TestStationAttacks::serversComeBackOnceTheirPortsAreFree()
     const StationProbe::Figures after = station.probe().sample(QStringLiteral("after"));
     QVERIFY(StationProbe::answersWithinASecond(after));
     QVERIFY(after.memoryKiB * 10 <= memoryBefore * (10 + StationTest::slowdown()));
+}
+
+void TestStationAttacks::largeUploadsGoToDiskAsTheyArrive()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(station.program().apiPort());
+
+    // Two uploads of the largest sequence the station takes, at once.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString body = folder.filePath(QStringLiteral("big.seq"));
+    const int mebibytes = int(InformationServerSettings::c_defaultMaxRequestBodySize / (1024 * 1024));
+    QVERIFY(StationTest::writeLargeFile(body, mebibytes));
+    QList<StationProbe::Figures> samples;
+    const QStringList statuses = StationTest::uploadAtOnce(url + QStringLiteral("/uploadSequence"), body, 2, 80000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during the uploads"))); });
+    qInfo().noquote() << "[attack] uploads answered" << statuses.join(QLatin1Char(' '));
+    QCOMPARE(statuses, QStringList({ QStringLiteral("200"), QStringLiteral("200") }));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // Each went to its file as it came: a few megabytes of memory each, whatever their size.
+    for (const StationProbe::Figures &during : qAsConst(samples))
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 2 * 8 * 1024 * StationTest::slowdown(),
+            qPrintable(QString::number(during.memoryKiB - before.memoryKiB)));
+    for (const char *name : { "upload0.seq", "upload1.seq" }) {
+        const QFileInfo stored(QDir(station.program().sequencesPath()).filePath(QLatin1String(name)));
+        QCOMPARE(stored.size(), qint64(mebibytes) * 1024 * 1024);
+    }
+    // Nothing of them is left beside the sequences.
+    QCOMPARE(QDir(station.program().sequencesPath()).entryList({ QStringLiteral(".upload-*") }, QDir::Files | QDir::Hidden),
+        QStringList());
+
+    QVERIFY(station.recoversFrom(before));
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

@@ -10,6 +10,7 @@
 
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QTemporaryFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -365,6 +366,9 @@ void ResultsServer::serveConnection(QTcpSocket *socket)
         return;
     m_connections.append(socket);
     m_records[socket] = std::make_unique<Connection>(m_limits, m_clock.elapsed());
+    // A file upload goes to disk as it arrives.
+    m_records[socket]->reader.setBodyDeviceProvider(
+        [this, socket](const HttpRequestReader &reader) { return spoolUpload(socket, reader); });
     // Only the pointer is used: the socket is no socket any more by then.
     connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forgetConnection(gone); });
     // What waits in the socket unread stays bounded; the request's own bytes are bounded by its route.

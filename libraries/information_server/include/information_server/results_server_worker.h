@@ -22,7 +22,9 @@ class DInformationServer;
 class DTcpServer;
 class ListenRetry;
 class PeerWarnings;
+class QIODevice;
 class QTcpSocket;
+class QTemporaryFile;
 class QTimer;
 class ResultsServerTestAccess;
 struct SequenceFileInfos;
@@ -177,11 +179,22 @@ private:
         bool discardingInput = false;
         //! The method and path of the request dispatched, as "<method> <path>".
         QString request;
+        //! The temporary file a file upload's body goes to as it arrives.
+        std::shared_ptr<QTemporaryFile> spool;
+        //! That file could not be made: the upload is refused.
+        bool spoolFailed = false;
     };
     //! The record of \a socket; null for a socket the worker does not serve (any more).
     Connection *connection(const QObject *socket) const;
     //! The connections whose large body is being read now.
     int uploadsBeingRead() const;
+    /*!
+     * Where the body of the request \a reader has read the head of goes:
+     * a file upload of an upload route goes to a temporary file, hidden
+     * in the sequences folder, as it arrives; anything else stays in
+     * memory (null).
+     */
+    QIODevice *spoolUpload(QTcpSocket *socket, const HttpRequestReader &reader);
     /*!
      * Answers what the reader made of the bytes so far: a refusal, the
      * request's dispatch, or nothing while it waits for more.
@@ -293,8 +306,9 @@ private:
      * Stores the "file" of \a params under its "fileName" in the target's
      * directory, replacing a file of that name whole or not at all, and
      * answers the request. Names that could leave the directory or break a
-     * header line later (control characters, '"') are refused. Whether the
-     * file was stored.
+     * header line later (control characters, '"') are refused. A file that
+     * came as a file upload is already on disk, beside its target: it is
+     * renamed into its place. Whether the file was stored.
      */
     bool storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const UploadTarget &target);
 
