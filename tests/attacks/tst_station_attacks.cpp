@@ -31,6 +31,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -94,7 +96,8 @@ struct StationOnBroker
     std::unique_ptr<MosquittoSubscriber> status;
     std::unique_ptr<MosquittoSubscriber> responses;
 
-    bool start(const QString &rootTopic)
+    //! With \a syslogPort, the station sends its security events to a syslog receiver there.
+    bool start(const QString &rootTopic, quint16 syslogPort = 0)
     {
         broker.setMaxQueuedMessages(0);
         if (!broker.start()) {
@@ -105,6 +108,7 @@ struct StationOnBroker
         setup.brokerPort = broker.port();
         setup.rootTopic = rootTopic;
         setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
+        setup.syslogPort = syslogPort;
         status = std::make_unique<MosquittoSubscriber>(broker.port(), rootTopic + QStringLiteral("/#"));
         if (!status->waitUntilSubscribed() || !station.start(setup)
             || !station.program().logIn(StationTest::c_operatorNumber))
@@ -152,6 +156,7 @@ private slots:
     void modbusClientsBeyondTheLimitThatNeverRead();
     void serversComeBackOnceTheirPortsAreFree();
     void largeUploadsGoToDiskAsTheyArrive();
+    void outsideTextIsBoundedAndEscaped();
 };
 
 void TestStationAttacks::initTestCase()
@@ -1160,6 +1165,66 @@ void TestStationAttacks::largeUploadsGoToDiskAsTheyArrive()
         QStringList());
 
     QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::outsideTextIsBoundedAndEscaped()
+{
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+    StationOnBroker plant;
+    QVERIFY(plant.start(QStringLiteral("plant/text"), syslog.port()));
+    Station &station = plant.station;
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Five starts of the accepted sender, each with a job id of 10 MB.
+    QJsonObject command = QJsonDocument::fromJson(
+        StationTest::startCommandDocument(QStringLiteral("long"), QStringLiteral("mes-01"))).object();
+    const QString longText(10 * 1024 * 1024, QLatin1Char('J'));
+    QJsonObject payload = command.value(QStringLiteral("payload")).toObject();
+    QJsonObject parameters = payload.value(QStringLiteral("parameters")).toObject();
+    parameters.insert(QStringLiteral("job_id"), longText);
+    payload.insert(QStringLiteral("parameters"), parameters);
+    command.insert(QStringLiteral("payload"), payload);
+    QList<StationProbe::Figures> samples;
+    for (int i = 0; i < 5; ++i) {
+        QJsonObject header = command.value(QStringLiteral("header")).toObject();
+        header.insert(QStringLiteral("correlation_id"), QStringLiteral("long-%1").arg(i));
+        command.insert(QStringLiteral("header"), header);
+        QVERIFY(StationTest::mosquittoPublish(
+            plant.broker.port(), plant.commandTopic(), QJsonDocument(command).toJson(QJsonDocument::Compact)));
+        samples.append(station.probe().sample(QStringLiteral("during")));
+    }
+    // Each is refused with its code, the long text not sent back.
+    QVERIFY(waitUntil([&] {
+        int refused = 0;
+        for (const MosquittoSubscriber::Message &message : plant.responses->messages())
+            refused += message.payload.contains("field_too_long") ? 1 : 0;
+        return refused == 5;
+    }));
+    for (const MosquittoSubscriber::Message &message : plant.responses->messages())
+        QVERIFY2(message.payload.size() < 1024, qPrintable(QString::number(message.payload.size())));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // Nothing of them is kept once they are answered.
+    QVERIFY(station.recoversFrom(before));
+
+    // A right-to-left override in a refused sender's name reaches the logs as an escape.
+    const QString sender = QString::fromUtf8("mes\u202E10-sem");
+    QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
+        StationTest::startCommandDocument(QStringLiteral("bidi"), sender)));
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("MQTT sender mes")); }));
+    QVERIFY(syslog.waitFor(QStringLiteral("MQTT sender mes")));
+    for (const QString &line : { station.securityLog(), syslog.received().join(QLatin1Char('\n')) }) {
+        QVERIFY(!line.contains(QChar(0x202E)));
+        QVERIFY2(line.contains(QStringLiteral("MQTT sender mes\\u202e10-sem")), qPrintable(line.right(600)));
+    }
+    // Read back as it was sent.
+    QCOMPARE(syslog.recordOf(QStringLiteral("MQTT sender mes")).value(QStringLiteral("message")).toString().isEmpty(), false);
+    bool found = false;
+    for (const QString &line : station.securityLog().split(QLatin1Char('\n'))) {
+        const QJsonObject record = QJsonDocument::fromJson(line.section(QStringLiteral(" - - "), 1).toUtf8()).object();
+        found = found || record.value(QStringLiteral("message")).toString().contains(sender);
+    }
+    QVERIFY(found);
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

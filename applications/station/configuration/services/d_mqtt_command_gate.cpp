@@ -9,6 +9,20 @@ const QString c_resetSequence = QStringLiteral("reset_sequence");
 
 } // namespace
 
+const QString DMqttCommandGate::c_fieldTooLong = QStringLiteral("field_too_long");
+
+void DMqttCommandGate::setMaxFieldLength(int characters)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maxFieldLength = characters > 0 ? characters : c_defaultMaxFieldLength;
+}
+
+int DMqttCommandGate::maxFieldLength() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_maxFieldLength;
+}
+
 void DMqttCommandGate::setAcceptedSenders(const QStringList &senders)
 {
     QMutexLocker locker(&m_mutex);
@@ -36,6 +50,8 @@ DMqttCommandGate::Decision DMqttCommandGate::check(const DMqttRemoteCommand &com
     QMutexLocker locker(&m_mutex);
     if (isRedelivery(command.correlationId))
         return { CeDrop, QString() };
+    if (!command.oversizedFields.isEmpty())
+        return { CeRefuse, c_fieldTooLong };
     if (!isKnownCommand(command.commandId))
         return { CeRefuse, QStringLiteral("unknown_command") };
     // The plant system is the requester: its identity decides, not whoever
