@@ -18,6 +18,7 @@
 #include "syslog_receiver.h"
 #include <test_support/tls/test_certificates.h>
 #include <station/shell/tests/process/test_users.h>
+#include <access_management/login_throttle.h>
 
 #include <comm/d_comm_settings.h>
 #include <utilities/logging/d_log_rate_limiter.h>
@@ -157,6 +158,7 @@ private slots:
     void serversComeBackOnceTheirPortsAreFree();
     void largeUploadsGoToDiskAsTheyArrive();
     void outsideTextIsBoundedAndEscaped();
+    void badgesTriedAtMachineSpeed();
 };
 
 void TestStationAttacks::initTestCase()
@@ -1225,6 +1227,81 @@ void TestStationAttacks::outsideTextIsBoundedAndEscaped()
         found = found || record.value(QStringLiteral("message")).toString().contains(sender);
     }
     QVERIFY(found);
+}
+
+namespace {
+
+//! Types \a identifier into the login field and confirms it, as a scanner in keyboard mode does.
+bool typeLogin(StationTest::WindowDriver &window, const QString &identifier)
+{
+    return window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), identifier)
+        && window.key(QStringLiteral("Return"));
+}
+
+bool loginPanelOpen(StationTest::WindowDriver &window)
+{
+    return window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool();
+}
+
+} // namespace
+
+void TestStationAttacks::badgesTriedAtMachineSpeed()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    StationTest::WindowDriver &window = station.program().window();
+
+    // A person who mistypes a few times is never slowed: the right badge logs in at once.
+    for (const char *typo : { "1233", "12345", "2134" })
+        QVERIFY(typeLogin(window, QLatin1String(typo)));
+    QVERIFY(typeLogin(window, StationTest::c_operatorNumber));
+    QVERIFY(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false));
+    QVERIFY(!station.securityLog().contains(QStringLiteral("LOGIN_THROTTLED")));
+    // Started again, nobody logged in.
+    QVERIFY(station.program().terminate());
+    QVERIFY(station.startPrepared());
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const int refusedBefore = linesWith(station.securityLog(), QStringLiteral("LOGIN_REFUSED"));
+
+    // Two hundred wrong badges as fast as the login field takes them.
+    QList<StationProbe::Figures> samples;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(typeLogin(window, QString::number(900000 + i)));
+        if (i % 50 == 0)
+            samples.append(station.probe().sample(QStringLiteral("during")));
+    }
+    const qint64 attackMs = clock.elapsed();
+    // The right one straight after is not tried: the panel says to wait.
+    QVERIFY(typeLogin(window, StationTest::c_operatorNumber));
+    QVERIFY(window.waitForProperty(QStringLiteral("loginErrorText"), QStringLiteral("SelectUser"), QStringLiteral("visible"), true));
+    const QString shown = window.property(QStringLiteral("loginErrorText"), QStringLiteral("SelectUser"), QStringLiteral("text")).toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("FeatureCode_Wait_before_login")) || shown.contains(QStringLiteral("refused logins")),
+        qPrintable(shown));
+    QVERIFY(loginPanelOpen(window));
+    // The security log says so once, and holds no more refusals than were tried.
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("LOGIN_THROTTLED")); }));
+    QCOMPARE(linesWith(station.securityLog(), QStringLiteral("LOGIN_THROTTLED")), 1);
+    const int tried = linesWith(station.securityLog(), QStringLiteral("LOGIN_REFUSED")) - refusedBefore;
+    qInfo().noquote() << QStringLiteral("[attack] %1 of the 200 wrong badges were tried").arg(tried);
+    QVERIFY2(tried <= LoginThrottle::c_freeRefusals + 5, qPrintable(QString::number(tried)));
+
+    // Once the wait is over, the right badge logs in; tries meanwhile, a person's pace, make it no longer.
+    QElapsedTimer lastTry;
+    lastTry.start();
+    QVERIFY(waitUntil([&] {
+        if (lastTry.elapsed() >= 500) {
+            lastTry.restart();
+            typeLogin(window, StationTest::c_operatorNumber);
+        }
+        return !loginPanelOpen(window);
+    }, int(LoginThrottle::c_longestWaitMs) + 10000));
+    qInfo().noquote() << QStringLiteral("[attack] 200 wrong badges typed in %1 ms; the right one logged in %2 ms after the first")
+                             .arg(attackMs)
+                             .arg(clock.elapsed());
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    QVERIFY(station.recoversFrom(before));
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)
