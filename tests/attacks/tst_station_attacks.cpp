@@ -28,6 +28,7 @@
 #include <test_support/tree_paths.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -159,6 +162,7 @@ private slots:
     void largeUploadsGoToDiskAsTheyArrive();
     void outsideTextIsBoundedAndEscaped();
     void badgesTriedAtMachineSpeed();
+    void brokenFilesWriteNothingOutsideTheirFolders();
 };
 
 void TestStationAttacks::initTestCase()
@@ -809,37 +813,74 @@ void TestStationAttacks::refusalsAreSecurityEvents()
 
 void TestStationAttacks::openSequencesArePrivate()
 {
-    Station station;
-    const QString baseName = StationTest::saveStepsSequence(station.program().sequencesPath(),
-        station.program().templatesPath(), QStringLiteral("PRIV"), QStringLiteral("private"),
-        { { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
-            { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
-            { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } } },
-        { { QStringLiteral("userInput"), QUuid(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}")) } }, {});
-    QVERIFY(!baseName.isEmpty());
-    // The station runs with the test's runtime folder, as a service of the test's user would.
+    // Two stations of one account, each with the sequence.
+    Station first;
+    Station second;
+    for (Station *station : { &first, &second }) {
+        const QString baseName = StationTest::saveStepsSequence(station->program().sequencesPath(),
+            station->program().templatesPath(), QStringLiteral("PRIV"), QStringLiteral("private"),
+            { { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
+                { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
+                { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } } },
+            { { QStringLiteral("userInput"), QUuid(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}")) } }, {});
+        QVERIFY(!baseName.isEmpty());
+    }
+    // The stations run with the test's runtime folder, as services of the test's user would.
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     QVERIFY(!runtime.isEmpty());
-    const QString opened = QDir(runtime).filePath(QStringLiteral("stationapp/openedSequences"));
-    // What the test's own saving of the sequence left there goes first.
-    QVERIFY(QDir(opened).removeRecursively());
-    const QStringList ownFolders;
-    QVERIFY(station.start({}));
-    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
-    QVERIFY2(station.program().chooseSequence(QStringLiteral("PRIV")), qPrintable(station.program().window().lastError()));
-    StationTest::WindowDriver &window = station.program().window();
-    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("SN-PRIV-1")));
-    QVERIFY(window.key(QStringLiteral("Return")));
+    const QString shared = QDir(runtime).filePath(QStringLiteral("stationapp"));
+    // The working folders of every station of the account, the test's own among them (its saving of the sequence).
+    const auto workingFolders = [&] {
+        QStringList folders;
+        for (const QFileInfo &station : QDir(shared).entryInfoList({ QStringLiteral("station-*") }, QDir::Dirs)) {
+            for (const QString &folder :
+                QDir(station.filePath() + QStringLiteral("/openedSequences")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                folders.append(station.fileName() + QStringLiteral("/openedSequences/") + folder);
+        }
+        return folders;
+    };
+    QStringList known = workingFolders();
 
-    // The run's working folder of the sequence is a new one there.
-    QVERIFY2(waitUntil([&] { return QDir(opened).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > ownFolders.size(); }),
-        qPrintable(QDir(opened).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(QLatin1Char(' ')) + QStringLiteral(" / ")
-            + ownFolders.join(QLatin1Char(' ')) + QStringLiteral(" in ") + opened));
-    struct stat status {};
-    QCOMPARE(::stat(QFile::encodeName(QDir(runtime).filePath(QStringLiteral("stationapp"))).constData(), &status), 0);
-    QCOMPARE(int(status.st_mode & 0777), 0700);
-    QCOMPARE(status.st_uid, ::getuid());
+    // Each runs the sequence: its working folder is a new one, in a folder of its own.
+    QStringList stationFolders;
+    for (Station *station : { &first, &second }) {
+        ProcessStation::Setup setup;
+        setup.name = station == &first ? QStringLiteral("ATK-01") : QStringLiteral("ATK-02");
+        QVERIFY(station->start(setup));
+        QVERIFY(station->program().logIn(StationTest::c_operatorNumber));
+        QVERIFY2(station->program().chooseSequence(QStringLiteral("PRIV")), qPrintable(station->program().window().lastError()));
+        StationTest::WindowDriver &window = station->program().window();
+        QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("SN-PRIV-1")));
+        QVERIFY(window.key(QStringLiteral("Return")));
+        QString newFolder;
+        QVERIFY2(waitUntil([&] {
+            for (const QString &folder : workingFolders()) {
+                if (!known.contains(folder))
+                    newFolder = folder;
+            }
+            return !newFolder.isEmpty();
+        }),
+            qPrintable(workingFolders().join(QLatin1Char(' ')) + QStringLiteral(" in ") + shared));
+        const QString stationFolder = newFolder.section(QLatin1Char('/'), 0, 0);
+        for (const QString &folder : known)
+            QVERIFY2(!folder.startsWith(stationFolder + QLatin1Char('/')), qPrintable(folder));
+        stationFolders.append(stationFolder);
+        known = workingFolders();
+        qInfo().noquote() << QStringLiteral("[attack] %1 works in %2").arg(setup.name, newFolder);
+    }
+    for (const QString &path : { shared, QDir(shared).filePath(stationFolders.at(0)), QDir(shared).filePath(stationFolders.at(1)) }) {
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), 0700);
+        QCOMPARE(status.st_uid, ::getuid());
+    }
     QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("openedSequences"))));
+
+    // One closing leaves the other's working files as they are.
+    const QStringList secondFolders = workingFolders().filter(stationFolders.at(1) + QLatin1Char('/'));
+    QVERIFY(first.program().terminate());
+    for (const QString &folder : secondFolders)
+        QVERIFY2(QFileInfo(QDir(shared).filePath(folder)).isDir(), qPrintable(folder));
 }
 
 namespace {
@@ -1302,6 +1343,110 @@ void TestStationAttacks::badgesTriedAtMachineSpeed()
                              .arg(clock.elapsed());
     QVERIFY(StationProbe::answeredWithinASecond(samples));
     QVERIFY(station.recoversFrom(before));
+}
+
+namespace {
+
+/*!
+ * The entries of \a folder, hidden ones too, each with its size and the
+ * time it was last written: its first level, or every level below it with
+ * \a deep.
+ */
+QStringList entriesBelow(const QString &folder, bool deep)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries.append(QStringLiteral("%1 %2 %3")
+                           .arg(entry.filePath())
+                           .arg(entry.isDir() ? 0 : entry.size())
+                           .arg(entry.isDir() ? QString() : entry.lastModified().toString(Qt::ISODateWithMs)));
+    }
+    entries.sort();
+    return entries;
+}
+
+//! What a test does to a prepared station's files before it starts.
+struct BrokenFiles
+{
+    const char *what;
+    std::function<bool(const QString &configurationFolder)> apply;
+};
+
+bool replaceFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+void TestStationAttacks::brokenFilesWriteNothingOutsideTheirFolders()
+{
+    // A working folder the stations may not write into, as a service's often is.
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    QVERIFY(replaceFile(working.filePath(QStringLiteral("present.txt")), "x"));
+    QCOMPARE(::chmod(QFile::encodeName(working.path()).constData(), 0555), 0);
+    const QStringList rootBefore = entriesBelow(QStringLiteral("/"), false);
+    const QStringList workingBefore = entriesBelow(working.path(), true);
+
+    const auto system = [](const QString &folder) { return QDir(folder).filePath(QStringLiteral("config_system.json")); };
+    const QList<BrokenFiles> cases {
+        { "a system configuration cut short",
+            [&](const QString &folder) {
+                const QByteArray whole = StationTest::fileContents(system(folder));
+                return !whole.isEmpty() && replaceFile(system(folder), whole.left(whole.size() / 2));
+            } },
+        { "random bytes for a system configuration, and no element file",
+            [&](const QString &folder) {
+                return replaceFile(system(folder), QByteArray::fromHex("8f3a00ff17e2c4") + QByteArray(300, '\x9c'))
+                    && QFile::remove(QDir(folder).filePath(QStringLiteral("elements.json")));
+            } },
+        { "an empty system configuration, and an API server file cut short",
+            [&](const QString &folder) {
+                return replaceFile(system(folder), QByteArray())
+                    && replaceFile(QDir(folder).filePath(QStringLiteral("config_api_server.json")), "{\"customizeSer");
+            } },
+        { "no system configuration", [&](const QString &folder) { return QFile::remove(system(folder)); } },
+    };
+    for (const BrokenFiles &broken : cases) {
+        Station station;
+        ProcessStation::Setup setup;
+        setup.name = QStringLiteral("ATK-BROKEN");
+        QVERIFY(station.program().prepare(setup));
+        QVERIFY2(broken.apply(station.program().configurationPath()), broken.what);
+        station.program().setWorkingDirectory(working.path());
+        QVERIFY2(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows), broken.what);
+        const qint64 windowMs = station.probe().windowMs();
+        qInfo().noquote() << QStringLiteral("[attack] %1: window %2 ms, memory %3 KiB, descriptors %4")
+                                 .arg(QLatin1String(broken.what))
+                                 .arg(windowMs)
+                                 .arg(station.probe().memoryKiB())
+                                 .arg(station.probe().descriptors());
+        QVERIFY2(windowMs >= 0 && windowMs < 1000 * StationTest::slowdown(), broken.what);
+        // It closes as it would, writing what it writes at the end.
+        QVERIFY2(station.program().terminate(), broken.what);
+    }
+
+    // Nothing was written outside the stations' folders: not at the root, not where they ran.
+    QCOMPARE(::chmod(QFile::encodeName(working.path()).constData(), 0755), 0);
+    // Other programs of the machine may change the root meanwhile: what counts is what a station writes.
+    const QStringList stationNames { QStringLiteral("sync_tracker.db"), QStringLiteral("products_database.db"),
+        QStringLiteral("productsIcons"), QStringLiteral("sequence_history.json"), QStringLiteral("config_system.json"),
+        QStringLiteral("elements.json"), QStringLiteral("usb-register.csv"), QStringLiteral("security.log"),
+        QStringLiteral("openedSequences"), QStringLiteral("stationapp") };
+    QStringList written;
+    for (const QString &entry : entriesBelow(QStringLiteral("/"), false)) {
+        const QString name = QFileInfo(entry.section(QLatin1Char(' '), 0, 0)).fileName();
+        if (!rootBefore.contains(entry)
+            && std::any_of(stationNames.cbegin(), stationNames.cend(), [&](const QString &own) { return name.startsWith(own); }))
+            written.append(entry);
+    }
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
+    QCOMPARE(entriesBelow(working.path(), true), workingBefore);
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

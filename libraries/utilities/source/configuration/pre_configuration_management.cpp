@@ -22,8 +22,13 @@ const QString c_internalStorage = QStringLiteral("internal_storage");
 const QString c_logsFolder = QStringLiteral("internal_storage/logs");
 const QString c_listExpansion = QStringLiteral("+");
 
+// A folder and a name; no folder is no place (never the root, which "/name" would be).
 QString joined(const QString &directory, const QString &name)
 {
+    if (directory.isEmpty()) {
+        D_STATIC_LOG(critical) << "ERROR: No folder is set for" << name << "- the path is refused";
+        return QString();
+    }
     return directory + QLatin1Char('/') + name;
 }
 
