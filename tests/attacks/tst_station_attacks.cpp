@@ -21,6 +21,7 @@
 #include <access_management/login_throttle.h>
 
 #include <comm/d_comm_settings.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_log_rate_limiter.h>
 #include <comm/d_password_crypto.h>
 #include <test_support/test_slowdown.h>
@@ -163,6 +164,8 @@ private slots:
     void outsideTextIsBoundedAndEscaped();
     void badgesTriedAtMachineSpeed();
     void brokenFilesWriteNothingOutsideTheirFolders();
+    void brokenConfigurationIsSaidAndSurvived_data();
+    void brokenConfigurationIsSaidAndSurvived();
 };
 
 void TestStationAttacks::initTestCase()
@@ -1447,6 +1450,85 @@ void TestStationAttacks::brokenFilesWriteNothingOutsideTheirFolders()
     }
     QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
     QCOMPARE(entriesBelow(working.path(), true), workingBefore);
+}
+
+void TestStationAttacks::brokenConfigurationIsSaidAndSurvived_data()
+{
+    QTest::addColumn<QByteArray>("breaking");
+    QTest::newRow("cut short") << QByteArray("cut");
+    QTest::newRow("random bytes") << QByteArray("random");
+    QTest::newRow("empty") << QByteArray("empty");
+}
+
+void TestStationAttacks::brokenConfigurationIsSaidAndSurvived()
+{
+    QFETCH(QByteArray, breaking);
+    Station station;
+    ProcessStation::Setup setup;
+    setup.name = QStringLiteral("ATK-01");
+    QVERIFY(station.start(setup));
+    // A station that ran once: its files read good are its last good versions.
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    QVERIFY(station.program().terminate());
+    const QDir configuration(station.program().configurationPath());
+    const QString system = configuration.filePath(QStringLiteral("config_system.json"));
+    QVERIFY(QFileInfo::exists(system + QStringLiteral(".last-good")));
+    const QByteArray good = StationTest::fileContents(system);
+    const QString administrator = StationTest::fileContents(QDir(station.program().root()).filePath(QStringLiteral("config/station/access_control.ini")));
+
+    const auto breakFile = [&](const QString &path) {
+        const QByteArray whole = StationTest::fileContents(path);
+        const QByteArray broken = breaking == "cut" ? whole.left(whole.size() / 2)
+            : breaking == "random"                  ? QByteArray::fromHex("8f3a00ff17e2c4") + QByteArray(500, '\x9c')
+                                                    : QByteArray();
+        return replaceFile(path, broken);
+    };
+    const auto brokenCopies = [&] {
+        return configuration.entryList({ QStringLiteral("config_system.json.broken-*") }, QDir::Files);
+    };
+
+    // Broken while the station was off: it starts on its last good version, and says so.
+    QVERIFY(breakFile(system));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    const StationProbe::Figures restored = station.probe().sample(QStringLiteral("on its last good version"));
+    QVERIFY(StationProbe::answersWithinASecond(restored));
+    StationTest::WindowDriver &window = station.program().window();
+    QVERIFY(window.waitForProperty(QStringLiteral("globalNotifier"), QString(), QStringLiteral("isOpen"), true));
+    const QString said = window.property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("message")).toString();
+    QVERIFY2(said.contains(QStringLiteral("config_system.json")) && said.contains(QStringLiteral(".broken-")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("last good")) || said.startsWith(QStringLiteral("Application_Configuration_Restored")),
+        qPrintable(said));
+    QCOMPARE(brokenCopies().size(), 1);
+    QCOMPARE(StationTest::fileContents(system), good);
+    // Its operators log in as before, and its API answers.
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    QVERIFY(station.program().terminate());
+
+    // Broken with its last good version too: the default, said, and still no first start.
+    QVERIFY(breakFile(system));
+    QVERIFY(breakFile(system + QStringLiteral(".last-good")));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    const StationProbe::Figures defaulted = station.probe().sample(QStringLiteral("on its default"));
+    QVERIFY(defaulted.windowMs >= 0 && defaulted.windowMs < 1000 * StationTest::slowdown());
+    QVERIFY(window.waitForProperty(QStringLiteral("globalNotifier"), QString(), QStringLiteral("isOpen"), true));
+    const QString saidAgain = window.property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("message")).toString();
+    QVERIFY2(saidAgain.contains(QStringLiteral("config_system.json"))
+            && (saidAgain.contains(QStringLiteral("no good version")) || saidAgain.startsWith(QStringLiteral("Application_Configuration_No_Good_Version"))),
+        qPrintable(saidAgain));
+    QCOMPARE(brokenCopies().size(), 2);
+    QVERIFY(!station.output().contains(QStringLiteral("First start")));
+    QVERIFY(DConfigurationFile::isJsonObject(StationTest::fileContents(system)));
+    QCOMPARE(QString(StationTest::fileContents(QDir(station.program().root()).filePath(QStringLiteral("config/station/access_control.ini")))),
+        administrator);
+    QVERIFY(station.program().terminate());
+
+    // Moved aside, the broken file never makes the next start a first one either.
+    QVERIFY(QFile::remove(system));
+    QVERIFY(QFile::remove(system + QStringLiteral(".last-good")));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    QVERIFY(!station.output().contains(QStringLiteral("First start")));
+    QVERIFY(waitUntil([&] { return QFileInfo::exists(system); }));
+    QCOMPARE(configuration.path(), QFileInfo(system).absolutePath());
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

@@ -342,6 +342,8 @@ public Q_SLOTS:
     void playTestSound();
 
     void reportServiceError(const QString &serviceName, const QString &errorMessage);
+    //! Says on the screen which configuration files were found broken or missing since the last call, and what was used.
+    void sayConfigurationRecoveries();
     //! What the API server's page shows of its port: whether it listens, and why not.
     void setApiServerListening(bool listening, quint16 port, const QString &reason, int retryMs);
     void suspendApiServer();

@@ -101,6 +101,8 @@ public:
     QString serviceErrorName;
     QString serviceErrorMessage;
     QString apiServerListenProblem;
+    //! The recoveries of configuration files said on the screen so far.
+    int recoveriesSaid = 0;
     bool newConfigLoaded = false;
     int closingMode = 0;
     DTraceDisplayModel *logMessages = nullptr;
