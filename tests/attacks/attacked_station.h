@@ -80,10 +80,14 @@ public:
 
     /*!
      * Raises the test process's own descriptor limit to its hard limit, for
-     * the thousands of connections of an attacker; false when fewer than
-     * \a needed are then allowed.
+     * the thousands of connections of an attacker, and the hard limit to
+     * \a needed where it is lower and the process may raise it (a run under
+     * "ulimit -n 1024" as root); false when fewer than \a needed are then
+     * allowed.
      */
     static bool raiseOwnDescriptorLimit(int needed = 4096);
+    //! The descriptors the test process may hold now (its soft limit).
+    static int ownDescriptorLimit();
 
 private:
     ProcessStation m_program;
