@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <limits>
+
 #include <sys/resource.h>
 
 namespace StationTest {
@@ -33,7 +35,7 @@ bool AttackedStation::start(ProcessStation::Setup setup, const QString &scheme, 
     return m_program.prepare(setup) && startPrepared(scheme, curlArguments);
 }
 
-bool AttackedStation::startPrepared(const QString &scheme, const QStringList &curlArguments)
+bool AttackedStation::startPrepared(const QString &scheme, const QStringList &curlArguments, Readiness readiness)
 {
     if (!m_program.start())
         return false;
@@ -44,6 +46,8 @@ bool AttackedStation::startPrepared(const QString &scheme, const QStringList &cu
         return false;
     m_probe = std::make_unique<StationProbe>(
         m_program, QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(m_program.apiPort()), curlArguments);
+    if (readiness == Readiness::WindowShows)
+        return true;
     // Ready once the API answers.
     return waitUntil([&] { return m_probe->apiMs() >= 0; }, 2 * c_eventuallyMs);
 }
@@ -84,8 +88,23 @@ bool AttackedStation::raiseOwnDescriptorLimit(int needed)
     rlimit limit {};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return false;
+    // A run under "ulimit -n 1024" lowers the hard limit too: a process that
+    // may raise it (root, or one with CAP_SYS_RESOURCE) does, for the attacker alone.
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < rlim_t(needed)) {
+        const rlimit raised { rlim_t(needed), rlim_t(needed) };
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            return true;
+    }
     limit.rlim_cur = limit.rlim_max;
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur >= rlim_t(needed);
+}
+
+int AttackedStation::ownDescriptorLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<int>::max() : int(qMin<rlim_t>(limit.rlim_cur, 1 << 30));
 }
 
 } // namespace StationTest

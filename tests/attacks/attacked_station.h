@@ -43,11 +43,19 @@ public:
     bool start(ProcessStation::Setup setup, const QString &scheme = QStringLiteral("http"),
         const QStringList &curlArguments = {});
 
+    //! When a start is over.
+    enum class Readiness {
+        ApiAnswers, //!< once the API answers as well
+        WindowShows, //!< once the login shows, whether the API answers or not (its port taken, say)
+    };
+
     /*!
      * Starts the station on the files program().prepare() wrote and the test
-     * then changed; returns as start() does.
+     * then changed; returns as start() does, or once its window shows when
+     * \a readiness says so.
      */
-    bool startPrepared(const QString &scheme = QStringLiteral("http"), const QStringList &curlArguments = {});
+    bool startPrepared(const QString &scheme = QStringLiteral("http"), const QStringList &curlArguments = {},
+        Readiness readiness = Readiness::ApiAnswers);
 
     ProcessStation &program() { return m_program; }
     StationProbe &probe() { return *m_probe; }
@@ -72,10 +80,14 @@ public:
 
     /*!
      * Raises the test process's own descriptor limit to its hard limit, for
-     * the thousands of connections of an attacker; false when fewer than
-     * \a needed are then allowed.
+     * the thousands of connections of an attacker, and the hard limit to
+     * \a needed where it is lower and the process may raise it (a run under
+     * "ulimit -n 1024" as root); false when fewer than \a needed are then
+     * allowed.
      */
     static bool raiseOwnDescriptorLimit(int needed = 4096);
+    //! The descriptors the test process may hold now (its soft limit).
+    static int ownDescriptorLimit();
 
 private:
     ProcessStation m_program;

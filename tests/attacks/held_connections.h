@@ -33,6 +33,14 @@ public:
      */
     int open(quint16 port, int count, const char *source = "127.0.0.1");
 
+    /*!
+     * Closes connection \a i and starts a new one in its place to
+     * 127.0.0.1:\a port, with a receive buffer near \a receiveBuffer bytes
+     * (the system's own when 0), as a client does that connects again once
+     * dropped; false when no new connection could be started.
+     */
+    bool reopen(int i, quint16 port, int receiveBuffer = 0);
+
     //! Writes \a bytes on every connection that takes them now, without waiting.
     void writeAll(const QByteArray &bytes);
 
@@ -44,7 +52,7 @@ public:
 
     //! Whether the station has accepted connection \a i, or at least the system completed it.
     bool isConnected(int i) const;
-    //! Whether the station has closed connection \a i (or reset it).
+    //! Whether the station has closed connection \a i (or reset it), or it could not be started again.
     bool isDropped(int i) const;
     //! How many of the connections the station has closed.
     int droppedCount() const;

@@ -122,6 +122,44 @@ UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const Whil
     return outcome;
 }
 
+UnreadAnswersFloodOutcome requestWithoutReadingFromMany(quint16 port, int clients, int durationMs,
+    const WhileAttacking &meanwhile)
+{
+    constexpr int receiveWindow = 4096;
+    UnreadAnswersFloodOutcome outcome;
+    HeldConnections held;
+    for (int i = 0; i < clients; ++i) {
+        if (held.open(port, 1) != 1)
+            return outcome;
+    }
+    held.shrinkReceiveBuffers(receiveWindow);
+    outcome.connections = held.count();
+    const QByteArray burst = QByteArray::fromHex("000100000006010300000032").repeated(1000);
+    QElapsedTimer clock;
+    clock.start();
+    repeatWhileSampling(clock, durationMs, meanwhile, [&] {
+        for (int i = 0; i < held.count(); ++i) {
+            if (held.isDropped(i)) {
+                ++outcome.dropped;
+                if (held.reopen(i, port, receiveWindow))
+                    ++outcome.connections;
+                continue;
+            }
+            // As much as the station takes now, up to a few megabytes a client.
+            for (int round = 0; round < 256; ++round) {
+                const ssize_t sent
+                    = ::send(held.descriptor(i), burst.constData(), size_t(burst.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (sent <= 0)
+                    break;
+                outcome.sentBytes += sent;
+            }
+        }
+        return true;
+    });
+    outcome.elapsedMs = clock.elapsed();
+    return outcome;
+}
+
 namespace {
 
 //! Waits up to \a boundMs for \a events on every descriptor of \a connections; which got them.

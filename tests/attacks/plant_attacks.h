@@ -69,6 +69,24 @@ struct UnreadAnswersOutcome
  */
 UnreadAnswersOutcome requestWithoutReading(quint16 port, int boundMs, const WhileAttacking &meanwhile = {});
 
+//! How many clients that never read their answers ended.
+struct UnreadAnswersFloodOutcome
+{
+    int connections = 0; //!< connections started, first ones and those after each drop
+    int dropped = 0; //!< connections the station closed
+    qint64 sentBytes = 0; //!< the requests the station took
+    qint64 elapsedMs = 0;
+};
+
+/*!
+ * \a clients Modbus TCP clients of 127.0.0.1:\a port that send read
+ * requests of 50 holding registers in a loop, as fast as the station takes
+ * them, on small receive windows, and never read an answer; a client the
+ * station drops connects again at once. Goes on for \a durationMs.
+ */
+UnreadAnswersFloodOutcome requestWithoutReadingFromMany(quint16 port, int clients, int durationMs,
+    const WhileAttacking &meanwhile = {});
+
 //! How a flood of short connections ended.
 struct ConnectionFloodOutcome
 {

@@ -18,8 +18,10 @@
 #include "syslog_receiver.h"
 #include <test_support/tls/test_certificates.h>
 #include <station/shell/tests/process/test_users.h>
+#include <access_management/login_throttle.h>
 
 #include <comm/d_comm_settings.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_log_rate_limiter.h>
 #include <comm/d_password_crypto.h>
 #include <test_support/test_slowdown.h>
@@ -27,14 +29,20 @@
 #include <test_support/tree_paths.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -93,7 +101,8 @@ struct StationOnBroker
     std::unique_ptr<MosquittoSubscriber> status;
     std::unique_ptr<MosquittoSubscriber> responses;
 
-    bool start(const QString &rootTopic)
+    //! With \a syslogPort, the station sends its security events to a syslog receiver there.
+    bool start(const QString &rootTopic, quint16 syslogPort = 0)
     {
         broker.setMaxQueuedMessages(0);
         if (!broker.start()) {
@@ -104,6 +113,7 @@ struct StationOnBroker
         setup.brokerPort = broker.port();
         setup.rootTopic = rootTopic;
         setup.mqttClient = { { QStringLiteral("acceptedSenders"), QStringList { QStringLiteral("mes-01") } } };
+        setup.syslogPort = syslogPort;
         status = std::make_unique<MosquittoSubscriber>(broker.port(), rootTopic + QStringLiteral("/#"));
         if (!status->waitUntilSubscribed() || !station.start(setup)
             || !station.program().logIn(StationTest::c_operatorNumber))
@@ -145,12 +155,26 @@ private slots:
     void openSequencesArePrivate();
     void builtInCertificatesAreNamedAndReplaced();
     void mqttSendersAreTheBrokersToCheck();
+
+    // Bounds that hold for any number of peers, servers that come back,
+    // broken files said and survived.
+    void modbusClientsBeyondTheLimitThatNeverRead();
+    void serversComeBackOnceTheirPortsAreFree();
+    void largeUploadsGoToDiskAsTheyArrive();
+    void outsideTextIsBoundedAndEscaped();
+    void badgesTriedAtMachineSpeed();
+    void brokenFilesWriteNothingOutsideTheirFolders();
+    void brokenConfigurationIsSaidAndSurvived_data();
+    void brokenConfigurationIsSaidAndSurvived();
 };
 
 void TestStationAttacks::initTestCase()
 {
-    // The attacker holds far more connections than a program may by default.
-    QVERIFY2(AttackedStation::raiseOwnDescriptorLimit(4096), "the test needs 4096 descriptors of its own");
+    // The attacker holds far more connections than a program may by default;
+    // under a hard limit of 1024 ("ulimit -n 1024"), which it may not raise,
+    // it holds as many as that allows.
+    if (!AttackedStation::raiseOwnDescriptorLimit(4096))
+        qInfo().noquote() << QStringLiteral("[attack] the attacker may hold %1 descriptors").arg(AttackedStation::ownDescriptorLimit());
     for (const char *program : { "curl", "prlimit", "mosquitto_pub", "openssl" })
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty(), program);
 }
@@ -169,10 +193,15 @@ void TestStationAttacks::idleConnectionsLeaveDescriptorsToSpare()
     RegisterPoller registers(station.program().modbusPort());
     QVERIFY(registers.start());
 
-    // A thousand idle connections to the status port, and more to the API.
+    // A thousand idle connections to the status port, and more to the API
+    // (fewer under a limit of 1024 of the test's own, still far above the
+    // station's places).
+    const int room = AttackedStation::ownDescriptorLimit() - 150;
+    const int toApi = qMin(300, room / 4);
+    const int toModbus = qMin(1100, room - toApi);
     HeldConnections attacker;
-    QCOMPARE(attacker.open(station.program().modbusPort(), 1100), 1100);
-    QCOMPARE(attacker.open(station.program().apiPort(), 300), 300);
+    QCOMPARE(attacker.open(station.program().modbusPort(), toModbus), toModbus);
+    QCOMPARE(attacker.open(station.program().apiPort(), toApi), toApi);
     QVERIFY(waitUntil([&] { return station.output().contains(QStringLiteral("sent no request within the idle time")); }));
     const StationProbe::Figures during = station.probe().sample(QStringLiteral("during"));
     QVERIFY(StationProbe::answersWithinASecond(during));
@@ -795,37 +824,74 @@ void TestStationAttacks::refusalsAreSecurityEvents()
 
 void TestStationAttacks::openSequencesArePrivate()
 {
-    Station station;
-    const QString baseName = StationTest::saveStepsSequence(station.program().sequencesPath(),
-        station.program().templatesPath(), QStringLiteral("PRIV"), QStringLiteral("private"),
-        { { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
-            { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
-            { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } } },
-        { { QStringLiteral("userInput"), QUuid(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}")) } }, {});
-    QVERIFY(!baseName.isEmpty());
-    // The station runs with the test's runtime folder, as a service of the test's user would.
+    // Two stations of one account, each with the sequence.
+    Station first;
+    Station second;
+    for (Station *station : { &first, &second }) {
+        const QString baseName = StationTest::saveStepsSequence(station->program().sequencesPath(),
+            station->program().templatesPath(), QStringLiteral("PRIV"), QStringLiteral("private"),
+            { { QStringLiteral("userInput"), QStringLiteral("Frame"), QString(),
+                { { QStringLiteral("actionType"), QStringLiteral("string") }, { QStringLiteral("saveIn"), QStringLiteral("frame") } },
+                { { { QStringLiteral("id"), QStringLiteral("u1") }, { QStringLiteral("label"), QStringLiteral("Frame number") } } } } },
+            { { QStringLiteral("userInput"), QUuid(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}")) } }, {});
+        QVERIFY(!baseName.isEmpty());
+    }
+    // The stations run with the test's runtime folder, as services of the test's user would.
     const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     QVERIFY(!runtime.isEmpty());
-    const QString opened = QDir(runtime).filePath(QStringLiteral("stationapp/openedSequences"));
-    // What the test's own saving of the sequence left there goes first.
-    QVERIFY(QDir(opened).removeRecursively());
-    const QStringList ownFolders;
-    QVERIFY(station.start({}));
-    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
-    QVERIFY2(station.program().chooseSequence(QStringLiteral("PRIV")), qPrintable(station.program().window().lastError()));
-    StationTest::WindowDriver &window = station.program().window();
-    QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("SN-PRIV-1")));
-    QVERIFY(window.key(QStringLiteral("Return")));
+    const QString shared = QDir(runtime).filePath(QStringLiteral("stationapp"));
+    // The working folders of every station of the account, the test's own among them (its saving of the sequence).
+    const auto workingFolders = [&] {
+        QStringList folders;
+        for (const QFileInfo &station : QDir(shared).entryInfoList({ QStringLiteral("station-*") }, QDir::Dirs)) {
+            for (const QString &folder :
+                QDir(station.filePath() + QStringLiteral("/openedSequences")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                folders.append(station.fileName() + QStringLiteral("/openedSequences/") + folder);
+        }
+        return folders;
+    };
+    QStringList known = workingFolders();
 
-    // The run's working folder of the sequence is a new one there.
-    QVERIFY2(waitUntil([&] { return QDir(opened).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() > ownFolders.size(); }),
-        qPrintable(QDir(opened).entryList(QDir::Dirs | QDir::NoDotAndDotDot).join(QLatin1Char(' ')) + QStringLiteral(" / ")
-            + ownFolders.join(QLatin1Char(' ')) + QStringLiteral(" in ") + opened));
-    struct stat status {};
-    QCOMPARE(::stat(QFile::encodeName(QDir(runtime).filePath(QStringLiteral("stationapp"))).constData(), &status), 0);
-    QCOMPARE(int(status.st_mode & 0777), 0700);
-    QCOMPARE(status.st_uid, ::getuid());
+    // Each runs the sequence: its working folder is a new one, in a folder of its own.
+    QStringList stationFolders;
+    for (Station *station : { &first, &second }) {
+        ProcessStation::Setup setup;
+        setup.name = station == &first ? QStringLiteral("ATK-01") : QStringLiteral("ATK-02");
+        QVERIFY(station->start(setup));
+        QVERIFY(station->program().logIn(StationTest::c_operatorNumber));
+        QVERIFY2(station->program().chooseSequence(QStringLiteral("PRIV")), qPrintable(station->program().window().lastError()));
+        StationTest::WindowDriver &window = station->program().window();
+        QVERIFY(window.type(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"), QStringLiteral("SN-PRIV-1")));
+        QVERIFY(window.key(QStringLiteral("Return")));
+        QString newFolder;
+        QVERIFY2(waitUntil([&] {
+            for (const QString &folder : workingFolders()) {
+                if (!known.contains(folder))
+                    newFolder = folder;
+            }
+            return !newFolder.isEmpty();
+        }),
+            qPrintable(workingFolders().join(QLatin1Char(' ')) + QStringLiteral(" in ") + shared));
+        const QString stationFolder = newFolder.section(QLatin1Char('/'), 0, 0);
+        for (const QString &folder : known)
+            QVERIFY2(!folder.startsWith(stationFolder + QLatin1Char('/')), qPrintable(folder));
+        stationFolders.append(stationFolder);
+        known = workingFolders();
+        qInfo().noquote() << QStringLiteral("[attack] %1 works in %2").arg(setup.name, newFolder);
+    }
+    for (const QString &path : { shared, QDir(shared).filePath(stationFolders.at(0)), QDir(shared).filePath(stationFolders.at(1)) }) {
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
+        QCOMPARE(int(status.st_mode & 0777), 0700);
+        QCOMPARE(status.st_uid, ::getuid());
+    }
     QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("openedSequences"))));
+
+    // One closing leaves the other's working files as they are.
+    const QStringList secondFolders = workingFolders().filter(stationFolders.at(1) + QLatin1Char('/'));
+    QVERIFY(first.program().terminate());
+    for (const QString &folder : secondFolders)
+        QVERIFY2(QFileInfo(QDir(shared).filePath(folder)).isDir(), qPrintable(folder));
 }
 
 namespace {
@@ -989,6 +1055,488 @@ void TestStationAttacks::mqttSendersAreTheBrokersToCheck()
         qPrintable(window.lastError()));
     QVERIFY(shows(window, QStringLiteral("securityNoteLabel"), QStringLiteral("ServiceMqtt"),
         QStringLiteral("ServiceMqtt_Senders_Note"), QStringLiteral("broker ACLs")));
+}
+
+void TestStationAttacks::modbusClientsBeyondTheLimitThatNeverRead()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    // Clients held back for their unread answers are dropped within the rounds, and connect again.
+    setup.informationServer = { { QStringLiteral("modbusUnsentTimeoutMs"), 3000 } };
+    QVERIFY(station.start(setup));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    // A plant client polling the registers all along takes one of the places.
+    RegisterPoller registers(station.program().modbusPort());
+    QVERIFY(registers.start());
+
+    // More clients than the places, each asking as fast as it can and reading nothing.
+    QList<StationProbe::Figures> samples;
+    for (const int clients : { 17, 20, 40 }) {
+        const StationTest::UnreadAnswersFloodOutcome flood = StationTest::requestWithoutReadingFromMany(
+            station.program().modbusPort(), clients, 8000,
+            [&] { samples.append(station.probe().sample(QStringLiteral("during, %1 clients").arg(clients))); });
+        qInfo().noquote() << QStringLiteral("[attack] %1 clients that never read: %2 connections, %3 dropped, %4 bytes of requests taken")
+                                 .arg(clients)
+                                 .arg(flood.connections)
+                                 .arg(flood.dropped)
+                                 .arg(flood.sentBytes);
+        // The connections beyond the places were closed, and connected again.
+        QVERIFY(flood.dropped > 0);
+    }
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // What the station holds for them is bounded by its places, not by their number.
+    for (const StationProbe::Figures &during : qAsConst(samples))
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 24 * 1024 * StationTest::slowdown(),
+            qPrintable(QString::number(during.memoryKiB - before.memoryKiB)));
+    QVERIFY(station.output().contains(QStringLiteral("refused")));
+    // The plant's own client was served all along.
+    registers.stop();
+    registers.print(QStringLiteral("a plant client"));
+    QVERIFY(registers.servedWithinASecond());
+
+    // Once they left, memory comes back within 5 MB and the descriptors to theirs.
+    QVERIFY(station.recoversFrom(before));
+    QVERIFY(waitUntil([&] { return station.probe().memoryKiB() < before.memoryKiB + 5 * 1024 * StationTest::slowdown(); }));
+    LibmodbusClient reader(station.program().modbusPort());
+    QVERIFY(reader.connectToServer());
+    QVERIFY(reader.readHoldingRegisters(0, 5).ok);
+}
+
+namespace {
+
+//! Whether the window shows a text holding \a needle now.
+bool windowShows(StationTest::WindowDriver &window, const QString &needle)
+{
+    const QJsonObject survey = window.ask({ { QStringLiteral("op"), QStringLiteral("survey") } });
+    for (const QJsonValue &text : survey.value(QStringLiteral("texts")).toArray()) {
+        if (text.toObject().value(QStringLiteral("text")).toString().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestStationAttacks::serversComeBackOnceTheirPortsAreFree()
+{
+    Station station;
+    ProcessStation::Setup setup;
+    setup.name = QStringLiteral("ATK-01");
+    setup.windowSize = QSize(1920, 1440);
+    setup.informationServer = { { QStringLiteral("listenRetryMs"), 1000 } };
+    QVERIFY(station.program().prepare(setup));
+    // Another program holds both ports as the station starts.
+    QTcpServer apiHolder;
+    QTcpServer modbusHolder;
+    QVERIFY(apiHolder.listen(QHostAddress::Any, station.program().apiPort()));
+    QVERIFY(modbusHolder.listen(QHostAddress::Any, station.program().modbusPort()));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    QVERIFY(waitUntil([&] {
+        return station.output().contains(QStringLiteral("[ResultsServer] Failed to start server"))
+            && station.output().contains(QStringLiteral("Modbus server connection error"));
+    }));
+    StationTest::WindowDriver &window = station.program().window();
+
+    // The status registers' port is said in the station's messages (the bar opened)...
+    QVERIFY(station.program().logIn(StationTest::c_supervisorNumber));
+    QVERIFY(window.click(QStringLiteral("messageList")));
+    QVERIFY(waitUntil([&] { return windowShows(window, QStringLiteral("Modbus server connection error")); }));
+    QVERIFY(window.click(QStringLiteral("messageList")));
+    // ... the API's on its service page, while the station tries them again.
+    QVERIFY2(openServicePage(window, QStringLiteral("api_server"), QStringLiteral("ServiceApiServer")),
+        qPrintable(window.lastError()));
+    QVERIFY(waitUntil([&] {
+        return window.property(QStringLiteral("listenProblemLabel"), QStringLiteral("ServiceApiServer"),
+                   QStringLiteral("visible")).toBool();
+    }));
+    const QString problem = window.property(QStringLiteral("listenProblemLabel"), QStringLiteral("ServiceApiServer"),
+        QStringLiteral("text")).toString();
+    // Its text, or its identifier followed by the values where the station runs without its texts.
+    QVERIFY2(problem.contains(QString::number(station.program().apiPort()))
+            && (problem.contains(QStringLiteral("tries again")) || problem.startsWith(QStringLiteral("Application_Api_Server_Cannot_Listen"))),
+        qPrintable(problem));
+    const qint64 windowMs = station.probe().windowMs();
+    const qint64 memoryBefore = station.probe().memoryKiB();
+    qInfo().noquote() << QStringLiteral("[attack] ports taken: window %1 ms, memory %2 KiB, descriptors %3")
+                             .arg(windowMs)
+                             .arg(memoryBefore)
+                             .arg(station.probe().descriptors());
+    QVERIFY(windowMs >= 0 && windowMs < 1000 * StationTest::slowdown());
+
+    // Tried again every second, told once.
+    QTest::qWait(3000);
+    QCOMPARE(linesWith(station.output(), QStringLiteral("[ResultsServer] Failed to start server")), 1);
+    QCOMPARE(linesWith(station.output(), QStringLiteral("Modbus server connection error")), 1);
+    QVERIFY(linesWith(station.output(), QStringLiteral("Failed to start server:")) <= 2);
+
+    // The other program leaves: both ports are served, and the page says nothing more.
+    apiHolder.close();
+    modbusHolder.close();
+    QVERIFY(waitUntil([&] { return station.probe().apiMs(1000) >= 0; }));
+    LibmodbusClient registers(station.program().modbusPort());
+    QVERIFY(waitUntil([&] { return registers.connectToServer(); }));
+    QVERIFY(registers.readHoldingRegisters(0, 5).ok);
+    QVERIFY(window.waitForProperty(QStringLiteral("listenProblemLabel"), QStringLiteral("ServiceApiServer"),
+        QStringLiteral("visible"), false));
+    QVERIFY(waitUntil([&] {
+        return windowShows(window, QStringLiteral("for the status registers after"))
+            || windowShows(window, QStringLiteral("for the API server after"));
+    }));
+    const StationProbe::Figures after = station.probe().sample(QStringLiteral("after"));
+    QVERIFY(StationProbe::answersWithinASecond(after));
+    QVERIFY(after.memoryKiB * 10 <= memoryBefore * (10 + StationTest::slowdown()));
+}
+
+void TestStationAttacks::largeUploadsGoToDiskAsTheyArrive()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(station.program().apiPort());
+
+    // Two uploads of the largest sequence the station takes, at once.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString body = folder.filePath(QStringLiteral("big.seq"));
+    const int mebibytes = int(InformationServerSettings::c_defaultMaxRequestBodySize / (1024 * 1024));
+    QVERIFY(StationTest::writeLargeFile(body, mebibytes));
+    QList<StationProbe::Figures> samples;
+    const QStringList statuses = StationTest::uploadAtOnce(url + QStringLiteral("/uploadSequence"), body, 2, 80000,
+        [&] { samples.append(station.probe().sample(QStringLiteral("during the uploads"))); });
+    qInfo().noquote() << "[attack] uploads answered" << statuses.join(QLatin1Char(' '));
+    QCOMPARE(statuses, QStringList({ QStringLiteral("200"), QStringLiteral("200") }));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // Each went to its file as it came: a few megabytes of memory each, whatever their size.
+    for (const StationProbe::Figures &during : qAsConst(samples))
+        QVERIFY2(during.memoryKiB < before.memoryKiB + 2 * 8 * 1024 * StationTest::slowdown(),
+            qPrintable(QString::number(during.memoryKiB - before.memoryKiB)));
+    for (const char *name : { "upload0.seq", "upload1.seq" }) {
+        const QFileInfo stored(QDir(station.program().sequencesPath()).filePath(QLatin1String(name)));
+        QCOMPARE(stored.size(), qint64(mebibytes) * 1024 * 1024);
+    }
+    // Nothing of them is left beside the sequences.
+    QCOMPARE(QDir(station.program().sequencesPath()).entryList({ QStringLiteral(".upload-*") }, QDir::Files | QDir::Hidden),
+        QStringList());
+
+    QVERIFY(station.recoversFrom(before));
+}
+
+void TestStationAttacks::outsideTextIsBoundedAndEscaped()
+{
+    SyslogReceiver syslog;
+    QVERIFY(syslog.start());
+    StationOnBroker plant;
+    QVERIFY(plant.start(QStringLiteral("plant/text"), syslog.port()));
+    Station &station = plant.station;
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+
+    // Five starts of the accepted sender, each with a job id of 10 MB.
+    QJsonObject command = QJsonDocument::fromJson(
+        StationTest::startCommandDocument(QStringLiteral("long"), QStringLiteral("mes-01"))).object();
+    const QString longText(10 * 1024 * 1024, QLatin1Char('J'));
+    QJsonObject payload = command.value(QStringLiteral("payload")).toObject();
+    QJsonObject parameters = payload.value(QStringLiteral("parameters")).toObject();
+    parameters.insert(QStringLiteral("job_id"), longText);
+    payload.insert(QStringLiteral("parameters"), parameters);
+    command.insert(QStringLiteral("payload"), payload);
+    QList<StationProbe::Figures> samples;
+    for (int i = 0; i < 5; ++i) {
+        QJsonObject header = command.value(QStringLiteral("header")).toObject();
+        header.insert(QStringLiteral("correlation_id"), QStringLiteral("long-%1").arg(i));
+        command.insert(QStringLiteral("header"), header);
+        QVERIFY(StationTest::mosquittoPublish(
+            plant.broker.port(), plant.commandTopic(), QJsonDocument(command).toJson(QJsonDocument::Compact)));
+        samples.append(station.probe().sample(QStringLiteral("during")));
+    }
+    // Each is refused with its code, the long text not sent back.
+    QVERIFY(waitUntil([&] {
+        int refused = 0;
+        for (const MosquittoSubscriber::Message &message : plant.responses->messages())
+            refused += message.payload.contains("field_too_long") ? 1 : 0;
+        return refused == 5;
+    }));
+    for (const MosquittoSubscriber::Message &message : plant.responses->messages())
+        QVERIFY2(message.payload.size() < 1024, qPrintable(QString::number(message.payload.size())));
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    // Nothing of them is kept once they are answered.
+    QVERIFY(station.recoversFrom(before));
+
+    // A right-to-left override in a refused sender's name reaches the logs as an escape.
+    const QString sender = QString::fromUtf8("mes\u202E10-sem");
+    QVERIFY(StationTest::mosquittoPublish(plant.broker.port(), plant.commandTopic(),
+        StationTest::startCommandDocument(QStringLiteral("bidi"), sender)));
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("MQTT sender mes")); }));
+    QVERIFY(syslog.waitFor(QStringLiteral("MQTT sender mes")));
+    for (const QString &line : { station.securityLog(), syslog.received().join(QLatin1Char('\n')) }) {
+        QVERIFY(!line.contains(QChar(0x202E)));
+        QVERIFY2(line.contains(QStringLiteral("MQTT sender mes\\u202e10-sem")), qPrintable(line.right(600)));
+    }
+    // Read back as it was sent.
+    QCOMPARE(syslog.recordOf(QStringLiteral("MQTT sender mes")).value(QStringLiteral("message")).toString().isEmpty(), false);
+    bool found = false;
+    for (const QString &line : station.securityLog().split(QLatin1Char('\n'))) {
+        const QJsonObject record = QJsonDocument::fromJson(line.section(QStringLiteral(" - - "), 1).toUtf8()).object();
+        found = found || record.value(QStringLiteral("message")).toString().contains(sender);
+    }
+    QVERIFY(found);
+}
+
+namespace {
+
+//! Types \a identifier into the login field and confirms it, as a scanner in keyboard mode does.
+bool typeLogin(StationTest::WindowDriver &window, const QString &identifier)
+{
+    return window.type(QStringLiteral("userField"), QStringLiteral("SelectUser"), identifier)
+        && window.key(QStringLiteral("Return"));
+}
+
+bool loginPanelOpen(StationTest::WindowDriver &window)
+{
+    return window.property(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened")).toBool();
+}
+
+} // namespace
+
+void TestStationAttacks::badgesTriedAtMachineSpeed()
+{
+    Station station;
+    QVERIFY(station.start({}));
+    StationTest::WindowDriver &window = station.program().window();
+
+    // A person who mistypes a few times is never slowed: the right badge logs in at once.
+    for (const char *typo : { "1233", "12345", "2134" })
+        QVERIFY(typeLogin(window, QLatin1String(typo)));
+    QVERIFY(typeLogin(window, StationTest::c_operatorNumber));
+    QVERIFY(window.waitForProperty(QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), false));
+    QVERIFY(!station.securityLog().contains(QStringLiteral("LOGIN_THROTTLED")));
+    // Started again, nobody logged in.
+    QVERIFY(station.program().terminate());
+    QVERIFY(station.startPrepared());
+    const StationProbe::Figures before = station.probe().sample(QStringLiteral("before"));
+    const int refusedBefore = linesWith(station.securityLog(), QStringLiteral("LOGIN_REFUSED"));
+
+    // Two hundred wrong badges as fast as the login field takes them.
+    QList<StationProbe::Figures> samples;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 200; ++i) {
+        QVERIFY(typeLogin(window, QString::number(900000 + i)));
+        if (i % 50 == 0)
+            samples.append(station.probe().sample(QStringLiteral("during")));
+    }
+    const qint64 attackMs = clock.elapsed();
+    // The right one straight after is not tried: the panel says to wait.
+    QVERIFY(typeLogin(window, StationTest::c_operatorNumber));
+    QVERIFY(window.waitForProperty(QStringLiteral("loginErrorText"), QStringLiteral("SelectUser"), QStringLiteral("visible"), true));
+    const QString shown = window.property(QStringLiteral("loginErrorText"), QStringLiteral("SelectUser"), QStringLiteral("text")).toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("FeatureCode_Wait_before_login")) || shown.contains(QStringLiteral("refused logins")),
+        qPrintable(shown));
+    QVERIFY(loginPanelOpen(window));
+    // The security log says so once, and holds no more refusals than were tried.
+    QVERIFY(waitUntil([&] { return station.securityLog().contains(QStringLiteral("LOGIN_THROTTLED")); }));
+    QCOMPARE(linesWith(station.securityLog(), QStringLiteral("LOGIN_THROTTLED")), 1);
+    const int tried = linesWith(station.securityLog(), QStringLiteral("LOGIN_REFUSED")) - refusedBefore;
+    qInfo().noquote() << QStringLiteral("[attack] %1 of the 200 wrong badges were tried").arg(tried);
+    QVERIFY2(tried <= LoginThrottle::c_freeRefusals + 5, qPrintable(QString::number(tried)));
+
+    // Once the wait is over, the right badge logs in; tries meanwhile, a person's pace, make it no longer.
+    QElapsedTimer lastTry;
+    lastTry.start();
+    QVERIFY(waitUntil([&] {
+        if (lastTry.elapsed() >= 500) {
+            lastTry.restart();
+            typeLogin(window, StationTest::c_operatorNumber);
+        }
+        return !loginPanelOpen(window);
+    }, int(LoginThrottle::c_longestWaitMs) + 10000));
+    qInfo().noquote() << QStringLiteral("[attack] 200 wrong badges typed in %1 ms; the right one logged in %2 ms after the first")
+                             .arg(attackMs)
+                             .arg(clock.elapsed());
+    QVERIFY(StationProbe::answeredWithinASecond(samples));
+    QVERIFY(station.recoversFrom(before));
+}
+
+namespace {
+
+/*!
+ * The entries of \a folder, hidden ones too, each with its size and the
+ * time it was last written: its first level, or every level below it with
+ * \a deep.
+ */
+QStringList entriesBelow(const QString &folder, bool deep)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        deep ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        entries.append(QStringLiteral("%1 %2 %3")
+                           .arg(entry.filePath())
+                           .arg(entry.isDir() ? 0 : entry.size())
+                           .arg(entry.isDir() ? QString() : entry.lastModified().toString(Qt::ISODateWithMs)));
+    }
+    entries.sort();
+    return entries;
+}
+
+//! What a test does to a prepared station's files before it starts.
+struct BrokenFiles
+{
+    const char *what;
+    std::function<bool(const QString &configurationFolder)> apply;
+};
+
+bool replaceFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+}
+
+} // namespace
+
+void TestStationAttacks::brokenFilesWriteNothingOutsideTheirFolders()
+{
+    // A working folder the stations may not write into, as a service's often is.
+    QTemporaryDir working;
+    QVERIFY(working.isValid());
+    QVERIFY(replaceFile(working.filePath(QStringLiteral("present.txt")), "x"));
+    QCOMPARE(::chmod(QFile::encodeName(working.path()).constData(), 0555), 0);
+    const QStringList rootBefore = entriesBelow(QStringLiteral("/"), false);
+    const QStringList workingBefore = entriesBelow(working.path(), true);
+
+    const auto system = [](const QString &folder) { return QDir(folder).filePath(QStringLiteral("config_system.json")); };
+    const QList<BrokenFiles> cases {
+        { "a system configuration cut short",
+            [&](const QString &folder) {
+                const QByteArray whole = StationTest::fileContents(system(folder));
+                return !whole.isEmpty() && replaceFile(system(folder), whole.left(whole.size() / 2));
+            } },
+        { "random bytes for a system configuration, and no element file",
+            [&](const QString &folder) {
+                return replaceFile(system(folder), QByteArray::fromHex("8f3a00ff17e2c4") + QByteArray(300, '\x9c'))
+                    && QFile::remove(QDir(folder).filePath(QStringLiteral("elements.json")));
+            } },
+        { "an empty system configuration, and an API server file cut short",
+            [&](const QString &folder) {
+                return replaceFile(system(folder), QByteArray())
+                    && replaceFile(QDir(folder).filePath(QStringLiteral("config_api_server.json")), "{\"customizeSer");
+            } },
+        { "no system configuration", [&](const QString &folder) { return QFile::remove(system(folder)); } },
+    };
+    for (const BrokenFiles &broken : cases) {
+        Station station;
+        ProcessStation::Setup setup;
+        setup.name = QStringLiteral("ATK-BROKEN");
+        QVERIFY(station.program().prepare(setup));
+        QVERIFY2(broken.apply(station.program().configurationPath()), broken.what);
+        station.program().setWorkingDirectory(working.path());
+        QVERIFY2(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows), broken.what);
+        const qint64 windowMs = station.probe().windowMs();
+        qInfo().noquote() << QStringLiteral("[attack] %1: window %2 ms, memory %3 KiB, descriptors %4")
+                                 .arg(QLatin1String(broken.what))
+                                 .arg(windowMs)
+                                 .arg(station.probe().memoryKiB())
+                                 .arg(station.probe().descriptors());
+        QVERIFY2(windowMs >= 0 && windowMs < 1000 * StationTest::slowdown(), broken.what);
+        // It closes as it would, writing what it writes at the end.
+        QVERIFY2(station.program().terminate(), broken.what);
+    }
+
+    // Nothing was written outside the stations' folders: not at the root, not where they ran.
+    QCOMPARE(::chmod(QFile::encodeName(working.path()).constData(), 0755), 0);
+    // Other programs of the machine may change the root meanwhile: what counts is what a station writes.
+    const QStringList stationNames { QStringLiteral("sync_tracker.db"), QStringLiteral("products_database.db"),
+        QStringLiteral("productsIcons"), QStringLiteral("sequence_history.json"), QStringLiteral("config_system.json"),
+        QStringLiteral("elements.json"), QStringLiteral("usb-register.csv"), QStringLiteral("security.log"),
+        QStringLiteral("openedSequences"), QStringLiteral("stationapp") };
+    QStringList written;
+    for (const QString &entry : entriesBelow(QStringLiteral("/"), false)) {
+        const QString name = QFileInfo(entry.section(QLatin1Char(' '), 0, 0)).fileName();
+        if (!rootBefore.contains(entry)
+            && std::any_of(stationNames.cbegin(), stationNames.cend(), [&](const QString &own) { return name.startsWith(own); }))
+            written.append(entry);
+    }
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(QLatin1Char(' '))));
+    QCOMPARE(entriesBelow(working.path(), true), workingBefore);
+}
+
+void TestStationAttacks::brokenConfigurationIsSaidAndSurvived_data()
+{
+    QTest::addColumn<QByteArray>("breaking");
+    QTest::newRow("cut short") << QByteArray("cut");
+    QTest::newRow("random bytes") << QByteArray("random");
+    QTest::newRow("empty") << QByteArray("empty");
+}
+
+void TestStationAttacks::brokenConfigurationIsSaidAndSurvived()
+{
+    QFETCH(QByteArray, breaking);
+    Station station;
+    ProcessStation::Setup setup;
+    setup.name = QStringLiteral("ATK-01");
+    QVERIFY(station.start(setup));
+    // A station that ran once: its files read good are its last good versions.
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    QVERIFY(station.program().terminate());
+    const QDir configuration(station.program().configurationPath());
+    const QString system = configuration.filePath(QStringLiteral("config_system.json"));
+    QVERIFY(QFileInfo::exists(system + QStringLiteral(".last-good")));
+    const QByteArray good = StationTest::fileContents(system);
+    const QString administrator = StationTest::fileContents(QDir(station.program().root()).filePath(QStringLiteral("config/station/access_control.ini")));
+
+    const auto breakFile = [&](const QString &path) {
+        const QByteArray whole = StationTest::fileContents(path);
+        const QByteArray broken = breaking == "cut" ? whole.left(whole.size() / 2)
+            : breaking == "random"                  ? QByteArray::fromHex("8f3a00ff17e2c4") + QByteArray(500, '\x9c')
+                                                    : QByteArray();
+        return replaceFile(path, broken);
+    };
+    const auto brokenCopies = [&] {
+        return configuration.entryList({ QStringLiteral("config_system.json.broken-*") }, QDir::Files);
+    };
+
+    // Broken while the station was off: it starts on its last good version, and says so.
+    QVERIFY(breakFile(system));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    const StationProbe::Figures restored = station.probe().sample(QStringLiteral("on its last good version"));
+    QVERIFY(StationProbe::answersWithinASecond(restored));
+    StationTest::WindowDriver &window = station.program().window();
+    QVERIFY(window.waitForProperty(QStringLiteral("globalNotifier"), QString(), QStringLiteral("isOpen"), true));
+    const QString said = window.property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("message")).toString();
+    QVERIFY2(said.contains(QStringLiteral("config_system.json")) && said.contains(QStringLiteral(".broken-")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("last good")) || said.startsWith(QStringLiteral("Application_Configuration_Restored")),
+        qPrintable(said));
+    QCOMPARE(brokenCopies().size(), 1);
+    QCOMPARE(StationTest::fileContents(system), good);
+    // Its operators log in as before, and its API answers.
+    QVERIFY(station.program().logIn(StationTest::c_operatorNumber));
+    QVERIFY(station.program().terminate());
+
+    // Broken with its last good version too: the default, said, and still no first start.
+    QVERIFY(breakFile(system));
+    QVERIFY(breakFile(system + QStringLiteral(".last-good")));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    const StationProbe::Figures defaulted = station.probe().sample(QStringLiteral("on its default"));
+    QVERIFY(defaulted.windowMs >= 0 && defaulted.windowMs < 1000 * StationTest::slowdown());
+    QVERIFY(window.waitForProperty(QStringLiteral("globalNotifier"), QString(), QStringLiteral("isOpen"), true));
+    const QString saidAgain = window.property(QStringLiteral("globalNotifier"), QString(), QStringLiteral("message")).toString();
+    QVERIFY2(saidAgain.contains(QStringLiteral("config_system.json"))
+            && (saidAgain.contains(QStringLiteral("no good version")) || saidAgain.startsWith(QStringLiteral("Application_Configuration_No_Good_Version"))),
+        qPrintable(saidAgain));
+    QCOMPARE(brokenCopies().size(), 2);
+    QVERIFY(!station.output().contains(QStringLiteral("First start")));
+    QVERIFY(DConfigurationFile::isJsonObject(StationTest::fileContents(system)));
+    QCOMPARE(QString(StationTest::fileContents(QDir(station.program().root()).filePath(QStringLiteral("config/station/access_control.ini")))),
+        administrator);
+    QVERIFY(station.program().terminate());
+
+    // Moved aside, the broken file never makes the next start a first one either.
+    QVERIFY(QFile::remove(system));
+    QVERIFY(QFile::remove(system + QStringLiteral(".last-good")));
+    QVERIFY(station.startPrepared(QStringLiteral("http"), {}, AttackedStation::Readiness::WindowShows));
+    QVERIFY(!station.output().contains(QStringLiteral("First start")));
+    QVERIFY(waitUntil([&] { return QFileInfo::exists(system); }));
+    QCOMPARE(configuration.path(), QFileInfo(system).absolutePath());
 }
 
 QTEST_GUILESS_MAIN(TestStationAttacks)

@@ -108,6 +108,8 @@ public:
     void setTimings(StationTimings::Override::Entries timings) { m_folder.setTimings(timings); }
     //! Starts the program through \a launcher from the next start() on (see StationFolder::setLauncher()).
     void setLauncher(const QStringList &launcher) { m_folder.setLauncher(launcher); }
+    //! Starts the program in \a folder from the next start() on (see StationFolder::setWorkingDirectory()).
+    void setWorkingDirectory(const QString &folder) { m_folder.setWorkingDirectory(folder); }
     //! Starts the program and connects to its window; false when it did not come up.
     bool start();
     //! SIGKILL: the program ends at once, as on a power cut.

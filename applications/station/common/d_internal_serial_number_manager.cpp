@@ -1,4 +1,5 @@
 #include <station/common/d_internal_serial_number_manager.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/json/json_tools.h>
 
 #include <utilities/configuration/d_main_configuration_lock.h>
@@ -6,6 +7,7 @@
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonParseError>
 #include <QReadLocker>
@@ -106,24 +108,22 @@ bool DInternalSerialNumberManager::loadSnHistoryFromFile(const QString &filePath
         }
     }
 
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file that does not parse is moved aside and its last good version
+    // used; without one the history starts anew, never written over the broken.
+    const auto isArray = [](const QByteArray &bytes) {
+        QJsonParseError error;
+        const QJsonDocument document = JsonTools::parseDocument(bytes, &error);
+        return error.error == QJsonParseError::NoError && document.isArray();
+    };
+    const DConfigurationFile::Reading reading = DConfigurationFile::read(filePath, isArray);
+    if (reading.outcome == DConfigurationFile::Outcome::Missing) {
         D_LOG(critical) << "ERROR: cannot read file" << filePath;
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &parseError);
-    file.close();
-    if (parseError.error != QJsonParseError::NoError) {
-        D_LOG(critical) << "ERROR: The sequence history file" << filePath
-                        << "return a JSON parse error :" << parseError.errorString();
-        return false;
-    }
-    if (!document.isArray()) {
-        D_LOG(critical) << "ERROR: The sequence history file" << filePath << "is not a JSON object!";
-        return false;
-    }
+    if (reading.outcome == DConfigurationFile::Outcome::NoGoodVersion)
+        return writeHistory(filePath, QJsonDocument(QJsonArray())) == WriteResult::Written;
 
-    const QJsonArray entries = document.array();
+    const QJsonArray entries = JsonTools::parseDocument(reading.contents).array();
     for (const QJsonValue &element : entries) {
         if (!element.isObject() || !element.toObject().contains(c_historyKey))
             continue;
@@ -139,14 +139,12 @@ bool DInternalSerialNumberManager::loadSnHistoryFromFile(const QString &filePath
 DInternalSerialNumberManager::WriteResult DInternalSerialNumberManager::writeHistory(
     const QString &filePath, const QJsonDocument &document)
 {
-    // Written whole: a crash in the middle leaves the previous number, never half a file.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written whole, its last good version kept: a crash in the middle leaves
+    // the previous number, never half a file.
+    const QFileInfo folder(QFileInfo(filePath).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
         return WriteResult::CannotCreate;
-    const QByteArray bytes = document.toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !commitSaveFile(file)) {
-        file.cancelWriting();
+    if (!DConfigurationFile::write(filePath, document.toJson(QJsonDocument::Indented)))
         return WriteResult::CannotWrite;
-    }
     return WriteResult::Written;
 }

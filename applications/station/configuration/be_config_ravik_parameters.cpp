@@ -2,6 +2,7 @@
 
 #include <configuration/d_be_configuration.h>
 #include <utilities/io/d_utilities_files.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/json/json_tools.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/models/q_object_list_model.h>
@@ -188,8 +189,9 @@ void BeConfigRavikParameters::loadConfig(bool hasRavikCustomizations)
 
 void BeConfigRavikParameters::loadConfigRavik()
 {
-    QJsonObject file;
-    if (!JsonTools::readFile(configRavikFilePath(), file))
+    // Broken, the file is moved aside and its last good version used.
+    const QJsonObject file = DConfigurationFile::readObject(configRavikFilePath());
+    if (file.isEmpty())
         return;
     setIsMecanicalMode(file.value(c_modeKey).toString() == c_mechanical);
     setControlTorqueFactor(factorFromJson(file.value(c_factorKey), DefaultControlTorqueFactor));
@@ -197,8 +199,8 @@ void BeConfigRavikParameters::loadConfigRavik()
 
 void BeConfigRavikParameters::loadExceptions()
 {
-    QJsonObject file;
-    if (!JsonTools::readFile(exceptionsFilePath(), file))
+    const QJsonObject file = DConfigurationFile::readObject(exceptionsFilePath());
+    if (file.isEmpty())
         return;
     m_exceptions = file;
     rebuildColumns();

@@ -156,7 +156,8 @@ public:
         if (!notCaught(parameters))
             return;
         const QString login = parameters.value(QStringLiteral("login")).toString();
-        if (d->accessControl && d->accessControl->setUserFromId(login))
+        // Tried at once, never waited for: a code of nobody goes on as text.
+        if (d->accessControl && d->accessControl->setUserFromScan(login))
             return;
         // A badge-shaped code of nobody lands in the focused field, confirmed.
         Q_EMIT q->sigTextSetByBarcode(login.trimmed(), true);

@@ -80,7 +80,7 @@ public:
     void initialize(const QString &sequencesDirectory, const SequenceWorkspace *workspace);
     //! Whether the sequence has an identifier and a label.
     bool isValidProject() const;
-    //! Removes the folder of opened sequences, "openedSequences" of privateRuntimeFolder().
+    //! Removes the station's own folder of opened sequences, "openedSequences" of privateStationFolder().
     void deleteTempOpenedSequences();
 
     //! Starts a new, empty sequence of the sequences directory.

@@ -183,7 +183,8 @@ void SequenceGraph::deleteSequenceFile(const QString &baseName)
 
 void SequenceGraph::deleteTempOpenedSequences()
 {
-    const QString folder = privateRuntimeFolder();
+    // The station's own: other stations of the account keep theirs.
+    const QString folder = privateStationFolder();
     if (!folder.isEmpty())
         QDir(QDir(folder).filePath(QString::fromLatin1(c_openedSequencesDirName))).removeRecursively();
 }

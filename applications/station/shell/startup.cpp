@@ -8,6 +8,7 @@
 #include <trace/d_traces_manager.h>
 #include <usb_service/d_usb_service.h>
 #include <access_management/default_admin_provisioning.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/ui/keyboard_management.h>
 #include <utilities/ui/languages_management.h>
@@ -252,7 +253,11 @@ int runApplicationInit(QApplication &application, QQmlApplicationEngine &engine)
 
 int getStartingMode()
 {
-    return QFileInfo::exists(PreConfiguration::configurationFilePath()) ? c_normalStart : c_firstStart;
+    // A configuration kept aside (broken, or its last good version) is the
+    // station's own: never a first start, which would make a new one elsewhere.
+    const QString configurationFile = PreConfiguration::configurationFilePath();
+    return QFileInfo::exists(configurationFile) || DConfigurationFile::hasKeptVersions(configurationFile) ? c_normalStart
+                                                                                                         : c_firstStart;
 }
 
 bool getconfigurationDirectoryPath(QString &path, QApplication &application)

@@ -26,6 +26,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 namespace {
 
 // Where the embedded panel's compositor keeps its keyboard layout, when a
@@ -91,10 +93,26 @@ bool restartInPlace(const QByteArray &program, const std::vector<QByteArray> &ar
     return false;
 }
 
+/*!
+ * Gives the system back at once the memory of large blocks freed. By
+ * default the C library raises its threshold of blocks mapped on their own
+ * to the size of each large block freed, and keeps the next ones of that
+ * size in its heaps, which it seldom gives back: a peer that sends a few
+ * documents of megabytes, refused as they came, would leave the station
+ * larger for good. With a fixed threshold, every block above it is mapped
+ * alone and unmapped when freed.
+ */
+void keepLargeBlocksApart()
+{
+    constexpr int c_largeBlockBytes = 256 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, c_largeBlockBytes);
+}
+
 } // namespace
 
 int runStationProgram(int argc, char *argv[])
 {
+    keepLargeBlocksApart();
     QThread::currentThread()->setObjectName(QStringLiteral("MainThread"));
     // The command line as given, before Qt takes its own options out of it:
     // a restart in place gives the program the whole of it again.

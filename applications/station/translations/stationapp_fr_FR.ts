@@ -6384,5 +6384,25 @@
         <source>Spindle %1: %2</source>
         <translation>Broche %1 : %2</translation>
     </message>
+    <message id="Application_Configuration_No_Good_Version">
+        <source>%1 could not be read: it is kept as %2. It has no good version: the station uses its default.</source>
+        <translation>%1 n&apos;a pas pu être lu : il est conservé sous le nom %2. Il n&apos;en existe aucune version valide : le poste utilise sa configuration par défaut.</translation>
+    </message>
+    <message id="Application_Configuration_Missing_Restored">
+        <source>%1 was missing: its last good version, saved %2, is used.</source>
+        <translation>%1 était absent : sa dernière version valide, enregistrée le %2, est utilisée.</translation>
+    </message>
+    <message id="Application_Configuration_Restored">
+        <source>%1 could not be read: it is kept as %2, and its last good version, saved %3, is used.</source>
+        <translation>%1 n&apos;a pas pu être lu : il est conservé sous le nom %2, et sa dernière version valide, enregistrée le %3, est utilisée.</translation>
+    </message>
+    <message id="Application_Api_Server_Cannot_Listen">
+        <source>The API server cannot listen on port %1 (%2); it tries again every %3 s.</source>
+        <translation>Le serveur API ne peut pas écouter sur le port %1 (%2) ; il réessaie toutes les %3 s.</translation>
+    </message>
+    <message id="FeatureCode_Wait_before_login">
+        <source>Too many refused logins: the next one is tried in %1 s</source>
+        <translation>Trop de connexions refusées : la prochaine sera essayée dans %1 s</translation>
+    </message>
 </context>
 </TS>

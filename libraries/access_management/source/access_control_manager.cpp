@@ -143,6 +143,16 @@ bool AccessControlManager::setUserFromId(const QString &id)
     return m_users.loginFromId(id);
 }
 
+bool AccessControlManager::setUserFromScan(const QString &id)
+{
+    return m_users.loginFromScan(id);
+}
+
+bool AccessControlManager::isLoginWaiting() const
+{
+    return m_users.isLoginWaiting();
+}
+
 bool AccessControlManager::setUserFromNfc(quint64 badge)
 {
     return m_users.loginFromNfc(QString::number(badge));

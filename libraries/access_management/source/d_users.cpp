@@ -4,6 +4,7 @@
 #include <access_management/app_rights.h>
 #include <access_management/d_groups.h>
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 
 #include <QJsonArray>
 
@@ -16,6 +17,7 @@ const QString c_securityCategory = QStringLiteral("USER_CHANGED");
 constexpr int c_securityLevel = 5;
 const QString c_refusalCategory = QStringLiteral("LOGIN_REFUSED");
 constexpr int c_refusalLevel = 4;
+const QString c_throttleCategory = QStringLiteral("LOGIN_THROTTLED");
 
 bool holdsFullAccess(const QSharedPointer<DUser> &user)
 {
@@ -181,29 +183,85 @@ bool DUsers::loadEditorUser(const QString &userName)
 bool DUsers::loginFromId(const QString &number)
 {
     // Badge-only users are indexed under the empty number: typing nothing
-    // must not log one of them in.
-    const auto found = number.isEmpty() ? m_usersByNumber.cend() : m_usersByNumber.constFind(number);
-    if (found == m_usersByNumber.cend()) {
-        // Nothing typed is no attempt.
-        if (!number.isEmpty())
-            refuseLogin(QStringLiteral("ID"), QStringLiteral("no user has the identifier given"));
+    // must not log one of them in. Nothing typed is no attempt either.
+    if (number.isEmpty()) {
         setError(CeUmcUnknownUser);
         return false;
     }
-    return loginUser(found.value(), QStringLiteral("ID"));
+    if (mustWait())
+        return false;
+    const auto found = m_usersByNumber.constFind(number);
+    if (found == m_usersByNumber.cend())
+        return refuseUnknown(QStringLiteral("ID"), true);
+    return countedLogin(found.value(), QStringLiteral("ID"));
+}
+
+bool DUsers::loginFromScan(const QString &number)
+{
+    // The code goes on as text when it logs nobody in: neither waited for
+    // nor counted, and not tried while the refused logins make others wait.
+    if (number.isEmpty() || m_throttle.waitMs() > 0)
+        return false;
+    const auto found = m_usersByNumber.constFind(number);
+    if (found == m_usersByNumber.cend())
+        return refuseUnknown(QStringLiteral("ID"), false);
+    const bool loggedIn = loginUser(found.value(), QStringLiteral("ID"));
+    if (loggedIn)
+        m_throttle.accepted();
+    return loggedIn;
 }
 
 bool DUsers::loginFromNfc(const QString &badge)
 {
-    const auto found = m_usersByBadge.constFind(badge);
-    if (found == m_usersByBadge.cend()) {
-        refuseLogin(QStringLiteral("NFC"), QStringLiteral("no user has the badge given"));
-        setError(CeUmcUnknownUser);
+    if (mustWait())
         return false;
-    }
+    const auto found = m_usersByBadge.constFind(badge);
+    if (found == m_usersByBadge.cend())
+        return refuseUnknown(QStringLiteral("NFC"), true);
     if (found.value() == m_loggedIndex)
         return logout();
-    return loginUser(found.value(), QStringLiteral("NFC"));
+    return countedLogin(found.value(), QStringLiteral("NFC"));
+}
+
+bool DUsers::refuseUnknown(const QString &by, bool counted)
+{
+    refuseLogin(by, by == QLatin1String("NFC") ? QStringLiteral("no user has the badge given")
+                                               : QStringLiteral("no user has the identifier given"));
+    if (counted)
+        countRefusal();
+    setError(CeUmcUnknownUser);
+    return false;
+}
+
+bool DUsers::countedLogin(int index, const QString &by)
+{
+    const bool loggedIn = loginUser(index, by);
+    if (loggedIn)
+        m_throttle.accepted();
+    else
+        countRefusal();
+    return loggedIn;
+}
+
+bool DUsers::mustWait()
+{
+    if (m_throttle.waitMs() <= 0)
+        return false;
+    // Not tried: the right badge waits like any other.
+    setError(CeUmcWaitBeforeLogin);
+    Q_EMIT sigErrorMessage();
+    return true;
+}
+
+void DUsers::countRefusal()
+{
+    if (!m_throttle.refused())
+        return;
+    // Once a series: the waits that follow are its consequence.
+    securityLog(c_refusalLevel, c_throttleCategory,
+        QStringLiteral("%1 refused logins in a row: each further login waits longer, %2 s at first")
+            .arg(m_throttle.refusalsInARow())
+            .arg(LoginThrottle::c_firstWaitMs / 1000));
 }
 
 bool DUsers::loginUser(int index, const QString &by)
@@ -599,6 +657,10 @@ QString DUsers::getErrorMessage() const
     case CeUmcDefaultAdminRestored:
         //% "The default administrator has been restored"
         return qtTrId("FeatureCode_Default_administrator_restored");
+    case CeUmcWaitBeforeLogin:
+        //% "Too many refused logins: the next one is tried in %1 s"
+        return UserText::filled(QT_TRID_NOOP("FeatureCode_Wait_before_login"),
+            { QString::number((m_throttle.waitMs() + 999) / 1000) });
     case CeUmcNone:
         break;
     }

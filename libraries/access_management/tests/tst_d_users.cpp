@@ -164,6 +164,48 @@ private Q_SLOTS:
         QCOMPARE(changed.at(3).at(0).toString(), QString());
     }
 
+    void refusedLoginsInARowMakeTheNextOnesWait()
+    {
+        load({ user("Fred", "1", "F"), user("Alice", "100", "O", "77") });
+        qint64 now = 1000;
+        m_users->loginThrottle() = LoginThrottle([&now] { return now; });
+        StationTest::LogCapture log;
+
+        // Wrong identifiers and badges at machine speed: the first few are tried and refused...
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(i % 2 ? !m_users->loginFromId(QString::number(900 + i)) : !m_users->loginFromNfc(QString::number(i)));
+        QCOMPARE(log.count(QStringLiteral("LOGIN_REFUSED")), LoginThrottle::c_freeRefusals);
+        // ... the security log says once that logins wait, and the right one straight after is not tried.
+        QCOMPARE(log.count(QStringLiteral("LOGIN_THROTTLED")), 1);
+        QVERIFY(shownMessages([&] { QVERIFY(!m_users->loginFromId("100")); }).value(0).startsWith(QStringLiteral("FeatureCode_Wait_before_login")));
+        QVERIFY(!m_users->loginFromNfc("77"));
+        QVERIFY(m_users->isLoginWaiting());
+        QVERIFY(!m_users->loggedUser());
+        // A scanned code that would go on as text is not tried meanwhile either, nor counted.
+        QVERIFY(!m_users->loginFromScan("100"));
+
+        // Once the wait is over, the right one logs in and the series ends.
+        now += LoginThrottle::c_firstWaitMs;
+        QVERIFY(m_users->loginFromId("100"));
+        QCOMPARE(m_users->loggedUser()->getName(), QStringLiteral("Alice"));
+        QVERIFY(!m_users->isLoginWaiting());
+        QCOMPARE(m_users->loginThrottle().refusalsInARow(), 0);
+    }
+
+    void scannedCodesAreNeverCountedNorWaitedFor()
+    {
+        load({ user("Fred", "1", "F"), user("Alice", "100", "O") });
+        qint64 now = 1000;
+        m_users->loginThrottle() = LoginThrottle([&now] { return now; });
+        // Codes of nobody, scanned at a scanner's pace or faster: they go on as text, none is counted.
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(!m_users->loginFromScan(QStringLiteral("AB%1").arg(1000 + i)));
+        QCOMPARE(m_users->loginThrottle().refusalsInARow(), 0);
+        QVERIFY(!m_users->isLoginWaiting());
+        QVERIFY(m_users->loginFromScan("100"));
+        QCOMPARE(m_users->loggedUser()->getName(), QStringLiteral("Alice"));
+    }
+
     void logoutOfNobodyWritesNoEvent()
     {
         load({ user("Fred", "1", "F") });

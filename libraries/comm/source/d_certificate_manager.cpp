@@ -1,4 +1,5 @@
 #include <comm/d_certificate_manager.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/json/json_tools.h>
 
 #include "d_certificate_manager_p.h"
@@ -102,23 +103,17 @@ void DCertificateManagerPrivate::initialize()
 
 void DCertificateManagerPrivate::loadModeConfig()
 {
-    QFile file(configFile);
-    if (!file.exists()) {
+    // A file that does not parse is moved aside and its last good version used.
+    DConfigurationFile::Outcome outcome = DConfigurationFile::Outcome::Missing;
+    const QJsonObject object = DConfigurationFile::readObject(configFile, &outcome);
+    if (outcome == DConfigurationFile::Outcome::Missing) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: No configuration file, using defaults";
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to open config file:" << file.errorString();
+    if (outcome == DConfigurationFile::Outcome::NoGoodVersion) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to parse config, moved aside: using defaults";
         return;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &parseError);
-    file.close();
-    if (parseError.error != QJsonParseError::NoError) {
-        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to parse config:" << parseError.errorString();
-        return;
-    }
-    const QJsonObject object = document.object();
     if (object.value(c_modeKey).toString(QStringLiteral("default")) == QLatin1String("custom")) {
         setMode(DCertificateManager::CustomMode);
         customCaFileName = fileNameFrom(object, c_caFileKey, QStringLiteral("ca.crt"));
@@ -148,15 +143,9 @@ bool DCertificateManagerPrivate::saveModeConfig(CertificateMode savedMode)
     }
     QDir().mkpath(QFileInfo(configFile).absolutePath());
 
-    // Whole or not at all: a torn file would cost the mode at the next start.
-    QSaveFile file(configFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to save config:" << file.errorString();
-        return false;
-    }
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    if (!commitSaveFile(file)) {
-        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to save config:" << file.errorString();
+    // Whole or not at all, its last good version kept: a torn file would cost the mode at the next start.
+    if (!DConfigurationFile::write(configFile, QJsonDocument(object).toJson(QJsonDocument::Indented))) {
+        D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to save config" << configFile;
         return false;
     }
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Configuration saved";

@@ -1,4 +1,5 @@
 #include "d_connection_manager_p.h"
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/json/json_tools.h>
 
 #include <comm/d_password_crypto.h>
@@ -40,19 +41,21 @@ DConnectionManagerPrivate::FileReading DConnectionManagerPrivate::readJsonObject
                                                                                   QVariantMap *content,
                                                                                   QString *parseError)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return FileReading::NotOpened;
-    QJsonParseError error;
-    const QJsonDocument document = JsonTools::parseDocument(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        *parseError = error.errorString();
+    // A file that does not parse is moved aside and its last good version
+    // used: never read as empty and then written over.
+    const DConfigurationFile::Reading reading = DConfigurationFile::read(path);
+    switch (reading.outcome) {
+    case DConfigurationFile::Outcome::Read:
+    case DConfigurationFile::Outcome::RestoredLastGood:
+        *content = JsonTools::parseDocument(reading.contents).object().toVariantMap();
+        return FileReading::Read;
+    case DConfigurationFile::Outcome::NoGoodVersion:
+        *parseError = QStringLiteral("no JSON object; moved aside, without a good version");
         return FileReading::NotJson;
+    case DConfigurationFile::Outcome::Missing:
+        break;
     }
-    if (!document.isObject())
-        return FileReading::NotAnObject;
-    *content = document.object().toVariantMap();
-    return FileReading::Read;
+    return FileReading::NotOpened;
 }
 
 QString DConnectionManagerPrivate::unscrambledPassword(const QString &stored, const QString &serviceName)

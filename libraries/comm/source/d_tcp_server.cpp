@@ -338,6 +338,10 @@ qint64 DTcpServerPrivate::oldestHandshakeAge() const
 
 void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
 {
+    // Until it is taken, a connection's peer fills its own connection, not
+    // the station's memory: a taker that leaves it waiting (at its own
+    // limit) would otherwise hold whatever the peer sends meanwhile.
+    socket->setReadBufferSize(DTcpServer::c_pendingReadBufferSize);
     addPendingConnection(socket);
     ++readyCount;
     updateAccepting();
@@ -680,6 +684,8 @@ QTcpSocket *DTcpServer::nextPendingConnection()
     QTcpSocket *socket = d->nextPendingConnection();
     int heldBack = 0;
     if (socket) {
+        // The taker bounds what it reads as it likes; Qt's default is no bound.
+        socket->setReadBufferSize(0);
         d->connectionTaken();
         if (d->allowConnectionLine("handed over", &heldBack)) {
             D_LOG(debug) << c_serviceTag << "[DTcpServer] Returning ready socket:" << "type:"

@@ -9,6 +9,8 @@
 #include <test_support/tls/tls_test_server.h>
 #include <test_support/wait_helpers.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
@@ -96,10 +98,11 @@ void TestCertificateManager::configFileSetsTheMode_data()
                             << "DCertificateManager: Loaded configuration, mode: default";
     QTest::newRow("empty object") << QByteArray("{}") << true << int(DCertificateManager::DefaultMode)
                                   << "DCertificateManager: Loaded configuration, mode: default";
+    // A file that does not parse is kept aside, never read as empty and written over.
     QTest::newRow("array") << QByteArray(R"(["custom"])") << true << int(DCertificateManager::DefaultMode)
-                           << "DCertificateManager: Loaded configuration, mode: default";
+                           << "DCertificateManager: Failed to parse config, moved aside";
     QTest::newRow("not JSON") << QByteArray("{mode: custom") << true << int(DCertificateManager::DefaultMode)
-                              << "DCertificateManager: Failed to parse config:";
+                              << "DCertificateManager: Failed to parse config, moved aside";
     // The file as a switch writes it: mode, file names, scrambled password.
     QTest::newRow("custom") << QByteArray() << true << int(DCertificateManager::CustomMode)
                             << "DCertificateManager: Loaded configuration, mode: custom";
@@ -127,7 +130,14 @@ void TestCertificateManager::configFileSetsTheMode()
     QCOMPARE(manager->isDefaultMode(), mode == DCertificateManager::DefaultMode);
     QVERIFY2(log.contains(line), qPrintable(line));
     QVERIFY(!log.contains(QStringLiteral("falling back to default mode")));
-    QCOMPARE(CertificatesDirectory::readFile(directory.configPath()), before);
+    if (line.contains(QStringLiteral("moved aside"))) {
+        const QFileInfo config(directory.configPath());
+        const QStringList kept = config.absoluteDir().entryList({ config.fileName() + QStringLiteral(".broken-*") }, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(CertificatesDirectory::readFile(config.absoluteDir().filePath(kept.first())), before);
+    } else {
+        QCOMPARE(CertificatesDirectory::readFile(directory.configPath()), before);
+    }
     QCOMPARE(manager->customCertsPath(), directory.customPath());
 }
 

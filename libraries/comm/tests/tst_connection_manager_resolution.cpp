@@ -342,12 +342,13 @@ void TestConnectionManagerResolution::unreadableFiles_data()
     QTest::addColumn<QString>("readLine"); // empty: read silently
     QTest::addColumn<QString>("loadLine");
 
+    // A file that does not parse is moved aside at its first read: the next finds none.
     QTest::newRow("array") << QByteArray(R"([{"customizeService": true, "port": 9000}])")
                            << "DConnectionManager: Invalid JSON in"
-                           << "DConnectionManager: Invalid JSON format in";
+                           << "DConnectionManager: Cannot open configuration file";
     QTest::newRow("broken") << QByteArray(R"({"customizeService": true, "port": )")
                             << "DConnectionManager: Invalid JSON in"
-                            << "DConnectionManager: JSON parse error in";
+                            << "DConnectionManager: Cannot open configuration file";
     QTest::newRow("missing") << QByteArray() << QString() << "DConnectionManager: Cannot open configuration file";
 }
 
@@ -368,6 +369,12 @@ void TestConnectionManagerResolution::unreadableFiles()
     } else {
         QCOMPARE(log.count(readLine), 1);
         QCOMPARE(log.linesContaining(readLine).first().text.contains(path), true);
+        // Kept aside as it was, never read as empty and written over.
+        const QStringList kept = QDir(m_base).entryList({ QStringLiteral("config_api_server.json.broken-*") }, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile copy(QDir(m_base).filePath(kept.first()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), content);
     }
     // Resolution goes on as if there were no file.
     QCOMPARE(m_manager->servicePort(QStringLiteral("api_server")), quint16(8080));

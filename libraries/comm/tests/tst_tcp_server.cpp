@@ -140,6 +140,7 @@ private slots:
     void connectionLinesAreBoundedInAFlood();
     void destroyingTheServerDestroysTakenSockets();
     void maxPendingConnectionsHoldsBackAcceptingUntilTaken();
+    void aConnectionNotTakenReadsABoundedPart();
     void listenBacklogIsWhatTheSystemQueues();
     void refusedSettings_data();
     void refusedSettings();
@@ -396,6 +397,36 @@ void TestTcpServer::maxPendingConnectionsHoldsBackAcceptingUntilTaken()
     QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), StationTest::c_eventuallyMs);
     QVERIFY(server.nextPendingConnection());
     delete first;
+}
+
+void TestTcpServer::aConnectionNotTakenReadsABoundedPart()
+{
+    DTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket *client = connectClient(server, this);
+    QVERIFY(client);
+    // The connection waiting to be taken, as the server holds it.
+    QTcpSocket *waiting = server.findChild<QTcpSocket *>();
+    QVERIFY(waiting);
+
+    // The peer sends far more than the system's buffers hold while nobody takes the connection.
+    const QByteArray bulk(32 * 1024 * 1024, 'x');
+    client->write(bulk);
+    QVERIFY(StationTest::waitUntil([&] { return waiting->bytesAvailable() >= DTcpServer::c_pendingReadBufferSize; }));
+    // It reads no further: the rest waits in the system, and at the peer.
+    QVERIFY(!StationTest::waitUntil([&] { return waiting->bytesAvailable() > DTcpServer::c_pendingReadBufferSize; }, 300));
+    QVERIFY(client->bytesToWrite() > 0);
+
+    // Taken, it reads on without a bound of the server's: everything arrives.
+    QTcpSocket *socket = server.nextPendingConnection();
+    QCOMPARE(socket, waiting);
+    QCOMPARE(socket->readBufferSize(), qint64(0));
+    qint64 received = 0;
+    QVERIFY(StationTest::waitUntil([&] {
+        received += socket->readAll().size();
+        return received == bulk.size();
+    }));
+    delete client;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <utilities/ui/date_time.h>
 #include <utilities/ui/gui_engine.h>
 #include <utilities/io/d_utilities_files.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/json/json_tools.h>
 #include <utilities/ui/keyboard_management.h>
 #include <utilities/ui/languages_management.h>
@@ -106,10 +107,8 @@ QStringList syncPatternsOf(const QJsonObject &document, const QStringList &inFor
 
 QJsonObject readConfigurationFile(const QString &configurationDirectoryPath, const QString &configurationFileName)
 {
-    QJsonObject document;
-    if (!JsonTools::readFile(configurationDirectoryPath + QLatin1Char('/') + configurationFileName, document))
-        return QJsonObject();
-    return document;
+    // Broken, it is moved aside and its last good version takes its place.
+    return DConfigurationFile::readObject(entryPath(configurationDirectoryPath, configurationFileName), nullptr, true);
 }
 
 // A copy of the shared document, so that the reader holds the lock only as
@@ -240,11 +239,19 @@ DBeConfiguration::~DBeConfiguration()
 
 QJsonObject DBeConfiguration::getMainConfig(const QString &configurationFileName) const
 {
-    QJsonObject document;
-    if (!JsonTools::readFile(m_configurationDirectoryPath + QLatin1Char('/') + configurationFileName, document)) {
-        D_LOG(critical) << "ERROR: Main configuration is not available!";
-        return QJsonObject();
+    const QString path = entryPath(m_configurationDirectoryPath, configurationFileName);
+    DConfigurationFile::Outcome outcome = DConfigurationFile::Outcome::Missing;
+    QJsonObject document = DConfigurationFile::readObject(path, &outcome, true);
+    // Broken and moved aside (by this read, or by the one of the settings
+    // before it) with no good version: the station runs on its default,
+    // written for its next start, and the screen says so.
+    if (outcome == DConfigurationFile::Outcome::NoGoodVersion
+        || (outcome == DConfigurationFile::Outcome::Missing && DConfigurationFile::hasKeptVersions(path))) {
+        if (JsonTools::readFile(PreConfiguration::defaultConfigurationFilePath(), document))
+            JsonTools::writeFile(path, document);
     }
+    if (document.isEmpty())
+        D_LOG(critical) << "ERROR: Main configuration is not available!";
     return document;
 }
 
@@ -458,7 +465,7 @@ bool DBeConfiguration::saveSettings(QJsonObject &target)
     target.remove(c_hidden);
     // Replaced whole or not at all: a failure or a power cut mid-write must
     // never leave the station with a torn configuration.
-    if (!JsonTools::writeFile(m_configurationDirectoryPath + QLatin1Char('/') + m_configurationFileName, target)) {
+    if (!JsonTools::writeFile(entryPath(m_configurationDirectoryPath, m_configurationFileName), target)) {
         D_LOG(critical) << "ERROR: Couldn't open save file.";
         return false;
     }

@@ -665,7 +665,9 @@ void TestBeConfiguration::saveFailureOnFullDiskKeepsTheFile()
     QFile file(mountPoint + QStringLiteral("/config_system.json"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), previous);
-    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList { "config_system.json" });
+    // Beside it only its last good version, which its read kept.
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ "config_system.json", "config_system.json.last-good" }));
 }
 
 void TestBeConfiguration::usersAreLoadedAndSaved()

@@ -70,6 +70,8 @@ DInformationServer::DInformationServer(const QVariantMap &parameters, QObject *p
     m_resultsServer->moveToThread(m_resultsThread);
     connect(m_resultsServer, &ResultsServer::sigServerReady, this, &DInformationServer::sltResultsServerReady);
     connect(m_resultsServer, &ResultsServer::sigNewConfigLoaded, this, &DInformationServer::sigNewConfigLoaded);
+    connect(m_resultsServer, &ResultsServer::sigListeningChanged, this,
+            &DInformationServer::sigApiServerListeningChanged);
     connect(this, &DInformationServer::sigCheckTargetIp, m_resultsServer, &ResultsServer::sltCheckTargetIp);
     connect(m_resultsServer, &ResultsServer::sigSendTargetStatus, this, &DInformationServer::sigRecieveTargetStatus);
     connect(m_resultsServer, &ResultsServer::sigStartSequence, this, &DInformationServer::sigStartSequence);

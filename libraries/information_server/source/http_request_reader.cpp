@@ -1,5 +1,6 @@
 #include <information_server/http_request_reader.h>
 
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -53,10 +54,19 @@ QByteArray HttpRequestReader::body() const
     return m_body;
 }
 
+bool HttpRequestReader::isFileBody() const
+{
+    // As the routes read it: the type alone, in any letter case.
+    return header(QStringLiteral("Content-Type")).toLower() == QLatin1String("application/octet-stream");
+}
+
 HttpRequestReader::Outcome HttpRequestReader::read(const QByteArray &bytes)
 {
     if (m_outcome != Outcome::Incomplete)
         return m_outcome;
+    // A body that goes to its device never passes through the buffer.
+    if (m_bodyDevice)
+        return writeBody(bytes.constData(), bytes.size());
     m_buffer += bytes;
 
     if (!m_hasHead) {
@@ -74,6 +84,14 @@ HttpRequestReader::Outcome HttpRequestReader::read(const QByteArray &bytes)
         const Outcome head = readHead(headerEnd);
         if (head != Outcome::Incomplete)
             return finish(head);
+        if (m_bodyDeviceProvider)
+            m_bodyDevice = m_bodyDeviceProvider(*this);
+        if (m_bodyDevice) {
+            // The body's first bytes came with the head: they go first.
+            const QByteArray first = m_buffer.mid(m_bodyStart);
+            m_buffer.clear();
+            return writeBody(first.constData(), first.size());
+        }
     }
 
     const qint64 requestEnd = m_bodyStart + m_bodyLength;
@@ -111,8 +129,9 @@ HttpRequestReader::Outcome HttpRequestReader::readHead(int headerEnd)
     if (hasConflictingLengths(m_contentLengths))
         return Outcome::ConflictingLengths;
 
-    // Each route has its own bound, and a request is held whole in one byte array.
-    m_bodyBound = qMin(m_limits.maxBodySize(m_method, m_path),
+    // Each route has its own bound, and a request is held whole in one byte
+    // array unless its body goes to a device; a document is parsed whole.
+    m_bodyBound = qMin(m_limits.maxBodySize(m_method, m_path, isFileBody()),
                        qint64(std::numeric_limits<int>::max()) - InformationServerSettings::c_maxHeaderBlockSize);
     const QString length = m_contentLengths.isEmpty() ? QString() : m_contentLengths.first().trimmed();
     bool ok = false;
@@ -128,6 +147,18 @@ HttpRequestReader::Outcome HttpRequestReader::readHead(int headerEnd)
     m_hasHead = true;
     m_bodyStart = headerEnd + c_headerEndSize;
     return Outcome::Incomplete;
+}
+
+HttpRequestReader::Outcome HttpRequestReader::writeBody(const char *bytes, qint64 size)
+{
+    const qint64 wanted = qMin(size, m_bodyLength - m_bodyWritten);
+    if (wanted > 0 && m_bodyDevice->write(bytes, wanted) != wanted)
+        return finish(Outcome::BodyNotStored);
+    m_bodyWritten += qMax<qint64>(wanted, 0);
+    if (m_bodyWritten < m_bodyLength)
+        return Outcome::Incomplete;
+    m_moreFollows = size > wanted;
+    return finish(Outcome::Complete);
 }
 
 HttpRequestReader::Outcome HttpRequestReader::finish(Outcome outcome)

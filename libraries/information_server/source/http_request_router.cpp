@@ -1,6 +1,9 @@
 #include <information_server/results_server_worker.h>
 
+#include "spooled_upload.h"
+
 #include <comm/d_http_client.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/json/json_tools.h>
 
@@ -101,14 +104,26 @@ void ResultsServer::handleReaderOutcome(QTcpSocket *socket, Connection *record, 
         sendRefusalBeforeBody(socket, 413, CeApiInvalidSequenceInformation);
         return;
     }
+    case HttpRequestReader::Outcome::BodyNotStored: {
+        QString tail;
+        if (mayWarn(socket, QStringLiteral("not stored"), &tail))
+            D_LOG(critical) << "[ResultsServer] ERROR: The upload could not be written to its temporary file:"
+                            << (record->spool ? record->spool->errorString() : QString()) << qUtf8Printable(tail);
+        sendRefusalBeforeBody(socket, 500, CeApiInternalError);
+        return;
+    }
     case HttpRequestReader::Outcome::Incomplete:
     case HttpRequestReader::Outcome::Complete:
         break;
     }
     if (!reader.hasHead())
         return;
+    if (record->spoolFailed) {
+        sendRefusalBeforeBody(socket, 500, CeApiInternalError);
+        return;
+    }
 
-    // Large bodies are held whole in memory: only a few are read at a time.
+    // Large bodies are held whole in memory, or written to disk: only a few are read at a time.
     if (reader.bodyLength() > m_limits.maxCommandBodySize() && !record->upload) {
         const int uploads = uploadsBeingRead();
         if (uploads >= m_limits.maxConcurrentUploads()) {
@@ -149,12 +164,15 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
 
     const QUrl url(target, QUrl::TolerantMode);
     QVariantMap params;
+    // A file upload already on disk; the connection's record may go while the route runs.
+    const Connection *record = connection(socket);
+    const std::shared_ptr<QTemporaryFile> spool = record ? record->spool : nullptr;
 
     if (method == QLatin1String("GET")) {
         const QList<QPair<QString, QString>> items = QUrlQuery(url).queryItems();
         for (const auto &item : items)
             params.insert(item.first, item.second);
-    } else if (method == QLatin1String("POST") && !body.isEmpty()) {
+    } else if (method == QLatin1String("POST") && (!body.isEmpty() || spool)) {
         const QString contentType = headerValue(headers, QStringLiteral("Content-Type")).toLower();
         if (contentType == QLatin1String("application/octet-stream")) {
             const QString fileName = DHttpClient::fileNameFromContentDisposition(
@@ -164,7 +182,10 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
                 sendErrorResponse(socket, 400, CeApiInvalidSequenceInformation);
                 return;
             }
-            params.insert(QStringLiteral("file"), body);
+            if (spool)
+                params.insert(QStringLiteral("file"), QVariant::fromValue(SpooledUpload { spool }));
+            else
+                params.insert(QStringLiteral("file"), body);
             params.insert(QStringLiteral("fileName"), fileName);
         } else if (!contentType.isEmpty() && !contentType.startsWith(QLatin1String("application/json"))) {
             D_LOG(critical) << "[ResultsServer] ERROR: Unsupported Content-Type:" << contentType;
@@ -196,6 +217,31 @@ void ResultsServer::dispatchRequest(QTcpSocket *socket, const QString &method, c
         return;
     }
     (this->*handler)(socket, params);
+}
+
+QIODevice *ResultsServer::spoolUpload(QTcpSocket *socket, const HttpRequestReader &reader)
+{
+    Connection *record = connection(socket);
+    // A worker without its folder (a test's) holds the body as before; the route refuses it.
+    if (!record || m_sequencesDirectoryPath.isEmpty() || reader.method() != QLatin1String("POST")
+        || !isUploadCommand(reader.path().mid(1)) || !reader.isFileBody() || reader.bodyLength() <= 0)
+        return nullptr;
+    // One refused for the number of uploads at a time is answered so at once.
+    if (reader.bodyLength() > m_limits.maxCommandBodySize() && uploadsBeingRead() >= m_limits.maxConcurrentUploads())
+        return nullptr;
+    // Hidden, beside the targets: neither listed nor mirrored, and renamed into its place in one step.
+    auto spool = std::make_shared<QTemporaryFile>(entryPath(m_sequencesDirectoryPath, QStringLiteral(".upload-XXXXXX")));
+    if (!spool->open()) {
+        D_LOG(critical) << "[ResultsServer] ERROR: No temporary file for an upload in the sequences folder"
+                        << m_sequencesDirectoryPath << spool->errorString();
+        record->spoolFailed = true;
+        return nullptr;
+    }
+    // Named now (an unnamed file of the system's would be named only at the end): what is on
+    // its way can be seen on the disk, and is removed with the connection.
+    D_LOG(debug) << "[ResultsServer] Upload of" << reader.bodyLength() << "bytes into" << spool->fileName();
+    record->spool = spool;
+    return spool.get();
 }
 
 void ResultsServer::registerRoutes()

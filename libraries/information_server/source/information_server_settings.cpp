@@ -59,6 +59,8 @@ const std::vector<Setting> &settingsTable()
         { S::c_keyWarningWindowMs, &applyInt<&S::setWarningWindowMs> },
         { S::c_keyListenBacklog, &applyInt<&S::setListenBacklog> },
         { S::c_keyApiReplacementAgeMs, &applyInt<&S::setApiReplacementAgeMs> },
+        { S::c_keyListenRetryMs, &applyInt<&S::setListenRetryMs> },
+        { S::c_keyMaxJsonBodySize, &applyBytes<&S::setMaxJsonBodySize> },
     };
     return table;
 }
@@ -103,6 +105,8 @@ const QString InformationServerSettings::c_keyWarningBurst = QStringLiteral("war
 const QString InformationServerSettings::c_keyWarningWindowMs = QStringLiteral("warningWindowMs");
 const QString InformationServerSettings::c_keyListenBacklog = QStringLiteral("listenBacklog");
 const QString InformationServerSettings::c_keyApiReplacementAgeMs = QStringLiteral("apiReplacementAgeMs");
+const QString InformationServerSettings::c_keyListenRetryMs = QStringLiteral("listenRetryMs");
+const QString InformationServerSettings::c_keyMaxJsonBodySize = QStringLiteral("maxJsonBodySize");
 
 QString InformationServerSettings::fileName()
 {
@@ -140,13 +144,15 @@ InformationServerSettings InformationServerSettings::withOverrides(const QVarian
     return settings;
 }
 
-qint64 InformationServerSettings::maxBodySize(const QString &method, const QString &path) const
+qint64 InformationServerSettings::maxBodySize(const QString &method, const QString &path, bool isFile) const
 {
+    qint64 bound = m_maxCommandBodySize;
     if (method == QLatin1String("POST") && path == QLatin1String("/uploadSequence"))
-        return m_maxRequestBodySize;
-    if (method == QLatin1String("POST") && path == QLatin1String("/uploadElements"))
-        return m_maxElementsBodySize;
-    return m_maxCommandBodySize;
+        bound = m_maxRequestBodySize;
+    else if (method == QLatin1String("POST") && path == QLatin1String("/uploadElements"))
+        bound = m_maxElementsBodySize;
+    // A document is parsed whole, with several times its size in memory.
+    return isFile ? bound : qMin(bound, m_maxJsonBodySize);
 }
 
 namespace {
@@ -178,3 +184,5 @@ void InformationServerSettings::setWarningBurst(int count) { setPositive(m_warni
 void InformationServerSettings::setWarningWindowMs(int ms) { setPositive(m_warningWindowMs, ms); }
 void InformationServerSettings::setListenBacklog(int count) { setPositive(m_listenBacklog, count); }
 void InformationServerSettings::setApiReplacementAgeMs(int ms) { setPositive(m_apiReplacementAgeMs, ms); }
+void InformationServerSettings::setListenRetryMs(int ms) { setPositive(m_listenRetryMs, ms); }
+void InformationServerSettings::setMaxJsonBodySize(qint64 bytes) { setPositive(m_maxJsonBodySize, bytes); }

@@ -1,5 +1,6 @@
 #include <information_server/modbus_server_worker.h>
 
+#include "listen_retry.h"
 #include "modbus_status_connection.h"
 #include "peer_warnings.h"
 #include <information_server/read_only_modbus_server.h>
@@ -57,7 +58,7 @@ ModbusServer::ModbusServer(QObject *parent)
     , m_modbusDevice(new ReadOnlyModbusTcpServer(this))
     , m_port(listenPort())
     , m_server(new DTcpServer(this))
-    , m_replacementTimer(new QTimer(this))
+    , m_listenRetry(new ListenRetry(QStringLiteral("[ModbusServer]"), QStringLiteral("the status registers"), this))
     , m_limits(InformationServerSettings::station())
     , m_warnings(std::make_shared<PeerWarnings>(m_limits))
 {
@@ -68,10 +69,12 @@ ModbusServer::ModbusServer(QObject *parent)
     m_modbusDevice->setServerAddress(c_serverAddress);
     m_server->setMaxPendingConnections(c_maxWaitingConnections);
     connect(m_server, &DTcpServer::newConnection, this, &ModbusServer::takeConnections);
-    connect(m_server, &DTcpServer::errorOccurred, this,
-        [this](const QString &error) { D_LOG(warning) << "[ModbusServer] WARNING:" << qUtf8Printable(error); });
-    m_replacementTimer->setSingleShot(true);
-    connect(m_replacementTimer, &QTimer::timeout, this, &ModbusServer::takeConnections);
+    connect(m_server, &DTcpServer::errorOccurred, this, [this](const QString &error) {
+        m_lastServerError = error;
+        // A port tried again is told by the retry, at a bounded rate.
+        if (m_listenRetry->attempts() <= 1 || m_server->isListening())
+            D_LOG(warning) << "[ModbusServer] WARNING:" << qUtf8Printable(error);
+    });
 
     m_commands.insert(QStringLiteral("sequenceStatus"), &ModbusServer::applySequenceStatus);
     m_commands.insert(QStringLiteral("currentStepIndex"), &ModbusServer::applyCurrentStepIndex);
@@ -143,14 +146,30 @@ ModbusServer::~ModbusServer()
 
 void ModbusServer::sltStartServer()
 {
+    // Another program may hold the port for a while: it is tried again
+    // until it opens, and the registers are served from then on.
+    m_listenRetry->start([this](quint16 *port, QString *reason) { return listenOnce(port, reason); },
+        m_limits.listenRetryMs());
+}
+
+bool ModbusServer::listenOnce(quint16 *port, QString *reason)
+{
+    *port = m_port;
+    m_lastServerError.clear();
     if (!m_server->listen(QHostAddress(c_listenAddress), m_port)) {
-        // The reason came just before, from the server's own warning; the
-        // port says which one is taken (another station, another program).
-        const QString message = QStringLiteral("[ModbusServer] ERROR: Modbus server connection error, ip = %1, port = %2")
-                                    .arg(c_listenAddress)
-                                    .arg(m_port);
-        D_LOG(critical) << qUtf8Printable(message);
-        return;
+        *reason = m_lastServerError;
+        if (m_listenRetry->attempts() <= 1) {
+            // The reason came just before, from the server's own warning; the
+            // port says which one is taken (another station, another program).
+            // The station's messages show it: plant systems read nothing meanwhile.
+            const QString message
+                = QStringLiteral("CRITICAL: [ModbusServer] ERROR: Modbus server connection error, ip = %1, port = %2; tried again every %3 s")
+                      .arg(c_listenAddress)
+                      .arg(m_port)
+                      .arg(m_limits.listenRetryMs() / 1000.0);
+            D_LOG(critical) << qUtf8Printable(message);
+        }
+        return false;
     }
 
     m_modbusDevice->setMap(ReadOnlyModbusTcpServer::statusRegisterMap());
@@ -158,11 +177,22 @@ void ModbusServer::sltStartServer()
     for (int address : { CeRegSequenceRunning, CeRegLastRunResult, CeRegLastStepStatus, CeRegStepType,
                          CeRegCurrentStepIndex })
         writeRegister(address, 0);
+    // What the station published while the port was taken.
+    if (!m_status.isEmpty())
+        sltUpdateStatus(m_status);
     emit sigServerReady();
+    return true;
+}
+
+bool ModbusServer::isListening() const
+{
+    return m_server->isListening();
 }
 
 void ModbusServer::sltUpdateStatus(const QVariantMap &data)
 {
+    // The whole status comes each time: what a port opened late shows first.
+    m_status = data;
     // The map's own order is ascending: "currentStepIndex", "lastStepStatus",
     // "sequenceStatus", "stepType". The registers depend on it: the sequence
     // status clears the step index unless the run is going on, and clears the
@@ -225,11 +255,13 @@ void ModbusServer::writeRegister(int address, quint16 value)
 void ModbusServer::takeConnections()
 {
     while (m_server->hasPendingConnections()) {
-        if (m_connections.size() >= m_limits.maxModbusConnections() && !replaceSilentConnection())
-            return;
         QTcpSocket *socket = m_server->nextPendingConnection();
         if (!socket)
             continue;
+        if (m_connections.size() >= m_limits.maxModbusConnections() && !replaceSilentConnection()) {
+            refuseConnection(socket);
+            continue;
+        }
         ModbusStatusConnection::Limits limits;
         limits.idleTimeoutMs = m_limits.modbusIdleTimeoutMs();
         limits.maxUnsentBytes = m_limits.modbusMaxUnsentBytes();
@@ -243,6 +275,25 @@ void ModbusServer::takeConnections()
     }
 }
 
+void ModbusServer::refuseConnection(QTcpSocket *socket)
+{
+    // Every client asked lately: the newcomer is closed at once, before a
+    // byte of it is read. Left waiting, it would hold its place in the
+    // system's queue, and a client that connects again and again, never
+    // reading, would make the station hold whatever it sends meanwhile.
+    const QHostAddress peer = socket->peerAddress();
+    QString heldBack;
+    if (m_warnings->allow(QStringLiteral("refused"), peer, &heldBack)) {
+        D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size()
+                       << "clients served, the limit, none silent for"
+                       << InformationServerSettings::c_replacementAgeMs << "ms: client"
+                       << qUtf8Printable(QStringLiteral("%1:%2").arg(peer.toString()).arg(socket->peerPort()))
+                       << "refused" << qUtf8Printable(heldBack);
+    }
+    socket->abort();
+    socket->deleteLater();
+}
+
 bool ModbusServer::replaceSilentConnection()
 {
     ModbusStatusConnection *silentLongest = nullptr;
@@ -253,12 +304,8 @@ bool ModbusServer::replaceSilentConnection()
     if (!silentLongest)
         return false;
     const qint64 silentMs = silentLongest->silentForMs();
-    if (silentMs < InformationServerSettings::c_replacementAgeMs) {
-        // Every client asked lately: the newcomer waits until one may give way.
-        if (!m_replacementTimer->isActive())
-            m_replacementTimer->start(int(InformationServerSettings::c_replacementAgeMs - silentMs) + 1);
+    if (silentMs < InformationServerSettings::c_replacementAgeMs)
         return false;
-    }
     QString heldBack;
     if (m_warnings->allow(QStringLiteral("replaced"), silentLongest->peerAddress(), &heldBack)) {
         D_LOG(warning) << "[ModbusServer] WARNING:" << m_connections.size() << "clients served, the limit: client"

@@ -5,10 +5,12 @@
 #include <comm/d_tcp_server.h>
 #include <utilities/logging/d_utilities_log.h>
 #include "file_reply_stream.h"
+#include "listen_retry.h"
 #include "peer_warnings.h"
 
 #include <QHostAddress>
 #include <QMetaObject>
+#include <QTemporaryFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -72,6 +74,7 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
     , m_limits(InformationServerSettings::station().withOverrides(parameters.value(QStringLiteral("limits")).toMap()))
     , m_replacementTimer(new QTimer(this))
     , m_warnings(std::make_unique<PeerWarnings>(m_limits))
+    , m_listenRetry(new ListenRetry(QStringLiteral("[ResultsServer]"), QStringLiteral("the API server"), this))
 {
     m_clock.start();
     m_replacementTimer->setSingleShot(true);
@@ -89,8 +92,12 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
     m_server->setListenBacklog(m_limits.listenBacklog());
     m_server->setHandshakeTimeout(m_limits.handshakeTimeoutMs());
     m_server->setHandshakeReplacementAge(m_limits.handshakeReplacementAgeMs());
-    connect(m_server, &DTcpServer::errorOccurred, this,
-            [this](const QString &message) { D_LOG(critical) << "[ResultsServer] DTcpServer error:" << message; });
+    connect(m_server, &DTcpServer::errorOccurred, this, [this](const QString &message) {
+        m_lastServerError = message;
+        // A port tried again is told by the retry, at a bounded rate.
+        if (m_listenRetry->attempts() <= 1 || m_server->isListening())
+            D_LOG(critical) << "[ResultsServer] DTcpServer error:" << message;
+    });
     registerRoutes();
 }
 
@@ -128,9 +135,28 @@ void ResultsServer::sltStartServer()
 {
     if (!m_server)
         return;
-    if (!m_server->listen(QHostAddress::Any, configuredPort(c_serverService, QString()))) {
-        D_LOG(critical) << "[ResultsServer] Failed to start server (error logged by DTcpServer)";
-        return;
+    startListening();
+}
+
+void ResultsServer::startListening()
+{
+    // Another program may hold the port for a while: it is tried again
+    // until it opens, unless the server is stopped on purpose meanwhile.
+    m_listenRetry->start([this](quint16 *port, QString *reason) { return listenOnce(port, reason); },
+        m_limits.listenRetryMs());
+}
+
+bool ResultsServer::listenOnce(quint16 *port, QString *reason)
+{
+    *port = configuredPort(c_serverService, QString());
+    m_lastServerError.clear();
+    if (!m_server->listen(QHostAddress::Any, *port)) {
+        *reason = m_lastServerError;
+        if (m_listenRetry->attempts() <= 1)
+            D_LOG(critical) << "[ResultsServer] Failed to start server (error logged by DTcpServer); tried again every"
+                            << m_limits.listenRetryMs() / 1000.0 << "s";
+        emit sigListeningChanged(false, *port, *reason, m_limits.listenRetryMs());
+        return false;
     }
     connect(m_server, &DTcpServer::newConnection, this, &ResultsServer::sltHandleNewConnection, Qt::UniqueConnection);
     // Said while it lasts, at every start: who else than its rightful peers can use the API.
@@ -138,7 +164,10 @@ void ResultsServer::sltStartServer()
         DConnectionManager::instance()->serviceExposure(c_serverService), QStringLiteral("The API server"));
     if (!warning.isEmpty())
         D_LOG(warning) << "[ResultsServer]" << qUtf8Printable(warning);
-    emit sigServerReady();
+    emit sigListeningChanged(true, *port, QString(), m_limits.listenRetryMs());
+    if (!std::exchange(m_announcedReady, true))
+        emit sigServerReady();
+    return true;
 }
 
 void ResultsServer::sltCheckTargetIp(const QString &targetIp)
@@ -158,6 +187,8 @@ void ResultsServer::sltStopServer()
     const bool listening = m_server && m_server->isListening();
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] sltStopServer() called";
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] m_server:" << m_server << "isListening:" << listening;
+    // Stopped on purpose: a port that could not be opened is no longer tried.
+    m_listenRetry->stop();
     if (!listening) {
         D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Server not listening or null, cannot stop";
         return;
@@ -186,17 +217,26 @@ void ResultsServer::sltRestartServer()
         m_server->close();
     }
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] Calling m_server->listen()";
+    m_listenRetry->stop();
+    m_lastServerError.clear();
     if (!m_server->listen(QHostAddress::Any, port)) {
         D_LOG(critical) << "[ResultsServer] Failed to restart server on port" << port;
         D_LOG(debug) << "[-- AI --]" << "[ResultsServer] listen() failed";
         // A move that fails keeps the API where the plant reached it.
-        if (previousPort != 0 && m_server->listen(QHostAddress::Any, previousPort))
+        if (previousPort != 0 && m_server->listen(QHostAddress::Any, previousPort)) {
             D_LOG(warning) << "[ResultsServer] The API server stays on port" << previousPort;
+            return;
+        }
+        // Else the new port is tried again until it opens.
+        m_listenRetry->retryLater([this](quint16 *tried, QString *reason) { return listenOnce(tried, reason); },
+            m_limits.listenRetryMs());
+        emit sigListeningChanged(false, port, m_lastServerError, m_limits.listenRetryMs());
         return;
     }
     D_LOG(debug) << "[-- AI --]" << "[ResultsServer] listen() succeeded";
     // A server whose first start failed has never been connected.
     connect(m_server, &DTcpServer::newConnection, this, &ResultsServer::sltHandleNewConnection, Qt::UniqueConnection);
+    emit sigListeningChanged(true, port, QString(), m_limits.listenRetryMs());
 }
 
 void ResultsServer::sltSetClientOverridePath(const QString &overridePath)
@@ -326,6 +366,9 @@ void ResultsServer::serveConnection(QTcpSocket *socket)
         return;
     m_connections.append(socket);
     m_records[socket] = std::make_unique<Connection>(m_limits, m_clock.elapsed());
+    // A file upload goes to disk as it arrives.
+    m_records[socket]->reader.setBodyDeviceProvider(
+        [this, socket](const HttpRequestReader &reader) { return spoolUpload(socket, reader); });
     // Only the pointer is used: the socket is no socket any more by then.
     connect(socket, &QObject::destroyed, this, [this](QObject *gone) { forgetConnection(gone); });
     // What waits in the socket unread stays bounded; the request's own bytes are bounded by its route.

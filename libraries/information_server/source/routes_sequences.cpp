@@ -1,13 +1,20 @@
 #include <information_server/results_server_worker.h>
 
+#include "spooled_upload.h"
+
 #include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <sequencer/model/sequence_files_model.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTcpSocket>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +34,51 @@ bool isStorableName(const QString &name, const QString &extension)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char('"') || c.unicode() < 0x20
             || c.unicode() == 0x7F)
             return false;
+    }
+    return true;
+}
+
+/*!
+ * Puts the uploaded \a spool in the place of \a targetPath in one step,
+ * once it is on the disk: readers of the folder see the old file or the
+ * new one, never a part; a failure leaves the old file. The file gets the
+ * permissions of the one it replaces, or those a saved file gets.
+ */
+bool renameIntoPlace(QTemporaryFile &spool, const QString &targetPath, QString *error)
+{
+    if (!spool.flush() || ::fsync(int(spool.handle())) != 0) {
+        *error = spool.errorString();
+        return false;
+    }
+    const QFileInfo target(targetPath);
+    spool.setPermissions(target.exists() ? target.permissions()
+                                         : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                             | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (std::rename(QFile::encodeName(spool.fileName()).constData(), QFile::encodeName(targetPath).constData()) == 0) {
+        spool.setAutoRemove(false);
+        return true;
+    }
+    if (errno != EXDEV) {
+        *error = qt_error_string(errno);
+        return false;
+    }
+    // Another file system (a folder mounted there): copied whole, then replaced in one step.
+    QSaveFile copy(targetPath);
+    if (!copy.open(QIODevice::WriteOnly) || !spool.seek(0)) {
+        *error = copy.errorString();
+        return false;
+    }
+    char chunk[64 * 1024];
+    for (qint64 n = spool.read(chunk, sizeof chunk); n > 0; n = spool.read(chunk, sizeof chunk)) {
+        if (copy.write(chunk, n) != n) {
+            *error = copy.errorString();
+            copy.cancelWriting();
+            return false;
+        }
+    }
+    if (!commitSaveFile(copy)) {
+        *error = copy.errorString();
+        return false;
     }
     return true;
 }
@@ -105,11 +157,13 @@ bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &par
         sendErrorResponse(socket, 404, CeApiFileNotFound);
         return false;
     }
-    // A file is bytes (an octet-stream body) or a JSON string, and its name a
-    // string: a number or an object would be stored as its text form.
+    // A file is bytes (an octet-stream body, on disk already) or a JSON
+    // string, and its name a string: a number or an object would be stored
+    // as its text form.
     const QVariant content = params.value(QStringLiteral("file"));
     const QVariant name = params.value(QStringLiteral("fileName"));
-    if ((content.userType() != QMetaType::QByteArray && content.userType() != QMetaType::QString)
+    const bool spooled = content.userType() == qMetaTypeId<SpooledUpload>();
+    if ((!spooled && content.userType() != QMetaType::QByteArray && content.userType() != QMetaType::QString)
         || name.userType() != QMetaType::QString) {
         D_LOG(critical) << "[ResultsServer] ERROR: \"file\" and \"fileName\" must be texts, got"
                         << content.typeName() << "and" << name.typeName();
@@ -123,8 +177,9 @@ bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &par
         return false;
     }
     // A JSON body carries the file as a string: its UTF-8 bytes are the file.
-    const QByteArray data = content.toByteArray();
-    if (data.isEmpty()) {
+    const std::shared_ptr<QTemporaryFile> spool = spooled ? content.value<SpooledUpload>().file : nullptr;
+    const QByteArray data = spooled ? QByteArray() : content.toByteArray();
+    if (spooled ? (!spool || spool->size() == 0) : data.isEmpty()) {
         D_LOG(critical) << qUtf8Printable(target.emptyDataLog);
         sendErrorResponse(socket, 404, CeApiFileNotFound);
         return false;
@@ -133,6 +188,17 @@ bool ResultsServer::storeUploadedFile(QTcpSocket *socket, const QVariantMap &par
         D_LOG(critical) << "[ResultsServer] Cannot create directory:" << target.directory;
         sendErrorResponse(socket, 500, CeApiInternalError);
         return false;
+    }
+    if (spooled) {
+        const QString targetPath = entryPath(target.directory, fileName);
+        QString error;
+        if (!renameIntoPlace(*spool, targetPath, &error)) {
+            D_LOG(critical) << "[ResultsServer] Unable to put the upload in place of:" << targetPath << error;
+            sendErrorResponse(socket, 500, CeApiInternalError);
+            return false;
+        }
+        sendJsonResponse(socket, {{QStringLiteral("status"), true}});
+        return true;
     }
 
     // The new content goes to a temporary file beside the target and takes the

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void sequenceRoutes();
     void listOfAMissingFolder();
     void unstorableNameFailsCleanly();
+    void aFileUploadGoesToDiskAsItArrives();
+    void aLargeDocumentIsRefusedAtItsLength();
 
     void elementsDownload_data();
     void elementsDownload();
@@ -276,6 +279,63 @@ void TestHttpFileRoutes::unstorableNameFailsCleanly()
     QCOMPARE(HttpApiTest::exchange(m_bench.stationPort(), octetUpload("uploadSequence", longName, "bytes")),
              c_internalError);
     QCOMPARE(FileRoutesBench::entries(m_bench.sequencesPath()), QStringList());
+}
+
+namespace {
+
+//! The size of the hidden temporary file of an upload in \a folder; -1 when there is none.
+qint64 uploadInProgress(const QString &folder)
+{
+    const QFileInfoList hidden = QDir(folder).entryInfoList({ QStringLiteral(".upload-*") }, QDir::Files | QDir::Hidden);
+    return hidden.isEmpty() ? -1 : hidden.first().size();
+}
+
+} // namespace
+
+void TestHttpFileRoutes::aFileUploadGoesToDiskAsItArrives()
+{
+    QVERIFY(m_bench.startStation());
+    const QByteArray content = QByteArray("0123456789abcdef").repeated(256 * 1024);
+    const QByteArray whole = octetUpload("uploadSequence", "big.seq", content);
+    const int head = whole.indexOf("\r\n\r\n") + 4;
+
+    // The head and two thirds of the file: they are on disk, hidden in the folder, as they arrive.
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, m_bench.stationPort());
+    QVERIFY(peer.waitForConnected(StationTest::c_eventuallyMs));
+    const int firstPart = head + 2 * content.size() / 3;
+    peer.write(whole.left(firstPart));
+    QVERIFY2(StationTest::waitUntil([&] { return uploadInProgress(m_bench.sequencesPath()) >= firstPart - head - 64 * 1024; }),
+        qPrintable(QString::number(uploadInProgress(m_bench.sequencesPath()))));
+    QVERIFY(!QFileInfo::exists(QDir(m_bench.sequencesPath()).filePath(QStringLiteral("big.seq"))));
+
+    // The rest: the file takes its name, nothing else is left.
+    peer.write(whole.mid(firstPart));
+    QByteArray reply;
+    QVERIFY(StationTest::waitUntil([&] {
+        reply += peer.readAll();
+        return reply.endsWith("}");
+    }));
+    QCOMPARE(reply, c_stored);
+    QCOMPARE(FileRoutesBench::readFile(QDir(m_bench.sequencesPath()).filePath(QStringLiteral("big.seq"))), content);
+    QCOMPARE(uploadInProgress(m_bench.sequencesPath()), qint64(-1));
+    QVERIFY(noTemporaryFiles(m_bench.sequencesPath()));
+}
+
+void TestHttpFileRoutes::aLargeDocumentIsRefusedAtItsLength()
+{
+    QVERIFY(m_bench.startStation());
+    QCOMPARE(InformationServerSettings::c_defaultMaxJsonBodySize, qint64(1024 * 1024));
+    // A file as a JSON text above the document bound: refused before its body is read.
+    const QByteArray document = jsonPost("uploadSequence",
+        { { "fileName", "j.seq" }, { "file", QString(int(InformationServerSettings::c_defaultMaxJsonBodySize), QLatin1Char('x')) } });
+    const QByteArray reply = HttpApiTest::exchange(m_bench.stationPort(), document);
+    QVERIFY2(reply.startsWith("HTTP/1.1 413"), reply.left(200).constData());
+    QVERIFY(!QFileInfo::exists(QDir(m_bench.sequencesPath()).filePath(QStringLiteral("j.seq"))));
+    // The same file as a file upload is stored.
+    QCOMPARE(HttpApiTest::exchange(m_bench.stationPort(),
+                 octetUpload("uploadSequence", "j.seq", QByteArray(int(InformationServerSettings::c_defaultMaxJsonBodySize), 'x'))),
+        c_stored);
 }
 
 // --- Element routes

@@ -3,6 +3,7 @@
 
 #include <information_server/http_request_reader.h>
 
+#include <QBuffer>
 #include <QtTest>
 
 using Outcome = HttpRequestReader::Outcome;
@@ -19,6 +20,9 @@ private slots:
     void bytesAfterAFinalOutcomeAreDropped();
     void headersKeepTheirLastLine();
     void partialRequestIsHeld();
+    void bodyGoesToItsDevice_data();
+    void bodyGoesToItsDevice();
+    void documentsHaveTheirOwnBound();
 
 private:
     static InformationServerSettings limits();
@@ -163,6 +167,75 @@ void TestHttpRequestReader::partialRequestIsHeld()
     QCOMPARE(reader.buffered(), QByteArray("POST /startSequence HTTP/1.1\r\nContent-Length: 4\r\n\r\nab"));
     QCOMPARE(reader.read("cd"), Outcome::Complete);
     QCOMPARE(reader.body(), QByteArray("abcd"));
+}
+
+void TestHttpRequestReader::bodyGoesToItsDevice_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<Outcome>("outcome");
+
+    QTest::newRow("whole") << 1000 << true << QByteArray() << Outcome::Complete;
+    QTest::newRow("a byte at a time") << 1 << true << QByteArray() << Outcome::Complete;
+    QTest::newRow("in pieces, more after it") << 7 << true << QByteArray("GET /x HTTP/1.1\r\n\r\n") << Outcome::Complete;
+    QTest::newRow("whole, more after it") << 1000 << true << QByteArray("GET /x HTTP/1.1\r\n\r\n") << Outcome::Complete;
+    QTest::newRow("a device that takes nothing") << 7 << false << QByteArray() << Outcome::BodyNotStored;
+}
+
+void TestHttpRequestReader::bodyGoesToItsDevice()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, writable);
+    QFETCH(QByteArray, after);
+    QFETCH(Outcome, outcome);
+
+    const QByteArray body = "0123456789abcdefghij0123456789abcdefghij";
+    const QByteArray bytes = "POST /uploadSequence HTTP/1.1\r\nContent-Type: application/octet-stream\r\n"
+                             "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body + after;
+    QByteArray stored;
+    QBuffer device(&stored);
+    QVERIFY(device.open(writable ? QIODevice::WriteOnly : QIODevice::ReadOnly));
+    HttpRequestReader reader(limits());
+    int asked = 0;
+    reader.setBodyDeviceProvider([&](const HttpRequestReader &head) {
+        ++asked;
+        // Asked once the head is read, before a byte of the body.
+        return head.isFileBody() && head.bodyLength() == body.size() && stored.isEmpty() ? &device : nullptr;
+    });
+    Outcome last = Outcome::Incomplete;
+    for (int i = 0; i < bytes.size() && last == Outcome::Incomplete; i += cut) {
+        last = reader.read(bytes.mid(i, cut));
+        // Nothing of the body is held in the reader.
+        QVERIFY(reader.buffered().size() < bytes.size() - body.size() + cut);
+    }
+    QCOMPARE(last, outcome);
+    QCOMPARE(asked, 1);
+    QCOMPARE(reader.bodyDevice(), &device);
+    QCOMPARE(reader.body(), QByteArray());
+    if (writable)
+        QCOMPARE(stored, body);
+    // What follows the body is seen when it came in the same piece as the body's end.
+    const int bodyEnd = bytes.size() - after.size();
+    QCOMPARE(reader.moreFollows(), writable && !after.isEmpty() && bodyEnd % cut != 0);
+}
+
+void TestHttpRequestReader::documentsHaveTheirOwnBound()
+{
+    InformationServerSettings settings = limits();
+    settings.setMaxJsonBodySize(20);
+    // A file of 50 bytes passes the route's bound; a document of 50 bytes is above its own.
+    HttpRequestReader file(settings);
+    QCOMPARE(file.read("POST /uploadSequence HTTP/1.1\r\nContent-Type: Application/Octet-Stream\r\nContent-Length: 50\r\n\r\n"),
+        Outcome::Incomplete);
+    QCOMPARE(file.bodyBound(), 100);
+    HttpRequestReader document(settings);
+    QCOMPARE(document.read("POST /uploadSequence HTTP/1.1\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n"),
+        Outcome::BodyTooLarge);
+    QCOMPARE(document.bodyBound(), 20);
+    // Without a type it is read as a document.
+    HttpRequestReader untyped(settings);
+    QCOMPARE(untyped.read("POST /uploadSequence HTTP/1.1\r\nContent-Length: 21\r\n\r\n"), Outcome::BodyTooLarge);
 }
 
 QTEST_APPLESS_MAIN(TestHttpRequestReader)

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void refusedStopAndRestart_data();
     void refusedStopAndRestart();
     void portAlreadyTaken();
+    void aTakenPortIsTriedAgainUntilItOpens();
+    void aServerStoppedOnPurposeIsNotTriedAgain();
     void editorOnlyServesNothing();
     void noServerForADisabledService();
     void noApiClientWithoutItsService_data();
@@ -254,6 +256,69 @@ void TestHttpServerLife::portAlreadyTaken()
     server.sltRestartServer();
     QCOMPARE(request(port), RecordingServer::callReply(1));
     QCOMPARE(ready.count(), 0);
+}
+
+namespace {
+
+//! Parameters of a worker that tries a taken port again every 100 ms.
+QVariantMap quickRetry()
+{
+    return { { QStringLiteral("limits"), QVariantMap { { InformationServerSettings::c_keyListenRetryMs, 100 } } } };
+}
+
+} // namespace
+
+void TestHttpServerLife::aTakenPortIsTriedAgainUntilItOpens()
+{
+    QCOMPARE(InformationServerSettings::c_defaultListenRetryMs, 5000);
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    const quint16 port = holder.serverPort();
+    QVERIFY(m_bench.configurePlainServer(port));
+    RecordingServer server(quickRetry(), false);
+    QSignalSpy ready(&server, &ResultsServer::sigServerReady);
+    QSignalSpy listening(&server, &ResultsServer::sigListeningChanged);
+
+    StationTest::LogCapture log;
+    server.sltStartServer();
+    QCOMPARE(ready.count(), 0);
+    // Tried again and again, the reason given each time, logged once.
+    QVERIFY(StationTest::waitUntil([&] { return listening.count() >= 4; }));
+    for (const QList<QVariant> &attempt : qAsConst(listening)) {
+        QCOMPARE(attempt.at(0).toBool(), false);
+        QCOMPARE(attempt.at(1).toInt(), int(port));
+        QVERIFY2(attempt.at(2).toString().contains(QStringLiteral("Failed to start server")), qPrintable(attempt.at(2).toString()));
+        QCOMPARE(attempt.at(3).toInt(), 100);
+    }
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] DTcpServer error")), 1);
+    QCOMPARE(log.count(QStringLiteral("[ResultsServer] Failed to start server")), 1);
+
+    // Free again: the API is served, and it is said once.
+    holder.close();
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
+    QCOMPARE(listening.last().at(0).toBool(), true);
+    QCOMPARE(request(port), RecordingServer::callReply(1));
+    QCOMPARE(log.count(QStringLiteral("Listening on port %1 for the API server after").arg(port)), 1);
+}
+
+void TestHttpServerLife::aServerStoppedOnPurposeIsNotTriedAgain()
+{
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, 0));
+    const quint16 port = holder.serverPort();
+    QVERIFY(m_bench.configurePlainServer(port));
+    RecordingServer server(quickRetry(), false);
+    QSignalSpy listening(&server, &ResultsServer::sigListeningChanged);
+    server.sltStartServer();
+    QVERIFY(StationTest::waitUntil([&] { return listening.count() >= 2; }));
+
+    // Stopped while it tries (a service being configured): it no longer does.
+    server.sltStopServer();
+    holder.close();
+    QVERIFY(!StationTest::waitUntil([&] { return !refuses(port); }, 5 * 100));
+    // A restart listens again.
+    server.sltRestartServer();
+    QCOMPARE(request(port), RecordingServer::callReply(1));
 }
 
 void TestHttpServerLife::editorOnlyServesNothing()

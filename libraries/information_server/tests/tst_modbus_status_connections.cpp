@@ -12,6 +12,7 @@
 #include <test_support/wait_helpers.h>
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -106,6 +107,15 @@ qint64 receiveQueue(quint16 localPort, quint16 remotePort)
     return -1;
 }
 
+//! Two places, and room enough for every answer: no client is ever held back.
+InformationServerSettings twoPlacesWithRoomForEveryAnswer()
+{
+    InformationServerSettings limits;
+    limits.setMaxModbusConnections(2);
+    limits.setModbusMaxUnsentBytes(16 * 1024 * 1024);
+    return limits;
+}
+
 } // namespace
 
 class TestModbusStatusConnections : public QObject
@@ -122,6 +132,8 @@ private Q_SLOTS:
     void aRequestWaitingInTheSocketKeepsItsPlace();
     void aClientTakingItsAnswersKeepsItsPlace();
     void clientThatNeverReadsIsDropped();
+    void aNewcomerIsClosedAtOnceWhenNoneMayGiveWay();
+    void aTakenPortIsTriedAgainUntilItOpens();
 
 private:
     //! A started worker on a port of its own with \a limits.
@@ -240,6 +252,10 @@ void TestModbusStatusConnections::silentLongestGivesItsPlace()
     QVERIFY(waitUntil([&] { return server->connectionCount() == 2; }));
     polling.socket.write(readRequest(1));
     QVERIFY(polling.waitForBytes(readAnswer(1).size()));
+    // The one that never asked has been silent long enough to give way.
+    QTest::qWait(InformationServerSettings::c_replacementAgeMs + 100);
+    polling.socket.write(readRequest(2));
+    QVERIFY(polling.waitForBytes(readAnswer(1).size() + readAnswer(2).size()));
 
     // A third client: the one that never asked gives way, the one that did stays.
     Peer third;
@@ -292,11 +308,7 @@ void TestModbusStatusConnections::aRequestWaitingInTheSocketKeepsItsPlace()
 
 void TestModbusStatusConnections::aClientTakingItsAnswersKeepsItsPlace()
 {
-    InformationServerSettings limits;
-    limits.setMaxModbusConnections(2);
-    // Room enough for every answer: the client is never held back.
-    limits.setModbusMaxUnsentBytes(16 * 1024 * 1024);
-    const std::unique_ptr<ModbusServer> server = start(limits);
+    const std::unique_ptr<ModbusServer> server = start(twoPlacesWithRoomForEveryAnswer());
     QVERIFY(server);
     LogCapture log;
 
@@ -379,6 +391,75 @@ void TestModbusStatusConnections::clientThatNeverReadsIsDropped()
     QVERIFY(log.count(QStringLiteral("no longer read from")) >= 1);
     QCOMPARE(log.count(QStringLiteral("left its answers unread")), 1);
     QVERIFY(waitUntil([&] { return server->connectionCount() == 0; }));
+}
+
+void TestModbusStatusConnections::aNewcomerIsClosedAtOnceWhenNoneMayGiveWay()
+{
+    const std::unique_ptr<ModbusServer> server = start(twoPlacesWithRoomForEveryAnswer());
+    QVERIFY(server);
+    LogCapture log;
+
+    // Two clients that ask a lot on small receive windows: answers wait in
+    // the server for each of them, so neither is silent, however long it takes.
+    const QByteArray burst = QByteArray::fromHex("000100000006010300000032").repeated(20000);
+    QList<int> busy;
+    for (int i = 0; i < 2; ++i) {
+        const int fd = connectWithSmallWindow(server->port());
+        QVERIFY(fd >= 0);
+        busy.append(fd);
+        QVERIFY(waitUntil([&] { return server->connectionCount() == i + 1; }));
+        QVERIFY(::send(fd, burst.constData(), 4096, MSG_NOSIGNAL) == 4096);
+    }
+    QVERIFY(waitUntil([&] { return log.count(QStringLiteral("no longer read from")) == 0 && server->connectionCount() == 2; }));
+
+    // A third client, asking as fast as it can: closed at once, nothing answered.
+    Peer third;
+    QVERIFY(third.connectTo(server->port()));
+    third.socket.write(burst);
+    QVERIFY(third.waitForClosed());
+    QVERIFY(third.received.isEmpty());
+    QCOMPARE(log.count(QStringLiteral("refused")), 1);
+    QCOMPARE(server->connectionCount(), 2);
+    QCOMPARE(log.count(QStringLiteral("gives its place")), 0);
+    for (int fd : qAsConst(busy))
+        ::close(fd);
+}
+
+void TestModbusStatusConnections::aTakenPortIsTriedAgainUntilItOpens()
+{
+    QCOMPARE(InformationServerSettings::c_defaultListenRetryMs, 5000);
+    // Another program holds the port as the station starts.
+    QTcpServer holder;
+    QVERIFY(holder.listen(QHostAddress::Any, StationTest::freeStationPort()));
+    InformationServerSettings limits;
+    limits.setListenRetryMs(100);
+    ModbusServer server;
+    server.setPort(holder.serverPort());
+    server.setLimits(limits);
+    QSignalSpy ready(&server, &ModbusServer::sigServerReady);
+    LogCapture log;
+    server.sltStartServer();
+    QVERIFY(!server.isListening());
+    QCOMPARE(log.count(QStringLiteral("Modbus server connection error")), 1);
+    // The station publishes meanwhile.
+    server.sltUpdateStatus({ { QStringLiteral("sequenceStatus"), 1 }, { QStringLiteral("currentStepIndex"), 3 } });
+
+    // Tried again and again, told once.
+    QTest::qWait(5 * 100);
+    QVERIFY(!server.isListening());
+    QCOMPARE(log.count(QStringLiteral("Modbus server connection error")), 1);
+    QCOMPARE(log.count(QStringLiteral("Failed to start server")), 1);
+
+    // Free again: the registers are served, with what was published meanwhile.
+    holder.close();
+    QVERIFY(ready.wait(StationTest::c_eventuallyMs));
+    QVERIFY(server.isListening());
+    QCOMPARE(log.count(QStringLiteral("Listening on port %1 for the status registers after").arg(server.port())), 1);
+    Peer client;
+    QVERIFY(client.connectTo(server.port()));
+    client.socket.write(readRequest(7));
+    QVERIFY(client.waitForBytes(readAnswer(7).size()));
+    QCOMPARE(client.received, QByteArray::fromHex("00070000000D01030A00010000000300000000"));
 }
 
 QTEST_GUILESS_MAIN(TestModbusStatusConnections)

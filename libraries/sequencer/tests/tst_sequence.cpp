@@ -1,5 +1,6 @@
 #include <sequencer/model/sequence.h>
 #include "working_directory_sentinel.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -153,7 +154,7 @@ void TestSequence::newProjectPreparesAPrivateWorkingDirectory()
 
     const QString working = sequence.unpackedSequenceDirectoryPath();
     const QString uuid = sequence.uuid().mid(1, 36);
-    QCOMPARE(QFileInfo(working).dir().path(), m_temp.filePath(QStringLiteral("stationapp/openedSequences")));
+    QCOMPARE(QFileInfo(working).dir().path(), QDir(privateStationFolder()).filePath(QStringLiteral("openedSequences")));
     QVERIFY(QFileInfo(working).fileName().startsWith(uuid + QLatin1Char('-')));
     QCOMPARE(sequence.unpackedMediaDirectoryPath(), working + QStringLiteral("/media"));
     QCOMPARE(sequence.unpackedScriptsDirectoryPath(), working + QStringLiteral("/scripts"));
@@ -213,7 +214,7 @@ void TestSequence::uuidThatIsNoPlainNameIsRefused()
     QVERIFY(QFileInfo::exists(m_sentinel + QStringLiteral("/keep.txt")));
     // Whatever the uuid, the directory made afresh is one level below "openedSequences".
     const QString working = QDir::cleanPath(sequence.unpackedSequenceDirectoryPath());
-    QCOMPARE(QFileInfo(working).dir().path(), QDir::cleanPath(m_temp.filePath(QStringLiteral("stationapp/openedSequences"))));
+    QCOMPARE(QFileInfo(working).dir().path(), QDir::cleanPath(QDir(privateStationFolder()).filePath(QStringLiteral("openedSequences"))));
     QVERIFY(!QFileInfo(working).fileName().startsWith(QLatin1Char('.')));
     if (accepted) {
         QVERIFY(QFileInfo(sequence.unpackedSequenceDirectoryPath())
@@ -228,7 +229,7 @@ void TestSequence::withoutUuidNothingIsTouched()
     QVERIFY(sequence.unpackedSequenceDirectoryPath().isEmpty());
     QVERIFY(sequence.unpackedMediaDirectoryPath().isEmpty());
     QVERIFY(sequence.sequenceFileNamePath().isEmpty());
-    const QString opened = m_temp.filePath(QStringLiteral("stationapp/openedSequences"));
+    const QString opened = QDir(privateStationFolder()).filePath(QStringLiteral("openedSequences"));
     QVERIFY(QDir().mkpath(opened));
     QVERIFY(!sequence.prepareWorkingDirectory());
     QVERIFY(QFileInfo(opened).isDir());

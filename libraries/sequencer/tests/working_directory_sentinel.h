@@ -7,7 +7,7 @@
 
 /*!
  * Points the runtime folder, below which sequences get their working
- * directories ("<temp>/stationapp/openedSequences"), into \a temp (private,
+ * directories ("<temp>/stationapp/station-<key>/openedSequences"), into \a temp (private,
  * as a temporary folder is made), and plants a sentinel folder holding an
  * empty "keep.txt" where the uuid "{../../victim}" would lead. Call it
  * before anything asks for privateRuntimeFolder(): the process keeps the

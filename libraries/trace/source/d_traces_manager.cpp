@@ -42,12 +42,53 @@ const QString c_applicationWord = QStringLiteral("Halvo_Corvel");
  * header at blanks, so a blank inside the name would shift every field
  * after it; the record keeps the name as it is.
  */
+/*!
+ * Whether \a codePoint changes how a line reads without being seen: the
+ * bidirectional controls and the other format characters, the line and
+ * paragraph separators, DEL and the C1 controls. A right-to-left override
+ * in a peer's text would make an event line read otherwise.
+ */
+bool readsOtherwise(uint codePoint)
+{
+    if (codePoint == 0x7F || (codePoint >= 0x80 && codePoint <= 0x9F))
+        return true;
+    const QChar::Category category = QChar::category(codePoint);
+    return category == QChar::Other_Format || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
+
+/*!
+ * \a text with every character readsOtherwise() gives written as a JSON
+ * escape, \uXXXX (a surrogate pair beyond the first plane), as the record
+ * writes control characters: a reader of the record gets them back as they
+ * were.
+ */
+QString withFormatCharactersEscaped(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        const bool pair = unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const uint codePoint = pair ? QChar::surrogateToUcs4(unit, text.at(i + 1)) : unit.unicode();
+        const int units = pair ? 2 : 1;
+        if (!readsOtherwise(codePoint)) {
+            escaped.append(text.midRef(i, units));
+        } else {
+            for (int u = 0; u < units; ++u)
+                escaped += QStringLiteral("\\u%1").arg(uint(text.at(i + u).unicode()), 4, 16, QLatin1Char('0'));
+        }
+        i += units - 1;
+    }
+    return escaped;
+}
+
 QString syslogHostField(const QString &hostName)
 {
     const QString simplified = hostName.simplified();
     if (simplified.isEmpty())
         return QStringLiteral("-");
-    return QString(simplified).replace(QLatin1Char(' '), QLatin1Char('_'));
+    return withFormatCharactersEscaped(QString(simplified).replace(QLatin1Char(' '), QLatin1Char('_')));
 }
 const QString c_undefined = QStringLiteral("Undefined");
 const QString c_securityMarker = QStringLiteral("[SECURITY]");
@@ -617,7 +658,9 @@ void DTracesManager::logSecurityEvent(const QString &message)
         { QStringLiteral("group"), group },
         { QStringLiteral("host"), hostName },
     };
-    const QString serialised = QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    // Only string values can hold the characters escaped: the record stays JSON.
+    const QString serialised
+        = withFormatCharactersEscaped(QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact)));
     const QString line = QStringLiteral("<%1>").arg(severity | 8)
         + QStringLiteral("%1 %2 %3 - - %4\n").arg(timestamp, syslogHostField(hostName), c_applicationWord, serialised);
     emit sendLogMessage(line);

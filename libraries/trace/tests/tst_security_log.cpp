@@ -76,6 +76,8 @@ private slots:
     void priorityComesFromSeverity();
     void withoutGettersUserAndGroupAreUndefined();
     void separatorInTextKeepsTheRest();
+    void charactersThatChangeHowALineReadsAreEscaped_data();
+    void charactersThatChangeHowALineReadsAreEscaped();
     void messageWithoutFourItemsIsDropped();
     void percentInHostNameIsWrittenLiterally();
     void hostFieldIsOneWord_data();
@@ -183,6 +185,44 @@ void TestSecurityLog::separatorInTextKeepsTheRest()
     QCOMPARE(record.value("event_type").toString(), QString("USER_CHANGED"));
     // Escaped in the line: one event is one line.
     QVERIFY(recorder.lines().first().contains(R"("message":"bob;\tadmin logged in")"));
+}
+
+void TestSecurityLog::charactersThatChangeHowALineReadsAreEscaped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("right-to-left override") << QString::fromUtf8("user \u202Egnp.exe") << "user \\u202egnp.exe";
+    QTest::newRow("isolates and marks") << QString::fromUtf8("a\u2066b\u2069c\u200Fd") << "a\\u2066b\\u2069c\\u200fd";
+    QTest::newRow("zero width and byte order mark") << QString::fromUtf8("x\u200By\uFEFFz") << "x\\u200by\\ufeffz";
+    QTest::newRow("line and paragraph separators") << QString::fromUtf8("one\u2028two\u2029three") << "one\\u2028two\\u2029three";
+    QTest::newRow("DEL and C1 controls") << QString::fromUtf8("a\x7F\u0085\u009Bb") << "a\\u007f\\u0085\\u009bb";
+    QTest::newRow("a format character beyond the first plane")
+        << QString::fromUcs4(U"tag\U000E0001end") << "tag\\udb40\\udc01end";
+    QTest::newRow("letters of every script stay") << QString::fromUtf8("caf\u00E9 \u05D0\u05D1 \u4E2D") << QString::fromUtf8("caf\u00E9 \u05D0\u05D1 \u4E2D");
+}
+
+void TestSecurityLog::charactersThatChangeHowALineReadsAreEscaped()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    start(QString::fromUtf8("ST\u202E-01"), { { "securityLogFilePath", securityLogPath() } });
+    LineRecorder recorder;
+    securityLog(4, "REMOTE_COMMAND_REFUSED", text);
+
+    const QString line = recorder.lines().value(0);
+    // Written as escapes, in the record and in the line's header...
+    QVERIFY2(line.contains(QStringLiteral("\"message\":\"%1\"").arg(written)), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral(" ST\\u202e-01 Halvo_Corvel - - ")), qPrintable(line));
+    for (const QChar c : line)
+        QVERIFY2(c.category() != QChar::Other_Format && c.unicode() != 0x2028 && c.unicode() != 0x7F
+                && (c.unicode() < 0x80 || c.unicode() > 0x9F),
+            qPrintable(QString::number(c.unicode(), 16)));
+    // ... and read back as they came.
+    QCOMPARE(recordOf(line).value("message").toString(), text);
+    QCOMPARE(recordOf(line).value("host").toString(), QString::fromUtf8("ST\u202E-01"));
+    QVERIFY(StationTest::waitUntil([this] { return !readFile(securityLogPath()).isEmpty(); }));
+    QCOMPARE(readFile(securityLogPath()), line.toUtf8() + "\n");
 }
 
 void TestSecurityLog::messageWithoutFourItemsIsDropped()

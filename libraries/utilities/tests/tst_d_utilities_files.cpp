@@ -84,6 +84,7 @@ private slots:
     void searchAndDeleteTemplates();
     void privateRuntimeFolder_data();
     void privateRuntimeFolder();
+    void privateStationFolderIsTheStationsOwn();
 };
 
 void TestFileUtilities::isFileInDirectoryTree_data()
@@ -135,7 +136,8 @@ void TestFileUtilities::entryPath_data()
     QTest::newRow("starting with ':'") << "/data/media" << ":logo.png" << "/data/media/:logo.png";
     QTest::newRow("resource prefix") << "/data/media" << ":/logo.png" << "/data/media/:/logo.png";
     QTest::newRow("folder ending with a separator") << "/data/media/" << ":x" << "/data/media/:x";
-    QTest::newRow("no folder") << "" << ":x" << "./:x";
+    // No folder is no place: neither the working folder nor the root.
+    QTest::newRow("no folder") << "" << ":x" << "";
 }
 
 void TestFileUtilities::entryPath()
@@ -663,6 +665,20 @@ void TestFileUtilities::privateRuntimeFolder()
     QCOMPARE(int(status.st_mode & 0777), 0700);
     // The same folder at every call of the process.
     QCOMPARE(::privateRuntimeFolder(), ::privateRuntimeFolder());
+}
+
+void TestFileUtilities::privateStationFolderIsTheStationsOwn()
+{
+    const QString folder = ::privateStationFolder();
+    QVERIFY(!folder.isEmpty());
+    // In the account's private folder, under a name of this station's data folder.
+    QCOMPARE(QFileInfo(folder).dir().path(), ::privateRuntimeFolder());
+    QVERIFY2(QFileInfo(folder).fileName().startsWith(QStringLiteral("station-")), qPrintable(folder));
+    QCOMPARE(QFileInfo(folder).fileName().size(), 8 + 16);
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), 0700);
+    QCOMPARE(::privateStationFolder(), folder);
 }
 
 QTEST_GUILESS_MAIN(TestFileUtilities)

@@ -118,7 +118,8 @@ void TestDefaultConfigurationFiles::withoutConfigurationFolderNothingIsWritten()
 
     QVERIFY(!written);
     QCOMPARE(log.count(QStringLiteral("ERROR: Failure to save configuration file: no configuration folder is set")), 1);
-    QCOMPARE(configurationFile, QStringLiteral("/config_system.json"));
+    // No folder, no path: never one at the root.
+    QCOMPARE(configurationFile, QString());
     QVERIFY(!QFileInfo::exists(configurationFile));
     QVERIFY(!QFileInfo::exists(elementsFile));
     QVERIFY(!QFileInfo::exists(PreConfiguration::configurationFilePath()));

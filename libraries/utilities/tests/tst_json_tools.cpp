@@ -391,8 +391,10 @@ void TestJsonTools::writeFile()
     QJsonObject readBack;
     QVERIFY(JsonTools::readFile(path, readBack));
     QCOMPARE(readBack, QJsonObject({ { "a", 1 }, { "b", QJsonObject { { "c", "t" } } } }));
-    // Nothing but the file itself is left in the folder.
-    QCOMPARE(QDir(station.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "config.json" });
+    // Nothing but the file itself and its last good version is left in the folder.
+    QCOMPARE(QDir(station.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ "config.json", "config.json.last-good" }));
+    QCOMPARE(station.readFile(QStringLiteral("config.json.last-good")), station.readFile(QStringLiteral("config.json")));
 }
 
 void TestJsonTools::writeFileFailure()
@@ -404,7 +406,7 @@ void TestJsonTools::writeFileFailure()
     LogCapture capture;
     QVERIFY(!JsonTools::writeFile(path, QJsonObject { { "a", 1 } }));
     QVERIFY(!QFile::exists(path));
-    const QList<LogCapture::Line> lines = capture.linesContaining(QStringLiteral("Cannot open file for writing:"));
+    const QList<LogCapture::Line> lines = capture.linesContaining(QStringLiteral("Cannot write the file"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().items().value(2), QStringLiteral("static"));
     QVERIFY(lines.first().message().contains(path));

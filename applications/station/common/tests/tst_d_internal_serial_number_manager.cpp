@@ -5,7 +5,9 @@
 #include <test_support/log_capture.h>
 #include <test_support/temporary_station.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSharedPointer>
@@ -214,9 +216,9 @@ void TestInternalSerialNumberManager::unreadableHistory_data()
     QTest::addColumn<QString>("logged");
 
     QTest::newRow("object, not array") << QByteArray(R"({"last_sequence_serialNumber": "SN0000000009"})")
-                                       << "is not a JSON object!";
-    QTest::newRow("not JSON") << QByteArray("[{\"last_sequence_serialNumber\": ") << "return a JSON parse error :";
-    QTest::newRow("empty file") << QByteArray("") << "return a JSON parse error :";
+                                       << "could not be read and was moved aside";
+    QTest::newRow("not JSON") << QByteArray("[{\"last_sequence_serialNumber\": ") << "could not be read and was moved aside";
+    QTest::newRow("empty file") << QByteArray("") << "could not be read and was moved aside";
 }
 
 void TestInternalSerialNumberManager::unreadableHistory()
@@ -232,11 +234,15 @@ void TestInternalSerialNumberManager::unreadableHistory()
     const QList<LogCapture::Line> lines = log.linesContaining(logged);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().type, QtCriticalMsg);
-    QVERIFY(lines.first().text.contains(QStringLiteral("ERROR: The sequence history file")));
     QVERIFY(lines.first().text.contains(historyPath()));
-    QCOMPARE(manager->loadSnHistoryFromFile(historyPath()), false);
-    // The file is left for someone to look at.
-    QCOMPARE(m_station->readFile(c_historyName), history);
+    // The file is kept aside for someone to look at, never written over; the history starts anew.
+    const QStringList kept = QDir(QFileInfo(historyPath()).absolutePath())
+                                 .entryList({ QFileInfo(historyPath()).fileName() + QStringLiteral(".broken-*") }, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QFile copy(QFileInfo(historyPath()).absoluteDir().filePath(kept.first()));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), history);
+    QCOMPARE(manager->loadSnHistoryFromFile(historyPath()), true);
 }
 
 void TestInternalSerialNumberManager::missingHistoryIsCreatedEmpty()

@@ -5,6 +5,7 @@
 #include <comm/d_certificate_manager.h>
 #include <comm/d_comm_client.h>
 #include <comm/d_connection_manager.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/configuration/pre_configuration_management.h>
@@ -193,12 +194,13 @@ void BeServiceBase::loadConfiguration()
     m_port = m_metadataDefaults.value(QStringLiteral("port")).toInt(0);
     m_unsavedChanges = false;
 
-    QFile file(m_configFilePath);
-    if (m_configFilePath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // A file that does not parse is moved aside and its last good version used.
+    const DConfigurationFile::Reading reading = DConfigurationFile::read(m_configFilePath);
+    if (reading.outcome != DConfigurationFile::Outcome::Read
+        && reading.outcome != DConfigurationFile::Outcome::RestoredLastGood) {
         m_configDigest.clear();
     } else {
-        const QByteArray bytes = file.readAll();
-        file.close();
+        const QByteArray bytes = reading.contents;
         m_configDigest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
         const QJsonDocument document = JsonTools::parseDocument(bytes);
         if (!document.isObject()) {
@@ -309,19 +311,14 @@ void BeServiceBase::saveConfiguration()
         return;
     }
 
-    // The file holds the package password: written whole, and readable by its owner only.
-    QSaveFile file(m_configFilePath);
-    bool saved = !m_configFilePath.isEmpty() && file.open(QIODevice::WriteOnly);
-    if (saved) {
-        file.setPermissions(c_ownerOnly);
-        saved = file.write(bytes) == bytes.size() && commitSaveFile(file);
-    }
+    // The file holds the package password: written whole, its last good
+    // version kept beside it, both readable by their owner only.
+    const bool saved = DConfigurationFile::write(m_configFilePath, bytes, c_ownerOnly);
     if (!saved) {
         D_LOG(critical) << "BeServiceBase: Failed to save configuration to" << m_configFilePath;
         emit errorOccurred(QStringLiteral("Échec de la sauvegarde de la configuration"));
         return;
     }
-    QFile::setPermissions(m_configFilePath, c_ownerOnly);
     m_configDigest = digest;
     m_unsavedChanges = false;
 }

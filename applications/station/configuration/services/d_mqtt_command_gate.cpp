@@ -2,6 +2,20 @@
 
 #include <station/configuration/services/d_mqtt_protocol.h>
 
+const QString DMqttCommandGate::c_fieldTooLong = QStringLiteral("field_too_long");
+
+void DMqttCommandGate::setMaxFieldLength(int characters)
+{
+    QMutexLocker locker(&m_mutex);
+    m_maxFieldLength = characters > 0 ? characters : c_defaultMaxFieldLength;
+}
+
+int DMqttCommandGate::maxFieldLength() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_maxFieldLength;
+}
+
 void DMqttCommandGate::setAcceptedSenders(const QStringList &senders)
 {
     QMutexLocker locker(&m_mutex);
@@ -28,6 +42,8 @@ DMqttCommandGate::Decision DMqttCommandGate::check(const DMqttRemoteCommand &com
     QMutexLocker locker(&m_mutex);
     if (isRedelivery(command.correlationId))
         return { CeDrop, QString() };
+    if (!command.oversizedFields.isEmpty())
+        return { CeRefuse, c_fieldTooLong };
     if (!isKnownCommand(command.commandId))
         return { CeRefuse, MqttProtocol::c_unknownCommand };
     // The plant system is the requester: its identity decides, not whoever

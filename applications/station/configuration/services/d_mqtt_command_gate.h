@@ -16,7 +16,10 @@
  *              "parameters": {"job_id": "J", "feedback_level": "step"}}}
  * \endcode
  *
- * A member that is missing or of another JSON type reads as an empty text.
+ * A member that is missing or of another JSON type reads as an empty text,
+ * and so does one longer than the gate's field bound, whose name is then
+ * listed in oversizedFields: what a sender writes beyond the bound is never
+ * kept, logged nor sent back.
  */
 struct DMqttRemoteCommand
 {
@@ -28,6 +31,8 @@ struct DMqttRemoteCommand
     QString jobName;
     QString serialNo;
     QString feedbackLevel;
+    //! The members ("job_id" …) whose text was longer than the field bound.
+    QStringList oversizedFields;
 };
 
 /*!
@@ -38,9 +43,13 @@ struct DMqttRemoteCommand
  *    redelivery: the command is dropped without an answer. Every command
  *    that reaches the gate is remembered, whatever its outcome, so a
  *    refused command delivered twice is refused once.
- * 2. A command id outside start_sequence, continue_sequence, stop_sequence
+ * 2. A text member longer than maxFieldLength() characters (the
+ *    configuration's "maxCommandFieldLength", c_defaultMaxFieldLength
+ *    unless set) is refused with "field_too_long"; the member was read as
+ *    empty, so the refusal does not carry it back either.
+ * 3. A command id outside start_sequence, continue_sequence, stop_sequence
  *    and reset_sequence is refused with "unknown_command".
- * 3. The header's "sender_id" must be one of the accepted senders (the
+ * 4. The header's "sender_id" must be one of the accepted senders (the
  *    configuration's "acceptedSenders"; an empty list accepts nobody),
  *    else "sender_not_accepted".
  *
@@ -69,6 +78,22 @@ public:
 
     //! How many correlation ids are remembered; the oldest is forgotten first.
     static constexpr int c_correlationHistorySize = 1000;
+    //! The longest text member of a command, in characters: ids, names and serial numbers are short.
+    static constexpr int c_defaultMaxFieldLength = 256;
+    //! The error of a command with a text member beyond maxFieldLength().
+    static const QString c_fieldTooLong;
+    /*!
+     * The largest command document read, in bytes: far above what the
+     * members of a command take, each within its bound. A larger one is
+     * refused with c_fieldTooLong unread, so that a flood of large
+     * documents costs the station no parsing; its answer carries no
+     * correlation id.
+     */
+    static constexpr int c_maxCommandBytes = 64 * 1024;
+
+    //! Sets the field bound; 0 or less gives c_defaultMaxFieldLength.
+    void setMaxFieldLength(int characters);
+    int maxFieldLength() const;
 
     void setAcceptedSenders(const QStringList &senders);
     QStringList acceptedSenders() const;
@@ -85,6 +110,7 @@ private:
 
     mutable QMutex m_mutex;
     QStringList m_acceptedSenders;
+    int m_maxFieldLength = c_defaultMaxFieldLength;
     QSet<QString> m_seenIds;
     QQueue<QString> m_seenOrder;
 };

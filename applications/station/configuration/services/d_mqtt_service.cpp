@@ -313,9 +313,10 @@ void DMqttServicePrivate::onConnected()
                                    QString *replyTopic, QByteArray *reply) {
         return screenMessage(*gate, commandTopic, responseTopic, topic, payload, replyTopic, reply);
     });
-    m_client->setOverflowResponder([commandTopic, responseTopic](const QString &topic, const QByteArray &payload,
-                                       QString *replyTopic, QByteArray *reply) {
-        return answerOverflow(commandTopic, responseTopic, topic, payload, replyTopic, reply);
+    const int maxFieldLength = m_commandGate->maxFieldLength();
+    m_client->setOverflowResponder([commandTopic, responseTopic, maxFieldLength](const QString &topic,
+                                       const QByteArray &payload, QString *replyTopic, QByteArray *reply) {
+        return answerOverflow(commandTopic, responseTopic, maxFieldLength, topic, payload, replyTopic, reply);
     });
     m_client->subscribe(commandTopic, 1);
     m_systemStatus = computeSystemStatus();
@@ -349,8 +350,18 @@ bool DMqttServicePrivate::parseCommand(
     return !commandId->isEmpty();
 }
 
-bool DMqttServicePrivate::readCommand(
-    const QString &commandTopic, const QString &topic, const QByteArray &payload, DMqttRemoteCommand *command)
+QString DMqttServicePrivate::boundedText(
+    const QJsonObject &object, const QString &name, int maxLength, QStringList *oversized)
+{
+    const QString text = object.value(name).toString();
+    if (text.size() <= maxLength)
+        return text;
+    oversized->append(name);
+    return QString();
+}
+
+bool DMqttServicePrivate::readCommand(const QString &commandTopic, const QString &topic, const QByteArray &payload,
+    int maxFieldLength, DMqttRemoteCommand *command)
 {
     if (topic != commandTopic)
         return false;
@@ -362,13 +373,18 @@ bool DMqttServicePrivate::readCommand(
     QJsonObject parameters;
     if (!parseCommand(document, &command->correlationId, &command->commandId, &parameters))
         return false;
-    command->senderId
-        = document.value(QStringLiteral("header")).toObject().value(QStringLiteral("sender_id")).toString();
-    command->jobId = parameters.value(QStringLiteral("job_id")).toString();
-    command->serialNo = parameters.value(QStringLiteral("serial_no")).toString();
-    command->jobVersion = parameters.value(QStringLiteral("job_version")).toString();
-    command->jobName = parameters.value(QStringLiteral("job_name")).toString();
-    command->feedbackLevel = parameters.value(QStringLiteral("feedback_level")).toString();
+    // What a sender writes beyond the bound is neither kept nor sent back.
+    QStringList *oversized = &command->oversizedFields;
+    const QJsonObject header = document.value(QStringLiteral("header")).toObject();
+    command->correlationId = boundedText(header, QStringLiteral("correlation_id"), maxFieldLength, oversized);
+    command->senderId = boundedText(header, QStringLiteral("sender_id"), maxFieldLength, oversized);
+    command->commandId = boundedText(
+        document.value(QStringLiteral("payload")).toObject(), QStringLiteral("command_id"), maxFieldLength, oversized);
+    command->jobId = boundedText(parameters, QStringLiteral("job_id"), maxFieldLength, oversized);
+    command->serialNo = boundedText(parameters, QStringLiteral("serial_no"), maxFieldLength, oversized);
+    command->jobVersion = boundedText(parameters, QStringLiteral("job_version"), maxFieldLength, oversized);
+    command->jobName = boundedText(parameters, QStringLiteral("job_name"), maxFieldLength, oversized);
+    command->feedbackLevel = boundedText(parameters, QStringLiteral("feedback_level"), maxFieldLength, oversized);
     return true;
 }
 
@@ -376,8 +392,10 @@ DMqttClient::EnScreening DMqttServicePrivate::screenMessage(DMqttCommandGate &ga
     const QString &responseTopic, const QString &topic, const QByteArray &payload, QString *replyTopic,
     QByteArray *reply)
 {
+    if (topic == commandTopic && payload.size() > DMqttCommandGate::c_maxCommandBytes)
+        return refuseUnread(responseTopic, replyTopic, reply);
     DMqttRemoteCommand command;
-    if (!readCommand(commandTopic, topic, payload, &command))
+    if (!readCommand(commandTopic, topic, payload, gate.maxFieldLength(), &command))
         return DMqttClient::CeDiscard;
     const DMqttCommandGate::Decision decision = gate.check(command);
     if (decision.verdict == DMqttCommandGate::CeDrop) {
@@ -403,7 +421,7 @@ void DMqttServicePrivate::handleIncomingMessage(const QString &topic, const QByt
 {
     // The client's screen let only commands that passed the gate through.
     DMqttRemoteCommand command;
-    if (!readCommand(buildCommandTopic(), topic, payload, &command))
+    if (!readCommand(buildCommandTopic(), topic, payload, m_commandGate->maxFieldLength(), &command))
         return;
     if (command.commandId == MqttProtocol::c_startSequence) {
         m_pendingCommandLevels.insert(command.correlationId, parseFeedbackLevel(command.feedbackLevel));
@@ -433,23 +451,40 @@ void DMqttServicePrivate::reportRefusal(const DMqttRemoteCommand &command, const
                            << qUtf8Printable(DLogRateLimiter::heldBackText(heldBack));
     }
     // The sender id is whatever the publisher wrote: only the broker's own
-    // access control tells who may publish on the command topic.
+    // access control tells who may publish on the command topic. Members
+    // beyond the bound were read as empty: the event names them only.
+    const QString tooLong = command.oversizedFields.isEmpty()
+        ? QString()
+        : QStringLiteral(" (%1 longer than the bound)").arg(command.oversizedFields.join(QStringLiteral(", ")));
     securityLogBounded(c_securityLevel, QStringLiteral("REMOTE_COMMAND_REFUSED"),
         QStringLiteral("MQTT sender %1").arg(command.senderId),
-        QStringLiteral("MQTT command %1 refused: %2").arg(command.commandId.left(64), reason));
+        QStringLiteral("MQTT command %1 refused: %2%3").arg(command.commandId.left(64), reason, tooLong));
 }
 
 bool DMqttServicePrivate::answerOverflow(const QString &commandTopic, const QString &responseTopic,
-    const QString &topic, const QByteArray &payload, QString *replyTopic, QByteArray *reply)
+    int maxFieldLength, const QString &topic, const QByteArray &payload, QString *replyTopic, QByteArray *reply)
 {
+    if (topic == commandTopic && payload.size() > DMqttCommandGate::c_maxCommandBytes)
+        return refuseUnread(responseTopic, replyTopic, reply) == DMqttClient::CeAnswer;
     DMqttRemoteCommand command;
-    if (!readCommand(commandTopic, topic, payload, &command))
+    if (!readCommand(commandTopic, topic, payload, maxFieldLength, &command))
         return false;
     const QString &reason = MqttProtocol::c_commandQueueFull;
     reportRefusal(command, reason);
     *replyTopic = responseTopic;
     *reply = failureMessage(command.correlationId, command.commandId, reason);
     return true;
+}
+
+DMqttClient::EnScreening DMqttServicePrivate::refuseUnread(
+    const QString &responseTopic, QString *replyTopic, QByteArray *reply)
+{
+    DMqttRemoteCommand unread;
+    unread.oversizedFields.append(QStringLiteral("the whole document"));
+    reportRefusal(unread, DMqttCommandGate::c_fieldTooLong);
+    *replyTopic = responseTopic;
+    *reply = failureMessage(QString(), QString(), DMqttCommandGate::c_fieldTooLong);
+    return DMqttClient::CeAnswer;
 }
 
 QByteArray DMqttServicePrivate::failureMessage(
@@ -572,6 +607,8 @@ bool DMqttService::loadConfigAndStart(const QString &configFilePath, const QStri
     d->m_stationName = stationName;
     d->m_productionEvents.setDirectories(directories);
     d->m_commandGate->setAcceptedSenders(textList(config, QStringLiteral("acceptedSenders")));
+    d->m_commandGate->setMaxFieldLength(
+        intMember(config, QStringLiteral("maxCommandFieldLength"), DMqttCommandGate::c_defaultMaxFieldLength));
     // Beside the client's file: the station's own, surviving its restarts.
     if (!d->m_outbox.isOnDisk())
         d->m_outbox.open(QFileInfo(configFilePath).absolutePath() + QStringLiteral("/mqtt_outbox.sqlite"));

@@ -96,10 +96,12 @@ public:
     // Remote commands.
     /*!
      * Reads a message of \a topic as a command of \a commandTopic: false
-     * for another topic or a document that is no command.
+     * for another topic or a document that is no command. A text member
+     * longer than \a maxFieldLength reads as empty and is listed in the
+     * command's oversizedFields.
      */
-    static bool readCommand(
-        const QString &commandTopic, const QString &topic, const QByteArray &payload, DMqttRemoteCommand *command);
+    static bool readCommand(const QString &commandTopic, const QString &topic, const QByteArray &payload,
+        int maxFieldLength, DMqttRemoteCommand *command);
     /*!
      * The client's screen of each received message, on its worker thread:
      * a command that \a gate lets run is delivered to the service's thread,
@@ -118,6 +120,8 @@ public:
      */
     static bool parseCommand(
         const QJsonObject &document, QString *correlationId, QString *commandId, QJsonObject *parameters);
+    //! The text member \a name of \a object; empty, and \a name listed in \a oversized, when longer than \a maxLength.
+    static QString boundedText(const QJsonObject &object, const QString &name, int maxLength, QStringList *oversized);
     static DMqttService::EnFeedbackLevel parseFeedbackLevel(const QString &text);
     void sendAcceptedResponse(const QString &correlationId, const QString &commandId);
     void sendFailureResponse(const QString &correlationId, const QString &commandId, const QString &errorMessage);
@@ -127,8 +131,10 @@ public:
      * with "command_queue_full" on \a responseTopic; anything else is
      * dropped. Reads nothing but its arguments.
      */
-    static bool answerOverflow(const QString &commandTopic, const QString &responseTopic, const QString &topic,
-        const QByteArray &payload, QString *replyTopic, QByteArray *reply);
+    static bool answerOverflow(const QString &commandTopic, const QString &responseTopic, int maxFieldLength,
+        const QString &topic, const QByteArray &payload, QString *replyTopic, QByteArray *reply);
+    //! Refuses a command document larger than DMqttCommandGate::c_maxCommandBytes, unread.
+    static DMqttClient::EnScreening refuseUnread(const QString &responseTopic, QString *replyTopic, QByteArray *reply);
     //! The answer that refuses a command for \a errorMessage.
     static QByteArray failureMessage(
         const QString &correlationId, const QString &commandId, const QString &errorMessage);

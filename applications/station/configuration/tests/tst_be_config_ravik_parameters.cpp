@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -73,8 +74,13 @@ void TestBeConfigRavikParameters::initTestCase()
 
 void TestBeConfigRavikParameters::init()
 {
-    QFile::remove(filePath(BeConfigRavikParameters::c_configRavikFileName));
-    QFile::remove(filePath(BeConfigRavikParameters::c_exceptionsFileName));
+    // Each case starts without the files, and without what they kept beside them.
+    for (const QString &name : { BeConfigRavikParameters::c_configRavikFileName, BeConfigRavikParameters::c_exceptionsFileName }) {
+        const QFileInfo file(filePath(name));
+        for (const QString &kept : file.absoluteDir().entryList({ file.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden))
+            QFile::remove(file.absoluteDir().filePath(kept));
+        QFile::remove(file.filePath());
+    }
     QFile::remove(detailsFolder());
     QDir(detailsFolder()).removeRecursively();
 }

@@ -456,7 +456,7 @@ void TestSequenceEditorProduction::reopenedSequenceAsksBeforeQuitting()
     QVERIFY(!firstBytes.isEmpty());
     // The working copy is unpacked in the private runtime folder.
     const QString workingCopy = m_editor->sequence()->unpackedSequenceDirectoryPath();
-    QVERIFY2(workingCopy.startsWith(privateRuntimeFolder() + QStringLiteral("/openedSequences/")), qPrintable(workingCopy));
+    QVERIFY2(workingCopy.startsWith(privateStationFolder() + QStringLiteral("/openedSequences/")), qPrintable(workingCopy));
     QVERIFY(QFileInfo(workingCopy).isDir());
 
     // A parameter changes: quitting asks first.

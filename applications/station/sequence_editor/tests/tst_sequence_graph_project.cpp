@@ -360,13 +360,18 @@ void TestSequenceGraphProject::newProjectStartsAnEmptyOpenedSequence()
     QVERIFY(!editor.isValidProject());
     QVERIFY(editor.currentSequenceKey().isEmpty());
 
-    // Its working copy lies under openedSequences of the private runtime folder, which the editor removes whole.
-    const QString opened = QDir(privateRuntimeFolder()).filePath("openedSequences");
+    // Its working copy lies under openedSequences of the station's own folder, which the editor removes whole...
+    const QString opened = QDir(privateStationFolder()).filePath("openedSequences");
     const QString working = editor.sequence()->unpackedSequenceDirectoryPath();
     QVERIFY2(working.startsWith(opened + '/'), qPrintable(working));
     QVERIFY(QFileInfo(working).isDir());
+    // ... and only that: another station of the account keeps its working copies.
+    const QString otherStation = QDir(privateRuntimeFolder()).filePath("station-other/openedSequences/{running}-1");
+    QVERIFY(QDir().mkpath(otherStation));
     editor.deleteTempOpenedSequences();
     QVERIFY(!QFileInfo::exists(opened));
+    QVERIFY(QFileInfo(otherStation).isDir());
+    QVERIFY(QDir(QDir(privateRuntimeFolder()).filePath("station-other")).removeRecursively());
 
     editor.sequence()->setId("AB12");
     editor.sequence()->setLabel("body");
@@ -407,7 +412,7 @@ void TestSequenceGraphProject::editProjectOpensTheListedFile()
 
     // Unpacked into the temporary directory of opened sequences.
     const QString working = editor.sequence()->unpackedSequenceDirectoryPath();
-    QVERIFY2(working.startsWith(QDir(privateRuntimeFolder()).filePath("openedSequences") + '/'), qPrintable(working));
+    QVERIFY2(working.startsWith(QDir(privateStationFolder()).filePath("openedSequences") + '/'), qPrintable(working));
     QVERIFY(QFileInfo::exists(QDir(working).filePath("sequence.json")));
     // Opening is no change.
     QSignalSpy updates(&editor, &SequenceGraph::sigSequenceUpdated);

@@ -818,7 +818,7 @@ void TestSequenceGraphSave::quit()
     QFETCH(QStringList, files);
 
     // The sequencer's running sequence keeps its working copy next to the editor's.
-    const QString neighbour = privateRuntimeFolder() + QStringLiteral("/openedSequences/{running}-1/media");
+    const QString neighbour = privateStationFolder() + QStringLiteral("/openedSequences/{running}-1/media");
     QVERIFY(QDir().mkpath(neighbour));
     QVERIFY(QFile(neighbour + QStringLiteral("/picture.png")).open(QIODevice::WriteOnly));
 

@@ -30,6 +30,7 @@
 #include <trace/d_trace_display_model.h>
 #include <trace/d_traces_manager.h>
 #include <usb_service/d_usb_service.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <configuration/directories.h>
 #include <utilities/ui/gui_engine.h>
@@ -150,6 +151,12 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
         d->windowVisibilityMode = QWindow::Hidden;
     d->windowRect = PreConfiguration::getData(QStringLiteral("windowRect")).toRect();
     d->autoLogin = PreConfiguration::getData(QStringLiteral("autoLogin")).toString();
+
+    // A configuration file found broken is said on the screen: those of the
+    // start once the screens are up, later ones as they come.
+    connect(DConfigurationRecoveries::instance(), &DConfigurationRecoveries::recovered, this,
+        &Application::sayConfigurationRecoveries, Qt::QueuedConnection);
+    QTimer::singleShot(0, this, &Application::sayConfigurationRecoveries);
 
     d->closeTimer = new QTimer(this);
     d->recurrentCheckTimer = new QTimer(this);
@@ -350,6 +357,8 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // What peers may take of the two ports, where the station changes the defaults.
     parameters.insert(QStringLiteral("limits"), configuration->informationServerSection());
     informationServer = new DInformationServer(parameters, application);
+    QObject::connect(informationServer, &DInformationServer::sigApiServerListeningChanged, application,
+        &Application::setApiServerListening);
     QObject::connect(informationServer, &DInformationServer::sigNewConfigLoaded, application,
         &Application::sltNewConfigLoaded);
     // The editor works on the stations of its profiles, reached through the information server.

@@ -106,6 +106,7 @@ class Application : public QObject, public IApplicationInformation, public IPane
     Q_PROPERTY(bool servicesError READ servicesError NOTIFY serviceErrorMessageChanged)
     Q_PROPERTY(QString serviceErrorName READ serviceErrorName NOTIFY serviceErrorMessageChanged)
     Q_PROPERTY(QString serviceErrorMessage READ serviceErrorMessage NOTIFY serviceErrorMessageChanged)
+    Q_PROPERTY(QString apiServerListenProblem READ apiServerListenProblem NOTIFY apiServerListenProblemChanged)
     Q_PROPERTY(QVariantList mainTilePagesModel READ getMainTilePagesModel NOTIFY functionModeChanged)
     Q_PROPERTY(QVariantList configurationPagesModel READ getConfigurationPagesModel NOTIFY functionModeChanged)
     Q_PROPERTY(QVariantList maintenancePagesModel READ getMaintenancePagesModel NOTIFY functionModeChanged)
@@ -321,6 +322,8 @@ public:
     bool servicesError() const;
     QString serviceErrorName() const;
     QString serviceErrorMessage() const;
+    //! Why the API server does not listen, and that it tries again; empty while it listens.
+    QString apiServerListenProblem() const;
 
     // --- Launch, stop and rework ------------------------------------------
 
@@ -472,6 +475,10 @@ public Q_SLOTS:
     void playTestSound();
 
     void reportServiceError(const QString &serviceName, const QString &errorMessage);
+    //! Says on the screen which configuration files were found broken or missing since the last call, and what was used.
+    void sayConfigurationRecoveries();
+    //! What the API server's page shows of its port: whether it listens, and why not.
+    void setApiServerListening(bool listening, quint16 port, const QString &reason, int retryMs);
     void suspendApiServer();
     void resumeApiServer();
     void setStorageLimitError(bool error);
@@ -538,6 +545,7 @@ Q_SIGNALS:
     void storageLimitErrorChanged();
     void networkConnectionErrorChanged();
     void serviceErrorMessageChanged();
+    void apiServerListenProblemChanged();
     void serviceStoppedUnexpectedly(const QString &serviceName);
     void notificationRequested(const QString &kind, const QString &message);
     //! The outcome of a preview: \a message is the image file's path on success, else the translated refusal.

@@ -100,6 +100,9 @@ public:
     bool networkConnectionError = false;
     QString serviceErrorName;
     QString serviceErrorMessage;
+    QString apiServerListenProblem;
+    //! The recoveries of configuration files said on the screen so far.
+    int recoveriesSaid = 0;
     bool newConfigLoaded = false;
     int closingMode = 0;
     DTraceDisplayModel *logMessages = nullptr;

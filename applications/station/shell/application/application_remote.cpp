@@ -120,6 +120,10 @@ bool Application::checkLogin(const QString &login)
 {
     if (!d->accessControlManager)
         return false;
+    // While refused logins make the next one wait, nothing typed is tried,
+    // the recovery code no more than an identifier.
+    if (d->accessControlManager->isLoginWaiting())
+        return d->accessControlManager->setUserFromId(login);
     if (RecoveryCode(recoveryCodeFilePath()).matches(login)) {
         // The attempt logs nobody in; the default administrator exists again.
         if (d->accessControlManager->restoreDefaultAdminUser())

@@ -12,13 +12,16 @@
 #include <access_management/access_control_manager.h>
 #include <configuration/d_be_configuration.h>
 #include <information_server/d_information_server.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/ui/languages_management.h>
+#include <utilities/ui/user_text.h>
 #include <station/workplace/workspace/workspace.h>
 #include <trace/d_trace_display_model.h>
 
 #include <QFileInfo>
 #include <QHostInfo>
+#include <QLocale>
 #include <QMetaMethod>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -489,6 +492,48 @@ QString Application::serviceErrorName() const
 QString Application::serviceErrorMessage() const
 {
     return d->serviceErrorMessage;
+}
+
+void Application::sayConfigurationRecoveries()
+{
+    const QList<DConfigurationFile::Recovery> recoveries = DConfigurationFile::recoveries();
+    QStringList said;
+    for (int i = d->recoveriesSaid; i < recoveries.size(); ++i) {
+        const DConfigurationFile::Recovery &recovery = recoveries.at(i);
+        const QString file = QFileInfo(recovery.filePath).fileName();
+        const QString keptAs = QFileInfo(recovery.movedTo).fileName();
+        const QString saved = QLocale().toString(recovery.lastGoodTime, QLocale::ShortFormat);
+        if (recovery.outcome == DConfigurationFile::Outcome::NoGoodVersion) {
+            //% "%1 could not be read: it is kept as %2. It has no good version: the station uses its default."
+            said.append(UserText::filled(QT_TRID_NOOP("Application_Configuration_No_Good_Version"), { file, keptAs }));
+        } else if (keptAs.isEmpty()) {
+            //% "%1 was missing: its last good version, saved %2, is used."
+            said.append(UserText::filled(QT_TRID_NOOP("Application_Configuration_Missing_Restored"), { file, saved }));
+        } else {
+            //% "%1 could not be read: it is kept as %2, and its last good version, saved %3, is used."
+            said.append(UserText::filled(QT_TRID_NOOP("Application_Configuration_Restored"), { file, keptAs, saved }));
+        }
+    }
+    d->recoveriesSaid = recoveries.size();
+    if (!said.isEmpty())
+        notifyError(said.join(QLatin1Char('\n')));
+}
+
+QString Application::apiServerListenProblem() const
+{
+    return d->apiServerListenProblem;
+}
+
+void Application::setApiServerListening(bool listening, quint16 port, const QString &reason, int retryMs)
+{
+    //% "The API server cannot listen on port %1 (%2); it tries again every %3 s."
+    const QString problem = listening ? QString()
+                                      : UserText::filled(QT_TRID_NOOP("Application_Api_Server_Cannot_Listen"),
+                                            { QString::number(port), reason, QLocale().toString(retryMs / 1000.0) });
+    if (problem == d->apiServerListenProblem)
+        return;
+    d->apiServerListenProblem = problem;
+    Q_EMIT apiServerListenProblemChanged();
 }
 
 void Application::reportServiceError(const QString &serviceName, const QString &errorMessage)

@@ -8,6 +8,7 @@
 #include <utilities/logging/d_utilities_log.h>
 #include <device/device.h>
 #include <plugins_management/plugin/i_plugins_manager.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/json/json_tools.h>
 #include <tool/tool.h>
 
@@ -164,15 +165,18 @@ bool TopologyLoader::initialize(const QString &elementsFilePath)
     d.elementsFilePath.clear();
     d.loadingTimer->start();
 
-    if (QFileInfo::exists(elementsFilePath)) {
-        QJsonObject file;
-        JsonTools::readFile(elementsFilePath, file);
+    // A file that does not parse is moved aside, its last good version used
+    // (restored when missing too); without one the workspace starts empty,
+    // and the file written at the next save is a new one beside the broken.
+    DConfigurationFile::Outcome outcome = DConfigurationFile::Outcome::Missing;
+    const QJsonObject file = DConfigurationFile::readObject(elementsFilePath, &outcome, true);
+    if (outcome == DConfigurationFile::Outcome::Read || outcome == DConfigurationFile::Outcome::RestoredLastGood) {
         const QJsonValue elements = JsonTools::getValue(file, QStringLiteral("elements"));
         if (elements.isObject())
             d.elementsConfig = withParameterEntries(elements.toObject());
         else
             D_LOG(critical) << "ERROR: Failure to get elements configuration in file :" << elementsFilePath;
-    } else {
+    } else if (outcome == DConfigurationFile::Outcome::Missing) {
         D_LOG(critical) << "ERROR: Failure to find elements configuration file :" << elementsFilePath;
     }
 

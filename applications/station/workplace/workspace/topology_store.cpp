@@ -4,6 +4,7 @@
 #include <station/workplace/workspace/workspace_p.h>
 
 #include <utilities/configuration/d_main_configuration_lock.h>
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <device/device.h>
@@ -11,7 +12,6 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QWriteLocker>
 
 namespace StationWorkspace {
@@ -36,18 +36,9 @@ void TopologyStore::saveSettings()
         D_LOG(warning) << "Couldn't open save file.";
         return;
     }
-    QSaveFile file(d.elementsFilePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        D_LOG(warning) << "Couldn't open save file.";
-        return;
-    }
+    // Whole or not at all, its last good version kept beside it.
     const QByteArray content = QJsonDocument(document).toJson(QJsonDocument::Indented);
-    if (file.write(content) != content.size()) {
-        D_LOG(critical) << " Error: Failure to write content of the elements configuartion file" << d.elementsFilePath;
-        file.cancelWriting();
-        return;
-    }
-    if (!commitSaveFile(file))
+    if (!DConfigurationFile::write(d.elementsFilePath, content))
         D_LOG(critical) << "ERROR: Failure to save the elements configuration file" << d.elementsFilePath;
 }
 

@@ -82,6 +82,13 @@ public:
     bool saveUsers(QJsonObject &configuration);
 
     bool setUserFromId(const QString &id);
+    /*!
+     * Logs in by a scanned code \a id that goes on as text when it logs
+     * nobody in (DUsers::loginFromScan()): never waited for nor counted.
+     */
+    bool setUserFromScan(const QString &id);
+    //! Whether refused logins make the next one wait: it would not be tried now.
+    bool isLoginWaiting() const;
     //! Logs in (or out) by the badge \a badge, looked up as its decimal text.
     bool setUserFromNfc(quint64 badge);
     //! Loads and logs in the editor user, then leaves the logout timer alone for the rest of the run.

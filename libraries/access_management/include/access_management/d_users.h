@@ -2,6 +2,7 @@
 
 #include <access_management/accessguard_global.h>
 #include <access_management/d_user.h>
+#include <access_management/login_throttle.h>
 
 #include <QJsonObject>
 #include <QMap>
@@ -26,6 +27,13 @@ class DGroups;
  * after a logout); the default administrator is named there by a neutral
  * label, never by its reserved name.
  *
+ * Logins tried at machine speed are slowed down (LoginThrottle): after a
+ * few refusals in a row, a login by identifier or badge that comes before
+ * its wait is over is not tried, and says how long to wait; the security
+ * log says once per series that logins wait ("LOGIN_THROTTLED"). A code
+ * scanned that goes on as text when it logs nobody in (loginFromScan()) is
+ * neither counted nor waited for.
+ *
  * Refusals the operator must see set a message code (getErrorMessage()
  * gives its translated text) and emit sigErrorMessage() when the code takes
  * a new non-zero value. Everything runs on the main thread, unlocked.
@@ -43,6 +51,7 @@ public:
         CeUmcUserAccessExpired = 3,
         CeUmcAlreadyExistingUser = 4,
         CeUmcCannotEditOwnAccount = 5,
+        CeUmcWaitBeforeLogin = 6,
     };
     Q_ENUM(EnUserMessagesCode)
 
@@ -62,6 +71,12 @@ public:
     bool loadEditorUser(const QString &userName);
 
     bool loginFromId(const QString &number);
+    /*!
+     * Logs in the user of the scanned code \a number, which goes on as text
+     * when it logs nobody in: a refusal is not counted, and nothing is tried
+     * while refused logins make the others wait.
+     */
+    bool loginFromScan(const QString &number);
     //! Logs in the owner of \a badge, or logs out when that user is the one logged in.
     bool loginFromNfc(const QString &badge);
     bool loginUser(int index, const QString &by);
@@ -96,6 +111,10 @@ public:
     QString getErrorMessage() const;
 
     OLM_DUser *getUsersModel() { return &m_users; }
+    //! What slows logins tried at machine speed down; a test gives it a clock of its own.
+    LoginThrottle &loginThrottle() { return m_throttle; }
+    //! Whether a login would not be tried now, refused logins making it wait.
+    bool isLoginWaiting() const { return m_throttle.waitMs() > 0; }
     int getSelectedIndex() const { return m_selectedIndex; }
     //! The list position of the logged user, -1 for nobody.
     int getLoggedIndex() const { return m_loggedIndex; }
@@ -109,6 +128,14 @@ Q_SIGNALS:
 
 private:
     QSharedPointer<DUser> userAt(int index) const;
+    //! Refuses a login \a by an identifier or badge nobody has (false); \a counted: a refusal in a row.
+    bool refuseUnknown(const QString &by, bool counted);
+    //! loginUser() of an attempt that counts: a refusal makes the next ones wait sooner.
+    bool countedLogin(int index, const QString &by);
+    //! Whether refused logins make this one wait (it is then refused, untried, with the wait's message).
+    bool mustWait();
+    //! One more refusal in a row.
+    void countRefusal();
     void endRunningEdition();
     void clearSelection();
     void announceLogout();
@@ -124,4 +151,5 @@ private:
     DUser::StringToDate m_stringToDate;
     EnUserMessagesCode m_messageCode = CeUmcNone;
     DUser::UniquenessTest m_isUnique;
+    LoginThrottle m_throttle;
 };

@@ -39,6 +39,11 @@ class DTcpServerPrivate;
  * connection is accepted and once more when its handshake has completed),
  * so take connections while hasPendingConnections() is true.
  *
+ * A ready connection reads at most c_pendingReadBufferSize bytes of its
+ * peer while it waits to be taken; what the peer sends beyond waits in the
+ * system's buffers. Taken, it has Qt's default read buffer (no bound),
+ * which the taker sets as it likes.
+ *
  * A taken socket is connected and emits readyRead() and disconnected(). It
  * stays a child of the server, and is destroyed with it, unless the taker
  * gives it another parent.
@@ -96,6 +101,8 @@ public:
     static constexpr int c_defaultHandshakeReplacementAgeMs = 500;
     //! The connections the system queues for accepting unless changed: Qt's own.
     static constexpr int c_defaultListenBacklog = 50;
+    //! What a ready connection reads of its peer at most until it is taken.
+    static constexpr qint64 c_pendingReadBufferSize = 64 * 1024;
 
     explicit DTcpServer(QObject *parent = nullptr);
     //! Stops listening and destroys every socket the server still owns, handed out or not.

@@ -80,6 +80,11 @@ Q_SIGNALS:
     void sigStartSequence(const QString &baseName);
     void sigStopApiServer();
     void sigStartApiServer();
+    /*!
+     * Whether the API server now listens on \a port; when it does not,
+     * \a reason tells why and it tries again every \a retryMs.
+     */
+    void sigApiServerListeningChanged(bool listening, quint16 port, const QString &reason, int retryMs);
     void sigSetClientOverridePath(const QString &overridePath);
 
 private Q_SLOTS:

@@ -38,6 +38,8 @@
  * warningWindowMs=10000          ; that window; further ones are counted, and told with the next one
  * listenBacklog=256              ; connections the system queues on the API port while the API is full
  * apiReplacementAgeMs=250        ; how long an API connection keeps its place for sure at the connection limit
+ * listenRetryMs=5000             ; how long a port that could not be opened waits before it is tried again
+ * maxJsonBodySize=1048576        ; bytes a JSON body may announce on any route, an upload's included
  * \endcode
  *
  * (in "config_system.json": "informationServer": {"requestTimeoutMs": 5000, …}).
@@ -58,6 +60,15 @@
  * the API sends is read only as its connection takes it: at most the
  * unsent reply bound waits in the station, and a peer that takes nothing
  * for the idle time is dropped.
+ *
+ * An upload of a file (application/octet-stream) goes to a temporary file
+ * as it arrives, so that it holds a few buffers of memory whatever its
+ * size; a JSON body is read and parsed whole, and is therefore bounded by
+ * maxJsonBodySize() on every route, the upload routes included.
+ *
+ * A port the servers cannot open when they start (another program holds
+ * it) is tried again every listenRetryMs() until it opens, unless the
+ * server was stopped on purpose meanwhile.
  *
  * What a peer makes the servers log is bounded too: of each kind of
  * warning about one peer address (a dropped connection, a malformed frame,
@@ -90,6 +101,8 @@ public:
     static const QString c_keyWarningWindowMs;
     static const QString c_keyListenBacklog;
     static const QString c_keyApiReplacementAgeMs;
+    static const QString c_keyListenRetryMs;
+    static const QString c_keyMaxJsonBodySize;
 
     //! Sequence archives carry their media, so their uploads may be large.
     static constexpr qint64 c_defaultMaxRequestBodySize = qint64(256) * 1024 * 1024;
@@ -129,6 +142,14 @@ public:
      * one wait no longer.
      */
     static constexpr int c_defaultApiReplacementAgeMs = 250;
+    //! A port held by another program is tried again this often: a few seconds.
+    static constexpr int c_defaultListenRetryMs = 5000;
+    /*!
+     * A JSON document of commands is a few hundred bytes; one that carries
+     * a file as a string is a text file. Larger files go as
+     * application/octet-stream, which is never held in memory.
+     */
+    static constexpr qint64 c_defaultMaxJsonBodySize = 1024 * 1024;
 
     InformationServerSettings() = default;
 
@@ -185,15 +206,20 @@ public:
     void setListenBacklog(int connections);
     int apiReplacementAgeMs() const { return m_apiReplacementAgeMs; }
     void setApiReplacementAgeMs(int milliseconds);
+    int listenRetryMs() const { return m_listenRetryMs; }
+    void setListenRetryMs(int milliseconds);
+    qint64 maxJsonBodySize() const { return m_maxJsonBodySize; }
+    void setMaxJsonBodySize(qint64 bytes);
 
     /*!
      * The most a request to \a method and \a path (as the route table names
      * them, "/uploadSequence") may announce: maxRequestBodySize() for an
      * upload of a sequence, maxElementsBodySize() for one of an element
      * file, maxCommandBodySize() for everything else, unknown routes
-     * included.
+     * included; a body that is not a file (\a isFile false: any content
+     * type but application/octet-stream) at most maxJsonBodySize() too.
      */
-    qint64 maxBodySize(const QString &method, const QString &path) const;
+    qint64 maxBodySize(const QString &method, const QString &path, bool isFile = true) const;
 
 private:
     qint64 m_maxRequestBodySize = c_defaultMaxRequestBodySize;
@@ -214,4 +240,6 @@ private:
     int m_warningWindowMs = c_defaultWarningWindowMs;
     int m_listenBacklog = c_defaultListenBacklog;
     int m_apiReplacementAgeMs = c_defaultApiReplacementAgeMs;
+    int m_listenRetryMs = c_defaultListenRetryMs;
+    qint64 m_maxJsonBodySize = c_defaultMaxJsonBodySize;
 };

@@ -13,9 +13,11 @@
 #include <memory>
 
 class DTcpServer;
+class ListenRetry;
 class ModbusStatusConnection;
 class PeerWarnings;
 class QModbusTcpServer;
+class QTcpSocket;
 class QTimer;
 
 /*!
@@ -36,9 +38,15 @@ class QTimer;
  * unread, and dropped when it does so for modbusUnsentTimeoutMs(). At the
  * limit a new client takes the place of the one silent longest, once that
  * one has been silent for InformationServerSettings::c_replacementAgeMs;
- * until then it waits in the system's backlog. What clients make it log
+ * when none has, the new client is closed at once, nothing of it read, so
+ * that any number of clients that never read their answers cost the
+ * station no more than the clients it serves. What clients make it log
  * (dropped connections, malformed frames) is bounded per client address by
  * warningBurst() and warningWindowMs().
+ *
+ * A port that cannot be opened at the start (another program holds it) is
+ * tried again every listenRetryMs() until it opens; the registers then
+ * show the status published meanwhile.
  */
 class INFOSERVER_EXPORT ModbusServer : public QObject
 {
@@ -76,12 +84,17 @@ public:
     InformationServerSettings limits() const { return m_limits; }
     //! The clients served now.
     int connectionCount() const { return m_connections.size(); }
+    //! Whether the port is open.
+    bool isListening() const;
 
 Q_SIGNALS:
     void sigServerReady();
 
 public Q_SLOTS:
-    //! Opens the port and installs the register map; logs and stays idle when the port cannot be opened.
+    /*!
+     * Opens the port and installs the register map; when the port cannot
+     * be opened, logs it and tries again every listenRetryMs().
+     */
     void sltStartServer();
     //! Applies the status keys of \a data, in ascending key order.
     void sltUpdateStatus(const QVariantMap &data);
@@ -95,11 +108,16 @@ private:
     void applyLastStepStatus(const QVariant &value);
     void applyStepType(const QVariant &value);
 
+    //! One attempt to open the port; \a port gets the port tried, \a reason why it did not open.
+    bool listenOnce(quint16 *port, QString *reason);
+
     //! Writes holding register \a address; nothing happens before the map is installed.
     void writeRegister(int address, quint16 value);
 
     // The clients.
     void takeConnections();
+    //! Closes \a socket, a client beyond the limit, without reading from it.
+    void refuseConnection(QTcpSocket *socket);
     //! Drops the client silent longest when it may give its place; false when none may yet.
     bool replaceSilentConnection();
     void onConnectionFinished();
@@ -109,9 +127,12 @@ private:
     QHash<QString, Handler> m_commands;
     quint16 m_port;
     DTcpServer *m_server = nullptr;
+    ListenRetry *m_listenRetry = nullptr;
+    //! The server's last error, the reason of a failed listen.
+    QString m_lastServerError;
+    //! The last status published, for a port opened late.
+    QVariantMap m_status;
     QList<ModbusStatusConnection *> m_connections;
-    //! Looks again at a full server once a client may give its place.
-    QTimer *m_replacementTimer = nullptr;
     InformationServerSettings m_limits;
     //! Shared with the connections, which may outlive a change of the limits.
     std::shared_ptr<PeerWarnings> m_warnings;

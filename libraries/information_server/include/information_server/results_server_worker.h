@@ -20,8 +20,11 @@
 class DHttpClient;
 class DInformationServer;
 class DTcpServer;
+class ListenRetry;
 class PeerWarnings;
+class QIODevice;
 class QTcpSocket;
+class QTemporaryFile;
 class QTimer;
 class ResultsServerTestAccess;
 struct SequenceFileInfos;
@@ -57,6 +60,11 @@ enum EnApiErrorCode : int {
  * connection is a security event of the peer's address, at a bounded rate;
  * the warnings they write are bounded per peer address the same way
  * (warningBurst(), warningWindowMs()).
+ *
+ * A port that cannot be opened at the start, or at a restart (another
+ * program holds it), is tried again every listenRetryMs() until it opens,
+ * unless sltStopServer() stops the server on purpose meanwhile;
+ * sigListeningChanged() tells each attempt's outcome.
  */
 class INFOSERVER_EXPORT ResultsServer : public QObject
 {
@@ -91,7 +99,13 @@ public:
     static bool isUploadCommand(const QString &command);
 
 Q_SIGNALS:
+    //! The server listens for the first time.
     void sigServerReady();
+    /*!
+     * Whether the server now listens on \a port; when it does not, \a
+     * reason tells why and the port is tried again every \a retryMs.
+     */
+    void sigListeningChanged(bool listening, quint16 port, const QString &reason, int retryMs);
     void sigSendTargetStatus(bool connected);
     void sigReturnCommandResult(const QUuid &commandId, const QVariantMap &results);
     void sigNewConfigLoaded();
@@ -167,11 +181,22 @@ private:
         bool discardingInput = false;
         //! The method and path of the request dispatched, as "<method> <path>".
         QString request;
+        //! The temporary file a file upload's body goes to as it arrives.
+        std::shared_ptr<QTemporaryFile> spool;
+        //! That file could not be made: the upload is refused.
+        bool spoolFailed = false;
     };
     //! The record of \a socket; null for a socket the worker does not serve (any more).
     Connection *connection(const QObject *socket) const;
     //! The connections whose large body is being read now.
     int uploadsBeingRead() const;
+    /*!
+     * Where the body of the request \a reader has read the head of goes:
+     * a file upload of an upload route goes to a temporary file, hidden
+     * in the sequences folder, as it arrives; anything else stays in
+     * memory (null).
+     */
+    QIODevice *spoolUpload(QTcpSocket *socket, const HttpRequestReader &reader);
     /*!
      * Answers what the reader made of the bytes so far: a refusal, the
      * request's dispatch, or nothing while it waits for more.
@@ -180,6 +205,10 @@ private:
     void dispatchRequest(QTcpSocket *socket, const QString &method, const QString &target, const QByteArray &body,
                          const QMap<QString, QString> &headers);
     void registerRoutes();
+    //! Opens the configured port, now or, while it cannot, every listenRetryMs().
+    void startListening();
+    //! One attempt to open the configured port; \a port gets the port tried, \a reason why it did not open.
+    bool listenOnce(quint16 *port, QString *reason);
     void addRoute(const QString &method, const QString &command, RouteHandler handler);
     /*!
      * Drops a silent connection, and one whose peer does not take its reply,
@@ -279,8 +308,9 @@ private:
      * Stores the "file" of \a params under its "fileName" in the target's
      * directory, replacing a file of that name whole or not at all, and
      * answers the request. Names that could leave the directory or break a
-     * header line later (control characters, '"') are refused. Whether the
-     * file was stored.
+     * header line later (control characters, '"') are refused. A file that
+     * came as a file upload is already on disk, beside its target: it is
+     * renamed into its place. Whether the file was stored.
      */
     bool storeUploadedFile(QTcpSocket *socket, const QVariantMap &params, const UploadTarget &target);
 
@@ -305,4 +335,9 @@ private:
     //! Looks again at a full worker once a connection may give its place.
     QTimer *m_replacementTimer = nullptr;
     std::unique_ptr<PeerWarnings> m_warnings;
+    ListenRetry *m_listenRetry = nullptr;
+    //! The server's last error, the reason of a failed listen.
+    QString m_lastServerError;
+    //! sigServerReady() was emitted.
+    bool m_announcedReady = false;
 };

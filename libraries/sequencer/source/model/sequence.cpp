@@ -110,8 +110,9 @@ QString Sequence::unpackedSequenceDirectoryPath() const
     const QString name = workingDirectoryName();
     if (name.isEmpty())
         return {};
-    // Other users of the computer must neither read a run's files nor replace them.
-    const QString folder = privateRuntimeFolder();
+    // Other users of the computer must neither read a run's files nor
+    // replace them, and other stations of the account must not clean them up.
+    const QString folder = privateStationFolder();
     if (folder.isEmpty())
         return {};
     return folder + QStringLiteral("/openedSequences/") + name;

@@ -1,5 +1,6 @@
 #include <utilities/configuration/pre_configuration_management.h>
 
+#include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/json/json_tools.h>
 #include <utilities/configuration/station_installation.h>
@@ -22,8 +23,13 @@ const QString c_internalStorage = QStringLiteral("internal_storage");
 const QString c_logsFolder = QStringLiteral("internal_storage/logs");
 const QString c_listExpansion = QStringLiteral("+");
 
+// A folder and a name; no folder is no place (never the root, which "/name" would be).
 QString joined(const QString &directory, const QString &name)
 {
+    if (directory.isEmpty()) {
+        D_STATIC_LOG(critical) << "ERROR: No folder is set for" << name << "- the path is refused";
+        return QString();
+    }
     return directory + QLatin1Char('/') + name;
 }
 
@@ -250,9 +256,11 @@ void PreConfiguration::findConfigurationDirectory()
     for (const QString &candidate : candidates) {
         if (candidate.isEmpty())
             continue;
-        // Hidden sub-folders are searched too, as a kept-aside configuration often lies in one.
-        QDirIterator files(
-            candidate, QStringList { fileName }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        // Hidden sub-folders are searched too, as a kept-aside configuration
+        // often lies in one; so are the versions a configuration file keeps
+        // beside it, which name its folder while the file itself is broken.
+        QDirIterator files(candidate, QStringList { fileName } + DConfigurationFile::keptVersionFilters(fileName),
+            QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         if (files.hasNext()) {
             m_instance.m_values.insert(QStringLiteral("configDirPath"), candidate);
             return;

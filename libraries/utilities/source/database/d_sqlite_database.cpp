@@ -187,6 +187,11 @@ void DSqliteDatabase::releaseThreadConnection(QThread *thread)
 
 bool DSqliteDatabase::open(QSqlDatabase &database)
 {
+    // No file would be a temporary database of the system's, lost at the close.
+    if (m_databasePath.isEmpty()) {
+        emit databaseErrorOccurred(m_connectionName, QStringLiteral("No database file: the database is not opened."));
+        return false;
+    }
     if (!database.isValid()) {
         emit databaseErrorOccurred(m_connectionName, QStringLiteral("Database connection is invalid."));
         return false;

@@ -1,9 +1,11 @@
 #include <utilities/io/d_utilities_files.h>
+#include <utilities/configuration/pre_configuration_management.h>
 #include <utilities/json/json_tools.h>
 
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/tools/d_utilities_versions.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -151,8 +153,11 @@ bool isFileInDirectoryTree(const QDir &folder, const QFileInfo &file)
 
 QString entryPath(const QString &folderPath, const QString &name)
 {
-    if (folderPath.isEmpty())
-        return QLatin1String("./") + name;
+    // No folder is no place: never the working folder, nor the root.
+    if (folderPath.isEmpty()) {
+        D_STATIC_LOG(critical) << "ERROR: No folder to find" << name << "in: the path is refused";
+        return QString();
+    }
     if (folderPath.endsWith(QLatin1Char('/')))
         return folderPath + name;
     return folderPath + QLatin1Char('/') + name;
@@ -382,5 +387,25 @@ QString privateRuntimeFolder()
     static std::once_flag made;
     static QString folder;
     std::call_once(made, [] { folder = findPrivateRuntimeFolder(); });
+    return folder;
+}
+
+QString privateStationFolder()
+{
+    static std::once_flag made;
+    static QString folder;
+    std::call_once(made, [] {
+        const QString runtime = privateRuntimeFolder();
+        if (runtime.isEmpty())
+            return;
+        // The station is its data folder: one name for it, the same at every start.
+        const QString root = QDir(PreConfiguration::getDataStorageRootPath(QString(), false)).absolutePath();
+        const QByteArray key = QCryptographicHash::hash(QFile::encodeName(root), QCryptographicHash::Sha1).toHex().left(16);
+        const QString path = QDir(runtime).filePath(QStringLiteral("station-") + QString::fromLatin1(key));
+        if (makePrivateFolder(path))
+            folder = path;
+        else
+            D_STATIC_LOG(critical) << "ERROR: No private folder of the station's own could be made in" << runtime;
+    });
     return folder;
 }

@@ -9,7 +9,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
+#include <utilities/io/d_configuration_file.h>
 
 namespace JsonTools {
 
@@ -431,18 +431,9 @@ bool writeFile(const QString &path, const QJsonObject &object)
     QJsonObject written = object;
     written.remove(c_hiddenKey);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        D_STATIC_LOG(critical) << "Cannot open file for writing:" << path;
-        return false;
-    }
+    // A configuration file: whole or not at all, its last good version kept beside it.
     const QByteArray contents = QJsonDocument(written).toJson(QJsonDocument::Indented);
-    if (file.write(contents) != contents.size()) {
-        D_STATIC_LOG(critical) << "Failed to write file:" << path;
-        file.cancelWriting();
-        return false;
-    }
-    if (!commitSaveFile(file)) {
+    if (!DConfigurationFile::write(path, contents)) {
         D_STATIC_LOG(critical) << "Failed to save file:" << path;
         return false;
     }

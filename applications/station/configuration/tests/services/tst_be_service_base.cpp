@@ -163,7 +163,8 @@ void TestBeServiceBase::initTestCase()
 
 void TestBeServiceBase::init()
 {
-    for (const QString &name : QDir(m_configDir).entryList({ QStringLiteral("config_*_*.json") }, QDir::Files))
+    // The files, and what they kept beside them (last good versions, copies moved aside).
+    for (const QString &name : QDir(m_configDir).entryList({ QStringLiteral("config_*_*.json*") }, QDir::Files))
         QFile::remove(configPath(name));
     clearCertificatesFolder();
     PreConfiguration::updateData(QStringLiteral("isEditorOnly"), false);

@@ -56,6 +56,8 @@ private slots:
     void commandChecks();
     void notCommandsAreNotAnswered_data();
     void notCommandsAreNotAnswered();
+    void longFieldsAreRefusedUnechoed_data();
+    void longFieldsAreRefusedUnechoed();
     void redeliveredCommandRunsOnce_data();
     void redeliveredCommandRunsOnce();
     void answersAndFeedbackLevel_data();
@@ -244,6 +246,67 @@ void TestDMqttServiceCommands::commandChecks()
             QJsonObject({ { "command_id", commandId }, { "status", "FAILURE" }, { "error_message", refusal } }));
     }
     m_users->logIn(QString());
+}
+
+void TestDMqttServiceCommands::longFieldsAreRefusedUnechoed_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+
+    const int bound = DMqttCommandGate::c_defaultMaxFieldLength;
+    for (const char *field : { "correlation_id", "sender_id", "command_id", "job_id", "job_version", "job_name",
+             "serial_no", "feedback_level" })
+        QTest::newRow(field) << QString::fromLatin1(field) << bound + 1;
+    QTest::newRow("job_id of 10 MB") << QStringLiteral("job_id") << 10 * 1024 * 1024;
+    QTest::newRow("job_id at the bound") << QStringLiteral("job_id") << bound;
+}
+
+void TestDMqttServiceCommands::longFieldsAreRefusedUnechoed()
+{
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QCOMPARE(DMqttCommandGate::c_defaultMaxFieldLength, 256);
+    const bool refused = length > DMqttCommandGate::c_defaultMaxFieldLength;
+
+    // A start of an accepted sender, one of its texts as long as the row says.
+    const QString text(length, QLatin1Char('x'));
+    QJsonObject header { { "correlation_id", "c-long" }, { "sender_id", "mes-01" } };
+    QJsonObject payload { { "command_id", "start_sequence" } };
+    QJsonObject parameters = c_job;
+    parameters.insert("feedback_level", "step");
+    if (header.contains(field))
+        header.insert(field, text);
+    else if (payload.contains(field))
+        payload.insert(field, text);
+    else
+        parameters.insert(field, text);
+    payload.insert("parameters", parameters);
+    QSignalSpy starts(m_service.get(), &DMqttService::commandStartSequence);
+    LogCapture log;
+    QVERIFY(send(QJsonDocument(QJsonObject { { "header", header }, { "payload", payload } }).toJson(QJsonDocument::Compact)));
+    QVERIFY(sendMarkerAndWait(*m_responses, QStringLiteral("c-marker")));
+
+    QCOMPARE(starts.size(), refused ? 0 : 1);
+    if (!refused) {
+        QCOMPARE(starts.first().at(0).toString(), text);
+        return;
+    }
+    // Refused with its code, the long text neither sent back nor logged.
+    const auto responses = m_responses->messages();
+    QCOMPARE(responses.size(), 2);
+    QVERIFY(!responses.first().payload.contains(QByteArray(257, 'x')));
+    const Envelope failure(responses.first().payload);
+    QCOMPARE(failure.type(), QStringLiteral("iot/command_failure"));
+    // A document beyond its own bound is not even read: its answer names no command.
+    const bool unread = length > DMqttCommandGate::c_maxCommandBytes;
+    QCOMPARE(failure.header.value("correlation_id").toString(),
+        field == QLatin1String("correlation_id") || unread ? QString() : QStringLiteral("c-long"));
+    QCOMPARE(failure.payload,
+        QJsonObject({ { "command_id", field == QLatin1String("command_id") || unread ? "" : "start_sequence" },
+            { "status", "FAILURE" }, { "error_message", "field_too_long" } }));
+    for (const LogCapture::Line &line : log.lines())
+        QVERIFY(!line.text.contains(QString(257, QLatin1Char('x'))));
+    QVERIFY(log.contains(QStringLiteral("field_too_long")));
 }
 
 void TestDMqttServiceCommands::notCommandsAreNotAnswered_data()

@@ -71,7 +71,7 @@ TestCase {
         var backups = directories.getToolBackupsDirectoryPath()
         // Inside the throw-away station folder, never the machine's own storage.
         verify(/\/internal_storage\/toolBackups$/.test(backups), backups)
-        var temporaryRoot = sequence.mediaDir.split("/stationapp/openedSequences/")[0]
+        var temporaryRoot = sequence.mediaDir.split(/\/stationapp\/station-[^\/]+\/openedSequences\//)[0]
         verify(temporaryRoot !== "" && backups.indexOf(temporaryRoot + "/") === 0, backups)
     }
 }

@@ -12,6 +12,7 @@
 #include <test_support/wait_helpers.h>
 
 #include <access_management/access_control_manager.h>
+#include <access_management/login_throttle.h>
 #include <access_management/access_control_settings.h>
 #include <barcode_reader/d_barcode_reader.h>
 #include <configuration/d_be_configuration.h>
@@ -116,6 +117,7 @@ private slots:
     void stepSounds();
     void recoveryCode_data();
     void recoveryCode();
+    void scansGoOnAtOnceWhileTypedLoginsWait();
 
 private:
     //! The station, its application and the scanner line, made at the first call of the process.
@@ -491,6 +493,43 @@ void TestApplicationRemote::recoveryCode()
     QCOMPARE(access->getUserName(), c_badgeUser);
     access->logout();
     QFile::remove(filePath);
+}
+
+void TestApplicationRemote::scansGoOnAtOnceWhileTypedLoginsWait()
+{
+    Application *app = application();
+    QVERIFY(app);
+    AccessControlManager *access = AccessControlManager::getInstance(QString());
+    access->logout();
+    qint64 now = 1000;
+    access->users()->loginThrottle() = LoginThrottle([&now] { return now; });
+
+    // Identifiers typed at machine speed: logins now wait, the recovery code and the right badge too.
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(!app->checkLogin(QStringLiteral("9%1").arg(i)));
+    QVERIFY(access->isLoginWaiting());
+    const int refusals = access->users()->loginThrottle().refusalsInARow();
+    QVERIFY(!app->checkLogin(c_badge));
+    QCOMPARE(access->getUserName(), QString());
+
+    // Meanwhile a scan goes on as text at once, a known badge's too, and none is counted.
+    m_events.clear();
+    QVERIFY(m_line->write("CD654321\r\n"));
+    QVERIFY(m_line->write(c_badge.toLatin1() + "\r\n"));
+    QVERIFY(settleScans());
+    QCOMPARE(m_events, (Events { seen("text", { "CD654321", true }), seen("text", { c_badge, true }) }));
+    QCOMPARE(access->getUserName(), QString());
+    QCOMPARE(access->users()->loginThrottle().refusalsInARow(), refusals);
+
+    // Once the wait is over, the badge scanned logs in.
+    now += LoginThrottle::c_longestWaitMs;
+    m_events.clear();
+    QVERIFY(m_line->write(c_badge.toLatin1() + "\r\n"));
+    QVERIFY(settleScans());
+    QCOMPARE(m_events, Events {});
+    QCOMPARE(access->getUserName(), c_badgeUser);
+    access->logout();
+    access->users()->loginThrottle() = LoginThrottle();
 }
 
 QTEST_MAIN(TestApplicationRemote)

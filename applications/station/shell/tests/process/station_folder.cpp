@@ -106,7 +106,7 @@ std::unique_ptr<QProcess> StationFolder::start(const QStringList &arguments, con
     for (auto it = m_environment.cbegin(); it != m_environment.cend(); ++it)
         environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);
-    process->setWorkingDirectory(m_root.path());
+    process->setWorkingDirectory(m_workingDirectory.isEmpty() ? m_root.path() : m_workingDirectory);
     process->setProcessChannelMode(QProcess::MergedChannels);
     if (m_launcher.isEmpty())
         process->start(m_program, arguments);

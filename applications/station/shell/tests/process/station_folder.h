@@ -69,6 +69,9 @@ public:
      */
     void setLauncher(const QStringList &launcher) { m_launcher = launcher; }
 
+    //! Starts the program in \a folder from the next start() on; the station folder's root when empty.
+    void setWorkingDirectory(const QString &folder) { m_workingDirectory = folder; }
+
     //! Starts the program with \a arguments and the system locale \a locale.
     std::unique_ptr<QProcess> start(
         const QStringList &arguments, const QByteArray &locale = QByteArrayLiteral("C.UTF-8")) const;
@@ -78,6 +81,7 @@ private:
     QString m_program;
     QMap<QString, QString> m_environment;
     QStringList m_launcher;
+    QString m_workingDirectory;
     bool m_valid = false;
 };
 

@@ -896,7 +896,10 @@ void TestWorkspaceEdits::saveOnFullDiskKeepsThePreviousFile()
     m_workspace->saveSettings();
 
     QCOMPARE(readBytes(path), previous);
-    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), (QStringList { "elements.json", "filler" }));
+    // Beside it only its last good version, which its read kept, and the filler.
+    QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { "elements.json", "elements.json.last-good", "filler" }));
+    QCOMPARE(readBytes(path + QStringLiteral(".last-good")), previous);
 }
 
 void TestWorkspaceEdits::unloadAllRemovesEverything()

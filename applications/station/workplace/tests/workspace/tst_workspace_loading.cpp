@@ -12,7 +12,9 @@
 #include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -144,7 +146,10 @@ private Q_SLOTS:
         QFETCH(QStringList, logged);
 
         const QString path = m_bench.writeElementsFile(QJsonObject());
-        QFile::remove(path);
+        // Without what an earlier case kept beside it: each case starts from its own file.
+        const QFileInfo elements(path);
+        for (const QString &kept : elements.absoluteDir().entryList({ elements.fileName() + QStringLiteral("*") }, QDir::Files))
+            QFile::remove(elements.absoluteDir().filePath(kept));
         if (!fileContent.isNull()) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));

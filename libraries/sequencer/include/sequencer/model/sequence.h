@@ -66,7 +66,8 @@ struct SaveDecision
  *
  * Media, the report template, tool backups and scripts live in the working
  * directory, "<private>/openedSequences/<uuid>-<n>" (<private> being
- * privateRuntimeFolder(), which only this user may enter), where n numbers the
+ * privateStationFolder(), the station's own, which only this user may
+ * enter), where n numbers the
  * Sequence objects of the process: the sequencer's running sequence and the
  * editor's copy of the same sequence never share files. Saving packs that
  * directory into the sequence file.

@@ -40,8 +40,9 @@ UTILSLIB_EXPORT bool isFileInDirectoryTree(const QDir &folder, const QString &fi
 
 /*!
  * The path of the entry \a name of \a folderPath, joined as text: a folder
- * that ends with a separator gets no second one, an empty folder stands for
- * the working folder ("./name").
+ * that ends with a separator gets no second one. An empty folder is no
+ * place: the path is refused (an empty text, and a critical line), never
+ * resolved against the working folder or the root.
  *
  * Not QDir::filePath(): it takes a name that starts with ':' for a path of
  * Qt's resources and gives it back alone, which the file system then reads
@@ -129,6 +130,15 @@ UTILSLIB_EXPORT QString incrementFileName(const QString &filePath);
  * be made. What is made inside it keeps the protection of the folder.
  */
 UTILSLIB_EXPORT QString privateRuntimeFolder();
+/*!
+ * The folder of this station's own working files in privateRuntimeFolder(),
+ * which several stations of one account share: "station-<key>", the key
+ * made from the station's data folder, so that the same station finds it
+ * again at its next start and no other station uses it. Made on the first
+ * call (mode 0700); empty only when it could not be. What a station cleans
+ * up there is its own.
+ */
+UTILSLIB_EXPORT QString privateStationFolder();
 //! Looks the folder of privateRuntimeFolder() up afresh, with the environment of now, and makes it.
 UTILSLIB_EXPORT QString findPrivateRuntimeFolder();
 

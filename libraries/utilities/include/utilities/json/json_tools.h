@@ -94,7 +94,8 @@ UTILSLIB_EXPORT bool readFile(const QString &path, QJsonObject &object);
 
 /*!
  * Writes \a object, less its "_hidden_" member, as indented JSON to the file
- * at \a path. The file is replaced whole or not at all.
+ * at \a path. The file is replaced whole or not at all, and its content is
+ * kept as its last good version beside it (DConfigurationFile::write()).
  */
 UTILSLIB_EXPORT bool writeFile(const QString &path, const QJsonObject &object);
 

@@ -18,6 +18,8 @@ ServiceItemBase {
     helpDescription: qsTrId("ServiceApiServer_Http_API_server_HelpDesc")
 
     backend: BeApiServer {}
+    // The live server, which tries its port again while another program holds it.
+    listenProblem: (typeof application !== "undefined" && application.apiServerListenProblem) || ""
 
     showServerAddress: false
     showListenPort: true

@@ -49,6 +49,8 @@ UiTile {
     property bool showStationCertificates: false
     // The service's own word on who its peers are, below the notice of its security.
     property string securityNote: ""
+    // Why a server does not listen now, and that it tries again; empty while it listens.
+    property string listenProblem: ""
     //% "Server:"
     property string connectionLabel: qsTrId("ServiceItem_Server")
     // The protocol shown; the service page binds it to its back-end and
@@ -237,6 +239,15 @@ UiTile {
                           //% "This service runs on the built-in certificates, which every copy of the program carries: any copy of the program can use it. Make this station's own certificates on the page of the API server."
                           ? qsTrId("ServiceItemBase_Notice_Built_In")
                           : ""
+            }
+
+            UiLabel {
+                objectName: "listenProblemLabel"
+                width: mainColumn.width
+                visible: text !== ""
+                isError: true
+                wrapMode: Text.WordWrap
+                text: root.listenProblem
             }
 
             UiLabel {
