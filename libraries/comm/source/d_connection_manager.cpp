@@ -278,9 +278,34 @@ DHttpClient *DConnectionManager::createHttpClient(const QString &serviceName, co
 
 DTcpServer *DConnectionManager::createTcpServer(const QString &serviceName)
 {
+    return createTcpServer(serviceName, nullptr);
+}
+
+DTcpServer *DConnectionManager::createTcpServer(const QString &serviceName, QString *error)
+{
     if (!d) {
         D_LOG(critical) << "DConnectionManager: null implementation in createTcpServer()";
+        if (error)
+            *error = QStringLiteral("Internal error: null implementation");
         return nullptr;
     }
-    return d->createTcpServer(serviceName);
+    return d->createTcpServer(serviceName, error);
+}
+
+QString DConnectionManager::serverError(const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in serverError()";
+        return QString();
+    }
+    return d->serverState(serviceName).error;
+}
+
+QSslCertificate DConnectionManager::servedCertificate(const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in servedCertificate()";
+        return QSslCertificate();
+    }
+    return d->serverState(serviceName).certificate;
 }
