@@ -171,8 +171,9 @@ DConnectionManager::ServiceExposure DConnectionManager::serviceExposure(const QS
         return OwnMaterial;
     if (configuration.value(QStringLiteral("tlsMode")).toInt() == 0)
         return NoTls;
-    if (!configuration.value(QStringLiteral("customizeService")).toBool()
-        && (!d->certificateManager || d->certificateManager->isDefaultMode()))
+    // Without material a service on the station's serves nothing: nobody can use it.
+    if (!configuration.value(QStringLiteral("customizeService")).toBool() && d->certificateManager
+        && d->certificateManager->isDefaultMode() && d->certificateManager->hasMaterial())
         return BuiltInMaterial;
     return OwnMaterial;
 }

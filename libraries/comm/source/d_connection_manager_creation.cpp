@@ -238,7 +238,7 @@ DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceNam
         if (sslConfiguration.isNull()) {
             if (state.error.isEmpty())
                 state.error = QStringLiteral("Its TLS configuration cannot be built");
-            const_cast<DConnectionManagerPrivate *>(this)->setServerState(serviceName, state);
+            setServerState(serviceName, state);
             if (error)
                 *error = state.error;
             return nullptr;
@@ -250,7 +250,7 @@ DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceNam
         if (!configuration.value(QStringLiteral("customizeService"), false).toBool())
             followMaterial(server.get(), serviceName);
     }
-    const_cast<DConnectionManagerPrivate *>(this)->setServerState(serviceName, state);
+    setServerState(serviceName, state);
     return server.release();
 }
 
@@ -259,7 +259,7 @@ void DConnectionManagerPrivate::followMaterial(DTcpServer *server, const QString
     // Delivered on the server's own thread: it takes the new material for
     // the connections it accepts from then on.
     const QPointer<DCertificateManager> manager = certificateManager;
-    auto *self = const_cast<DConnectionManagerPrivate *>(this);
+    const DConnectionManagerPrivate *self = this;
     QObject::connect(certificateManager.data(), &DCertificateManager::certificatesChanged, server,
                      [self, manager, server, serviceName] {
                          if (!manager)
@@ -283,7 +283,7 @@ void DConnectionManagerPrivate::followMaterial(DTcpServer *server, const QString
                      });
 }
 
-void DConnectionManagerPrivate::setServerState(const QString &serviceName, const ServerState &state)
+void DConnectionManagerPrivate::setServerState(const QString &serviceName, const ServerState &state) const
 {
     {
         QMutexLocker locker(&mutex);

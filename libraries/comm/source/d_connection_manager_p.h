@@ -102,8 +102,8 @@ public:
         QString error; //!< why no server was made; empty when one was
         QSslCertificate certificate; //!< what it presents; null when plain
     };
-    //! Records \a state for \a serviceName and tells it (serverStateChanged()).
-    void setServerState(const QString &serviceName, const ServerState &state);
+    //! Records \a state for \a serviceName and tells it (serverStateChanged()); a record, not a setting: any thread.
+    void setServerState(const QString &serviceName, const ServerState &state) const;
     ServerState serverState(const QString &serviceName) const;
     /*!
      * Keeps \a server, made for \a serviceName on the station's own
@@ -120,5 +120,5 @@ private:
     mutable QMutex mutex;
     QString configurationBasePath;
     QJsonObject servicesMetadata;
-    QHash<QString, ServerState> serverStates;
+    mutable QHash<QString, ServerState> serverStates;
 };

@@ -113,7 +113,7 @@ public:
 
     //! Who besides its rightful peers can use a service, as it is resolved now.
     enum ServiceExposure {
-        OwnMaterial = 0, //!< TLS on material of the station's own (or the service is off)
+        OwnMaterial = 0, //!< TLS on material of the station's own (or the service is off, or serves nothing)
         BuiltInMaterial = 1, //!< TLS on the built-in material, the same in every copy of the program
         NoTls = 2, //!< no TLS: anyone on the network
     };
@@ -121,7 +121,8 @@ public:
     /*!
      * The exposure of the resolved service: NoTls when its tlsMode is 0;
      * BuiltInMaterial when it is not customised and the certificate
-     * manager is in its default mode; OwnMaterial otherwise.
+     * manager runs on built-in material (test programs only); OwnMaterial
+     * otherwise.
      */
     ServiceExposure serviceExposure(const QString &serviceName, const QString &configFilePath = QString()) const;
     /*!
