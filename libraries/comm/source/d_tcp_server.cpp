@@ -156,9 +156,12 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
 
 void DTcpServerPrivate::onFirstBytes()
 {
-    auto *socket = qobject_cast<QSslSocket *>(sender());
-    if (!socket)
-        return;
+    if (auto *socket = qobject_cast<QSslSocket *>(sender()))
+        beginHandshake(socket);
+}
+
+void DTcpServerPrivate::beginHandshake(QSslSocket *socket)
+{
     const auto it = handshakes.find(socket);
     disconnect(socket, &QSslSocket::readyRead, this, &DTcpServerPrivate::onFirstBytes);
     if (it == handshakes.end() || !it->silent)
@@ -282,6 +285,12 @@ void DTcpServerPrivate::onSocketDisconnected()
 void DTcpServerPrivate::onHandshakeTimeout(QSslSocket *socket)
 {
     const auto it = handshakes.constFind(socket);
+    if (it != handshakes.constEnd() && it->silent && !isSilent(socket)) {
+        // Its first bytes came, and the event loop has not read them yet:
+        // it spoke in time.
+        beginHandshake(socket);
+        return;
+    }
     if (it != handshakes.constEnd() && it->silent && helloTimeoutMs > 0 && helloTimeoutMs < handshakeTimeoutMs) {
         // A peer that never began: as many as an attacker likes, so their lines are bounded.
         int heldBack = 0;

@@ -138,6 +138,8 @@ private:
     void acceptPlain(qintptr socketDescriptor);
     void acceptEncrypted(qintptr socketDescriptor);
     void onHandshakeTimeout(QSslSocket *socket);
+    //! The peer of \a socket has spoken: the server's side of its handshake begins, with the rest of its time.
+    void beginHandshake(QSslSocket *socket);
     void acceptWaitingConnections();
     //! Whether keeping the accepted \a descriptor leaves fewer than c_descriptorReserve to the process.
     static bool takesFromTheReserve(int descriptor);
