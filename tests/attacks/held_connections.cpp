@@ -48,6 +48,12 @@ int startConnection(quint16 port, const char *source, int receiveBuffer)
 
 } // namespace
 
+int HeldConnections::connectTo(quint16 port, const char *source)
+{
+    const int fd = startConnection(port, source, 0);
+    return fd < 0 ? -1 : fd;
+}
+
 int HeldConnections::open(quint16 port, int count, const char *source)
 {
     int started = 0;

@@ -41,6 +41,12 @@ public:
      */
     bool reopen(int i, quint16 port, int receiveBuffer = 0);
 
+    /*!
+     * One non-blocking connection to 127.0.0.1:\a port from the local
+     * address \a source, started without waiting; its descriptor, or -1.
+     */
+    static int connectTo(quint16 port, const char *source = "127.0.0.1");
+
     //! Writes \a bytes on every connection that takes them now, without waiting.
     void writeAll(const QByteArray &bytes);
 

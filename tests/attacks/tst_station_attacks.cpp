@@ -15,7 +15,9 @@
 #include "plant_attacks.h"
 #include "plant_clients.h"
 #include "register_poller.h"
+#include "service_pages.h"
 #include "syslog_receiver.h"
+#include "tls_attacks.h"
 #include <test_support/tls/test_certificates.h>
 #include <station/shell/tests/process/test_users.h>
 #include <access_management/login_throttle.h>
@@ -58,6 +60,7 @@ using StationTest::RegisterPoller;
 using StationTest::StationProbe;
 using StationTest::SyslogReceiver;
 using StationTest::curlGet;
+using StationTest::openServicePage;
 using StationTest::curlPost;
 using StationTest::linesWith;
 using StationTest::runClient;
@@ -153,7 +156,6 @@ private slots:
     void requestsThatMustBeRefused();
     void refusalsAreSecurityEvents();
     void openSequencesArePrivate();
-    void builtInCertificatesAreNamedAndReplaced();
     void mqttSendersAreTheBrokersToCheck();
 
     // Bounds that hold for any number of peers, servers that come back,
@@ -166,6 +168,11 @@ private slots:
     void brokenFilesWriteNothingOutsideTheirFolders();
     void brokenConfigurationIsSaidAndSurvived_data();
     void brokenConfigurationIsSaidAndSurvived();
+    // The station's TLS (tls_attacks.cpp).
+    void stationsOfTheirOwnMaterial() { StationTest::TlsAttacks::stationsOfTheirOwnMaterial(); }
+    void plantCertificatesOrNothing() { StationTest::TlsAttacks::plantCertificatesOrNothing(); }
+    void silentTlsPeersCostNoOtherClientTime() { StationTest::TlsAttacks::silentTlsPeersCostNoOtherClientTime(); }
+    void tlsAsAPlantScansIt() { StationTest::TlsAttacks::tlsAsAPlantScansIt(); }
 };
 
 void TestStationAttacks::initTestCase()
@@ -716,7 +723,7 @@ void TestStationAttacks::silentTlsPeers()
     setup.apiServer = { { QStringLiteral("tlsMode"), 2 }, { QStringLiteral("p12FilePath"), certificates.server().p12Path },
         { QStringLiteral("p12Password"), DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword()) } };
     // The client CA the API trusts.
-    const QString caFolder = QDir(station.program().configurationPath()).filePath(QStringLiteral("../certificates/api_server"));
+    const QString caFolder = QDir(station.program().certificatesPath()).filePath(QStringLiteral("api_server"));
     QVERIFY(QDir().mkpath(caFolder));
     QVERIFY(QFile::copy(certificates.caCertificatePath(), QDir(caFolder).filePath(QStringLiteral("station-ca.pem"))));
     const QStringList tls { QStringLiteral("--cacert"), certificates.caCertificatePath(), QStringLiteral("--cert"),
@@ -896,19 +903,6 @@ void TestStationAttacks::openSequencesArePrivate()
 
 namespace {
 
-//! Opens the page of \a serviceId on the configuration's Services tab; the page's object name is \a page.
-bool openServicePage(StationTest::WindowDriver &window, const QString &serviceId, const QString &page)
-{
-    if (!window.click(QStringLiteral("configButton")))
-        return false;
-    // The screen slides in: a click lands once it stands.
-    const auto clickUntilShown = [&](const QString &name, const QString &shown) {
-        return waitUntil([&] { return window.click(name) && window.waitForItem(shown, QString(), 500); });
-    };
-    return clickUntilShown(QStringLiteral("configurationTab_services"), QStringLiteral("ConfigurationServices"))
-        && clickUntilShown(QStringLiteral("serviceTab_") + serviceId, page);
-}
-
 /*!
  * Whether the label \a name under \a under shows the text of \a textId: its
  * English text, which holds \a english, or the id itself where the
@@ -925,75 +919,6 @@ bool shows(StationTest::WindowDriver &window, const QString &name, const QString
 }
 
 } // namespace
-
-void TestStationAttacks::builtInCertificatesAreNamedAndReplaced()
-{
-    // Every copy of the program carries the built-in material: this test's own copy of the library too.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString builtInPackage = folder.filePath(QStringLiteral("editor.p12"));
-    QVERIFY(QFile::copy(QStringLiteral(":/certificates/editor_cert.p12"), builtInPackage));
-    const QString builtInPassword = DCommSettings::station().editorCertificatePassword();
-
-    Station station;
-    ProcessStation::Setup setup;
-    // Room for every tab of the configuration.
-    setup.windowSize = QSize(1920, 1440);
-    setup.name = QStringLiteral("ATK-01");
-    // The API as it is delivered: mutual TLS on the built-in material, port 8080.
-    setup.apiServer = { { QStringLiteral("customizeService"), false } };
-    QVERIFY(station.program().prepare(setup));
-    // The port is fixed: a program outside this test run that holds it (a
-    // station someone runs on this machine) leaves nothing to check. Within
-    // the run, the tests on that port take turns.
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::Any, 8080))
-            QSKIP("port 8080 is used by another program on this machine");
-    }
-    const QString url = QStringLiteral("https://127.0.0.1:8080");
-    const QStringList anyCopy { QStringLiteral("--insecure"), QStringLiteral("--cert-type"), QStringLiteral("P12"),
-        QStringLiteral("--cert"), builtInPackage + QLatin1Char(':') + builtInPassword };
-    QVERIFY(station.program().start());
-    QVERIFY(station.program().window().waitForProperty(
-        QStringLiteral("loginPopup"), QString(), QStringLiteral("opened"), true, 2 * StationTest::c_eventuallyMs));
-    // Should another program take the port meanwhile, the station says it could not listen.
-    QVERIFY2(waitUntil([&] { return curlGet(url + QStringLiteral("/getStatus"), anyCopy) == QLatin1String("200"); }),
-        station.output().contains(QStringLiteral("Failed to start server")) ? "port 8080 is held by another program"
-                                                                            : "the API never answered 200");
-    // The station says so while it lasts.
-    QVERIFY(station.output().contains(QStringLiteral("The API server runs on the built-in certificates")));
-    StationTest::WindowDriver &window = station.program().window();
-    QVERIFY(station.program().logIn(StationTest::c_supervisorNumber));
-    QVERIFY2(openServicePage(window, QStringLiteral("api_server"), QStringLiteral("ServiceApiServer")),
-        qPrintable(window.lastError()));
-    QVERIFY(shows(window, QStringLiteral("securityNoticeLabel"), QStringLiteral("ServiceApiServer"),
-        QStringLiteral("ServiceItemBase_Notice_Built_In"), QStringLiteral("built-in certificates")));
-
-    // The station's own material, in one step from the page.
-    const QString exportFolder = folder.filePath(QStringLiteral("export"));
-    QVERIFY(window.type(QStringLiteral("exportFolderField"), QStringLiteral("ServiceStationCertificates"), exportFolder));
-    QVERIFY(window.type(QStringLiteral("exportPasswordField"), QStringLiteral("ServiceStationCertificates"),
-        QStringLiteral("plant-client-1")));
-    QVERIFY(window.click(QStringLiteral("makeOwnCertificatesButton"), QStringLiteral("ServiceStationCertificates")));
-    QVERIFY2(window.waitForProperty(QStringLiteral("stationCertificatesOutcome"), QStringLiteral("ServiceStationCertificates"),
-                 QStringLiteral("isSuccess"), true),
-        qPrintable(window.property(QStringLiteral("stationCertificatesOutcome"), QString(), QStringLiteral("text")).toString()));
-    for (const char *file : { "station-ca.crt", "client.p12", "client.crt" })
-        QVERIFY2(QFileInfo::exists(QDir(exportFolder).filePath(QString::fromLatin1(file))), file);
-
-    // Started again, the station lets in the clients of its own CA, and no copy of the program.
-    QVERIFY(station.program().terminate());
-    QVERIFY(station.program().start());
-    const QStringList ownClient { QStringLiteral("--cacert"), QDir(exportFolder).filePath(QStringLiteral("station-ca.crt")),
-        QStringLiteral("--cert-type"), QStringLiteral("P12"), QStringLiteral("--cert"),
-        QDir(exportFolder).filePath(QStringLiteral("client.p12")) + QStringLiteral(":plant-client-1") };
-    QVERIFY(waitUntil([&] { return curlGet(QStringLiteral("https://localhost:8080/getStatus"), ownClient) == QLatin1String("200"); },
-        2 * StationTest::c_eventuallyMs));
-    QVERIFY(curlGet(url + QStringLiteral("/getStatus"), anyCopy) != QLatin1String("200"));
-    QVERIFY(!station.output().contains(QStringLiteral("The API server runs on the built-in certificates")));
-    QVERIFY(station.securityLog().contains(QStringLiteral("CERTIFICATES_CHANGED")));
-}
 
 void TestStationAttacks::mqttSendersAreTheBrokersToCheck()
 {

@@ -83,6 +83,11 @@ QString ProcessStation::internalStoragePath(const QString &folder) const
     return QDir(m_folder.dataHome()).filePath(QStringLiteral("Velmar/stationapp/media/internal_storage/") + folder);
 }
 
+QString ProcessStation::certificatesPath() const
+{
+    return internalStoragePath(QStringLiteral(".config/certificates"));
+}
+
 QString ProcessStation::sequencesPath() const
 {
     return internalStoragePath(QStringLiteral("sequences"));

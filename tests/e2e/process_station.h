@@ -134,6 +134,12 @@ public:
     quint16 apiPort() const { return m_apiPort; }
     QString root() const { return m_folder.root(); }
     QString configurationPath() const;
+    /*!
+     * The station's certificates directory: the certificate manager's
+     * "config.json" and "custom/", and one folder per service
+     * ("api_server", "api_client"), the folder its page lists.
+     */
+    QString certificatesPath() const;
     //! The folder the sequences are saved in, and the report templates.
     QString sequencesPath() const;
     QString templatesPath() const;

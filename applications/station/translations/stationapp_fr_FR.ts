@@ -5921,16 +5921,12 @@
         <translation>Certificats propres à ce poste</translation>
     </message>
     <message id="ServiceStationCertificates_Own">
-        <source>The station runs on certificates of its own: its services let in only clients that its CA signed.</source>
-        <translation>Le poste fonctionne avec ses propres certificats : ses services n&apos;acceptent que les clients signés par sa CA.</translation>
-    </message>
-    <message id="ServiceStationCertificates_BuiltIn">
-        <source>The station runs on the built-in certificates, the same in every copy of the program.</source>
-        <translation>Le poste fonctionne avec les certificats intégrés, identiques dans chaque copie du programme.</translation>
+        <source>The station runs on certificates of its own: its CA, which no other station has, signed its certificate. Its services let in only clients that this CA signed, or the CA of a station listed on the page of the API client.</source>
+        <translation>Le poste fonctionne avec ses propres certificats : sa CA, qu&apos;aucun autre poste ne possède, a signé son certificat. Ses services n&apos;acceptent que les clients signés par cette CA, ou par la CA d&apos;un poste inscrit sur la page du client API.</translation>
     </message>
     <message id="ServiceStationCertificates_Help">
-        <source>Make a CA of this station&apos;s own and its certificates in one step. The CA (station-ca.crt) and a client package (client.p12, under the password below) for editors and plant clients are written into the export folder. The services use the new certificates once the station has started again.</source>
-        <translation>Créez en une étape une CA propre à ce poste et ses certificats. La CA (station-ca.crt) et un paquet client (client.p12, protégé par le mot de passe ci-dessous) pour les éditeurs et les clients de l&apos;usine sont écrits dans le dossier d&apos;export. Les services utilisent les nouveaux certificats une fois le poste redémarré.</translation>
+        <source>&quot;Export the client package&quot; writes the station&apos;s CA (station-ca.crt) and its client package (client.p12, under the password below) into the export folder, for editors and plant clients. &quot;Make own certificates&quot; makes a new CA and new certificates first: the services present them at once, and clients of the former CA are refused from then on.</source>
+        <translation>« Exporter le paquet client » écrit la CA du poste (station-ca.crt) et son paquet client (client.p12, protégé par le mot de passe ci-dessous) dans le dossier d&apos;export, pour les éditeurs et les clients de l&apos;usine. « Créer ses propres certificats » crée d&apos;abord une nouvelle CA et de nouveaux certificats : les services les présentent aussitôt, et les clients de l&apos;ancienne CA sont refusés dès lors.</translation>
     </message>
     <message id="ServiceStationCertificates_Export_Folder">
         <source>Export folder:</source>
@@ -5945,8 +5941,8 @@
         <translation>Créer les certificats propres</translation>
     </message>
     <message id="ServiceStationCertificates_Made">
-        <source>Done. Start the station again; give the editors and plant clients the files of the export folder.</source>
-        <translation>Terminé. Redémarrez le poste ; donnez aux éditeurs et aux clients de l&apos;usine les fichiers du dossier d&apos;export.</translation>
+        <source>Done: the services present the new certificates from now on, and clients of the former CA are refused. Give the editors and plant clients the files of the export folder.</source>
+        <translation>Terminé : les services présentent désormais les nouveaux certificats, et les clients de l&apos;ancienne CA sont refusés. Donnez aux éditeurs et aux clients de l&apos;usine les fichiers du dossier d&apos;export.</translation>
     </message>
     <message id="ServiceStationCertificates_Folder_Unwritable">
         <source>The export folder cannot be written.</source>
@@ -6403,6 +6399,102 @@
     <message id="FeatureCode_Wait_before_login">
         <source>Too many refused logins: the next one is tried in %1 s</source>
         <translation>Trop de connexions refusées : la prochaine sera essayée dans %1 s</translation>
+    </message>
+    <message id="ServiceApiClient_Station_Authorities_Note">
+        <source>The CAs of the other stations this one exchanges with (their station-ca.crt): this station then accepts them as the servers it calls and as the clients that call it. Each station adds the other&apos;s CA.</source>
+        <translation>Les CA des autres postes avec lesquels celui-ci échange (leur station-ca.crt) : ce poste les accepte alors comme serveurs qu&apos;il appelle et comme clients qui l&apos;appellent. Chaque poste ajoute la CA de l&apos;autre.</translation>
+    </message>
+    <message id="ServiceApiServer_Serves_Nothing">
+        <source>The API server serves nothing: %1</source>
+        <translation>Le serveur API ne sert rien : %1</translation>
+    </message>
+    <message id="ServiceApiServer_Serves_Plain">
+        <source>The API server serves without TLS.</source>
+        <translation>Le serveur API sert sans TLS.</translation>
+    </message>
+    <message id="ServiceApiServer_Serves">
+        <source>The API server presents the certificate of %1, issued by %2, for %3, valid until %4.</source>
+        <translation>Le serveur API présente le certificat de %1, émis par %2, pour %3, valable jusqu&apos;au %4.</translation>
+    </message>
+    <message id="ServiceApiServer_Served_Fingerprint">
+        <source>SHA-256 fingerprint: %1</source>
+        <translation>Empreinte SHA-256 : %1</translation>
+    </message>
+    <message id="ServiceApiServer_Renewal">
+        <source>This certificate is the station&apos;s own: the station renews it itself under its CA 60 days before it ends, and when it lacks a name the station is reached by (further names: the setting certificateNames, see the README).</source>
+        <translation>Ce certificat est celui du poste : le poste le renouvelle lui-même sous sa CA 60 jours avant son échéance, et quand il lui manque un nom par lequel on joint le poste (autres noms : le réglage certificateNames, voir le README).</translation>
+    </message>
+    <message id="ServiceItemBase_Notice_No_Material">
+        <source>This service would run on the station&apos;s own certificates, and the station has none: it serves nothing. See the page of the API server.</source>
+        <translation>Ce service fonctionnerait avec les propres certificats du poste, et le poste n&apos;en a aucun : il ne sert rien. Voir la page du serveur API.</translation>
+    </message>
+    <message id="ServiceItem_P12_No_Password">
+        <source>A package without a password counts as none: give its password.</source>
+        <translation>Un paquet sans mot de passe ne compte pas : indiquez son mot de passe.</translation>
+    </message>
+    <message id="ServiceItem_P12_Password_Kept">
+        <source>The password is kept scrambled; one written in clear into the service&apos;s file is refused (see &quot;Secrets by file&quot; in the README).</source>
+        <translation>Le mot de passe est conservé brouillé ; un mot de passe écrit en clair dans le fichier du service est refusé (voir « Secrets by file » dans le README).</translation>
+    </message>
+    <message id="ServiceStationCertificates_Editor_Title">
+        <source>This editor&apos;s certificate</source>
+        <translation>Le certificat de cet éditeur</translation>
+    </message>
+    <message id="ServiceStationCertificates_None">
+        <source>There is no TLS material: %1</source>
+        <translation>Aucun matériel TLS : %1</translation>
+    </message>
+    <message id="ServiceStationCertificates_Installed">
+        <source>The station runs on the certificates installed for it (a plant&apos;s CA, or a station&apos;s client package).</source>
+        <translation>Le poste fonctionne avec les certificats installés pour lui (la CA d&apos;une usine, ou le paquet client d&apos;un poste).</translation>
+    </message>
+    <message id="ServiceStationCertificates_Export">
+        <source>Export the client package</source>
+        <translation>Exporter le paquet client</translation>
+    </message>
+    <message id="ServiceStationCertificates_Import_Package">
+        <source>Client package of a station (client.p12)</source>
+        <translation>Paquet client d&apos;un poste (client.p12)</translation>
+    </message>
+    <message id="ServiceStationCertificates_Import_Authority">
+        <source>That station&apos;s CA (station-ca.crt)</source>
+        <translation>La CA de ce poste (station-ca.crt)</translation>
+    </message>
+    <message id="ServiceStationCertificates_Import">
+        <source>Import the client package</source>
+        <translation>Importer le paquet client</translation>
+    </message>
+    <message id="ServiceStationCertificates_Exported">
+        <source>The station&apos;s CA and its client package are in the export folder.</source>
+        <translation>La CA du poste et son paquet client sont dans le dossier d&apos;export.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Imported">
+        <source>The station&apos;s client package is this editor&apos;s certificate from now on.</source>
+        <translation>Le paquet client du poste est désormais le certificat de cet éditeur.</translation>
+    </message>
+    <message id="Application_Service_Certificates">
+        <source>Certificates</source>
+        <translation>Certificats</translation>
+    </message>
+    <message id="Application_No_Tls_Material">
+        <source>The station has no TLS material, its API serves nothing: %1</source>
+        <translation>Le poste n&apos;a aucun matériel TLS, son API ne sert rien : %1</translation>
+    </message>
+    <message id="Application_Editor_Without_Package">
+        <source>This editor has no client package of a station: import the one a station exported on the page of the API client.</source>
+        <translation>Cet éditeur n&apos;a le paquet client d&apos;aucun poste : importez celui qu&apos;un poste a exporté sur la page du client API.</translation>
+    </message>
+    <message id="Application_Service_Api_Server">
+        <source>API server</source>
+        <translation>Serveur API</translation>
+    </message>
+    <message id="Application_Api_Server_Serves_Nothing">
+        <source>The API server serves nothing: %1</source>
+        <translation>Le serveur API ne sert rien : %1</translation>
+    </message>
+    <message id="BeApiServer_test_unusable_settings">
+        <source>The API server cannot serve on these settings: %1</source>
+        <translation>Le serveur API ne peut pas servir avec ces réglages : %1</translation>
     </message>
 </context>
 </TS>

@@ -26,6 +26,12 @@ const QString c_modeKey = QStringLiteral("mode");
 const QString c_caFileKey = QStringLiteral("custom_ca_file");
 const QString c_p12FileKey = QStringLiteral("custom_p12_file");
 const QString c_passwordKey = QStringLiteral("custom_p12_password_enc");
+const QString c_ownMaterialKey = QStringLiteral("own_material");
+const QString c_ownStationNameKey = QStringLiteral("own_station_name");
+const QString c_ownAuthorityFileKey = QStringLiteral("own_ca_p12_file");
+const QString c_ownAuthorityPasswordKey = QStringLiteral("own_ca_password_enc");
+const QString c_ownClientFileKey = QStringLiteral("own_client_p12_file");
+const QString c_ownClientPasswordKey = QStringLiteral("own_client_password_enc");
 
 // config.json names files inside the custom directory; a name that would
 // lead out of it is not taken.
@@ -68,6 +74,7 @@ DCertificateManagerPrivate::DCertificateManagerPrivate(DCertificateManager *q)
     const QString base = PreConfiguration::getData(QStringLiteral("certificatesDirPath")).toString();
     customDir = base + QStringLiteral("/custom");
     configFile = base + QStringLiteral("/config.json");
+    peerAuthoritiesDir = base + QLatin1Char('/') + QLatin1String(DCertificateManager::c_peerAuthoritiesFolder);
     validationTimer.setParent(this);
     validationTimer.setInterval(c_validationIntervalMs);
     connect(&validationTimer, &QTimer::timeout, this, &DCertificateManagerPrivate::onValidationTimerTimeout);
@@ -84,17 +91,33 @@ void DCertificateManagerPrivate::initialize()
         QDir().mkpath(customDir);
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Created custom certificates directory:" << customDir;
     }
+    // Keys live there: only the station's account may enter.
+    QFile::setPermissions(customDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     loadModeConfig();
+    {
+        const QList<QSslCertificate> peers = readPeerAuthorities();
+        QMutexLocker locker(&mutex);
+        peerAuthorities = peers;
+    }
 
-    const bool loaded = currentMode() == DCertificateManager::CustomMode ? loadCustomCertificates()
-                                                                        : loadDefaultCertificates();
+    const bool custom = currentMode() == DCertificateManager::CustomMode;
+    const bool loaded = custom ? loadCustomCertificates() : loadDefaultCertificates();
     if (!loaded) {
-        // The file keeps naming the custom mode, so the next start tries again.
+        // The file keeps naming the custom mode, so the next start tries
+        // again. Without built-in material nothing is served: said, never
+        // replaced by other material in silence.
+        setMaterialError(custom ? QStringLiteral("The certificates in %1 cannot be loaded").arg(customDir)
+                                : QStringLiteral("The station has no TLS material of its own yet"));
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to load certificates, falling back to default mode";
         setMode(DCertificateManager::DefaultMode);
         if (!loadDefaultCertificates())
             return;
     }
+    // The station's own certificate is renewed under its CA before it ends,
+    // or when it lacks a name the station is reached by.
+    if (ownMaterial && currentMode() == DCertificateManager::CustomMode
+        && ownMaterialIsDue(materialCopy().localCertificate))
+        renewOwnMaterialImpl();
     if (validateCertificates())
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Certificates validated successfully";
     else
@@ -116,9 +139,18 @@ void DCertificateManagerPrivate::loadModeConfig()
     }
     if (object.value(c_modeKey).toString(QStringLiteral("default")) == QLatin1String("custom")) {
         setMode(DCertificateManager::CustomMode);
+        customConfigured = true;
         customCaFileName = fileNameFrom(object, c_caFileKey, QStringLiteral("ca.crt"));
         customP12FileName = fileNameFrom(object, c_p12FileKey, QStringLiteral("client.p12"));
         scrambledCustomPassword = object.value(c_passwordKey).toString();
+        ownMaterial = object.value(c_ownMaterialKey).toBool();
+        if (ownMaterial) {
+            ownStationName = object.value(c_ownStationNameKey).toString();
+            ownAuthorityFileName = fileNameFrom(object, c_ownAuthorityFileKey, QStringLiteral("station-ca.p12"));
+            scrambledAuthorityPassword = object.value(c_ownAuthorityPasswordKey).toString();
+            ownClientFileName = fileNameFrom(object, c_ownClientFileKey, QStringLiteral("station-client.p12"));
+            scrambledClientPassword = object.value(c_ownClientPasswordKey).toString();
+        }
     } else {
         setMode(DCertificateManager::DefaultMode);
     }
@@ -140,11 +172,21 @@ bool DCertificateManagerPrivate::saveModeConfig(CertificateMode savedMode)
         object.insert(c_caFileKey, customCaFileName);
         object.insert(c_p12FileKey, customP12FileName);
         object.insert(c_passwordKey, scrambledCustomPassword);
+        if (ownMaterial) {
+            object.insert(c_ownMaterialKey, true);
+            object.insert(c_ownStationNameKey, ownStationName);
+            object.insert(c_ownAuthorityFileKey, ownAuthorityFileName);
+            object.insert(c_ownAuthorityPasswordKey, scrambledAuthorityPassword);
+            object.insert(c_ownClientFileKey, ownClientFileName);
+            object.insert(c_ownClientPasswordKey, scrambledClientPassword);
+        }
     }
     QDir().mkpath(QFileInfo(configFile).absolutePath());
 
     // Whole or not at all, its last good version kept: a torn file would cost the mode at the next start.
-    if (!DConfigurationFile::write(configFile, QJsonDocument(object).toJson(QJsonDocument::Indented))) {
+    // It holds scrambled passwords: the station's account alone reads it.
+    if (!DConfigurationFile::write(configFile, QJsonDocument(object).toJson(QJsonDocument::Indented),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to save config" << configFile;
         return false;
     }
@@ -302,6 +344,124 @@ bool DCertificateManager::exportConfiguration(const QString &destinationPath)
         return false;
     }
     return d->exportConfiguration(destinationPath);
+}
+
+bool DCertificateManager::hasMaterial() const
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::hasMaterial: null private implementation";
+        return false;
+    }
+    const DCertificateMaterial material = d->materialCopy();
+    return !material.localCertificate.isNull() && !material.privateKey.isNull();
+}
+
+QString DCertificateManager::materialError() const
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::materialError: null private implementation";
+        return QStringLiteral("Internal error: null implementation");
+    }
+    QMutexLocker locker(&d->mutex);
+    if (!d->material.localCertificate.isNull() && !d->material.privateKey.isNull())
+        return QString();
+    return d->materialError.isEmpty() ? QStringLiteral("No TLS material is loaded") : d->materialError;
+}
+
+bool DCertificateManager::hasOwnMaterial() const
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::hasOwnMaterial: null private implementation";
+        return false;
+    }
+    QMutexLocker locker(&d->mutex);
+    return d->ownMaterial && d->mode == CustomMode && !d->material.localCertificate.isNull();
+}
+
+QSslCertificate DCertificateManager::localCertificate() const
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::localCertificate: null private implementation";
+        return QSslCertificate();
+    }
+    return d->materialCopy().localCertificate;
+}
+
+QList<QSslCertificate> DCertificateManager::peerAuthorities() const
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::peerAuthorities: null private implementation";
+        return {};
+    }
+    return d->peerAuthoritiesCopy();
+}
+
+QString DCertificateManager::peerAuthoritiesPath() const
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::peerAuthoritiesPath: null private implementation";
+        return QString();
+    }
+    return d->peerAuthoritiesDir;
+}
+
+bool DCertificateManager::makeOwnMaterial(const QString &stationName)
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::makeOwnMaterial: null private implementation";
+        return false;
+    }
+    return d->makeOwnMaterialImpl(stationName);
+}
+
+bool DCertificateManager::makeOwnMaterialWhereNone(const QString &stationName)
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::makeOwnMaterialWhereNone: null private implementation";
+        return false;
+    }
+    // Material an integrator installed is theirs, loaded or not: a failure is said, not replaced.
+    if (d->currentMode() == CustomMode || (d->customMaterialConfigured() && !d->ownMaterial))
+        return hasMaterial();
+    return d->makeOwnMaterialImpl(stationName.isEmpty() ? d->ownStationName : stationName);
+}
+
+bool DCertificateManager::renewOwnMaterial()
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::renewOwnMaterial: null private implementation";
+        return false;
+    }
+    return d->renewOwnMaterialImpl();
+}
+
+bool DCertificateManager::exportClientPackage(const QString &folder, const QString &password, QString *error)
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::exportClientPackage: null private implementation";
+        if (error)
+            *error = QStringLiteral("Internal error: null implementation");
+        return false;
+    }
+    return d->exportClientPackageImpl(folder, password, error);
+}
+
+void DCertificateManager::reloadPeerAuthorities()
+{
+    if (!d) {
+        D_LOG(critical) << "DCertificateManager::reloadPeerAuthorities: null private implementation";
+        return;
+    }
+    const QList<QSslCertificate> peers = d->readPeerAuthorities();
+    {
+        QMutexLocker locker(&d->mutex);
+        if (peers == d->peerAuthorities)
+            return;
+        d->peerAuthorities = peers;
+        d->sslConfiguration = DCertificateManagerPrivate::configurationFor(d->material, peers);
+    }
+    D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: The authorities of other stations:" << peers.size();
+    emit certificatesChanged();
 }
 
 bool DCertificateManager::isRoleAvailable(CertificateRole role) const

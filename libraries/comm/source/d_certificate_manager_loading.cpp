@@ -1,7 +1,6 @@
 #include "d_certificate_manager_p.h"
 
 #include <utilities/configuration/pre_configuration_management.h>
-#include <comm/d_comm_settings.h>
 #include <comm/d_password_crypto.h>
 #include <utilities/logging/d_utilities_log.h>
 
@@ -24,20 +23,27 @@ bool DCertificateManagerPrivate::readDefaultMaterial(DCertificateMaterial *candi
     const bool editorOnly = PreConfiguration::getData(QStringLiteral("isEditorOnly")).toBool();
     const QString kind = editorOnly ? QStringLiteral("Editor") : QStringLiteral("HALVO");
     const QString containerResource = editorOnly ? editorContainerResource : stationContainerResource;
-    const QString passwordSetting = editorOnly ? DCommSettings::c_keyEditorCertificatePassword
-                                               : DCommSettings::c_keyStationCertificatePassword;
+    const QString passwordResource = editorOnly ? editorPasswordResource : stationPasswordResource;
     if (label)
         *label = kind;
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Runtime mode =" << kind
                  << "(isEditorOnly=" << (editorOnly ? "true" : "false") << ")";
 
-    // The password is a station setting; it lives only in this scope.
-    const DCommSettings settings = DCommSettings::station();
-    const QString password = (editorOnly ? settings.editorCertificatePassword()
-                                         : settings.stationCertificatePassword()).trimmed();
+    // The station program carries no built-in material (no key is shared by
+    // two stations); a test program may link some.
+    QFile passwordFile(passwordResource);
+    if (!passwordFile.open(QIODevice::ReadOnly)) {
+        D_LOG(critical) << "DCertificateManager: Failed to open" << kind << "password file:" << passwordResource << "-"
+                        << passwordFile.errorString() << "(this program carries no built-in TLS material)";
+        return false;
+    }
+    // Up to the first NUL, without the blanks around it; it lives only in this scope.
+    const QByteArray bytes = passwordFile.readAll();
+    passwordFile.close();
+    const QString password = QString::fromUtf8(bytes.left(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0')))
+                                 .trimmed();
     if (password.isEmpty()) {
-        D_LOG(critical) << "DCertificateManager:" << kind << "P12 password is empty ("
-                        << QStringLiteral("setting %1").arg(passwordSetting) << ")";
+        D_LOG(critical) << "DCertificateManager:" << kind << "P12 password is empty (" << passwordResource << ")";
         return false;
     }
 
@@ -127,7 +133,8 @@ void DCertificateManagerPrivate::installMaterial(const DCertificateMaterial &new
     {
         QMutexLocker locker(&mutex);
         material = newMaterial;
-        sslConfiguration = configurationFor(material);
+        sslConfiguration = configurationFor(material, peerAuthorities);
+        materialError.clear();
     }
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: SSL configuration built successfully";
 }
@@ -139,8 +146,9 @@ void DCertificateManagerPrivate::installMaterial(const DCertificateMaterial &new
     {
         QMutexLocker locker(&mutex);
         material = newMaterial;
-        sslConfiguration = configurationFor(material);
+        sslConfiguration = configurationFor(material, peerAuthorities);
         mode = newMode;
+        materialError.clear();
     }
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: SSL configuration built successfully";
 }

@@ -3,91 +3,17 @@
 #include <comm/d_password_crypto.h>
 #include <utilities/logging/d_utilities_log.h>
 
+#include "certificate_files_p.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
 
-#include <cstdio>
 #include <memory>
 
-namespace {
+using CertificateFiles::StagedReplacement;
+using CertificateFiles::stageCopy;
 
-/*!
- * A copy of \a sourcePath under a fresh temporary name beside \a targetPath
- * (the same folder, so that renaming it over the target is atomic). The
- * file removes itself unless it was renamed; null when the copy failed.
- */
-std::unique_ptr<QTemporaryFile> stageCopy(const QString &sourcePath, const QString &targetPath)
-{
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
-        return nullptr;
-    auto staged = std::make_unique<QTemporaryFile>(targetPath + QStringLiteral(".XXXXXX.new"));
-    if (!staged->open())
-        return nullptr;
-    const QByteArray bytes = source.readAll();
-    if (staged->write(bytes) != bytes.size() || !staged->flush())
-        return nullptr;
-    staged->close();
-    return staged;
-}
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-/*!
- * A staged file renamed over its target in one step (POSIX rename), the
- * target's previous content kept aside until commit(); rollback() puts the
- * previous state back.
- */
-class StagedReplacement
-{
-public:
-    bool install(QTemporaryFile &staged, const QString &targetPath)
-    {
-        m_target = targetPath;
-        m_backup = targetPath + QStringLiteral(".previous");
-        QFile::remove(m_backup);
-        m_hadPrevious = QFile::exists(targetPath);
-        if (m_hadPrevious && !renameOver(targetPath, m_backup))
-            return false;
-        m_movedAside = m_hadPrevious;
-        if (!renameOver(staged.fileName(), targetPath)) {
-            rollback();
-            return false;
-        }
-        staged.setAutoRemove(false);
-        m_installed = true;
-        return true;
-    }
-
-    void rollback()
-    {
-        if (m_installed && !m_hadPrevious)
-            QFile::remove(m_target);
-        if (m_movedAside)
-            renameOver(m_backup, m_target);
-        m_installed = m_movedAside = false;
-    }
-
-    void commit()
-    {
-        if (m_movedAside)
-            QFile::remove(m_backup);
-        m_installed = m_movedAside = false;
-    }
-
-private:
-    QString m_target;
-    QString m_backup;
-    bool m_hadPrevious = false;
-    bool m_movedAside = false;
-    bool m_installed = false;
-};
-
-} // namespace
 
 bool DCertificateManagerPrivate::switchToDefaultModeImpl(bool confirmDelete)
 {
@@ -116,6 +42,8 @@ bool DCertificateManagerPrivate::switchToDefaultModeImpl(bool confirmDelete)
              false);
     if (confirmDelete)
         deleteCustomCertificates();
+    customConfigured = false;
+    forgetOwnMaterial();
     validateCertificates();
     saveModeConfig();
     emit q->modeChanged(DCertificateManager::DefaultMode);
@@ -162,6 +90,20 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
         return false;
     }
 
+    // Material of the user's takes the usual names; the station's own goes
+    // with it once the new material is in place.
+    const bool replacesOwn = ownMaterial;
+    const QString previousP12Name = customP12FileName;
+    const QString previousCaName = customCaFileName;
+    if (replacesOwn) {
+        customP12FileName = QStringLiteral("client.p12");
+        customCaFileName = QStringLiteral("ca.crt");
+    }
+    const auto keepNames = [&] {
+        customP12FileName = previousP12Name;
+        customCaFileName = previousCaName;
+    };
+
     // Stage both files beside the custom ones and load and validate the
     // staged copies; the working material is replaced only when they pass.
     QDir().mkpath(customDir);
@@ -171,21 +113,25 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
     if (!stagedP12) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy P12 to custom directory";
         emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        keepNames();
         return false;
     }
     const std::unique_ptr<QTemporaryFile> stagedCa = stageCopy(caFilePath, caTarget);
     if (!stagedCa) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy CA to custom directory";
         emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        keepNames();
         return false;
     }
     DCertificateMaterial candidate;
     if (!readCustomMaterial(stagedP12->fileName(), password, stagedCa->fileName(), &candidate)) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to load custom certificates after switch";
+        keepNames();
         return false;
     }
     if (!checkMaterial(candidate)) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to validate custom certificates";
+        keepNames();
         return false;
     }
     StagedReplacement p12Replacement;
@@ -195,6 +141,7 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
         p12Replacement.rollback();
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Failed to copy certificates to custom directory";
         emit q->errorOccurred(QStringLiteral("Cannot copy certificates to %1").arg(customDir));
+        keepNames();
         return false;
     }
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Copied certificates to custom directory";
@@ -203,15 +150,25 @@ bool DCertificateManagerPrivate::switchToCustomModeImpl(const QString &p12FilePa
     // installed: otherwise the next start would open them with the old one.
     const QString previousPassword = scrambledCustomPassword;
     scrambledCustomPassword = DPasswordCrypto::encrypt(password);
+    ownMaterial = false;
     if (!saveModeConfig(DCertificateManager::CustomMode)) {
         scrambledCustomPassword = previousPassword;
+        ownMaterial = replacesOwn;
         caReplacement.rollback();
         p12Replacement.rollback();
         emit q->errorOccurred(QStringLiteral("Cannot save the certificate configuration to %1").arg(configFile));
+        keepNames();
         return false;
     }
     p12Replacement.commit();
     caReplacement.commit();
+    customConfigured = true;
+    if (replacesOwn) {
+        QFile::remove(customDir + QLatin1Char('/') + previousP12Name);
+        QFile::remove(customDir + QLatin1Char('/') + previousCaName);
+        deleteOwnFiles();
+        forgetOwnMaterial();
+    }
 
     installMaterial(candidate, DCertificateManager::CustomMode);
     auditLog(QStringLiteral("Custom certificates loaded"), QStringLiteral("From: %1").arg(customDir), false);
@@ -227,6 +184,7 @@ void DCertificateManagerPrivate::deleteCustomCertificates()
 {
     QFile::remove(customP12Path());
     QFile::remove(customCaPath());
+    deleteOwnFiles();
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Deleted custom certificates";
     auditLog(QStringLiteral("Custom certificates deleted"), QStringLiteral("Removed from custom directory"), false);
 }

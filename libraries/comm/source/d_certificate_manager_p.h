@@ -1,6 +1,7 @@
 #pragma once
 
 #include <comm/d_certificate_manager.h>
+#include <comm/d_station_certificates.h>
 
 #include <QList>
 #include <QMutex>
@@ -32,6 +33,8 @@ struct DCertificateMaterial
  * - d_certificate_manager_loading.cpp: the built-in and custom material;
  * - d_certificate_manager_validation.cpp: validation runs and expiry;
  * - d_certificate_manager_modes.cpp: the two switches;
+ * - d_certificate_manager_own.cpp: the station's own material: made,
+ *   renewed, its client package exported; the other stations' CAs;
  * - d_certificate_manager_tls.cpp: the role configuration and the peer policy;
  * - d_certificate_manager_service.cpp: configurations of single services and
  *   the check of a user's container.
@@ -69,13 +72,20 @@ public:
                             QSslKey *key, QList<QSslCertificate> *chain);
     //! Checks the dates and the blacklist of \a certificate; the first failing rule's text into \a error.
     static bool isCertificateValid(const QSslCertificate &certificate, QString *error = nullptr);
-    //! The configuration of \a material: TLS 1.2 or later, VerifyPeer, depth 3, its CA list only.
-    static QSslConfiguration configurationFor(const DCertificateMaterial &material);
+    /*!
+     * The configuration of \a material: TLS 1.2 or later, VerifyPeer,
+     * depth 3, its CA list and \a peerAuthorities only.
+     */
+    static QSslConfiguration configurationFor(const DCertificateMaterial &material,
+                                              const QList<QSslCertificate> &peerAuthorities = {});
 
     // --- Thread-safe readers.
     CertificateMode currentMode() const;
     QSslConfiguration cachedConfiguration() const;
     DCertificateMaterial materialCopy() const;
+
+    //! The mode's material and the other stations' CAs, one copy under the lock.
+    QList<QSslCertificate> peerAuthoritiesCopy() const;
 
     // --- Start-up, config.json, audit, export (d_certificate_manager.cpp).
     void initialize();
@@ -128,6 +138,25 @@ public:
     bool switchToCustomModeImpl(const QString &p12FilePath, const QString &password, const QString &caFilePath);
     void deleteCustomCertificates();
 
+    // --- The station's own material (d_certificate_manager_own.cpp).
+    //! The names the station's certificate should carry now.
+    DStationCertificates::Names ownNames() const;
+    bool makeOwnMaterialImpl(const QString &stationName);
+    bool renewOwnMaterialImpl();
+    //! Whether the own material's certificate ends within c_renewalDays or lacks a name it should carry.
+    bool ownMaterialIsDue(const QSslCertificate &certificate) const;
+    bool exportClientPackageImpl(const QString &folder, const QString &password, QString *error) const;
+    //! The CA certificates of the other stations' folder, read anew.
+    QList<QSslCertificate> readPeerAuthorities() const;
+    //! Removes the files only the station's own material has (its CA's key, its client package).
+    void deleteOwnFiles();
+    void forgetOwnMaterial();
+    QString ownAuthorityPath() const { return customDir + QLatin1Char('/') + ownAuthorityFileName; }
+    QString ownClientPath() const { return customDir + QLatin1Char('/') + ownClientFileName; }
+    //! Records why the manager holds no material (empty: it does).
+    void setMaterialError(const QString &error);
+    bool customMaterialConfigured() const { return customConfigured; }
+
     // --- Peer policy (d_certificate_manager_tls.cpp).
     void handleSslErrors(QSslSocket *socket, const QList<QSslError> &errors);
 
@@ -137,20 +166,35 @@ public:
     mutable QMutex mutex;
     CertificateMode mode = DCertificateManager::DefaultMode;
     DCertificateMaterial material;
+    //! The CA certificates of the other stations this one talks to; trusted besides the material's.
+    QList<QSslCertificate> peerAuthorities;
     QSslConfiguration sslConfiguration;
+    QString materialError;
+    bool ownMaterial = false;
+    //! config.json names the custom mode, whether its material loaded or not.
+    bool customConfigured = false;
 
     // Fixed at construction.
     QString customDir;
     QString configFile;
+    QString peerAuthoritiesDir;
     const QString caResource = QStringLiteral(":/certificates/ca_default.crt");
     const QString stationContainerResource = QStringLiteral(":/certificates/halvo_cert.p12");
     const QString editorContainerResource = QStringLiteral(":/certificates/editor_cert.p12");
+    const QString stationPasswordResource = QStringLiteral(":/certificates/halvo_password.txt");
+    const QString editorPasswordResource = QStringLiteral(":/certificates/editor_password.txt");
 
-    // Main thread only. The built-in containers' passwords are station
-    // settings, read at each built-in loading and never kept here.
+    // Main thread only. The built-in containers' passwords are read at each
+    // built-in loading and never kept here.
     QString customCaFileName = QStringLiteral("ca.crt");
     QString customP12FileName = QStringLiteral("client.p12");
     QString scrambledCustomPassword;
+    // The station's own material: what renews it and what it hands its clients.
+    QString ownStationName;
+    QString ownAuthorityFileName = QStringLiteral("station-ca.p12");
+    QString scrambledAuthorityPassword;
+    QString ownClientFileName = QStringLiteral("station-client.p12");
+    QString scrambledClientPassword;
     int daysUntilExpiry = -1;
     bool expiryWarning = false;
     QTimer validationTimer;

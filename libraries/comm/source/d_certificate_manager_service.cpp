@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaEnum>
 #include <QSslSocket>
 #include <QStringList>
@@ -35,6 +36,20 @@ QList<QSslCertificate> certificatesOf(const QByteArray &bytes)
 QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole role,
                                                              const QVariantMap &serviceConfig) const
 {
+    return buildSslConfiguration(role, serviceConfig, nullptr);
+}
+
+QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole role, const QVariantMap &serviceConfig,
+                                                             QString *error) const
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        D_STATIC_LOG(debug) << "[-- SSL --] :" << "DCertificateManager::buildSslConfiguration:" << qUtf8Printable(reason);
+        return QSslConfiguration();
+    };
+    if (error)
+        error->clear();
     if (!d) {
         D_LOG(critical) << "DCertificateManager::buildSslConfiguration: null private implementation";
         return QSslConfiguration();
@@ -57,8 +72,14 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
     // Services that keep the station's material share the manager's
     // configuration; TLS and mutual TLS differ only in what the callers
     // demand of the peer.
-    if (!customize)
+    if (!customize) {
+        // Without material (a program that carries none, material that did
+        // not load) nothing can be served: said, never left to fail at every
+        // handshake.
+        if (!hasMaterial())
+            return fail(QStringLiteral("The station has no TLS material: %1").arg(materialError()));
         return d->cachedConfiguration();
+    }
 
     const QString p12Path = serviceConfig.value(QStringLiteral("p12FilePath")).toString();
     // In clear: whoever read the service file has unscrambled it already.
@@ -71,17 +92,36 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
     QSslCertificate certificate;
     QSslKey key;
     QList<QSslCertificate> caCertificates;
+    const bool server = role == ServerRole;
+    const QString packageName = QFileInfo(p12Path).fileName();
 
+    // A password kept in clear in the file is never taken: passwords are
+    // stored scrambled only.
+    if (serviceConfig.value(QStringLiteral("p12PasswordUnreadable")).toBool())
+        return fail(QStringLiteral("The password of the package %1 is not in its scrambled form in the service's file: "
+                                   "a password is never kept in clear; type it on the service page")
+                        .arg(packageName));
     if (!p12Path.isEmpty() && !p12Password.isEmpty()) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager::buildSslConfiguration: Loading P12 client certificate";
+        if (!QFileInfo::exists(p12Path))
+            return fail(QStringLiteral("The package %1 is not in %2").arg(packageName, QFileInfo(p12Path).absolutePath()));
         if (!DCertificateManagerPrivate::loadP12File(p12Path, p12Password, &certificate, &key, &caCertificates)) {
             D_LOG(debug) << "[-- SSL --] :"
                          << "DCertificateManager::buildSslConfiguration: Failed to load custom P12 from params";
-            return QSslConfiguration();
+            return fail(QStringLiteral("The package %1 does not open with its password (a wrong password, a damaged "
+                                       "file, or a container of legacy algorithms)")
+                            .arg(packageName));
         }
     } else {
         D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: No P12 provided"
                      << "(tlsMode=" << tlsMode << ", mTLS requires P12 for client authentication)";
+        // A server has nothing to present without a package; a package
+        // without a pass phrase counts as none.
+        if (server && p12Path.isEmpty())
+            return fail(QStringLiteral("No PKCS#12 package is chosen for the server"));
+        if (server)
+            return fail(QStringLiteral("The package %1 has no password: a package without a pass phrase counts as none")
+                            .arg(packageName));
     }
 
     if (certsPath.isEmpty()) {
@@ -121,9 +161,14 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
         }
     }
 
-    if (caCertificates.isEmpty())
+    if (caCertificates.isEmpty()) {
         D_LOG(debug) << "[-- SSL --] :"
                      << "DCertificateManager::buildSslConfiguration: WARNING - No CA certificates loaded, server verification will fail";
+        // A server of mutual TLS would then refuse every client.
+        if (server && tlsMode == 2)
+            return fail(QStringLiteral("No CA certificate of the clients is in %1: no client could be let in")
+                            .arg(certsPath.isEmpty() ? QStringLiteral("the service's folder") : certsPath));
+    }
 
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     if (!certificate.isNull()) {

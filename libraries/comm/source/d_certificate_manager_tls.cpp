@@ -9,7 +9,7 @@ void DCertificateManagerPrivate::rebuildSslConfiguration()
 {
     {
         QMutexLocker locker(&mutex);
-        sslConfiguration = configurationFor(material);
+        sslConfiguration = configurationFor(material, peerAuthorities);
     }
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: SSL configuration built successfully";
 }
@@ -56,7 +56,7 @@ QSslConfiguration DCertificateManager::getSslConfiguration(CertificateRole role,
     // cannot pair the custom answer with the built-in material.
     QMutexLocker locker(&d->mutex);
     if (d->mode == CustomMode)
-        return DCertificateManagerPrivate::configurationFor(d->material);
+        return DCertificateManagerPrivate::configurationFor(d->material, d->peerAuthorities);
     locker.unlock();
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Custom certificates requested but not in custom mode";
     return QSslConfiguration();

@@ -74,6 +74,10 @@ void DCertificateManagerPrivate::onValidationTimerTimeout()
     if (!q)
         return;
     D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Periodic certificate validation";
+    // A station that runs for years renews its own certificate before it ends.
+    if (ownMaterial && currentMode() == DCertificateManager::CustomMode
+        && ownMaterialIsDue(materialCopy().localCertificate))
+        renewOwnMaterialImpl();
     if (!validateCertificates()) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager: Periodic validation failed";
         emit q->certificatesInvalid(QStringLiteral("Periodic validation failed"));

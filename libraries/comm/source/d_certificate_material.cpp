@@ -88,12 +88,18 @@ bool DCertificateManagerPrivate::isCertificateValid(const QSslCertificate &certi
     return true;
 }
 
-QSslConfiguration DCertificateManagerPrivate::configurationFor(const DCertificateMaterial &material)
+QSslConfiguration DCertificateManagerPrivate::configurationFor(const DCertificateMaterial &material,
+                                                               const QList<QSslCertificate> &peerAuthorities)
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(material.localCertificate);
     configuration.setPrivateKey(material.privateKey);
-    configuration.setCaCertificates(material.caCertificates);
+    QList<QSslCertificate> authorities = material.caCertificates;
+    for (const QSslCertificate &peer : peerAuthorities) {
+        if (!authorities.contains(peer))
+            authorities.append(peer);
+    }
+    configuration.setCaCertificates(authorities);
     configuration.setProtocol(QSsl::TlsV1_2OrLater);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     configuration.setPeerVerifyDepth(3);
@@ -110,6 +116,12 @@ QSslConfiguration DCertificateManagerPrivate::cachedConfiguration() const
 {
     QMutexLocker locker(&mutex);
     return sslConfiguration;
+}
+
+QList<QSslCertificate> DCertificateManagerPrivate::peerAuthoritiesCopy() const
+{
+    QMutexLocker locker(&mutex);
+    return peerAuthorities;
 }
 
 DCertificateMaterial DCertificateManagerPrivate::materialCopy() const

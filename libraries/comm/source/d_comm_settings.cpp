@@ -1,7 +1,10 @@
 #include <comm/d_comm_settings.h>
 
-#include "default_certificate_passwords.h"
 #include <utilities/configuration/station_settings_file.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
 
 namespace {
 
@@ -13,12 +16,25 @@ DCommSettings readStationFile()
 // The scramblers run on any thread (trace, information server, main).
 StationSettingsFile::Cache<DCommSettings> s_station(&readStationFile);
 
+//! The certificate names of the file \a filePath: INI reads a list with commas, each item may hold blanks too.
+QStringList readNames(const QString &filePath)
+{
+    if (!QFileInfo::exists(filePath))
+        return {};
+    QSettings file(filePath, QSettings::IniFormat);
+    file.beginGroup(DCommSettings::c_group);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList names;
+    for (const QString &item : file.value(DCommSettings::c_keyCertificateNames).toStringList())
+        names += item.split(blanks, Qt::SkipEmptyParts);
+    return names;
+}
+
 } // namespace
 
 const QString DCommSettings::c_group = QStringLiteral("communication");
 const QString DCommSettings::c_keyPasswordScramblerKey = QStringLiteral("passwordScramblerKey");
-const QString DCommSettings::c_keyStationCertificatePassword = QStringLiteral("stationCertificatePassword");
-const QString DCommSettings::c_keyEditorCertificatePassword = QStringLiteral("editorCertificatePassword");
+const QString DCommSettings::c_keyCertificateNames = QStringLiteral("certificateNames");
 const quint64 DCommSettings::c_defaultPasswordScramblerKey = Q_UINT64_C(0x5E3A91C07B2D4F68);
 
 DCommSettings::DCommSettings(quint64 passwordScramblerKey)
@@ -36,23 +52,8 @@ DCommSettings DCommSettings::readFile(const QString &filePath)
     DCommSettings settings;
     if (const std::optional<quint64> key = StationSettingsFile::readUInt64(filePath, c_group, c_keyPasswordScramblerKey))
         settings.m_passwordScramblerKey = *key;
-    if (const std::optional<QString> password =
-            StationSettingsFile::readString(filePath, c_group, c_keyStationCertificatePassword))
-        settings.m_stationCertificatePassword = *password;
-    if (const std::optional<QString> password =
-            StationSettingsFile::readString(filePath, c_group, c_keyEditorCertificatePassword))
-        settings.m_editorCertificatePassword = *password;
+    settings.m_certificateNames = readNames(filePath);
     return settings;
-}
-
-QString DCommSettings::defaultStationCertificatePassword()
-{
-    return QString::fromLatin1(DefaultCertificatePasswords::c_station);
-}
-
-QString DCommSettings::defaultEditorCertificatePassword()
-{
-    return QString::fromLatin1(DefaultCertificatePasswords::c_editor);
 }
 
 DCommSettings DCommSettings::station()

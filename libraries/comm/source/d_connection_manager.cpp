@@ -171,8 +171,9 @@ DConnectionManager::ServiceExposure DConnectionManager::serviceExposure(const QS
         return OwnMaterial;
     if (configuration.value(QStringLiteral("tlsMode")).toInt() == 0)
         return NoTls;
-    if (!configuration.value(QStringLiteral("customizeService")).toBool()
-        && (!d->certificateManager || d->certificateManager->isDefaultMode()))
+    // Without material a service on the station's serves nothing: nobody can use it.
+    if (!configuration.value(QStringLiteral("customizeService")).toBool() && d->certificateManager
+        && d->certificateManager->isDefaultMode() && d->certificateManager->hasMaterial())
         return BuiltInMaterial;
     return OwnMaterial;
 }
@@ -278,9 +279,34 @@ DHttpClient *DConnectionManager::createHttpClient(const QString &serviceName, co
 
 DTcpServer *DConnectionManager::createTcpServer(const QString &serviceName)
 {
+    return createTcpServer(serviceName, nullptr);
+}
+
+DTcpServer *DConnectionManager::createTcpServer(const QString &serviceName, QString *error)
+{
     if (!d) {
         D_LOG(critical) << "DConnectionManager: null implementation in createTcpServer()";
+        if (error)
+            *error = QStringLiteral("Internal error: null implementation");
         return nullptr;
     }
-    return d->createTcpServer(serviceName);
+    return d->createTcpServer(serviceName, error);
+}
+
+QString DConnectionManager::serverError(const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in serverError()";
+        return QString();
+    }
+    return d->serverState(serviceName).error;
+}
+
+QSslCertificate DConnectionManager::servedCertificate(const QString &serviceName) const
+{
+    if (!d) {
+        D_LOG(critical) << "DConnectionManager: null implementation in servedCertificate()";
+        return QSslCertificate();
+    }
+    return d->serverState(serviceName).certificate;
 }

@@ -182,13 +182,16 @@ QVariantMap DConnectionManagerPrivate::enabledServiceConfiguration(const QString
 
 QSslConfiguration DConnectionManagerPrivate::serviceSslConfiguration(DCertificateManager::CertificateRole role,
                                                                      const QVariantMap &configuration,
-                                                                     const char *operation) const
+                                                                     const char *operation, QString *error) const
 {
-    const QSslConfiguration sslConfiguration = certificateManager->buildSslConfiguration(role, configuration);
+    QString reason;
+    const QSslConfiguration sslConfiguration = certificateManager->buildSslConfiguration(role, configuration, &reason);
     if (sslConfiguration.isNull()) {
         D_LOG(critical) << operationText(operation, "failed to build SSL configuration for").constData()
-                        << configuration.value(QStringLiteral("serviceName")).toString();
+                        << configuration.value(QStringLiteral("serviceName")).toString() << ":" << qUtf8Printable(reason);
     }
+    if (error)
+        *error = reason;
     return sslConfiguration;
 }
 
@@ -221,21 +224,76 @@ DHttpClient *DConnectionManagerPrivate::createHttpClient(const QString &serviceN
     return client.release();
 }
 
-DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceName) const
+DTcpServer *DConnectionManagerPrivate::createTcpServer(const QString &serviceName, QString *error) const
 {
     const QVariantMap configuration = enabledServiceConfiguration(serviceName, QString(), "createTcpServer");
     if (configuration.isEmpty())
         return nullptr;
 
     auto server = std::make_unique<DTcpServer>();
+    ServerState state;
     if (configuration.value(QStringLiteral("tlsMode"), 0).toInt() != 0) {
         const QSslConfiguration sslConfiguration
-            = serviceSslConfiguration(DCertificateManager::ServerRole, configuration, "createTcpServer");
-        if (sslConfiguration.isNull())
+            = serviceSslConfiguration(DCertificateManager::ServerRole, configuration, "createTcpServer", &state.error);
+        if (sslConfiguration.isNull()) {
+            if (state.error.isEmpty())
+                state.error = QStringLiteral("Its TLS configuration cannot be built");
+            setServerState(serviceName, state);
+            if (error)
+                *error = state.error;
             return nullptr;
+        }
         // Client certificates are verified against the service's CA list
         // and nothing is waived: a self-signed root counts only when listed.
         server->setSslConfiguration(sslConfiguration);
+        state.certificate = sslConfiguration.localCertificate();
+        if (!configuration.value(QStringLiteral("customizeService"), false).toBool())
+            followMaterial(server.get(), serviceName);
     }
+    setServerState(serviceName, state);
     return server.release();
+}
+
+void DConnectionManagerPrivate::followMaterial(DTcpServer *server, const QString &serviceName) const
+{
+    // Delivered on the server's own thread: it takes the new material for
+    // the connections it accepts from then on.
+    const QPointer<DCertificateManager> manager = certificateManager;
+    const DConnectionManagerPrivate *self = this;
+    QObject::connect(certificateManager.data(), &DCertificateManager::certificatesChanged, server,
+                     [self, manager, server, serviceName] {
+                         if (!manager)
+                             return;
+                         const QSslConfiguration configuration
+                             = manager->getSslConfiguration(DCertificateManager::ServerRole, false);
+                         ServerState state;
+                         if (configuration.localCertificate().isNull()) {
+                             // Nothing to present: the material in use is kept.
+                             state = self->serverState(serviceName);
+                         } else {
+                             server->setSslConfiguration(configuration);
+                             state.certificate = configuration.localCertificate();
+                             D_STATIC_LOG(info) << "DConnectionManager: INFO: The server of" << serviceName
+                                         << "presents the certificate of"
+                                         << state.certificate.subjectInfo(QSslCertificate::CommonName).join(QLatin1Char(' '))
+                                         << "valid until" << state.certificate.expiryDate().toString(Qt::ISODate)
+                                         << "from now on";
+                         }
+                         self->setServerState(serviceName, state);
+                     });
+}
+
+void DConnectionManagerPrivate::setServerState(const QString &serviceName, const ServerState &state) const
+{
+    {
+        QMutexLocker locker(&mutex);
+        serverStates.insert(serviceName, state);
+    }
+    emit q->serverStateChanged(serviceName);
+}
+
+DConnectionManagerPrivate::ServerState DConnectionManagerPrivate::serverState(const QString &serviceName) const
+{
+    QMutexLocker locker(&mutex);
+    return serverStates.value(serviceName);
 }

@@ -3,10 +3,12 @@
 #include <comm/d_certificate_manager.h>
 #include <comm/d_connection_manager.h>
 
+#include <QHash>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
 #include <QVariantMap>
@@ -57,8 +59,14 @@ public:
     static QString unscrambledPassword(const QString &stored, const QString &serviceName);
     //! "config_<service>.json" made absolute against \a base (the current directory when empty).
     static QString configurationFilePath(const QString &base, const QString &serviceName);
-    //! <base>/../certificates/<service>, absolute and cleaned.
-    static QString certificatesPath(const QString &base, const QString &serviceName);
+    /*!
+     * The service's certificates folder: "<certificatesDirPath>/<folder>",
+     * the folder the service pages list and copy into (the metadata's
+     * "certificatesFolder", the service name without one); without a
+     * certificates directory, <base>/../certificates/<service>. Absolute
+     * and cleaned.
+     */
+    QString certificatesPath(const QString &base, const QString &serviceName) const;
 
     // --- Creation (d_connection_manager_creation.cpp).
     /*!
@@ -76,13 +84,33 @@ public:
      */
     QVariantMap enabledServiceConfiguration(const QString &serviceName, const QString &configFilePath,
                                             const char *operation) const;
-    //! The certificate manager's configuration of the service for \a role; null, logged for \a operation, on failure.
+    /*!
+     * The certificate manager's configuration of the service for \a role;
+     * null, logged for \a operation, on failure, with its reason in \a error.
+     */
     QSslConfiguration serviceSslConfiguration(DCertificateManager::CertificateRole role,
-                                              const QVariantMap &configuration, const char *operation) const;
+                                              const QVariantMap &configuration, const char *operation,
+                                              QString *error = nullptr) const;
     DCommClient *createClientInternal(const QVariantMap &configuration) const;
     DCommServer *createServerInternal(const QVariantMap &configuration) const;
     DHttpClient *createHttpClient(const QString &serviceName, const QString &configFilePath) const;
-    DTcpServer *createTcpServer(const QString &serviceName) const;
+    DTcpServer *createTcpServer(const QString &serviceName, QString *error) const;
+
+    // --- What the servers made serve (d_connection_manager_creation.cpp).
+    struct ServerState
+    {
+        QString error; //!< why no server was made; empty when one was
+        QSslCertificate certificate; //!< what it presents; null when plain
+    };
+    //! Records \a state for \a serviceName and tells it (serverStateChanged()); a record, not a setting: any thread.
+    void setServerState(const QString &serviceName, const ServerState &state) const;
+    ServerState serverState(const QString &serviceName) const;
+    /*!
+     * Keeps \a server, made for \a serviceName on the station's own
+     * material, on the certificate manager's material as it changes
+     * (renewed, made again, other stations' CAs added).
+     */
+    void followMaterial(DTcpServer *server, const QString &serviceName) const;
 
     DConnectionManager *q = nullptr;
     //! Taken at construction, not owned; the certificate manager is never destroyed.
@@ -92,4 +120,5 @@ private:
     mutable QMutex mutex;
     QString configurationBasePath;
     QJsonObject servicesMetadata;
+    mutable QHash<QString, ServerState> serverStates;
 };

@@ -3,6 +3,7 @@
 #include <utilities/json/json_tools.h>
 
 #include <comm/d_password_crypto.h>
+#include <utilities/configuration/pre_configuration_management.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
@@ -74,8 +75,15 @@ QString DConnectionManagerPrivate::configurationFilePath(const QString &base, co
     return QDir(base).absoluteFilePath(QStringLiteral("config_%1.json").arg(serviceName));
 }
 
-QString DConnectionManagerPrivate::certificatesPath(const QString &base, const QString &serviceName)
+QString DConnectionManagerPrivate::certificatesPath(const QString &base, const QString &serviceName) const
 {
+    // One folder for the service page and the service: the page lists and
+    // copies into the station's certificates directory.
+    const QString directory = PreConfiguration::getData(QStringLiteral("certificatesDirPath")).toString();
+    if (!directory.isEmpty()) {
+        const QString folder = metadataOf(serviceName).value(QStringLiteral("certificatesFolder")).toString(serviceName);
+        return QDir::cleanPath(QFileInfo(QDir(directory).filePath(folder)).absoluteFilePath());
+    }
     const QString certificatesRoot = QFileInfo(QDir(base).filePath(QStringLiteral("../certificates"))).absoluteFilePath();
     return QDir::cleanPath(QDir(certificatesRoot).filePath(serviceName));
 }
@@ -201,9 +209,13 @@ QVariantMap DConnectionManagerPrivate::resolveConfiguration(const QString &servi
             const QString containerPath = file.value(c_p12FilePath).toString();
             if (!containerPath.isEmpty())
                 result.insert(c_p12FilePath, QDir(certificatesFolder).absoluteFilePath(containerPath));
-            const QString password = unscrambledPassword(file.value(c_p12Password).toString(), serviceName);
+            const QString stored = file.value(c_p12Password).toString();
+            const QString password = unscrambledPassword(stored, serviceName);
             if (!password.isEmpty())
                 result.insert(c_p12Password, password);
+            else if (!stored.isEmpty())
+                // A password in clear is never taken; the builder says so.
+                result.insert(QStringLiteral("p12PasswordUnreadable"), true);
         }
     }
 

@@ -1,6 +1,8 @@
 #include <comm/d_station_certificates.h>
 
 #include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -82,6 +84,12 @@ struct CertificateRequest
     QStringList addresses;
     int validityDays = DStationCertificates::c_defaultValidityDays;
 };
+
+struct Pkcs12Deleter
+{
+    void operator()(PKCS12 *package) const { PKCS12_free(package); }
+};
+using Package = std::unique_ptr<PKCS12, Pkcs12Deleter>;
 
 /*!
  * A certificate of \a key for \a request, signed by \a issuerKey under the
@@ -166,6 +174,27 @@ QByteArray packageOf(X509 *certificate, EVP_PKEY *key, X509 *authority, const QS
     return written ? contents(bio.get()) : QByteArray();
 }
 
+/*!
+ * The certificate and key of the PKCS#12 package \a bytes opened with
+ * \a password; false when it does not open or lacks either.
+ */
+bool readPackage(const QByteArray &bytes, const QString &password, Key *key, Certificate *certificate)
+{
+    Bio bio(BIO_new_mem_buf(bytes.constData(), int(bytes.size())));
+    Package package(bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr);
+    if (!package)
+        return false;
+    EVP_PKEY *readKey = nullptr;
+    X509 *readCertificate = nullptr;
+    STACK_OF(X509) *chain = nullptr;
+    const QByteArray passphrase = password.toUtf8();
+    const bool read = PKCS12_parse(package.get(), passphrase.constData(), &readKey, &readCertificate, &chain) == 1;
+    sk_X509_pop_free(chain, X509_free);
+    key->reset(readKey);
+    certificate->reset(readCertificate);
+    return read && *key && *certificate;
+}
+
 QSslCertificate qtCertificate(X509 *certificate)
 {
     const QByteArray pem = certificate ? pemOf(certificate) : QByteArray();
@@ -194,7 +223,39 @@ DStationCertificates::DStationCertificates()
 
 DStationCertificates::~DStationCertificates() = default;
 
-bool DStationCertificates::make(const Names &names, int validityDays)
+DStationCertificates::Names DStationCertificates::namesOfThisComputer(const QString &stationName,
+                                                                   const QStringList &extraNames)
+{
+    Names names;
+    const QString host = QHostInfo::localHostName();
+    names.stationName = stationName.isEmpty() ? host : stationName;
+    names.hostNames.append(host);
+    const QString domain = QHostInfo::localDomainName();
+    if (!host.isEmpty() && !domain.isEmpty() && !host.contains(QLatin1Char('.')))
+        names.hostNames.append(host + QLatin1Char('.') + domain);
+    names.hostNames.append(QStringLiteral("localhost"));
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        // A scoped address names one link of this computer only.
+        if (address.protocol() == QAbstractSocket::IPv6Protocol && !address.scopeId().isEmpty())
+            continue;
+        names.addresses.append(address.toString());
+    }
+    for (const QString &name : extraNames) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (QHostAddress(trimmed).isNull())
+            names.hostNames.append(trimmed);
+        else
+            names.addresses.append(QHostAddress(trimmed).toString());
+    }
+    names.hostNames.removeAll(QString());
+    names.hostNames.removeDuplicates();
+    names.addresses.removeDuplicates();
+    return names;
+}
+
+bool DStationCertificates::make(const Names &names, int validityDays, int authorityValidityDays)
 {
     d = std::make_unique<DStationCertificatesPrivate>();
     d->stationName = names.stationName.isEmpty() ? QStringLiteral("station") : names.stationName;
@@ -205,27 +266,71 @@ bool DStationCertificates::make(const Names &names, int validityDays)
         }
     }
     d->caKey = newKey();
-    d->stationKey = newKey();
-    d->clientKey = newKey();
-    if (!d->caKey || !d->stationKey || !d->clientKey) {
+    if (!d->caKey) {
         d->error = openSslError(QStringLiteral("No key could be made"));
         return false;
     }
-    CertificateRequest authority { d->stationName + QStringLiteral(" CA"), true, {}, {}, validityDays };
+    CertificateRequest authority { d->stationName + QStringLiteral(" CA"), true, {}, {}, authorityValidityDays };
     d->ca = makeCertificate(authority, d->caKey.get(), nullptr, d->caKey.get());
-    CertificateRequest station { d->stationName, false, names.hostNames, names.addresses, validityDays };
-    d->station = d->ca ? makeCertificate(station, d->stationKey.get(), d->ca.get(), d->caKey.get()) : nullptr;
-    CertificateRequest client { d->stationName + QStringLiteral(" client"), false, {}, {}, validityDays };
-    d->client = d->ca ? makeCertificate(client, d->clientKey.get(), d->ca.get(), d->caKey.get()) : nullptr;
-    if (!d->ca || !d->station || !d->client) {
+    if (!d->ca) {
         d->error = openSslError(QStringLiteral("No certificate could be made"));
+        d->caKey.reset();
+        return false;
+    }
+    if (issue(names, validityDays))
+        return true;
+    // Nothing half made is handed out.
+    d->ca.reset();
+    d->caKey.reset();
+    return false;
+}
+
+bool DStationCertificates::loadAuthority(const QByteArray &package, const QString &password)
+{
+    d = std::make_unique<DStationCertificatesPrivate>();
+    if (!readPackage(package, password, &d->caKey, &d->ca)) {
+        d->error = openSslError(QStringLiteral("The CA's package cannot be read"));
+        d->caKey.reset();
         d->ca.reset();
+        return false;
+    }
+    return true;
+}
+
+bool DStationCertificates::issue(const Names &names, int validityDays)
+{
+    d->station.reset();
+    d->client.reset();
+    if (!d->ca || !d->caKey) {
+        d->error = QStringLiteral("No CA to sign with");
+        return false;
+    }
+    if (!names.stationName.isEmpty())
+        d->stationName = names.stationName;
+    else if (d->stationName.isEmpty())
+        d->stationName = QStringLiteral("station");
+    for (const QString &address : names.addresses) {
+        if (QHostAddress(address).isNull()) {
+            d->error = QStringLiteral("Not an IP address: %1").arg(address);
+            return false;
+        }
+    }
+    d->stationKey = newKey();
+    d->clientKey = newKey();
+    if (!d->stationKey || !d->clientKey) {
+        d->error = openSslError(QStringLiteral("No key could be made"));
+        return false;
+    }
+    CertificateRequest station { d->stationName, false, names.hostNames, names.addresses, validityDays };
+    d->station = makeCertificate(station, d->stationKey.get(), d->ca.get(), d->caKey.get());
+    CertificateRequest client { d->stationName + QStringLiteral(" client"), false, {}, {}, validityDays };
+    d->client = makeCertificate(client, d->clientKey.get(), d->ca.get(), d->caKey.get());
+    if (!d->station || !d->client) {
+        d->error = openSslError(QStringLiteral("No certificate could be made"));
         d->station.reset();
         d->client.reset();
         return false;
     }
-    // Nothing else is ever signed: the CA's key goes with its last use.
-    d->caKey.reset();
     return true;
 }
 
@@ -262,6 +367,51 @@ QByteArray DStationCertificates::clientCertificatePem() const
 QByteArray DStationCertificates::stationPackage(const QString &password) const
 {
     return packageOf(d->station.get(), d->stationKey.get(), d->ca.get(), password, d->stationName);
+}
+
+QByteArray DStationCertificates::authorityPackage(const QString &password) const
+{
+    if (!d->ca || !d->caKey)
+        return QByteArray();
+    // The CA alone: no further certificate rides along.
+    const QByteArray passphrase = password.toUtf8();
+    const QByteArray friendlyName = (d->stationName + QStringLiteral(" CA")).toUtf8();
+    Package package(PKCS12_create(passphrase.constData(), friendlyName.constData(), d->caKey.get(), d->ca.get(),
+        nullptr, NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, PKCS12_DEFAULT_ITER, 0));
+    if (!package)
+        return QByteArray();
+    Bio bio(BIO_new(BIO_s_mem()));
+    return bio && i2d_PKCS12_bio(bio.get(), package.get()) == 1 ? contents(bio.get()) : QByteArray();
+}
+
+QByteArray DStationCertificates::repackage(const QByteArray &package, const QString &password,
+                                          const QString &newPassword)
+{
+    Bio in(BIO_new_mem_buf(package.constData(), int(package.size())));
+    Package read(in ? d2i_PKCS12_bio(in.get(), nullptr) : nullptr);
+    if (!read)
+        return QByteArray();
+    EVP_PKEY *key = nullptr;
+    X509 *certificate = nullptr;
+    STACK_OF(X509) *chain = nullptr;
+    const QByteArray passphrase = password.toUtf8();
+    if (PKCS12_parse(read.get(), passphrase.constData(), &key, &certificate, &chain) != 1) {
+        ERR_clear_error();
+        return QByteArray();
+    }
+    const Key ownedKey(key);
+    const Certificate ownedCertificate(certificate);
+    QByteArray made;
+    if (ownedKey && ownedCertificate) {
+        const QByteArray newPassphrase = newPassword.toUtf8();
+        Package again(PKCS12_create(newPassphrase.constData(), nullptr, ownedKey.get(), ownedCertificate.get(), chain,
+            NID_aes_256_cbc, NID_aes_256_cbc, PKCS12_DEFAULT_ITER, PKCS12_DEFAULT_ITER, 0));
+        Bio out(BIO_new(BIO_s_mem()));
+        if (again && out && i2d_PKCS12_bio(out.get(), again.get()) == 1)
+            made = contents(out.get());
+    }
+    sk_X509_pop_free(chain, X509_free);
+    return made;
 }
 
 QByteArray DStationCertificates::clientPackage(const QString &password) const

@@ -2,6 +2,7 @@
 
 #include <comm/d_ssl_errors.h>
 #include "d_tcp_server_p.h"
+#include "server_tls_policy_p.h"
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QMetaType>
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -123,44 +125,68 @@ void DTcpServerPrivate::acceptEncrypted(qintptr socketDescriptor)
     }
 
     handshakeSockets.append(socket);
-    handshakeStarts.insert(socket, clock.elapsed());
+    Handshake &handshake = handshakes[socket];
+    handshake.startMs = clock.elapsed();
     if (handshakeSockets.size() >= maxHandshakeConnections && allowConnectionLine("handshakes full", &heldBack)) {
         D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
                      << "reached, accepting paused until a handshake ends" << HeldBack { heldBack };
     }
 
     // Without a deadline a peer that connects and stays silent would hold
-    // its socket for as long as it likes.
+    // its socket for as long as it likes; a silent one has the hello
+    // time-out first.
     auto *deadline = new QTimer(socket);
     deadline->setSingleShot(true);
     // A coarse timer may fire up to 5 % early: a deadline is never cut short.
     deadline->setTimerType(Qt::PreciseTimer);
     connect(deadline, &QTimer::timeout, this, [this, socket] { onHandshakeTimeout(socket); });
-    handshakeDeadlines.insert(socket, deadline);
-    deadline->start(handshakeTimeoutMs);
+    handshake.deadline = deadline;
+    deadline->start(helloTimeoutMs > 0 ? qMin(helloTimeoutMs, handshakeTimeoutMs) : handshakeTimeoutMs);
 
+    connect(socket, &QSslSocket::readyRead, this, &DTcpServerPrivate::onFirstBytes);
     connect(socket, &QSslSocket::encrypted, this, &DTcpServerPrivate::onSslHandshakeComplete);
     connect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
             &DTcpServerPrivate::onSslErrors);
     connect(socket, &QSslSocket::disconnected, this, &DTcpServerPrivate::onSocketDisconnected);
 
     // Each handshake begun is written, as each that fails or gives its place.
+    // The server's side begins with the peer's first bytes (onFirstBytes()).
     D_LOG(debug) << c_sslTag << "[DTcpServer] Starting SSL handshake for descriptor:" << socketDescriptor;
+}
+
+void DTcpServerPrivate::onFirstBytes()
+{
+    if (auto *socket = qobject_cast<QSslSocket *>(sender()))
+        beginHandshake(socket);
+}
+
+void DTcpServerPrivate::beginHandshake(QSslSocket *socket)
+{
+    const auto it = handshakes.find(socket);
+    disconnect(socket, &QSslSocket::readyRead, this, &DTcpServerPrivate::onFirstBytes);
+    if (it == handshakes.end() || !it->silent)
+        return;
+    it->silent = false;
+    // What is left of the handshake's time from its acceptance.
+    const qint64 left = qMax<qint64>(1, handshakeTimeoutMs - handshakeAge(socket));
+    it->deadline->start(int(left));
+    // The bytes wait unread in the socket: the handshake takes them from there.
     socket->startServerEncryption();
 }
 
 bool DTcpServerPrivate::endHandshake(QSslSocket *socket)
 {
+    disconnect(socket, &QSslSocket::readyRead, this, &DTcpServerPrivate::onFirstBytes);
     disconnect(socket, &QSslSocket::encrypted, this, &DTcpServerPrivate::onSslHandshakeComplete);
     disconnect(socket, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors), this,
                &DTcpServerPrivate::onSslErrors);
     disconnect(socket, &QSslSocket::disconnected, this, &DTcpServerPrivate::onSocketDisconnected);
-    if (QTimer *deadline = handshakeDeadlines.take(socket)) {
+    const Handshake handshake = handshakes.take(socket);
+    if (QTimer *deadline = handshake.deadline) {
         // This may run inside the deadline's own timeout.
         deadline->stop();
         deadline->deleteLater();
     }
-    handshakeStarts.remove(socket);
     if (!handshakeSockets.removeOne(socket))
         return false;
     // A place for the next connection in the backlog.
@@ -258,8 +284,24 @@ void DTcpServerPrivate::onSocketDisconnected()
 
 void DTcpServerPrivate::onHandshakeTimeout(QSslSocket *socket)
 {
-    D_LOG(debug) << c_sslTag << "[DTcpServer] SSL handshake timed out for descriptor:" << socket->socketDescriptor()
-                 << "- after" << handshakeTimeoutMs << "ms";
+    const auto it = handshakes.constFind(socket);
+    if (it != handshakes.constEnd() && it->silent && !isSilent(socket)) {
+        // Its first bytes came, and the event loop has not read them yet:
+        // it spoke in time.
+        beginHandshake(socket);
+        return;
+    }
+    if (it != handshakes.constEnd() && it->silent && helloTimeoutMs > 0 && helloTimeoutMs < handshakeTimeoutMs) {
+        // A peer that never began: as many as an attacker likes, so their lines are bounded.
+        int heldBack = 0;
+        if (allowConnectionLine("silent dropped", &heldBack)) {
+            D_LOG(debug) << c_sslTag << "[DTcpServer] The peer of descriptor" << socket->socketDescriptor()
+                         << "sent nothing within" << helloTimeoutMs << "ms and is dropped" << HeldBack { heldBack };
+        }
+    } else {
+        D_LOG(debug) << c_sslTag << "[DTcpServer] SSL handshake timed out for descriptor:" << socket->socketDescriptor()
+                     << "- after" << handshakeTimeoutMs << "ms";
+    }
     dropHandshake(socket);
 }
 
@@ -305,14 +347,12 @@ void DTcpServerPrivate::updateAccepting()
         return;
     const bool paused = acceptRetryTimer->isActive();
     acceptNotifier->setEnabled(!paused && (hasRoomToAccept() || mayReplaceHandshake()));
-    // Only the handshake maximum stands in the way: look again once the
-    // oldest handshake may give its place.
-    const bool waitsForReplacement = !paused && useSsl && handshakeReplacementAgeMs > 0
-        && readyCount < maxPendingConnections() && !handshakeSockets.isEmpty()
-        && handshakeSockets.size() >= maxHandshakeConnections && !mayReplaceHandshake();
-    if (waitsForReplacement) {
+    // Only the handshake maximum stands in the way: look again once a
+    // handshake may give its place.
+    const qint64 untilReplaceable = paused || hasRoomToAccept() ? -1 : msUntilReplaceable();
+    if (untilReplaceable > 0) {
         if (!replacementTimer->isActive())
-            replacementTimer->start(int(qMax<qint64>(1, handshakeReplacementAgeMs - oldestHandshakeAge())));
+            replacementTimer->start(int(untilReplaceable));
     } else {
         replacementTimer->stop();
     }
@@ -323,17 +363,51 @@ bool DTcpServerPrivate::hasRoomToAccept() const
     return readyCount < maxPendingConnections() && handshakeSockets.size() < maxHandshakeConnections;
 }
 
-bool DTcpServerPrivate::mayReplaceHandshake() const
+qint64 DTcpServerPrivate::handshakeAge(QSslSocket *socket) const
 {
-    return useSsl && handshakeReplacementAgeMs > 0 && readyCount < maxPendingConnections()
-        && !handshakeSockets.isEmpty() && oldestHandshakeAge() >= handshakeReplacementAgeMs;
+    const auto it = handshakes.constFind(socket);
+    return it == handshakes.constEnd() ? 0 : clock.elapsed() - it->startMs;
 }
 
-qint64 DTcpServerPrivate::oldestHandshakeAge() const
+bool DTcpServerPrivate::isSilent(QSslSocket *socket) const
 {
-    if (handshakeSockets.isEmpty())
+    const auto it = handshakes.constFind(socket);
+    if (it == handshakes.constEnd() || !it->silent || socket->bytesAvailable() > 0)
+        return false;
+    // Bytes the event loop has not read yet count as spoken.
+    int waiting = 0;
+    const qintptr descriptor = socket->socketDescriptor();
+    return descriptor < 0 || ::ioctl(int(descriptor), FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
+QSslSocket *DTcpServerPrivate::replaceableHandshake() const
+{
+    if (!useSsl || handshakeReplacementAgeMs <= 0 || readyCount >= maxPendingConnections())
+        return nullptr;
+    for (QSslSocket *socket : handshakeSockets) {
+        if (handshakeAge(socket) < c_silentReplacementAgeMs)
+            break; // the rest came later still
+        if (isSilent(socket))
+            return socket;
+    }
+    QSslSocket *oldest = handshakeSockets.isEmpty() ? nullptr : handshakeSockets.first();
+    return oldest && handshakeAge(oldest) >= handshakeReplacementAgeMs ? oldest : nullptr;
+}
+
+qint64 DTcpServerPrivate::msUntilReplaceable() const
+{
+    if (!useSsl || handshakeReplacementAgeMs <= 0 || readyCount >= maxPendingConnections()
+        || handshakeSockets.isEmpty())
         return -1;
-    return clock.elapsed() - handshakeStarts.value(handshakeSockets.first(), clock.elapsed());
+    qint64 wait = handshakeReplacementAgeMs - handshakeAge(handshakeSockets.first());
+    for (QSslSocket *socket : handshakeSockets) {
+        if (handshakes.value(socket).silent) {
+            wait = qMin(wait, c_silentReplacementAgeMs - handshakeAge(socket));
+            break;
+        }
+    }
+    // A silent one old enough that has bytes waiting is looked at again soon: it is about to speak.
+    return qMax<qint64>(1, wait);
 }
 
 void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
@@ -350,7 +424,14 @@ void DTcpServerPrivate::addReadyConnection(QTcpSocket *socket)
 void DTcpServerPrivate::acceptWaitingConnections()
 {
     const QPointer<DTcpServerPrivate> alive(this);
-    while (acceptNotifier && (hasRoomToAccept() || mayReplaceHandshake())) {
+    // A batch at a time: the first bytes of the connections just accepted
+    // are read before more come, so that a real client is never taken for
+    // a silent one.
+    for (int batch = 0; acceptNotifier && batch < c_acceptBatch; ++batch) {
+        // The place a connection waiting now would take, chosen before it is taken from the backlog.
+        QSslSocket *replaced = hasRoomToAccept() ? nullptr : replaceableHandshake();
+        if (!hasRoomToAccept() && !replaced)
+            break;
         const int descriptor = ::accept4(int(socketDescriptor()), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (descriptor < 0) {
             const int error = errno;
@@ -370,12 +451,21 @@ void DTcpServerPrivate::acceptWaitingConnections()
                                   .arg(DTcpServer::c_descriptorReserve));
             return;
         }
-        if (!hasRoomToAccept()) {
-            QSslSocket *oldest = handshakeSockets.first();
-            D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
-                         << "reached: the handshake of descriptor" << oldest->socketDescriptor() << "gives its place after"
-                         << oldestHandshakeAge() << "ms";
-            dropHandshake(oldest);
+        if (replaced && handshakes.contains(replaced)) {
+            {
+                int heldBack = 0;
+                if (!handshakes.value(replaced).silent) {
+                    D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
+                                 << "reached: the handshake of descriptor" << replaced->socketDescriptor()
+                                 << "gives its place after" << handshakeAge(replaced) << "ms";
+                } else if (allowConnectionLine("silent replaced", &heldBack)) {
+                    // Silent peers come as many as an attacker likes: their lines are bounded.
+                    D_LOG(debug) << c_sslTag << "[DTcpServer] Handshake maximum of" << maxHandshakeConnections
+                                 << "reached: the silent peer of descriptor" << replaced->socketDescriptor()
+                                 << "gives its place after" << handshakeAge(replaced) << "ms" << HeldBack { heldBack };
+                }
+                dropHandshake(replaced);
+            }
         }
         incomingConnection(descriptor);
         Q_EMIT newConnection();
@@ -461,8 +551,11 @@ void DTcpServer::setSslConfiguration(const QSslConfiguration &configuration)
         Q_EMIT errorOccurred(QStringLiteral("Invalid SSL configuration"));
         return;
     }
-    d->sslConfiguration = configuration;
+    // Whoever built it, a station's server offers only what it uses.
+    d->sslConfiguration = ServerTlsPolicy::restricted(configuration);
     d->useSsl = true;
+    if (configuration.peerVerifyMode() != QSslSocket::VerifyNone)
+        ServerTlsPolicy::nameTrustedAuthorities();
     D_LOG(debug) << c_sslTag << "DTcpServer: SSL configuration set successfully";
 }
 
@@ -496,6 +589,29 @@ void DTcpServer::setHandshakeTimeout(int milliseconds)
         return;
     }
     d->handshakeTimeoutMs = milliseconds;
+}
+
+void DTcpServer::setHelloTimeout(int milliseconds)
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in setHelloTimeout()";
+        Q_EMIT errorOccurred(nullImplementationError());
+        return;
+    }
+    if (milliseconds < 0) {
+        Q_EMIT errorOccurred(QStringLiteral("Hello timeout cannot be negative"));
+        return;
+    }
+    d->helloTimeoutMs = milliseconds;
+}
+
+int DTcpServer::helloTimeout() const
+{
+    if (!d) {
+        D_LOG(critical) << "DTcpServer: null implementation in helloTimeout()";
+        return 0;
+    }
+    return d->helloTimeoutMs;
 }
 
 int DTcpServer::handshakeTimeout() const

@@ -23,6 +23,13 @@ class QSslSocket;
  * the peer or runs out of time. Accepting pauses while either list is at
  * its maximum, and every change to either list looks again.
  *
+ * A TLS connection is silent until its peer sends its first bytes: the
+ * server starts its side of the handshake only then, so that a silent
+ * peer costs no TLS work, and it can tell a silent peer (nothing sent,
+ * nothing waiting in the system) from one whose handshake runs. At the
+ * handshake maximum a silent peer gives its place first, once it has been
+ * silent c_silentReplacementAgeMs.
+ *
  * Connections are accepted here rather than by QTcpServer: its socket
  * engine keeps the first error it ever met, and the first one is the
  * "nothing more to accept" that ends every batch, so a later real failure
@@ -44,16 +51,33 @@ public:
     bool useSsl = false;
     bool ignoreTrustErrors = false;
     int handshakeTimeoutMs;
+    int helloTimeoutMs = 0;
     int maxHandshakeConnections;
     int handshakeReplacementAgeMs;
     int listenBacklog = DTcpServer::c_defaultListenBacklog;
-    //! In the order the handshakes began: the first one has run longest.
+
+    //! A TLS connection on its way to being ready.
+    struct Handshake
+    {
+        //! When it was accepted, on clock.
+        qint64 startMs = 0;
+        //! Its time-out: the hello time-out while silent, then the rest of the handshake's; a child of its socket.
+        QTimer *deadline = nullptr;
+        //! Its peer has sent nothing yet, and the server's side of the handshake has not begun.
+        bool silent = true;
+    };
+    //! In the order the connections were accepted: the first one has waited longest.
     QList<QSslSocket *> handshakeSockets;
-    //! The deadline of each socket in handshakeSockets; a child of its socket.
-    QHash<QSslSocket *, QTimer *> handshakeDeadlines;
-    //! When each handshake began, on clock.
-    QHash<QSslSocket *, qint64> handshakeStarts;
+    QHash<QSslSocket *, Handshake> handshakes;
     QElapsedTimer clock;
+    /*!
+     * How long a silent connection keeps its place for sure at the
+     * handshake maximum: a real client's first bytes follow its connection
+     * at once, and are seen even when the event loop has not read them yet.
+     */
+    static constexpr int c_silentReplacementAgeMs = 50;
+    //! Connections accepted in one go before the event loop reads those accepted.
+    static constexpr int c_acceptBatch = 16;
     /*!
      * Bounds the debug lines every connection writes on its way to the
      * taker (accepted, pending, handed over), per kind of line: a flood of
@@ -88,13 +112,23 @@ public:
     void updateAccepting();
     //! Whether one more connection fits: below both the pending and the handshake maximum.
     bool hasRoomToAccept() const;
-    //! Whether a waiting connection may take the place of the oldest handshake now.
-    bool mayReplaceHandshake() const;
+    //! Whether a waiting connection may take the place of a handshake now.
+    bool mayReplaceHandshake() const { return replaceableHandshake() != nullptr; }
+    /*!
+     * The handshake a waiting connection may take the place of now: the
+     * silent one accepted first, once silent c_silentReplacementAgeMs,
+     * else the one that has run longest, once it has run
+     * handshakeReplacementAgeMs; null when none may give its place yet.
+     */
+    QSslSocket *replaceableHandshake() const;
+    //! In how many ms replaceableHandshake() may find one, when nothing else changes; -1 never.
+    qint64 msUntilReplaceable() const;
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private Q_SLOTS:
+    void onFirstBytes();
     void onSslHandshakeComplete();
     void onSslErrors(const QList<QSslError> &errors);
     void onSocketDisconnected();
@@ -104,6 +138,8 @@ private:
     void acceptPlain(qintptr socketDescriptor);
     void acceptEncrypted(qintptr socketDescriptor);
     void onHandshakeTimeout(QSslSocket *socket);
+    //! The peer of \a socket has spoken: the server's side of its handshake begins, with the rest of its time.
+    void beginHandshake(QSslSocket *socket);
     void acceptWaitingConnections();
     //! Whether keeping the accepted \a descriptor leaves fewer than c_descriptorReserve to the process.
     static bool takesFromTheReserve(int descriptor);
@@ -115,6 +151,8 @@ private:
     bool endHandshake(QSslSocket *socket);
     //! Ends the handshake of \a socket and drops the connection.
     void dropHandshake(QSslSocket *socket);
-    //! How long the oldest handshake has run; -1 without one.
-    qint64 oldestHandshakeAge() const;
+    //! How long \a socket has been in its handshake, silent or not.
+    qint64 handshakeAge(QSslSocket *socket) const;
+    //! Whether \a socket's peer has sent nothing: neither read nor waiting in the system.
+    bool isSilent(QSslSocket *socket) const;
 };

@@ -37,14 +37,6 @@ public:
         return std::make_unique<DCertificateManager>(nullptr);
     }
 
-    //! The station settings with \a password for the built-in station container.
-    static void overrideStationPassword(const QString &password)
-    {
-        DCommSettings settings;
-        settings.setStationCertificatePassword(password);
-        DCommSettings::overrideStation(settings);
-    }
-
     static bool writeFile(const QString &path, const QByteArray &bytes)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());

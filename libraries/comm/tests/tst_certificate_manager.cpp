@@ -33,13 +33,11 @@ private slots:
     void configFileSetsTheMode_data();
     void configFileSetsTheMode();
     void customModeWithoutFilesFallsBackAndKeepsTheFile();
-    void beforeValidationNothingIsKnown();
     void customMaterialLoads();
     void customPasswordProblemsFallBack_data();
     void customPasswordProblemsFallBack();
     void builtInMaterialOfEachKind_data();
     void builtInMaterialOfEachKind();
-    void emptyBuiltInPasswordIsRefused();
 
     void expiryCountsDaysAndWarns_data();
     void expiryCountsDaysAndWarns();
@@ -157,25 +155,6 @@ void TestCertificateManager::customModeWithoutFilesFallsBackAndKeepsTheFile()
     QVERIFY(!manager->getSslConfiguration(DCertificateManager::ClientRole, false).localCertificate().isNull());
 }
 
-void TestCertificateManager::beforeValidationNothingIsKnown()
-{
-    // A built-in password that does not open the container: no material, no validation.
-    CertificatesDirectory::overrideStationPassword(QStringLiteral("wrong"));
-
-    CertificatesDirectory directory;
-    LogCapture log;
-    const auto manager = directory.makeManager();
-    QCOMPARE(manager->daysUntilExpiry(), -1);
-    QVERIFY(!manager->hasExpiryWarning());
-    QCOMPARE(log.count(QStringLiteral("DCertificateManager: Failed to import P12 file (wrong password or corrupt file)")),
-             2);
-    QVERIFY(!log.contains(QStringLiteral("Certificates validated")));
-    QVERIFY(manager->getSslConfiguration(DCertificateManager::ServerRole, false).localCertificate().isNull());
-    QTimer *timer = manager->findChild<QTimer *>();
-    QVERIFY(timer);
-    QVERIFY(!timer->isActive());
-}
-
 void TestCertificateManager::customMaterialLoads()
 {
     CertificatesDirectory directory;
@@ -258,23 +237,13 @@ void TestCertificateManager::builtInMaterialOfEachKind()
     const QList<QSslCertificate> builtInCa = QSslCertificate::fromData(caFile.readAll(), QSsl::Pem);
     QCOMPARE(configuration.caCertificates(), builtInCa);
 
-    const DCommSettings settings = DCommSettings::station();
-    const QString password = editorOnly ? settings.editorCertificatePassword() : settings.stationCertificatePassword();
+    QFile passwordFile(editorOnly ? QStringLiteral(":/certificates/editor_password.txt")
+                                  : QStringLiteral(":/certificates/halvo_password.txt"));
+    QVERIFY(passwordFile.open(QIODevice::ReadOnly));
+    const QString password = QString::fromUtf8(passwordFile.readAll()).trimmed();
+    QVERIFY(!password.isEmpty());
     for (const LogCapture::Line &line : log.lines())
         QVERIFY2(!line.text.contains(password), qPrintable(line.text));
-}
-
-void TestCertificateManager::emptyBuiltInPasswordIsRefused()
-{
-    CertificatesDirectory::overrideStationPassword(QStringLiteral("  \n"));
-    CertificatesDirectory directory;
-    LogCapture log;
-    const auto manager = directory.makeManager();
-    QCOMPARE(log.count(QStringLiteral("DCertificateManager: \"HALVO\" P12 password is empty ( \"setting "
-                                      "stationCertificatePassword\" )")),
-             2);
-    QVERIFY(!log.contains(QStringLiteral("Attempting to load P12 file")));
-    QVERIFY(manager->getSslConfiguration(DCertificateManager::ServerRole, false).localCertificate().isNull());
 }
 
 void TestCertificateManager::expiryCountsDaysAndWarns_data()

@@ -74,18 +74,21 @@ void TestCertificateManagerInstance::builtInMaterialLoadsAndValidates()
 
 void TestCertificateManagerInstance::resourcesCarryNoPassword()
 {
+    // The test program's own built-in material: the station program carries none.
     QStringList entries = QDir(QStringLiteral(":/certificates")).entryList(QDir::Files);
     entries.sort();
     QCOMPARE(entries, (QStringList{QStringLiteral("ca_default.crt"), QStringLiteral("editor_cert.p12"),
-                                   QStringLiteral("halvo_cert.p12")}));
-
-    const QString stationPassword = DCommSettings::station().stationCertificatePassword();
-    const QString editorPassword = DCommSettings::station().editorCertificatePassword();
-    QVERIFY(!stationPassword.isEmpty());
-    QVERIFY(!editorPassword.isEmpty());
-    for (const StationTest::LogCapture::Line &line : m_startLog->lines()) {
-        QVERIFY2(!line.text.contains(stationPassword), qPrintable(line.text));
-        QVERIFY2(!line.text.contains(editorPassword), qPrintable(line.text));
+                                   QStringLiteral("editor_password.txt"), QStringLiteral("halvo_cert.p12"),
+                                   QStringLiteral("halvo_password.txt")}));
+    for (const QString &resource : { QStringLiteral(":/certificates/halvo_password.txt"),
+                                     QStringLiteral(":/certificates/editor_password.txt") }) {
+        QFile file(resource);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString password = QString::fromUtf8(file.readAll()).trimmed();
+        QVERIFY(!password.isEmpty());
+        // Read, used and never written to a line.
+        for (const StationTest::LogCapture::Line &line : m_startLog->lines())
+            QVERIFY2(!line.text.contains(password), qPrintable(line.text));
     }
 }
 

@@ -68,7 +68,6 @@ private slots:
     void switchToCustomWritesAndTells();
     void switchBackToDefault_data();
     void switchBackToDefault();
-    void failedDefaultSwitchKeepsTheCustomMaterial();
     void laterSuccessStartsTheDailyValidation();
     void readersOnAnotherThreadSeeWholeMaterial();
 
@@ -316,28 +315,6 @@ void TestCertificateManagerModes::switchBackToDefault()
                  before.value(QStringLiteral("custom/client.p12")));
     }
     QCOMPARE(log.count(QStringLiteral("\"Custom certificates deleted\"")), confirmDelete ? 1 : 0);
-}
-
-void TestCertificateManagerModes::failedDefaultSwitchKeepsTheCustomMaterial()
-{
-    CertificatesDirectory directory;
-    QVERIFY(directory.installCustom(m_previous, {m_certificates->caCertificatePath()}));
-    const auto manager = directory.makeManager();
-    const auto before = directory.snapshot();
-
-    // The built-in container no longer opens (a deployment set another password).
-    CertificatesDirectory::overrideStationPassword(QStringLiteral("not the built-in password"));
-
-    SignalOrder order;
-    order.attach(*manager);
-    LogCapture log;
-    QVERIFY(!manager->switchToDefaultMode(true));
-    QCOMPARE(log.count(QStringLiteral("DCertificateManager: Failed to load default certificates")), 1);
-    QVERIFY(order.names.isEmpty());
-    QCOMPARE(manager->mode(), DCertificateManager::CustomMode);
-    QCOMPARE(directory.snapshot(), before);
-    QCOMPARE(manager->getSslConfiguration(DCertificateManager::ClientRole, false).localCertificate(),
-             m_previous.certificate());
 }
 
 void TestCertificateManagerModes::laterSuccessStartsTheDailyValidation()

@@ -215,6 +215,9 @@ void TestConnectionManagerCreation::init()
     m_base = m_root->filePath(QStringLiteral("services"));
     QVERIFY(QDir().mkpath(m_base));
     m_manager->setConfigurationBasePath(m_base);
+    // The services' folders, below the station's certificates directory, start empty.
+    for (const char *folder : { "api_client", "api_server", "syslog", "mqtt" })
+        QVERIFY(QDir(QDir(m_certificatesDir.path()).filePath(QLatin1String(folder))).removeRecursively());
 }
 
 void TestConnectionManagerCreation::writeServiceFile(const QString &serviceName, const QVariantMap &content)
@@ -226,7 +229,8 @@ void TestConnectionManagerCreation::writeServiceFile(const QString &serviceName,
 
 QString TestConnectionManagerCreation::stationCaFolder(const QString &serviceName)
 {
-    const QString folder = m_root->filePath(QStringLiteral("certificates/") + serviceName);
+    // The folder the service page lists: below the station's certificates directory.
+    const QString folder = QDir(m_certificatesDir.path()).filePath(serviceName);
     QDir().mkpath(folder);
     QFile::copy(m_certificates->caCertificatePath(), folder + QStringLiteral("/station-ca.pem"));
     return folder;

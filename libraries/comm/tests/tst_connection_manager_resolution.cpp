@@ -50,6 +50,7 @@ private slots:
     void unreadableFiles_data();
     void unreadableFiles();
     void withoutBasePath();
+    void certificatesFolderIsThePagesOne();
     void validation_data();
     void validation();
     void resolutionOnSeveralThreads();
@@ -114,7 +115,11 @@ void TestConnectionManagerResolution::writeServiceFile(const QString &serviceNam
 
 QString TestConnectionManagerResolution::certificatesFolder(const QString &serviceName) const
 {
-    return m_root->filePath(QStringLiteral("certificates/") + serviceName);
+    // The folder the service page lists and copies into, below the station's certificates directory.
+    const QString folder = serviceName == QLatin1String("syslog_client") ? QStringLiteral("syslog")
+        : serviceName == QLatin1String("mqtt_client")                    ? QStringLiteral("mqtt")
+                                                                          : serviceName;
+    return QDir(m_certificatesDir.path()).filePath(folder);
 }
 
 void TestConnectionManagerResolution::metadataOfTheFourServices()
@@ -237,7 +242,7 @@ void TestConnectionManagerResolution::certificateContainer()
     } else {
         const QString expected = QDir::isAbsolutePath(expectedPath)
             ? expectedPath
-            : m_root->filePath(QStringLiteral("certificates/") + expectedPath);
+            : QDir(m_certificatesDir.path()).filePath(expectedPath);
         QCOMPARE(QDir::cleanPath(resolved.value("p12FilePath").toString()), expected);
         QCOMPARE(resolved.value("p12Password").toString(), QStringLiteral("secret"));
     }
@@ -269,6 +274,8 @@ void TestConnectionManagerResolution::passwordStoredInClearIsNotPassedOn()
     LogCapture log;
     const QVariantMap resolved = m_manager->resolveConfiguration(QStringLiteral("api_server"));
     QVERIFY(!resolved.contains("p12Password"));
+    // Marked, so that the server says why it serves nothing.
+    QVERIFY(resolved.value("p12PasswordUnreadable").toBool());
     QCOMPARE(resolved.value("p12FilePath").toString(), certificatesFolder(QStringLiteral("api_server")) + "/server.p12");
     QCOMPARE(log.count(QStringLiteral("DConnectionManager: Cannot unscramble the container password of service")), 1);
     QCOMPARE(log.count(QStringLiteral("in-clear")), 0);
@@ -406,6 +413,26 @@ void TestConnectionManagerResolution::withoutBasePath()
     QCOMPARE(log.count(QStringLiteral("DConnectionManager::createClient: Failed to load configuration for")), 1);
 }
 
+void TestConnectionManagerResolution::certificatesFolderIsThePagesOne()
+{
+    // One folder for the page and the service: "<certificatesDirPath>/<the page's folder>".
+    const QStringList services { QStringLiteral("api_server"), QStringLiteral("api_client"),
+                                 QStringLiteral("syslog_client"), QStringLiteral("mqtt_client") };
+    const QStringList folders { QStringLiteral("api_server"), QStringLiteral("api_client"), QStringLiteral("syslog"),
+                                QStringLiteral("mqtt") };
+    for (int i = 0; i < services.size(); ++i) {
+        QCOMPARE(m_manager->resolveConfiguration(services.at(i)).value("certificatesPath").toString(),
+                 QDir(m_certificatesDir.path()).filePath(folders.at(i)));
+        QCOMPARE(m_manager->getServiceMetadata(services.at(i)).value(QStringLiteral("certificatesFolder")).toString(),
+                 folders.at(i));
+    }
+    // Without a certificates directory, beside the configuration folder as before.
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), QString()));
+    const QString resolved = m_manager->resolveConfiguration(QStringLiteral("api_server")).value("certificatesPath").toString();
+    QVERIFY(PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path()));
+    QCOMPARE(resolved, m_root->filePath(QStringLiteral("certificates/api_server")));
+}
+
 void TestConnectionManagerResolution::validation_data()
 {
     QTest::addColumn<QString>("service");
@@ -448,8 +475,9 @@ void TestConnectionManagerResolution::validation()
 void TestConnectionManagerResolution::resolutionOnSeveralThreads()
 {
     // Two base paths whose api_server files differ in their port: each
-    // resolution must come wholly from one of them, its file and its
-    // certificates folder alike, while the base path changes under it.
+    // resolution must come wholly from one of them while the base path
+    // changes under it; the certificates folder is the station's, below its
+    // certificates directory, whichever base path is read.
     QTemporaryDir other;
     QVERIFY(other.isValid());
     const QString otherBase = other.filePath(QStringLiteral("services"));
@@ -461,7 +489,7 @@ void TestConnectionManagerResolution::resolutionOnSeveralThreads()
     otherFile.close();
     const QHash<int, QString> folderOfPort{
         {9001, certificatesFolder(QStringLiteral("api_server"))},
-        {9002, other.filePath(QStringLiteral("certificates/api_server"))}};
+        {9002, certificatesFolder(QStringLiteral("api_server"))}};
 
     std::atomic<bool> resolving{true};
     std::thread switcher([&] {

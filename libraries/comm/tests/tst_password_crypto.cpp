@@ -25,7 +25,7 @@ private slots:
     void damagedTextFailsTheIntegrityCheck();
     void anotherKeyDoesNotRead();
     void keyComesFromTheStationFile();
-    void certificatePasswordsComeFromTheStationFile();
+    void certificateNamesComeFromTheStationFile();
 };
 
 void TestPasswordCrypto::cleanup()
@@ -132,46 +132,22 @@ void TestPasswordCrypto::keyComesFromTheStationFile()
     QVERIFY(!log.contains(QStringLiteral("not-a-key")));
 }
 
-void TestPasswordCrypto::certificatePasswordsComeFromTheStationFile()
+void TestPasswordCrypto::certificateNamesComeFromTheStationFile()
 {
-    // The defaults are the build's own passwords: they open the built-in containers.
-    const DCommSettings defaults;
-    QVERIFY(!defaults.stationCertificatePassword().isEmpty());
-    QVERIFY(!defaults.editorCertificatePassword().isEmpty());
-    const auto opens = [](const QString &resource, const QString &password) {
-        QFile file(resource);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        QSslKey key;
-        QSslCertificate certificate;
-        return QSslCertificate::importPkcs12(&file, &key, &certificate, nullptr, password.toUtf8());
-    };
-    QVERIFY(opens(QStringLiteral(":/certificates/halvo_cert.p12"), defaults.stationCertificatePassword()));
-    QVERIFY(opens(QStringLiteral(":/certificates/editor_cert.p12"), defaults.editorCertificatePassword()));
-    QVERIFY(!opens(QStringLiteral(":/certificates/halvo_cert.p12"), defaults.editorCertificatePassword()));
-
+    // None unless provisioned: the station's certificate names its computer.
+    QVERIFY(DCommSettings().certificateNames().isEmpty());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const DCommSettings missing = DCommSettings::readFile(dir.filePath(QStringLiteral("missing.ini")));
-    QCOMPARE(missing.stationCertificatePassword(), defaults.stationCertificatePassword());
-    QCOMPARE(missing.editorCertificatePassword(), defaults.editorCertificatePassword());
+    QVERIFY(DCommSettings::readFile(dir.filePath(QStringLiteral("missing.ini"))).certificateNames().isEmpty());
 
     QFile file(dir.filePath(QStringLiteral("communication.ini")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[communication]\nstationCertificatePassword=re-exported station\n");
+    // Commas, blanks, or both.
+    file.write("[communication]\ncertificateNames=st-12.plant.example, 10.3.0.12 st-12\n");
     file.close();
-    StationTest::LogCapture log;
-    const DCommSettings partly = DCommSettings::readFile(file.fileName());
-    QCOMPARE(partly.stationCertificatePassword(), QStringLiteral("re-exported station"));
-    QCOMPARE(partly.editorCertificatePassword(), defaults.editorCertificatePassword());
-
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[communication]\nstationCertificatePassword=s1\neditorCertificatePassword=e2\n");
-    file.close();
-    const DCommSettings both = DCommSettings::readFile(file.fileName());
-    QCOMPARE(both.stationCertificatePassword(), QStringLiteral("s1"));
-    QCOMPARE(both.editorCertificatePassword(), QStringLiteral("e2"));
-    QVERIFY(!log.contains(QStringLiteral("re-exported station")));
+    QCOMPARE(DCommSettings::readFile(file.fileName()).certificateNames(),
+             (QStringList { QStringLiteral("st-12.plant.example"), QStringLiteral("10.3.0.12"), QStringLiteral("st-12") }));
+    QCOMPARE(DCommSettings::readFile(file.fileName()).passwordScramblerKey(), DCommSettings::c_defaultPasswordScramblerKey);
 }
 
 QTEST_GUILESS_MAIN(TestPasswordCrypto)

@@ -8,6 +8,7 @@
 #include <test_support/wait_helpers.h>
 
 #include <QBuffer>
+#include <QHostInfo>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslSocket>
@@ -58,6 +59,9 @@ private slots:
     void opensslReadsAndVerifiesThem();
     void stationAndClientTrustEachOtherOnly();
     void aBadAddressIsRefused();
+    void renewedUnderTheSameAuthority();
+    void repackagedUnderAnotherPassword();
+    void namesOfThisComputer();
 
 private:
     DStationCertificates m_material;
@@ -84,9 +88,12 @@ void TestStationCertificates::certificatesSayWhatTheStationIs()
     const auto names = station.subjectAlternativeNames();
     QCOMPARE(names.values(QSsl::DnsEntry), (QList<QString> { QStringLiteral("st-12.plant"), QStringLiteral("localhost") }));
     QCOMPARE(names.values(QSsl::IpAddressEntry).size(), 2);
-    // Ten years unless asked otherwise, from a little before now.
+    // Two years unless asked otherwise, from a little before now; the CA ten, so that renewing changes nothing for clients.
     QVERIFY(station.effectiveDate() <= QDateTime::currentDateTimeUtc());
-    QVERIFY(station.expiryDate() > QDateTime::currentDateTimeUtc().addDays(3640));
+    QVERIFY(station.expiryDate() > QDateTime::currentDateTimeUtc().addDays(729));
+    QVERIFY(station.expiryDate() < QDateTime::currentDateTimeUtc().addDays(731));
+    QVERIFY(client.expiryDate() < QDateTime::currentDateTimeUtc().addDays(731));
+    QVERIFY(ca.expiryDate() > QDateTime::currentDateTimeUtc().addDays(3640));
     // Material made again is other material: no two stations share a CA.
     DStationCertificates other;
     QVERIFY(other.make({ QStringLiteral("ST-12"), {}, {} }));
@@ -173,6 +180,68 @@ void TestStationCertificates::aBadAddressIsRefused()
     QVERIFY(!material.make({ QStringLiteral("ST"), {}, { QStringLiteral("not-an-address") } }));
     QVERIFY(material.errorString().contains(QStringLiteral("not-an-address")));
     QVERIFY(material.caCertificate().isNull());
+}
+
+void TestStationCertificates::renewedUnderTheSameAuthority()
+{
+    const QByteArray authority = m_material.authorityPackage(QStringLiteral("ca-pass"));
+    QVERIFY(!authority.isEmpty());
+    DStationCertificates renewed;
+    QVERIFY(!renewed.loadAuthority(authority, QStringLiteral("wrong")));
+    QVERIFY(renewed.loadAuthority(authority, QStringLiteral("ca-pass")));
+    QCOMPARE(renewed.caCertificate(), m_material.caCertificate());
+    QVERIFY(renewed.stationCertificate().isNull());
+    QVERIFY2(renewed.issue({ QStringLiteral("ST-12"), { QStringLiteral("st-12.plant") }, { QStringLiteral("10.0.3.12") } }),
+             qPrintable(renewed.errorString()));
+    QVERIFY(renewed.stationCertificate() != m_material.stationCertificate());
+    QCOMPARE(renewed.stationCertificate().issuerInfo(QSslCertificate::CommonName),
+             QStringList { QStringLiteral("ST-12 CA") });
+    // The CA of before verifies the renewed certificate: openssl says so.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile ca(folder.filePath(QStringLiteral("ca.pem")));
+    QVERIFY(ca.open(QIODevice::WriteOnly));
+    ca.write(m_material.caCertificatePem());
+    ca.close();
+    QFile station(folder.filePath(QStringLiteral("station.pem")));
+    QVERIFY(station.open(QIODevice::WriteOnly));
+    station.write(renewed.stationCertificate().toPem());
+    station.close();
+    QProcess verify;
+    verify.start(QStringLiteral("openssl"), { QStringLiteral("verify"), QStringLiteral("-CAfile"), ca.fileName(), station.fileName() });
+    QVERIFY(verify.waitForFinished(StationTest::c_eventuallyMs));
+    QCOMPARE(verify.exitCode(), 0);
+    // A package without its CA's key cannot sign.
+    DStationCertificates noKey;
+    QVERIFY(!noKey.loadAuthority(m_material.stationPackage(QStringLiteral("s")), QStringLiteral("x")));
+    QVERIFY(!noKey.issue({ QStringLiteral("ST-12"), {}, {} }));
+}
+
+void TestStationCertificates::repackagedUnderAnotherPassword()
+{
+    const QByteArray package = m_material.clientPackage(QStringLiteral("first"));
+    QVERIFY(DStationCertificates::repackage(package, QStringLiteral("wrong"), QStringLiteral("second")).isEmpty());
+    const QByteArray again = DStationCertificates::repackage(package, QStringLiteral("first"), QStringLiteral("second"));
+    Identity client;
+    QVERIFY(import(again, QStringLiteral("second"), &client));
+    QCOMPARE(client.certificate, m_material.clientCertificate());
+    QCOMPARE(client.chain, QList<QSslCertificate> { m_material.caCertificate() });
+    QVERIFY(!import(again, QStringLiteral("first"), &client));
+}
+
+void TestStationCertificates::namesOfThisComputer()
+{
+    const DStationCertificates::Names names = DStationCertificates::namesOfThisComputer(
+        QString(), { QStringLiteral("st-12.plant.example"), QStringLiteral(" 10.3.0.12 "), QString() });
+    QCOMPARE(names.stationName, QHostInfo::localHostName());
+    QVERIFY(names.hostNames.contains(QHostInfo::localHostName()));
+    QVERIFY(names.hostNames.contains(QStringLiteral("localhost")));
+    QVERIFY(names.hostNames.contains(QStringLiteral("st-12.plant.example")));
+    QVERIFY(names.addresses.contains(QStringLiteral("127.0.0.1")));
+    QVERIFY(names.addresses.contains(QStringLiteral("10.3.0.12")));
+    for (const QString &address : names.addresses)
+        QVERIFY2(!address.contains(QLatin1Char('%')), qPrintable(address));
+    QCOMPARE(DStationCertificates::namesOfThisComputer(QStringLiteral("ST-12")).stationName, QStringLiteral("ST-12"));
 }
 
 QTEST_GUILESS_MAIN(TestStationCertificates)

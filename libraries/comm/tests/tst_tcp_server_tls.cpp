@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslCipher>
 #include <QSslKey>
@@ -81,6 +82,21 @@ struct HandshakeWatch
     }
 };
 
+/*!
+ * The lines of \a log holding \a needle and those the server held back
+ * before each of them ("(N more not logged)"): how many times it happened.
+ */
+int occurrences(const StationTest::LogCapture &log, const QString &needle)
+{
+    static const QRegularExpression heldBack(QStringLiteral("\\((\\d+) more not logged\\)"));
+    int count = 0;
+    for (const StationTest::LogCapture::Line &line : log.linesContaining(needle)) {
+        const QRegularExpressionMatch match = heldBack.match(line.text);
+        count += 1 + (match.hasMatch() ? match.captured(1).toInt() : 0);
+    }
+    return count;
+}
+
 //! Whether every peer of \a peers has connected, or gone already.
 bool allConnectedOrGone(const std::vector<std::unique_ptr<QTcpSocket>> &peers)
 {
@@ -116,6 +132,12 @@ private slots:
     void handshakeMaximumHoldsBackUntilAHandshakeEnds();
     void floodOfSilentPeersDoesNotShutOutAClient();
     void silentPeersGiveTheirPlacesToAClient();
+    void silentPeerIsDroppedAfterTheHelloTimeout_data();
+    void silentPeerIsDroppedAfterTheHelloTimeout();
+    void silentPeersGiveWayBeforeRunningHandshakes();
+    void offersOnlyAuthenticatedSuites_data();
+    void offersOnlyAuthenticatedSuites();
+    void namesTheAuthoritiesItTrusts();
     void opensslClient_data();
     void opensslClient();
 
@@ -620,7 +642,8 @@ void TestTcpServerTls::silentPeersGiveTheirPlacesToAClient()
     QVERIFY2(clock.elapsed() < server->handshakeTimeout() / 2,
              qPrintable(QStringLiteral("served after %1 ms").arg(clock.elapsed())));
     QVERIFY2(watch.peak <= maximum, qPrintable(QStringLiteral("%1 handshakes at a time").arg(watch.peak)));
-    QVERIFY(watch.log.count(QStringLiteral("gives its place after")) >= silentCount - maximum);
+    // Lines about silent peers are bounded (three a second): the drops below count them all.
+    QVERIFY(watch.log.contains(QStringLiteral("gives its place after")));
     QCOMPARE(watch.log.count(QStringLiteral("SSL handshake timed out")), 0);
     // The peers that gave their places were dropped, not served.
     QVERIFY(StationTest::waitUntil([&] {
@@ -629,6 +652,171 @@ void TestTcpServerTls::silentPeersGiveTheirPlacesToAClient()
         }) >= silentCount - maximum;
     }));
     QVERIFY(!server->hasPendingConnections());
+}
+
+void TestTcpServerTls::silentPeerIsDroppedAfterTheHelloTimeout_data()
+{
+    QTest::addColumn<QByteArray>("sent"); // before the peer stops; empty: nothing
+    QTest::addColumn<bool>("droppedAtHello");
+
+    QTest::newRow("silent peer") << QByteArray() << true;
+    QTest::newRow("truncated client hello") << QByteArray::fromHex("160301020001000200") << false;
+}
+
+void TestTcpServerTls::silentPeerIsDroppedAfterTheHelloTimeout()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, droppedAtHello);
+
+    StationTest::LogCapture log;
+    auto server = startServer();
+    QVERIFY(server);
+    QCOMPARE(server->helloTimeout(), 0);
+    const int helloMs = 300;
+    const int handshakeMs = 1500;
+    server->setHelloTimeout(helloMs);
+    server->setHandshakeTimeout(handshakeMs);
+    QCOMPARE(server->helloTimeout(), helloMs);
+    QSignalSpy refused(server.get(), &DTcpServer::errorOccurred);
+    server->setHelloTimeout(-1);
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(server->helloTimeout(), helloMs);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTcpSocket peer;
+    QVERIFY(signalLog.connectInTheClear(peer, *server));
+    if (!sent.isEmpty()) {
+        peer.write(sent);
+        QVERIFY(peer.waitForBytesWritten(StationTest::c_eventuallyMs));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    // Never sooner than its limit; a peer that began its handshake has the whole handshake time.
+    QVERIFY2(clock.elapsed() >= (droppedAtHello ? helloMs : handshakeMs),
+             qPrintable(QStringLiteral("dropped after %1 ms").arg(clock.elapsed())));
+    QCOMPARE(log.count(QStringLiteral("sent nothing within")), droppedAtHello ? 1 : 0);
+    QCOMPARE(log.count(QStringLiteral("SSL handshake timed out")), droppedAtHello ? 0 : 1);
+    QVERIFY(!server->hasPendingConnections());
+    QCOMPARE(server->handshakeConnectionCount(), 0);
+}
+
+void TestTcpServerTls::silentPeersGiveWayBeforeRunningHandshakes()
+{
+    StationTest::LogCapture log;
+    auto server = startServer();
+    QVERIFY(server);
+    const int maximum = 2;
+    server->setMaxHandshakeConnections(maximum);
+    // Longer than the test: a running handshake keeps its place.
+    server->setHandshakeReplacementAge(20 * StationTest::c_eventuallyMs);
+    server->setHandshakeTimeout(40 * StationTest::c_eventuallyMs);
+    SignalLog signalLog;
+    signalLog.attach(*server, this);
+
+    // The first place: a handshake that has begun and stopped half-way.
+    QTcpSocket halfway;
+    QVERIFY(signalLog.connectInTheClear(halfway, *server));
+    halfway.write(QByteArray::fromHex("160301020001000200"));
+    QVERIFY(halfway.waitForBytesWritten(StationTest::c_eventuallyMs));
+    // The second: a peer that says nothing.
+    QTcpSocket silent;
+    QVERIFY(signalLog.connectInTheClear(silent, *server));
+    QCOMPARE(server->handshakeConnectionCount(), maximum);
+
+    // A client coming now takes the silent peer's place, not the running handshake's.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QSslSocket> client(startClient({ m_certificates->client(), {} }, server->serverPort(), nullptr));
+    QTRY_VERIFY_WITH_TIMEOUT(server->hasPendingConnections(), StationTest::c_eventuallyMs);
+    auto *socket = qobject_cast<QSslSocket *>(server->nextPendingConnection());
+    QVERIFY(socket && socket->isEncrypted());
+    QCOMPARE(socket->peerCertificate(), m_certificates->client().certificate());
+    QTRY_COMPARE_WITH_TIMEOUT(silent.state(), QAbstractSocket::UnconnectedState, StationTest::c_eventuallyMs);
+    QCOMPARE(halfway.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(occurrences(log, QStringLiteral("the silent peer of descriptor")), 1);
+    qInfo().noquote() << QStringLiteral("served after %1 ms").arg(clock.elapsed());
+}
+
+void TestTcpServerTls::offersOnlyAuthenticatedSuites_data()
+{
+    QTest::addColumn<QStringList>("offer"); // what the client offers, besides its certificate
+    QTest::addColumn<bool>("answered"); // the server chose something of it
+
+    QTest::newRow("TLS 1.3") << QStringList { QStringLiteral("-tls1_3") } << true;
+    QTest::newRow("TLS 1.2, AEAD") << QStringList { QStringLiteral("-tls1_2") } << true;
+    QTest::newRow("TLS 1.2, PSK only") << QStringList { QStringLiteral("-tls1_2"), QStringLiteral("-cipher"),
+        QStringLiteral("PSK"), QStringLiteral("-psk"), QStringLiteral("1a2b3c4d") } << false;
+    QTest::newRow("TLS 1.2, CBC only")
+        << QStringList { QStringLiteral("-tls1_2"), QStringLiteral("-cipher"), QStringLiteral("AES:CAMELLIA:!AESGCM:!AESCCM") }
+        << false;
+    QTest::newRow("TLS 1.2, without forward secrecy")
+        << QStringList { QStringLiteral("-tls1_2"), QStringLiteral("-cipher"), QStringLiteral("kRSA") } << false;
+    QTest::newRow("TLS 1.1") << QStringList { QStringLiteral("-tls1_1"), QStringLiteral("-cipher"),
+        QStringLiteral("DEFAULT:@SECLEVEL=0") } << false;
+}
+
+void TestTcpServerTls::offersOnlyAuthenticatedSuites()
+{
+    QFETCH(QStringList, offer);
+    QFETCH(bool, answered);
+
+    // A server given Qt's default suites, as any caller may build its configuration.
+    auto server = startServer();
+    QVERIFY(server);
+    int exitCode = -1;
+    QProcess sClient;
+    sClient.setProcessChannelMode(QProcess::MergedChannels);
+    sClient.start(m_openssl,
+                  QStringList { QStringLiteral("s_client"), QStringLiteral("-connect"),
+                                QStringLiteral("127.0.0.1:%1").arg(server->serverPort()), QStringLiteral("-cert"),
+                                m_certificates->client().certificatePath, QStringLiteral("-key"),
+                                m_certificates->client().keyPath, QStringLiteral("-CAfile"),
+                                m_certificates->caCertificatePath(), QStringLiteral("-msg") }
+                      + offer);
+    QVERIFY(sClient.waitForStarted(StationTest::c_eventuallyMs));
+    sClient.closeWriteChannel();
+    // The server's socket is taken, so that a completed handshake ends with the client's input.
+    connect(server.get(), &DTcpServer::newConnection, this, [&] {
+        while (server->hasPendingConnections())
+            server->nextPendingConnection()->disconnectFromHost();
+    });
+    QVERIFY(StationTest::waitUntil([&] { return sClient.state() == QProcess::NotRunning; }));
+    exitCode = sClient.exitCode();
+    const QString output = QString::fromLocal8Bit(sClient.readAll());
+    // The server's hello says it took one of the client's suites.
+    QCOMPARE(output.contains(QStringLiteral("ServerHello")), answered);
+    if (answered)
+        QVERIFY2(output.contains(QRegularExpression(QStringLiteral("Cipher is (TLS_AES|TLS_CHACHA20|ECDHE-ECDSA-(AES\\d+-GCM|CHACHA20))"))),
+                 qPrintable(output));
+    Q_UNUSED(exitCode)
+}
+
+void TestTcpServerTls::namesTheAuthoritiesItTrusts()
+{
+    // Trusting the station CA and the foreign one: both are named.
+    auto server = startServer(m_certificates->caCertificates() + m_certificates->foreignCaCertificates());
+    QVERIFY(server);
+    for (const QString &version : { QStringLiteral("-tls1_2"), QStringLiteral("-tls1_3") }) {
+        QProcess sClient;
+        sClient.setProcessChannelMode(QProcess::MergedChannels);
+        sClient.start(m_openssl,
+                      { QStringLiteral("s_client"), QStringLiteral("-connect"),
+                        QStringLiteral("127.0.0.1:%1").arg(server->serverPort()), QStringLiteral("-CAfile"),
+                        m_certificates->caCertificatePath(), version });
+        QVERIFY(sClient.waitForStarted(StationTest::c_eventuallyMs));
+        sClient.closeWriteChannel();
+        QVERIFY(StationTest::waitUntil([&] { return sClient.state() == QProcess::NotRunning; }));
+        const QString output = QString::fromLocal8Bit(sClient.readAll());
+        const int names = output.indexOf(QStringLiteral("Acceptable client certificate CA names"));
+        QVERIFY2(names >= 0, qPrintable(version + QLatin1Char('\n') + output));
+        const QString list = output.mid(names, output.indexOf(QStringLiteral("Requested Signature"), names) - names);
+        QVERIFY2(list.contains(QStringLiteral("Station Test CA")) && list.contains(QStringLiteral("Foreign Test CA")),
+                 qPrintable(version + QLatin1Char('\n') + list));
+        while (server->hasPendingConnections())
+            server->nextPendingConnection()->abort();
+    }
 }
 
 void TestTcpServerTls::opensslClient_data()

@@ -50,6 +50,7 @@ const std::vector<Setting> &settingsTable()
         { S::c_keyMaxApiConnections, &applyInt<&S::setMaxApiConnections> },
         { S::c_keyHandshakeTimeoutMs, &applyInt<&S::setHandshakeTimeoutMs> },
         { S::c_keyHandshakeReplacementAgeMs, &applyInt<&S::setHandshakeReplacementAgeMs> },
+        { S::c_keyTlsHelloTimeoutMs, &applyInt<&S::setTlsHelloTimeoutMs> },
         { S::c_keyMaxModbusConnections, &applyInt<&S::setMaxModbusConnections> },
         { S::c_keyModbusIdleTimeoutMs, &applyInt<&S::setModbusIdleTimeoutMs> },
         { S::c_keyModbusMaxUnsentBytes, &applyBytes<&S::setModbusMaxUnsentBytes> },
@@ -96,6 +97,7 @@ const QString InformationServerSettings::c_keyRequestTimeoutMs = QStringLiteral(
 const QString InformationServerSettings::c_keyMaxApiConnections = QStringLiteral("maxApiConnections");
 const QString InformationServerSettings::c_keyHandshakeTimeoutMs = QStringLiteral("handshakeTimeoutMs");
 const QString InformationServerSettings::c_keyHandshakeReplacementAgeMs = QStringLiteral("handshakeReplacementAgeMs");
+const QString InformationServerSettings::c_keyTlsHelloTimeoutMs = QStringLiteral("tlsHelloTimeoutMs");
 const QString InformationServerSettings::c_keyMaxModbusConnections = QStringLiteral("maxModbusConnections");
 const QString InformationServerSettings::c_keyModbusIdleTimeoutMs = QStringLiteral("modbusIdleTimeoutMs");
 const QString InformationServerSettings::c_keyModbusMaxUnsentBytes = QStringLiteral("modbusMaxUnsentBytes");
@@ -175,6 +177,7 @@ void InformationServerSettings::setRequestTimeoutMs(int ms) { setPositive(m_requ
 void InformationServerSettings::setMaxApiConnections(int count) { setPositive(m_maxApiConnections, count); }
 void InformationServerSettings::setHandshakeTimeoutMs(int ms) { setPositive(m_handshakeTimeoutMs, ms); }
 void InformationServerSettings::setHandshakeReplacementAgeMs(int ms) { setPositive(m_handshakeReplacementAgeMs, ms); }
+void InformationServerSettings::setTlsHelloTimeoutMs(int ms) { setPositive(m_tlsHelloTimeoutMs, ms); }
 void InformationServerSettings::setMaxModbusConnections(int count) { setPositive(m_maxModbusConnections, count); }
 void InformationServerSettings::setModbusIdleTimeoutMs(int ms) { setPositive(m_modbusIdleTimeoutMs, ms); }
 void InformationServerSettings::setModbusMaxUnsentBytes(qint64 bytes) { setPositive(m_modbusMaxUnsentBytes, bytes); }

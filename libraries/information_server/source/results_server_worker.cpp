@@ -92,6 +92,7 @@ ResultsServer::ResultsServer(const QVariantMap &parameters, bool isEditorOnly, D
     m_server->setListenBacklog(m_limits.listenBacklog());
     m_server->setHandshakeTimeout(m_limits.handshakeTimeoutMs());
     m_server->setHandshakeReplacementAge(m_limits.handshakeReplacementAgeMs());
+    m_server->setHelloTimeout(m_limits.tlsHelloTimeoutMs());
     connect(m_server, &DTcpServer::errorOccurred, this, [this](const QString &message) {
         m_lastServerError = message;
         // A port tried again is told by the retry, at a bounded rate.

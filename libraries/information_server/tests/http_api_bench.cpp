@@ -72,6 +72,9 @@ bool ServiceBench::reset()
     m_base = m_root->filePath(QStringLiteral("services"));
     if (!m_root->isValid() || !QDir().mkpath(m_base))
         return false;
+    // The services' certificates folders start empty too.
+    for (const char *service : { "api_server", "api_client" })
+        QDir(QDir(m_certificatesDir->path()).filePath(QLatin1String(service))).removeRecursively();
     DConnectionManager::instance()->setConfigurationBasePath(m_base);
     return true;
 }
@@ -120,7 +123,8 @@ QString ServiceBench::writeFile(const QString &name, const QVariantMap &content)
 
 QString ServiceBench::certificatesFolder(const QString &serviceName) const
 {
-    const QString folder = m_root->filePath(QStringLiteral("certificates/") + serviceName);
+    // The folder the service page lists, below the station's certificates directory.
+    const QString folder = QDir(m_certificatesDir->path()).filePath(serviceName);
     QDir().mkpath(folder);
     return folder;
 }

@@ -28,13 +28,26 @@ void BeApiBase::registerClass()
 
 QSslConfiguration BeApiBase::getSslConfiguration(DCertificateManager::CertificateRole role) const
 {
+    return getSslConfiguration(role, nullptr);
+}
+
+QSslConfiguration BeApiBase::getSslConfiguration(DCertificateManager::CertificateRole role, QString *error) const
+{
     DCertificateManager *manager = certificateManager();
     if (!manager) {
         D_LOG(critical) << "BeApiBase::getSslConfiguration: no certificate manager available";
+        if (error)
+            *error = QStringLiteral("No certificate manager");
         return QSslConfiguration();
     }
-    if (!customizeService())
+    if (!customizeService()) {
+        if (!manager->hasMaterial()) {
+            if (error)
+                *error = QStringLiteral("The station has no TLS material: %1").arg(manager->materialError());
+            return QSslConfiguration();
+        }
         return manager->getSslConfiguration(role, false);
+    }
 
     QVariantMap map {
         { QStringLiteral("customizeService"), true },
@@ -49,5 +62,5 @@ QSslConfiguration BeApiBase::getSslConfiguration(DCertificateManager::Certificat
                  << "BeApiBase::getSslConfiguration: custom mode, role:"
                  << QMetaEnum::fromType<DCertificateManager::CertificateRole>().valueToKey(role)
                  << "certsPath:" << getCertificatesPath() << "p12:" << getP12FileName();
-    return manager->buildSslConfiguration(role, map);
+    return manager->buildSslConfiguration(role, map, error);
 }

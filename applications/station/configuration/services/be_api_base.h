@@ -28,6 +28,8 @@ public:
      * password, no CA certificate); callers treat null as a failure.
      */
     QSslConfiguration getSslConfiguration(DCertificateManager::CertificateRole role) const;
+    //! The same, with the reason of a failure in \a error (no material, a package without a password …).
+    QSslConfiguration getSslConfiguration(DCertificateManager::CertificateRole role, QString *error) const;
 
 protected:
     BeApiBase(const QString &configFileName, const QString &certificatesFolderName, QObject *parent);

@@ -1,5 +1,7 @@
 #include <station/configuration/services/be_api_client.h>
 
+#include <comm/d_certificate_manager.h>
+
 #include <configuration/d_be_configuration.h>
 #include <comm/d_http_client.h>
 
@@ -47,6 +49,12 @@ QString BeApiClient::defaultConfigFilePath() const
 QString BeApiClient::profileConfigFilePath() const
 {
     return m_profileFolder.isEmpty() ? QString() : QDir(m_profileFolder).absoluteFilePath(c_configFileName);
+}
+
+void BeApiClient::trustedCertificatesChanged()
+{
+    if (DCertificateManager *manager = certificateManager())
+        manager->reloadPeerAuthorities();
 }
 
 void BeApiClient::applyConfigSource()

@@ -23,6 +23,12 @@
  * are never waived, so a passing test shows that the station will be
  * accepted, and the client certificate of mutual TLS goes to no other peer.
  *
+ * The trusted certificates of the page are the CAs of the other stations
+ * this one talks to: kept in the API client's certificates folder, they
+ * are trusted on the station's own material too, as servers this station
+ * calls and as clients that call it (DCertificateManager::peerAuthorities()),
+ * from the moment one is added or removed.
+ *
  * Lives on the GUI thread.
  */
 class BeApiClient : public BeApiBase
@@ -70,6 +76,8 @@ protected:
     void saveSpecificConfiguration(QJsonObject &) const override {}
     void performConnectionTest() override;
     QVariantMap buildConnectionTestConfig() const override;
+    //! The folder's CAs are the other stations' the station trusts: the certificate manager reads them again.
+    void trustedCertificatesChanged() override;
 
 private:
     //! Uses the profile's file when it exists, else the default one, and reloads.

@@ -1,5 +1,7 @@
 #include <station/configuration/services/be_api_server.h>
 
+#include <comm/d_certificate_manager.h>
+#include <comm/d_connection_manager.h>
 #include <comm/d_http_client.h>
 #include <comm/d_http_server.h>
 #include <utilities/logging/d_utilities_log.h>
@@ -7,9 +9,22 @@
 #include <utilities/ui/user_text.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHostAddress>
 #include <QQmlEngine>
 #include <QTimer>
+
+namespace {
+
+const QString c_serviceName = QStringLiteral("api_server");
+
+QSslCertificate servedByTheLiveServer()
+{
+    DConnectionManager *connections = DConnectionManager::instance();
+    return connections ? connections->servedCertificate(c_serviceName) : QSslCertificate();
+}
+
+} // namespace
 
 BeApiServer::BeApiServer(QObject *parent)
     : BeApiBase(QStringLiteral("config_api_server.json"), QStringLiteral("api_server"), parent)
@@ -17,6 +32,62 @@ BeApiServer::BeApiServer(QObject *parent)
     setObjectName(QStringLiteral("BeApiServer"));
     loadConfiguration();
     m_suppressConfigurationChanged = false;
+    // Told on the thread that holds the server: queued to this one.
+    if (DConnectionManager *connections = DConnectionManager::instance()) {
+        connect(connections, &DConnectionManager::serverStateChanged, this, [this](const QString &serviceName) {
+            if (serviceName == c_serviceName)
+                emit servingChanged();
+        }, Qt::QueuedConnection);
+    }
+    if (DCertificateManager *manager = certificateManager())
+        connect(manager, &DCertificateManager::certificatesChanged, this, &BeApiServer::servingChanged);
+}
+
+QString BeApiServer::servingError() const
+{
+    DConnectionManager *connections = DConnectionManager::instance();
+    return connections ? connections->serverError(c_serviceName) : QString();
+}
+
+QString BeApiServer::servedSubject() const
+{
+    return servedByTheLiveServer().subjectInfo(QSslCertificate::CommonName).join(QStringLiteral(", "));
+}
+
+QString BeApiServer::servedIssuer() const
+{
+    return servedByTheLiveServer().issuerInfo(QSslCertificate::CommonName).join(QStringLiteral(", "));
+}
+
+QStringList BeApiServer::servedNames() const
+{
+    const auto names = servedByTheLiveServer().subjectAlternativeNames();
+    return names.values(QSsl::DnsEntry) + names.values(QSsl::IpAddressEntry);
+}
+
+QString BeApiServer::servedUntil() const
+{
+    const QSslCertificate certificate = servedByTheLiveServer();
+    return certificate.isNull() ? QString() : certificate.expiryDate().toLocalTime().date().toString(Qt::ISODate);
+}
+
+QString BeApiServer::servedFingerprint() const
+{
+    const QSslCertificate certificate = servedByTheLiveServer();
+    if (certificate.isNull())
+        return QString();
+    const QByteArray digest = certificate.digest(QCryptographicHash::Sha256).toHex().toUpper();
+    QStringList pairs;
+    for (int i = 0; i < digest.size(); i += 2)
+        pairs.append(QString::fromLatin1(digest.mid(i, 2)));
+    return pairs.join(QLatin1Char(':'));
+}
+
+bool BeApiServer::servesOwnMaterial() const
+{
+    const QSslCertificate served = servedByTheLiveServer();
+    DCertificateManager *manager = certificateManager();
+    return !served.isNull() && manager && manager->hasOwnMaterial() && manager->localCertificate() == served;
 }
 
 BeApiServer::~BeApiServer()
@@ -94,9 +165,15 @@ void BeApiServer::performConnectionTest()
     testTimer->start();
 
     if (usesTls()) {
-        // A null configuration is handed on as well: the handshake then
-        // fails and the test reports that the route was never reached.
-        testServer->setSslConfiguration(getSslConfiguration(DCertificateManager::ServerRole));
+        // Settings the live server could not serve on fail the test at once, with the live server's reason.
+        QString error;
+        const QSslConfiguration configuration = getSslConfiguration(DCertificateManager::ServerRole, &error);
+        if (configuration.isNull()) {
+            //% "The API server cannot serve on these settings: %1"
+            failTest(UserText::filled(QT_TRID_NOOP("BeApiServer_test_unusable_settings"), { error }));
+            return;
+        }
+        testServer->setSslConfiguration(configuration);
         testServer->setIgnoreTrustErrors(false);
     }
 

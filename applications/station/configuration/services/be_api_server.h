@@ -3,6 +3,8 @@
 #include <station/configuration/services/be_api_base.h>
 
 #include <QPointer>
+#include <QSslCertificate>
+#include <QStringList>
 #include <QVariantMap>
 
 class DHttpClient;
@@ -40,11 +42,33 @@ class QTimer;
  * time-out or a failure to listen. Destroying the back-end during a test
  * releases everything and reports nothing; leaving configuration mode
  * releases the test server first too, so that the live server resumed then
- * finds its port free. Lives on the GUI thread.
+ * finds its port free.
+ *
+ * The page also says what the live server serves now: the certificate it
+ * presents to its clients (the station's own, or the customised service's
+ * package), or why it serves nothing (servingError, also reported on the
+ * application's notice bar). It follows the server as it takes new
+ * material (made again, renewed).
+ *
+ * Lives on the GUI thread.
  */
 class BeApiServer : public BeApiBase
 {
     Q_OBJECT
+    //! Why the live API server serves nothing; empty while it serves.
+    Q_PROPERTY(QString servingError READ servingError NOTIFY servingChanged)
+    //! The common name of the certificate the live server presents; empty when none.
+    Q_PROPERTY(QString servedSubject READ servedSubject NOTIFY servingChanged)
+    //! The common name of its issuer.
+    Q_PROPERTY(QString servedIssuer READ servedIssuer NOTIFY servingChanged)
+    //! The host names and addresses it names.
+    Q_PROPERTY(QStringList servedNames READ servedNames NOTIFY servingChanged)
+    //! Its last day, "yyyy-MM-dd"; empty when none.
+    Q_PROPERTY(QString servedUntil READ servedUntil NOTIFY servingChanged)
+    //! Its SHA-256 fingerprint, colon-separated hexadecimal; empty when none.
+    Q_PROPERTY(QString servedFingerprint READ servedFingerprint NOTIFY servingChanged)
+    //! Whether it is the station's own material, which the station renews before it ends.
+    Q_PROPERTY(bool servesOwnMaterial READ servesOwnMaterial NOTIFY servingChanged)
 public:
     //! The time a self-test may take from its start, in ms.
     static constexpr int testTimeout() { return 5000; }
@@ -56,6 +80,17 @@ public:
 
     //! Registers the type in QML module "App" 1.0 as creatable, on the first call only.
     static void registerClass();
+
+    QString servingError() const;
+    QString servedSubject() const;
+    QString servedIssuer() const;
+    QStringList servedNames() const;
+    QString servedUntil() const;
+    QString servedFingerprint() const;
+    bool servesOwnMaterial() const;
+
+signals:
+    void servingChanged();
 
 public slots:
     void enterConfigurationMode() override;

@@ -57,6 +57,8 @@ BeServiceBase::BeServiceBase(const QString &configFileName, const QString &certi
             &BeServiceBase::certificatesChanged);
         connect(m_certificateManager.data(), &DCertificateManager::modeChanged, this,
             &BeServiceBase::securityNoticeChanged);
+        connect(m_certificateManager.data(), &DCertificateManager::certificatesChanged, this,
+            &BeServiceBase::securityNoticeChanged);
     } else {
         D_LOG(critical) << "BeServiceBase: Failed to get DCertificateManager instance";
     }
@@ -82,7 +84,9 @@ int BeServiceBase::securityNotice() const
         return NoNotice;
     if (m_tlsMode == NoTls)
         return PlainNotice;
-    if (!m_customizeService && (!m_certificateManager || m_certificateManager->isDefaultMode()))
+    if (!m_customizeService && (!m_certificateManager || !m_certificateManager->hasMaterial()))
+        return NoMaterialNotice;
+    if (!m_customizeService && m_certificateManager->isDefaultMode())
         return BuiltInMaterialNotice;
     return NoNotice;
 }
@@ -428,11 +432,13 @@ bool BeServiceBase::copyInto(const QString &source, const QString &destination)
 void BeServiceBase::addServerCertificate(const QString &filePath)
 {
     addCertificateToModel(m_serverCertificates, filePath, getCertificatesPath());
+    trustedCertificatesChanged();
 }
 
 void BeServiceBase::removeServerCertificate(int index)
 {
     removeCertificateFromModel(m_serverCertificates, index, getCertificatesPath());
+    trustedCertificatesChanged();
 }
 
 void BeServiceBase::reloadServerCertificate(int index)

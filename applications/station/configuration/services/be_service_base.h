@@ -79,6 +79,7 @@ public:
         NoNotice = 0, //!< off, or TLS on material of the station's own
         BuiltInMaterialNotice = 1, //!< TLS on the built-in certificates: any copy of the program
         PlainNotice = 2, //!< no TLS: anyone on the network
+        NoMaterialNotice = 3, //!< TLS on the station's material, and the station has none: nothing is served
     };
     Q_ENUM(SecurityNotice)
 
@@ -108,9 +109,10 @@ public:
     bool hasP12File() const { return !m_customizeService || !m_p12FileName.isEmpty(); }
     /*!
      * PlainNotice while the service is enabled without TLS;
-     * BuiltInMaterialNotice while it is enabled with TLS on the station's
-     * material (not customised) and the certificate manager is in its
-     * default mode; NoNotice otherwise.
+     * NoMaterialNotice while it is enabled with TLS on the station's
+     * material (not customised) and the certificate manager holds none;
+     * BuiltInMaterialNotice when that material is built-in (the certificate
+     * manager's default mode: test programs only); NoNotice otherwise.
      */
     int securityNotice() const;
     /*!
@@ -156,6 +158,8 @@ public slots:
 
 protected:
     virtual void loadSpecificConfiguration(const QJsonObject &json) = 0;
+    //! The trusted certificates of the service's folder were added to or removed from; nothing by default.
+    virtual void trustedCertificatesChanged() {}
     virtual void saveSpecificConfiguration(QJsonObject &json) const = 0;
     virtual void performConnectionTest();
     //! The description of the service handed to the connection manager; "p12Password" in clear.

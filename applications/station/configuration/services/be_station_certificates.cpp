@@ -2,65 +2,17 @@
 
 #include <configuration/d_be_configuration.h>
 #include <comm/d_certificate_manager.h>
-#include <comm/d_station_certificates.h>
-#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/models/q_object_list_model.h>
 
 #include <QDir>
-#include <QFileDevice>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QNetworkInterface>
+#include <QFileInfo>
 #include <QQmlEngine>
-#include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace {
 
 constexpr int c_securityLevel = 4;
-
-//! What the station's certificate names: this computer's name, localhost and every address it has.
-DStationCertificates::Names stationNames()
-{
-    DStationCertificates::Names names;
-    const DBeConfiguration *configuration = DBeConfiguration::getInstance();
-    names.stationName = configuration && !configuration->workplaceName().isEmpty() ? configuration->workplaceName()
-                                                                                   : QHostInfo::localHostName();
-    names.hostNames = QStringList { QHostInfo::localHostName(), QStringLiteral("localhost") };
-    names.hostNames.removeDuplicates();
-    names.hostNames.removeAll(QString());
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
-        // A scoped address names one link of this computer only.
-        if (address.protocol() == QAbstractSocket::IPv6Protocol && !address.scopeId().isEmpty())
-            continue;
-        names.addresses.append(address.toString());
-    }
-    names.addresses.removeDuplicates();
-    return names;
-}
-
-//! A password nobody types: the station's package is opened by the certificate manager only.
-QString randomPassword()
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString password;
-    for (int i = 0; i < 32; ++i)
-        password.append(QLatin1Char(letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))]));
-    return password;
-}
-
-bool writeWhole(const QString &path, const QByteArray &bytes, bool secret)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    if (secret)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return commitSaveFile(file);
-}
 
 } // namespace
 
@@ -70,9 +22,12 @@ BeStationCertificates::BeStationCertificates(QObject *parent)
     , m_exportFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
                          .filePath(QStringLiteral("certificates-export")))
 {
-    if (m_certificateManager)
+    if (m_certificateManager) {
         connect(m_certificateManager.data(), &DCertificateManager::modeChanged, this,
             &BeStationCertificates::ownMaterialChanged);
+        connect(m_certificateManager.data(), &DCertificateManager::certificatesChanged, this,
+            &BeStationCertificates::ownMaterialChanged);
+    }
 }
 
 void BeStationCertificates::registerClass()
@@ -86,7 +41,17 @@ void BeStationCertificates::registerClass()
 
 bool BeStationCertificates::hasOwnMaterial() const
 {
-    return m_certificateManager && m_certificateManager->isCustomMode();
+    return m_certificateManager && m_certificateManager->hasOwnMaterial();
+}
+
+bool BeStationCertificates::hasMaterial() const
+{
+    return m_certificateManager && m_certificateManager->hasMaterial();
+}
+
+QString BeStationCertificates::materialError() const
+{
+    return m_certificateManager ? m_certificateManager->materialError() : QString();
 }
 
 void BeStationCertificates::setExportFolder(const QString &folder)
@@ -97,48 +62,62 @@ void BeStationCertificates::setExportFolder(const QString &folder)
     emit exportFolderChanged();
 }
 
+int BeStationCertificates::checkExport(const QString &password) const
+{
+    if (password.size() < c_minimumPasswordLength)
+        return CePasswordTooShort;
+    if (m_exportFolder.isEmpty() || !QDir().mkpath(m_exportFolder) || !QFileInfo(m_exportFolder).isWritable())
+        return CeFolderUnwritable;
+    if (!m_certificateManager)
+        return CeNotInstalled;
+    return -1;
+}
+
 int BeStationCertificates::makeOwnMaterial(const QString &clientPassword)
 {
-    if (clientPassword.size() < c_minimumPasswordLength)
-        return finish(CePasswordTooShort);
-    if (m_exportFolder.isEmpty() || !QDir().mkpath(m_exportFolder) || !QFileInfo(m_exportFolder).isWritable())
-        return finish(CeFolderUnwritable);
-    if (!m_certificateManager)
-        return finish(CeNotInstalled);
-
-    DStationCertificates material;
-    if (!material.make(stationNames())) {
+    const int refused = checkExport(clientPassword);
+    if (refused >= 0)
+        return finish(refused);
+    const DBeConfiguration *configuration = DBeConfiguration::getInstance();
+    const QString stationName = configuration ? configuration->workplaceName() : QString();
+    if (!m_certificateManager->makeOwnMaterial(stationName)) {
         D_LOG(critical) << "BeStationCertificates: ERROR: no material could be made:"
-                        << qUtf8Printable(material.errorString());
+                        << qUtf8Printable(m_certificateManager->materialError());
         return finish(CeNotMade);
     }
-    // The station's package passes through a folder only this user may enter.
-    QTemporaryDir staging(QDir(privateRuntimeFolder()).filePath(QStringLiteral("certificates-XXXXXX")));
-    const QString password = randomPassword();
-    const QString package = staging.filePath(QStringLiteral("station.p12"));
-    const QString authority = staging.filePath(QStringLiteral("station-ca.crt"));
-    if (!staging.isValid() || !writeWhole(package, material.stationPackage(password), true)
-        || !writeWhole(authority, material.caCertificatePem(), false)) {
-        D_LOG(critical) << "BeStationCertificates: ERROR: the material could not be staged in" << staging.path();
-        return finish(CeNotMade);
-    }
-    const QDir exportFolder(m_exportFolder);
-    const QByteArray clientPackage = material.clientPackage(clientPassword);
-    if (clientPackage.isEmpty())
-        return finish(CeNotMade);
-    if (!m_certificateManager->switchToCustomMode(package, password, authority))
-        return finish(CeNotInstalled);
-    if (!writeWhole(exportFolder.filePath(QStringLiteral("station-ca.crt")), material.caCertificatePem(), false)
-        || !writeWhole(exportFolder.filePath(QStringLiteral("client.p12")), clientPackage, true)
-        || !writeWhole(exportFolder.filePath(QStringLiteral("client.crt")), material.clientCertificatePem(), false))
+    if (!m_certificateManager->exportClientPackage(m_exportFolder, clientPassword))
         return finish(CeFolderUnwritable);
 
-    D_LOG(debug) << "BeStationCertificates: the station's own certificates are installed; its CA and a client"
+    D_LOG(debug) << "BeStationCertificates: the station's own certificates were made again; its CA and a client"
                    " package are in" << m_exportFolder;
     securityLog(c_securityLevel, QStringLiteral("CERTIFICATES_CHANGED"),
-        QStringLiteral("The station's own TLS material was made and installed; its CA was exported to %1")
-            .arg(m_exportFolder));
+        QStringLiteral("The station's own TLS material was made again; its CA was exported to %1").arg(m_exportFolder));
     return finish(CeMade);
+}
+
+int BeStationCertificates::exportClientPackage(const QString &clientPassword)
+{
+    const int refused = checkExport(clientPassword);
+    if (refused >= 0)
+        return finish(refused);
+    QString error;
+    if (!m_certificateManager->exportClientPackage(m_exportFolder, clientPassword, &error)) {
+        D_LOG(warning) << "BeStationCertificates: WARNING: no client package was exported:" << qUtf8Printable(error);
+        return finish(m_certificateManager->hasOwnMaterial() ? CeFolderUnwritable : CeNotMade);
+    }
+    securityLog(c_securityLevel, QStringLiteral("CLIENT_PACKAGE_EXPORTED"),
+        QStringLiteral("The station's CA and a client package were exported to %1").arg(m_exportFolder));
+    return finish(CeExported);
+}
+
+int BeStationCertificates::importClientPackage(const QString &packagePath, const QString &password, const QString &caPath)
+{
+    if (!m_certificateManager)
+        return finish(CeNotInstalled);
+    if (!m_certificateManager->switchToCustomMode(packagePath, password, caPath))
+        return finish(CeNotInstalled);
+    D_LOG(info) << "BeStationCertificates: INFO: the client package of a station is this installation's material";
+    return finish(CeImported);
 }
 
 int BeStationCertificates::finish(int outcome)

@@ -165,8 +165,9 @@ std::unique_ptr<ResultsServer> TestStationTransfers::startStation(
 {
     // The server takes its settings and trust when it is made and started.
     const QString base = services.filePath(QStringLiteral("configuration"));
-    QDir().mkpath(QDir(services.path()).filePath(QStringLiteral("certificates/api_server")));
-    QFile::copy(clientCa, services.filePath(QStringLiteral("certificates/api_server/clients-ca.pem")));
+    // The folder the service page lists, below the certificates directory the stations of this test share.
+    QDir().mkpath(QDir(m_certificatesDir.path()).filePath(QStringLiteral("api_server")));
+    QFile::copy(clientCa, QDir(m_certificatesDir.path()).filePath(QStringLiteral("api_server/clients-ca.pem")));
     const bool written = writeJson(QDir(base).filePath(QStringLiteral("config_api_server.json")),
         { { "customizeService", true }, { "tlsMode", 2 }, { "port", port },
             { "p12FilePath", m_certificates->server().p12Path },
@@ -214,9 +215,9 @@ void TestStationTransfers::initTestCase()
         { { "customizeService", true }, { "tlsMode", 2 }, { "port", m_relayA->port() },
             { "p12FilePath", m_certificates->client().p12Path },
             { "p12Password", DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword()) } }));
-    QVERIFY(QDir().mkpath(m_editorServices.filePath(QStringLiteral("certificates/api_client"))));
+    QVERIFY(QDir().mkpath(QDir(m_certificatesDir.path()).filePath(QStringLiteral("api_client"))));
     QVERIFY(QFile::copy(m_certificates->caCertificatePath(),
-        m_editorServices.filePath(QStringLiteral("certificates/api_client/stations-ca.pem"))));
+        QDir(m_certificatesDir.path()).filePath(QStringLiteral("api_client/stations-ca.pem"))));
     DConnectionManager::instance()->setConfigurationBasePath(editorBase);
 }
 

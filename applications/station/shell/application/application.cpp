@@ -34,6 +34,7 @@
 #include <utilities/logging/d_utilities_log.h>
 #include <configuration/directories.h>
 #include <utilities/ui/gui_engine.h>
+#include <utilities/ui/user_text.h>
 #include <plugins_management/bus/i_messenger.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <sequencer/model/node_info.h>
@@ -205,6 +206,34 @@ Application::Application(QObject *parent, QQmlApplicationEngine &engine)
     connect(d->closeTimer, &QTimer::timeout, this, &Application::sltCloseApplication);
 }
 
+void ApplicationPrivate::prepareTlsMaterial(bool editorOnly)
+{
+    // No two stations share a key: a station that has no material of its
+    // own makes it now, at a first start as after an upgrade. An editor
+    // makes no CA of its own; it takes the client package of a station.
+    if (!editorOnly && !certificateManager->makeOwnMaterialWhereNone(configuration->workplaceName())) {
+        D_LOG(critical) << "ERROR: The station has no TLS material:" << qUtf8Printable(certificateManager->materialError());
+        //% "Certificates"
+        q->reportServiceError(qtTrId("Application_Service_Certificates"),
+            //% "The station has no TLS material, its API serves nothing: %1"
+            UserText::filled(QT_TRID_NOOP("Application_No_Tls_Material"), { certificateManager->materialError() }));
+        return;
+    }
+    if (editorOnly && !certificateManager->hasMaterial()) {
+        D_LOG(warning) << "WARNING: This editor has no client package of a station:"
+                       << qUtf8Printable(certificateManager->materialError());
+        q->reportServiceError(qtTrId("Application_Service_Certificates"),
+            //% "This editor has no client package of a station: import the one a station exported on the page of the API client."
+            qtTrId("Application_Editor_Without_Package"));
+        return;
+    }
+    const QSslCertificate certificate = certificateManager->localCertificate();
+    D_LOG(info) << qUtf8Printable(QStringLiteral("INFO: The station presents the certificate of %1, issued by %2, valid until %3")
+                                      .arg(certificate.subjectInfo(QSslCertificate::CommonName).join(QLatin1Char(' ')),
+                                          certificate.issuerInfo(QSslCertificate::CommonName).join(QLatin1Char(' ')),
+                                          certificate.expiryDate().toString(Qt::ISODate)));
+}
+
 bool ApplicationPrivate::buildStation(bool editorOnly)
 {
     Application *const application = q;
@@ -233,7 +262,7 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
         D_LOG(critical) << "ERROR: Failure to get certificate manager instance";
         return false;
     }
-    D_LOG(warning) << "Default certificates will be loaded on-demand by DConnectionManager";
+    prepareTlsMaterial(editorOnly);
 
     QObject::connect(accessControlManager, &AccessControlManager::sigCurrentLoggedUserChanged, application,
         &Application::functionModeChanged);
@@ -260,10 +289,22 @@ bool ApplicationPrivate::buildStation(bool editorOnly)
     // The first update runs from the event loop.
     folderNotifications->watch(configuration->directories());
 
-    if (DConnectionManager *connectionManager = DConnectionManager::instance())
+    if (DConnectionManager *connectionManager = DConnectionManager::instance()) {
         connectionManager->setConfigurationBasePath(configuration->configurationDirectoryPath());
-    else
+        // A server that cannot serve says so on screen, not only in the log.
+        QObject::connect(connectionManager, &DConnectionManager::serverStateChanged, application,
+            [application, connectionManager](const QString &serviceName) {
+                const QString error = connectionManager->serverError(serviceName);
+                if (serviceName != QLatin1String("api_server") || error.isEmpty())
+                    return;
+                //% "API server"
+                application->reportServiceError(qtTrId("Application_Service_Api_Server"),
+                    //% "The API server serves nothing: %1"
+                    UserText::filled(QT_TRID_NOOP("Application_Api_Server_Serves_Nothing"), { error }));
+            });
+    } else {
         D_LOG(warning) << "Failed to get DConnectionManager instance";
+    }
 
     // Logs, on a production station only.
     if (!editorOnly) {

@@ -129,6 +129,8 @@ public:
 
     // Construction, the storage check and the shutdown.
     //! The constructor's steps from the access control to the context properties; false at a failed step.
+    //! The station's own TLS material where it has none, and what the screen must hear of it.
+    void prepareTlsMaterial(bool editorOnly);
     bool buildStation(bool editorOnly);
     QScopedPointer<StationApplication::StorageCheck> storageCheck;
     QScopedPointer<StationApplication::ShutdownSequence> shutdown;

@@ -3,6 +3,7 @@
 #include <comm/commlib_global.h>
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 /*!
@@ -14,9 +15,8 @@
  *
  * \code
  * [communication]
- * passwordScramblerKey=0x....   ; 64-bit key of the passwords kept in configuration files
- * stationCertificatePassword=…   ; password of the built-in station container
- * editorCertificatePassword=…    ; password of the built-in editor container
+ * passwordScramblerKey=0x....                     ; 64-bit key of the passwords kept in configuration files
+ * certificateNames=st-12.plant.example, 10.3.0.12 ; further names of the station's own certificate
  * \endcode
  *
  * The key is shared by every writer and reader of stored passwords (the
@@ -26,19 +26,18 @@
  * used, so that passwords scrambled before the setting existed still read.
  * The key is never written to a log line.
  *
- * The built-in TLS material (DCertificateManager's DefaultMode) is made for
- * each build with a random password per container; those passwords are the
- * defaults of the two certificate settings, which a deployment that
- * re-exports the built-in containers sets to its own. None of the three
- * values is ever logged.
+ * The station's own certificate names its computer's host name, localhost
+ * and addresses (DStationCertificates::namesOfThisComputer()); the
+ * certificate names are what the plant's clients reach it by besides: DNS
+ * names or addresses, separated by commas or blanks. A station whose
+ * certificate lacks one of them renews it at its next start.
  */
 class COMMLIB_EXPORT DCommSettings
 {
 public:
     static const QString c_group;
     static const QString c_keyPasswordScramblerKey;
-    static const QString c_keyStationCertificatePassword;
-    static const QString c_keyEditorCertificatePassword;
+    static const QString c_keyCertificateNames;
     //! The key of stations that do not set one.
     static const quint64 c_defaultPasswordScramblerKey;
 
@@ -55,18 +54,11 @@ public:
     static void overrideStation(const DCommSettings &settings);
 
     quint64 passwordScramblerKey() const { return m_passwordScramblerKey; }
-    //! The password of the built-in container of a station; the build's own by default.
-    QString stationCertificatePassword() const { return m_stationCertificatePassword; }
-    void setStationCertificatePassword(const QString &password) { m_stationCertificatePassword = password; }
-    //! The password of the built-in container of an editor-only installation; the build's own by default.
-    QString editorCertificatePassword() const { return m_editorCertificatePassword; }
-    void setEditorCertificatePassword(const QString &password) { m_editorCertificatePassword = password; }
+    //! The further names of the station's own certificate; none by default.
+    QStringList certificateNames() const { return m_certificateNames; }
+    void setCertificateNames(const QStringList &names) { m_certificateNames = names; }
 
 private:
     quint64 m_passwordScramblerKey = c_defaultPasswordScramblerKey;
-    QString m_stationCertificatePassword = defaultStationCertificatePassword();
-    QString m_editorCertificatePassword = defaultEditorCertificatePassword();
-
-    static QString defaultStationCertificatePassword();
-    static QString defaultEditorCertificatePassword();
+    QStringList m_certificateNames;
 };

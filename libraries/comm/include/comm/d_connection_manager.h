@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QVariantMap>
 
@@ -30,10 +31,11 @@ class DTcpServer;
  * | key | value |
  * |---|---|
  * | "serviceName", "enabled", "customizeService" | as named; a disabled service resolves to the first two alone |
- * | "certificatesPath" | the service's CA folder: <base>/../certificates/<service> |
+ * | "certificatesPath" | the service's CA folder, the one its page lists: <certificatesDirPath>/<the metadata's "certificatesFolder"> (<base>/../certificates/<service> without a certificates directory) |
  * | "tlsMode", "port" | the file's values for a customised service, else the metadata's |
  * | "serverAddress" | for services that reach a remote host; the file's for a customised one |
  * | "p12FilePath", "p12Password" | a customised service's own container (absolute) and its password in clear, when it needs one |
+ * | "p12PasswordUnreadable" | true when the file's password is not in its scrambled form (written in clear): refused |
  * | "allowSelfSigned" | the file's choice for a customised TLS service, false otherwise |
  *
  * tlsMode is 0 (no TLS), 1 (TLS, only the server proves its identity) or 2
@@ -111,7 +113,7 @@ public:
 
     //! Who besides its rightful peers can use a service, as it is resolved now.
     enum ServiceExposure {
-        OwnMaterial = 0, //!< TLS on material of the station's own (or the service is off)
+        OwnMaterial = 0, //!< TLS on material of the station's own (or the service is off, or serves nothing)
         BuiltInMaterial = 1, //!< TLS on the built-in material, the same in every copy of the program
         NoTls = 2, //!< no TLS: anyone on the network
     };
@@ -119,7 +121,8 @@ public:
     /*!
      * The exposure of the resolved service: NoTls when its tlsMode is 0;
      * BuiltInMaterial when it is not customised and the certificate
-     * manager is in its default mode; OwnMaterial otherwise.
+     * manager runs on built-in material (test programs only); OwnMaterial
+     * otherwise.
      */
     ServiceExposure serviceExposure(const QString &serviceName, const QString &configFilePath = QString()) const;
     /*!
@@ -185,10 +188,33 @@ public:
      * path), with the server role's TLS configuration when tlsMode is not
      * 0; not listening yet (listen on servicePort()). Client certificates
      * are verified against the service's CA list and trust errors are
-     * never waived. Null, silently, for a disabled service; null with a critical
-     * line on failure.
+     * never waived. A server on the station's own material (not
+     * customised) keeps to the certificate manager's material as it is
+     * renewed or made again, for the connections it accepts from then on.
+     * Null, silently, for a disabled service; null with a critical line on
+     * failure, whose reason serverError() then gives (and \a error).
      */
     DTcpServer *createTcpServer(const QString &serviceName);
+    DTcpServer *createTcpServer(const QString &serviceName, QString *error);
+
+    /*!
+     * Why no server could be made for \a serviceName at its last creation
+     * (no material, a package that does not open …); empty when one was,
+     * or none was asked for.
+     */
+    QString serverError(const QString &serviceName) const;
+    //! The certificate the server made for \a serviceName presents now; null when plain or when none was made.
+    QSslCertificate servedCertificate(const QString &serviceName) const;
+
+signals:
+    /*!
+     * A server was made for \a serviceName, or could not be, or took new
+     * material: serverError() and servedCertificate() tell. Emitted on the
+     * thread that made or holds the server.
+     */
+    void serverStateChanged(const QString &serviceName);
+
+public:
 
 private:
     explicit DConnectionManager(QObject *parent = nullptr);

@@ -56,11 +56,20 @@ class DTcpServerPrivate;
  * them once the backlog is full) and are accepted as soon as a connection
  * is taken or a handshake ends, however it ends.
  *
- * A handshake that has run for handshakeReplacementAge() gives its place to
- * a connection waiting in the backlog once the handshake maximum is
- * reached: peers that connect and stay silent can then hold the places no
- * longer than that while others wait, rather than for the whole handshake
- * time-out. A real handshake is over in a few milliseconds.
+ * The server's side of a handshake begins with the peer's first bytes: a
+ * peer that connects and says nothing costs no TLS work, and with
+ * setHelloTimeout() it is dropped once it has been silent that long,
+ * however long a handshake may take. Handshakes run side by side: none
+ * waits for another to end.
+ *
+ * At the handshake maximum a connection waiting in the backlog takes a
+ * place at once: that of the silent peer accepted first, once it has been
+ * silent 50 ms (a real client's first bytes follow its connection at once,
+ * and count even when the server has not read them yet), else that of the
+ * handshake that has run for handshakeReplacementAge(). Peers that connect
+ * and stay silent, or hold their handshake, thus cost a real client no
+ * more than that, rather than the whole handshake time-out. A real
+ * handshake is over in a few milliseconds.
  *
  * Peers never take the process's last descriptors: a connection whose
  * descriptor would leave fewer than c_descriptorReserve under the process's
@@ -72,6 +81,12 @@ class DTcpServerPrivate;
  * descriptors, or down to its reserve), errorOccurred() reports it and the
  * server tries again c_acceptRetryDelayMs later; it keeps listening
  * meanwhile and new connections wait in the system's backlog.
+ *
+ * Whatever configuration it is given, a server offers TLS 1.2 or later and
+ * only authenticated cipher suites with forward secrecy (TLS 1.3's, and
+ * ECDHE with AES-GCM or ChaCha20-Poly1305 in TLS 1.2): no PSK and no CBC
+ * suites. A server that asks for client certificates names the CAs it
+ * trusts in its request.
  *
  * The server and every socket it makes live on the thread that created the
  * server, or the thread it was moved to afterwards with its parent, and
@@ -110,9 +125,11 @@ public:
 
     /*!
      * Turns TLS on for the connections accepted from now on, each getting a
-     * copy of \a configuration. A null configuration is refused with
+     * copy of \a configuration restricted to the server's protocols and
+     * suites (above). A null configuration is refused with
      * errorOccurred("Invalid SSL configuration") and changes nothing. TLS
-     * cannot be turned off again on this server.
+     * cannot be turned off again on this server; a new configuration (new
+     * material) applies to the connections accepted after it.
      */
     void setSslConfiguration(const QSslConfiguration &configuration);
 
@@ -135,6 +152,17 @@ public:
      */
     void setHandshakeTimeout(int milliseconds);
     int handshakeTimeout() const;
+
+    /*!
+     * The time a TLS peer has, from its acceptance, to send the first bytes
+     * of its handshake (its hello); one that stays silent that long is
+     * dropped, its line written at most three a second. 0, the default,
+     * gives a silent peer the whole handshakeTimeout(). Applies to
+     * connections accepted from now on. A negative value is refused with
+     * errorOccurred("Hello timeout cannot be negative").
+     */
+    void setHelloTimeout(int milliseconds);
+    int helloTimeout() const;
 
     /*!
      * Listens on \a address and \a port (0: a port the system chooses, see
@@ -183,9 +211,10 @@ public:
      * How long a handshake keeps its place for sure once the handshake
      * maximum is reached (c_defaultHandshakeReplacementAgeMs unless
      * changed): after that, a connection waiting in the backlog takes the
-     * place of the handshake that has run longest, which is dropped. 0 turns
-     * the replacement off: the waiting connection then waits until a
-     * handshake ends by itself. A negative value is refused with
+     * place of the handshake that has run longest, which is dropped; a
+     * silent peer gives its place sooner (see above). 0 turns the
+     * replacement off, a silent peer's too: the waiting connection then
+     * waits until a handshake ends by itself. A negative value is refused with
      * errorOccurred("Handshake replacement age cannot be negative").
      */
     void setHandshakeReplacementAge(int milliseconds);

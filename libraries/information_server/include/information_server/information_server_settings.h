@@ -29,6 +29,7 @@
  * maxApiConnections=32           ; connections the HTTP API serves at a time
  * handshakeTimeoutMs=10000       ; how long a TLS handshake of the HTTP API may take
  * handshakeReplacementAgeMs=250  ; from when a handshake gives its place to a waiting connection
+ * tlsHelloTimeoutMs=1000         ; how long a TLS peer of the HTTP API may stay silent before its handshake
  * maxModbusConnections=16        ; clients the status registers serve at a time
  * modbusIdleTimeoutMs=60000      ; how long a client of the registers may send no request
  * modbusMaxUnsentBytes=65536     ; answers a client of the registers may leave unread
@@ -92,6 +93,7 @@ public:
     static const QString c_keyMaxApiConnections;
     static const QString c_keyHandshakeTimeoutMs;
     static const QString c_keyHandshakeReplacementAgeMs;
+    static const QString c_keyTlsHelloTimeoutMs;
     static const QString c_keyMaxModbusConnections;
     static const QString c_keyModbusIdleTimeoutMs;
     static const QString c_keyModbusMaxUnsentBytes;
@@ -115,6 +117,11 @@ public:
     static constexpr int c_defaultHandshakeTimeoutMs = 10000;
     //! A real handshake is over in a few milliseconds; a silent peer gives way soon.
     static constexpr int c_defaultHandshakeReplacementAgeMs = 250;
+    /*!
+     * A client sends its first handshake bytes as soon as it is connected;
+     * a peer that has said nothing for a second holds a place for nothing.
+     */
+    static constexpr int c_defaultTlsHelloTimeoutMs = 1000;
     static constexpr int c_defaultMaxModbusConnections = 16;
     static constexpr int c_defaultModbusIdleTimeoutMs = 60000;
     static constexpr qint64 c_defaultModbusMaxUnsentBytes = 64 * 1024;
@@ -188,6 +195,8 @@ public:
     void setHandshakeTimeoutMs(int milliseconds);
     int handshakeReplacementAgeMs() const { return m_handshakeReplacementAgeMs; }
     void setHandshakeReplacementAgeMs(int milliseconds);
+    int tlsHelloTimeoutMs() const { return m_tlsHelloTimeoutMs; }
+    void setTlsHelloTimeoutMs(int milliseconds);
     int maxModbusConnections() const { return m_maxModbusConnections; }
     void setMaxModbusConnections(int count);
     int modbusIdleTimeoutMs() const { return m_modbusIdleTimeoutMs; }
@@ -231,6 +240,7 @@ private:
     int m_maxApiConnections = c_defaultMaxApiConnections;
     int m_handshakeTimeoutMs = c_defaultHandshakeTimeoutMs;
     int m_handshakeReplacementAgeMs = c_defaultHandshakeReplacementAgeMs;
+    int m_tlsHelloTimeoutMs = c_defaultTlsHelloTimeoutMs;
     int m_maxModbusConnections = c_defaultMaxModbusConnections;
     int m_modbusIdleTimeoutMs = c_defaultModbusIdleTimeoutMs;
     qint64 m_modbusMaxUnsentBytes = c_defaultModbusMaxUnsentBytes;

@@ -43,6 +43,8 @@ protected:
         PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), m_certificatesDir.path());
         m_certificates = std::make_unique<StationTest::TestCertificates>();
         QVERIFY2(m_certificates->isValid(), qPrintable(m_certificates->errorString()));
+        // As the station program does at its start: material of its own where it has none.
+        QVERIFY(DCertificateManager::instance()->makeOwnMaterialWhereNone(QStringLiteral("ST-TEST")));
     }
 
     void stopStation()

@@ -1,10 +1,12 @@
 #include <station/configuration/services/be_api_client.h>
+#include <comm/d_certificate_manager.h>
 #include <comm/d_http_server.h>
 #include <test_support/log_capture.h>
 #include <station/configuration/tests/services/service_test_fixture.h>
 #include <test_support/station_texts.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -35,6 +37,8 @@ private slots:
     void overrideIsWrittenFromMemory();
     void overrideNeedsAFolder();
     void resetReturnsToTheDefault();
+
+    void otherStationsAuthoritiesAreTrustedAtOnce();
 
     void testWithoutTargetSendsNothing();
     void testAgainstStation_data();
@@ -169,6 +173,37 @@ void TestBeApiClient::resetReturnsToTheDefault()
     // Again, with no file left: still the default.
     client.resetProfileOverride();
     QCOMPARE(client.port(), 8100);
+}
+
+void TestBeApiClient::otherStationsAuthoritiesAreTrustedAtOnce()
+{
+    DCertificateManager *manager = DCertificateManager::instance();
+    QVERIFY(manager);
+    // The page's folder and the certificate manager's are one: the station's certificates directory.
+    const QString directory = QFileInfo(manager->customCertsPath()).path();
+    const QString previous = PreConfiguration::getData(QStringLiteral("certificatesDirPath")).toString();
+    PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), directory);
+    BeApiClient client;
+    QCOMPARE(client.getCertificatesPath(), manager->peerAuthoritiesPath());
+    QVERIFY(!client.customizeService());
+    const int before = manager->peerAuthorities().size();
+
+    // Added on the page, another station's CA is trusted by the station's material from then on.
+    QSignalSpy changed(manager, &DCertificateManager::certificatesChanged);
+    client.addServerCertificate(m_certificates->foreignCaCertificatePath());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(manager->peerAuthorities().size(), before + 1);
+    QVERIFY(manager->getSslConfiguration(DCertificateManager::ServerRole, false)
+                .caCertificates()
+                .contains(m_certificates->foreignCaCertificates().first()));
+    // And removed, no more.
+    client.removeServerCertificate(client.getServerCertificates()->rowCount() - 1);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(manager->peerAuthorities().size(), before);
+    QVERIFY(!manager->getSslConfiguration(DCertificateManager::ServerRole, false)
+                 .caCertificates()
+                 .contains(m_certificates->foreignCaCertificates().first()));
+    PreConfiguration::updateData(QStringLiteral("certificatesDirPath"), previous);
 }
 
 void TestBeApiClient::testWithoutTargetSendsNothing()

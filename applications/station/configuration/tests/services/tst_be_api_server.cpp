@@ -93,8 +93,8 @@ void TestBeApiServer::selfTest_data()
     QTest::newRow("plain HTTP") << 0 << true << true << "";
     QTest::newRow("HTTPS with a package of the trusted CA") << 1 << true << true << "";
     QTest::newRow("mutual TLS with a package of the trusted CA") << 2 << true << true << "";
-    // Without a certificate to present no handshake completes: the route is never reached.
-    QTest::newRow("HTTPS without a server package") << 1 << false << false << "did not reach";
+    // Without a certificate to present the server could not serve: said at once, with the reason.
+    QTest::newRow("HTTPS without a server package") << 1 << false << false << "No PKCS#12 package is chosen for the server";
 }
 
 void TestBeApiServer::selfTest()

@@ -105,7 +105,8 @@ void TestApplicationWiring::stationWiring()
     QSignalSpy storageChanges(application, &Application::storageLimitErrorChanged);
 
     QCOMPARE(log.count(QStringLiteral("ERROR: Failure to")), 0);
-    QVERIFY(log.contains(QStringLiteral("Default certificates will be loaded on-demand by DConnectionManager")));
+    // A station without material of its own made it, and presents it.
+    QVERIFY(log.contains(QStringLiteral("INFO: The station presents the certificate of")));
 
     // One bus endpoint "Application", announced to the relay under its name.
     int endpoints = 0;

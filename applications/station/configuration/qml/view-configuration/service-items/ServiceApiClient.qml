@@ -32,6 +32,13 @@ ServiceItemBase {
     showTlsMode: true
     showP12Package: true
     showCertificatesList: true
+    // On the station's material the list holds the CAs of the other stations, trusted both ways.
+    trustedCertificatesEditable: true
+    certificatesNote: backend !== null && !backend.customizeService
+                      //% "The CAs of the other stations this one exchanges with (their station-ca.crt): this station then accepts them as the servers it calls and as the clients that call it. Each station adds the other's CA."
+                      ? qsTrId("ServiceApiClient_Station_Authorities_Note") : ""
+    // An editor takes its certificate from a station.
+    showStationCertificates: d.editorOnly && backend !== null && !backend.customizeService
     showTestButton: profileModel !== null && profileModel !== undefined
     // A bound profile that still inherits the shared default cannot customise it from here.
     customizeEnabled: !showTestButton || (backend !== null && backend.profileOverride)
@@ -41,6 +48,8 @@ ServiceItemBase {
 
     QtObject {
         id: d
+        readonly property bool editorOnly: typeof application !== "undefined" && application !== null
+                                           && application.isEditorOnly === true
         function aimTest() {
             if (page.backend && page.profileModel)
                 page.backend.setTestTargetAddress(page.profileModel.ipAdress)

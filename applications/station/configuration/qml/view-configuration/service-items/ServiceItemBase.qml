@@ -47,6 +47,10 @@ UiTile {
     property bool customizeEnabled: true
     // The making of the station's own certificates, below the settings.
     property bool showStationCertificates: false
+    // The trusted certificates may be edited while the service is not customised too.
+    property bool trustedCertificatesEditable: false
+    // Said under the list of trusted certificates.
+    property string certificatesNote: ""
     // The service's own word on who its peers are, below the notice of its security.
     property string securityNote: ""
     // Why a server does not listen now, and that it tries again; empty while it listens.
@@ -235,6 +239,9 @@ UiTile {
                       : root.backend.securityNotice === BeServiceBase.PlainNotice
                         //% "This service runs without TLS: anyone on the network can use it."
                         ? qsTrId("ServiceItemBase_Notice_Plain")
+                        : root.backend.securityNotice === BeServiceBase.NoMaterialNotice
+                          //% "This service would run on the station's own certificates, and the station has none: it serves nothing. See the page of the API server."
+                          ? qsTrId("ServiceItemBase_Notice_No_Material")
                         : root.backend.securityNotice === BeServiceBase.BuiltInMaterialNotice
                           //% "This service runs on the built-in certificates, which every copy of the program carries: any copy of the program can use it. Make this station's own certificates on the page of the API server."
                           ? qsTrId("ServiceItemBase_Notice_Built_In")
@@ -414,7 +421,7 @@ UiTile {
                 width: mainColumn.width
                 height: 250
                 visible: root.certificatesShown
-                enabled: root.fieldsEnabled
+                enabled: root.fieldsEnabled || (root.trustedCertificatesEditable && mainColumn.enabled)
                 model: root.backend ? root.backend.serverCertificates : null
                 title: root.isServer
                        //% "Client Certificates (CA)"
@@ -444,11 +451,21 @@ UiTile {
                 }
             }
 
+            UiLabel {
+                objectName: "certificatesNoteLabel"
+                width: mainColumn.width
+                visible: root.certificatesShown && text !== ""
+                isSmall: true
+                wrapMode: Text.WordWrap
+                text: root.certificatesNote
+            }
+
             ServiceStationCertificates {
                 id: stationCertificatesRow
                 width: mainColumn.width
                 visible: root.showStationCertificates
                 enabled: mainColumn.enabled
+                editorOnly: d.editorOnly
             }
 
             Loader {

@@ -100,6 +100,21 @@ Column {
         }
     }
 
+    // Said before the service is tried: what a package needs to count.
+    UiLabel {
+        objectName: "p12PasswordNote"
+        visible: root.hasFileShown
+        width: root.width
+        isSmall: true
+        isError: root.p12Password === ""
+        wrapMode: Text.WordWrap
+        text: root.p12Password === ""
+              //% "A package without a password counts as none: give its password."
+              ? qsTrId("ServiceItem_P12_No_Password")
+              //% "The password is kept scrambled; one written in clear into the service's file is refused (see \"Secrets by file\" in the README)."
+              : qsTrId("ServiceItem_P12_Password_Kept")
+    }
+
     UiTextField {
         id: passwordField
         objectName: "p12PasswordField"

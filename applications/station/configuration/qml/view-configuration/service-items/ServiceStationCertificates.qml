@@ -1,11 +1,14 @@
 import QtQuick 2.15
 import App 1.0
 import Station.Controls 1.0
+import "qrc:/widgets/text_args.js" as TextArgs
 
-// This station's own TLS material, made in one step: a CA of its own and
-// the station's certificate signed by it take the place of the built-in
-// certificates, which every copy of the program carries; the CA and a
-// client package for editors and plant clients go into the export folder.
+// This station's own TLS material: every station makes a CA of its own and
+// its certificate signed by it at its first start; no key is shared by two
+// stations. The section says what the material is, writes the CA and the
+// station's client package for editors and plant clients into the export
+// folder, and makes the material anew. On an editor-only installation,
+// which makes no CA, it imports the client package a station exported.
 Column {
     id: root
     objectName: "ServiceStationCertificates"
@@ -13,6 +16,10 @@ Column {
     readonly property alias backend: certificates
     // The outcome of the last attempt (BeStationCertificates.Outcome); -1 before any.
     property int outcome: -1
+    // An editor-only installation imports a station's package instead.
+    property bool editorOnly: false
+    property string importedPackage: ""
+    property string importedAuthority: ""
 
     spacing: Style.defSpacing
 
@@ -23,25 +30,35 @@ Column {
 
     UiLabelSectionTitle {
         width: root.width
-        //% "This station's own certificates"
-        text: qsTrId("ServiceStationCertificates_Title")
+        text: root.editorOnly
+              //% "This editor's certificate"
+              ? qsTrId("ServiceStationCertificates_Editor_Title")
+              //% "This station's own certificates"
+              : qsTrId("ServiceStationCertificates_Title")
     }
 
     UiLabel {
         objectName: "stationCertificatesState"
         width: root.width
-        text: certificates.ownMaterial
-              //% "The station runs on certificates of its own: its services let in only clients that its CA signed."
-              ? qsTrId("ServiceStationCertificates_Own")
-              //% "The station runs on the built-in certificates, the same in every copy of the program."
-              : qsTrId("ServiceStationCertificates_BuiltIn")
+        wrapMode: Text.WordWrap
+        isError: !certificates.hasMaterial
+        text: !certificates.hasMaterial
+              //% "There is no TLS material: %1"
+              ? TextArgs.withArgs(qsTrId("ServiceStationCertificates_None"), [certificates.materialError])
+              : certificates.ownMaterial
+                //% "The station runs on certificates of its own: its CA, which no other station has, signed its certificate. Its services let in only clients that this CA signed, or the CA of a station listed on the page of the API client."
+                ? qsTrId("ServiceStationCertificates_Own")
+                //% "The station runs on the certificates installed for it (a plant's CA, or a station's client package)."
+                : qsTrId("ServiceStationCertificates_Installed")
     }
 
     UiLabel {
         objectName: "stationCertificatesHelp"
         width: root.width
         isSmall: true
-        //% "Make a CA of this station's own and its certificates in one step. The CA (station-ca.crt) and a client package (client.p12, under the password below) for editors and plant clients are written into the export folder. The services use the new certificates once the station has started again."
+        wrapMode: Text.WordWrap
+        visible: !root.editorOnly
+        //% "\"Export the client package\" writes the station's CA (station-ca.crt) and its client package (client.p12, under the password below) into the export folder, for editors and plant clients. \"Make own certificates\" makes a new CA and new certificates first: the services present them at once, and clients of the former CA are refused from then on."
         text: qsTrId("ServiceStationCertificates_Help")
     }
 
@@ -49,6 +66,7 @@ Column {
         id: folderField
         objectName: "exportFolderField"
         width: root.width
+        visible: !root.editorOnly
         //% "Export folder:"
         title: qsTrId("ServiceStationCertificates_Export_Folder")
         selectAllOnFocus: true
@@ -70,30 +88,95 @@ Column {
         disableBarecodeListen: true
     }
 
+    Row {
+        spacing: Style.defSpacing
+        visible: !root.editorOnly
+
+        UiButton {
+            objectName: "exportClientPackageButton"
+            //% "Export the client package"
+            title: qsTrId("ServiceStationCertificates_Export")
+            iconName: "icon-download"
+            enabled: root.enabled && certificates.ownMaterial
+            onClicked: {
+                passwordField.commitPending()
+                folderField.commitPending()
+                certificates.exportClientPackage(passwordField.text)
+            }
+        }
+
+        UiButton {
+            objectName: "makeOwnCertificatesButton"
+            //% "Make own certificates"
+            title: qsTrId("ServiceStationCertificates_Make")
+            iconName: "icon-lock"
+            enabled: root.enabled
+            onClicked: {
+                passwordField.commitPending()
+                folderField.commitPending()
+                certificates.makeOwnMaterial(passwordField.text)
+            }
+        }
+    }
+
+    // An editor takes the client package and the CA a station exported.
+    UiFileSelector {
+        id: packageSelector
+        objectName: "importPackageSelector"
+        width: root.width
+        visible: root.editorOnly
+        //% "Client package of a station (client.p12)"
+        title: qsTrId("ServiceStationCertificates_Import_Package")
+        fileTypeFilter: ["*.p12", "*.pfx"]
+        folderRole: FolderAlias.C_folderRoleCertificates
+        targetUsage: "p12File"
+        onFilePathSelected: root.importedPackage = filePath
+    }
+    UiFileSelector {
+        id: authoritySelector
+        objectName: "importAuthoritySelector"
+        width: root.width
+        visible: root.editorOnly
+        //% "That station's CA (station-ca.crt)"
+        title: qsTrId("ServiceStationCertificates_Import_Authority")
+        fileTypeFilter: ["*.crt", "*.pem"]
+        folderRole: FolderAlias.C_folderRoleCertificates
+        targetUsage: "certificateFile"
+        onFilePathSelected: root.importedAuthority = filePath
+    }
     UiButton {
-        objectName: "makeOwnCertificatesButton"
-        //% "Make own certificates"
-        title: qsTrId("ServiceStationCertificates_Make")
+        objectName: "importClientPackageButton"
+        visible: root.editorOnly
+        //% "Import the client package"
+        title: qsTrId("ServiceStationCertificates_Import")
         iconName: "icon-lock"
         enabled: root.enabled
         onClicked: {
             passwordField.commitPending()
-            folderField.commitPending()
-            certificates.makeOwnMaterial(passwordField.text)
+            certificates.importClientPackage(root.importedPackage, passwordField.text, root.importedAuthority)
         }
     }
 
     UiLabel {
         objectName: "stationCertificatesOutcome"
         width: root.width
+        wrapMode: Text.WordWrap
         visible: root.outcome >= 0
-        isError: root.outcome > 0
-        isSuccess: root.outcome === BeStationCertificates.CeMade
+        isError: root.outcome > 0 && root.outcome !== BeStationCertificates.CeExported
+                 && root.outcome !== BeStationCertificates.CeImported
+        isSuccess: root.outcome === BeStationCertificates.CeMade || root.outcome === BeStationCertificates.CeExported
+                   || root.outcome === BeStationCertificates.CeImported
         text: {
             switch (root.outcome) {
             case BeStationCertificates.CeMade:
-                //% "Done. Start the station again; give the editors and plant clients the files of the export folder."
+                //% "Done: the services present the new certificates from now on, and clients of the former CA are refused. Give the editors and plant clients the files of the export folder."
                 return qsTrId("ServiceStationCertificates_Made")
+            case BeStationCertificates.CeExported:
+                //% "The station's CA and its client package are in the export folder."
+                return qsTrId("ServiceStationCertificates_Exported")
+            case BeStationCertificates.CeImported:
+                //% "The station's client package is this editor's certificate from now on."
+                return qsTrId("ServiceStationCertificates_Imported")
             case BeStationCertificates.CeFolderUnwritable:
                 //% "The export folder cannot be written."
                 return qsTrId("ServiceStationCertificates_Folder_Unwritable")

@@ -1,15 +1,17 @@
-# Makes the station's default TLS material into OUTPUT with the openssl
-# command: a CA certificate and, for a station and for an editor-only
-# installation, a PKCS#12 container (openssl's default algorithms) holding a
-# client certificate signed by that CA, its key and the CA. The containers'
-# passwords are random for each build and land in a header that gives the
-# station settings their defaults. The CA's key is deleted once both
-# certificates are signed, so nothing can sign for this CA afterwards.
+# Makes the built-in TLS material of the test programs into OUTPUT with the
+# openssl command: what the certificate manager's default mode loads, in the
+# form a program that carried built-in material had it. A CA certificate
+# and, for a station and for an editor-only installation, a PKCS#12
+# container (openssl's default algorithms) holding a client certificate
+# signed by that CA, its key and the CA, each with its password beside it.
+# The passwords are random for each build. The CA's key is deleted once
+# both certificates are signed, so nothing can sign for this CA afterwards.
+# The station program carries none of it: only test programs link it.
 #
-#   cmake -DOUTPUT=<folder> -P make_default_certificates.cmake
+#   cmake -DOUTPUT=<folder> -P make_built_in_material.cmake
 
 if(NOT OUTPUT)
-    message(FATAL_ERROR "make_default_certificates: OUTPUT is not set")
+    message(FATAL_ERROR "make_built_in_material: OUTPUT is not set")
 endif()
 find_program(OPENSSL openssl REQUIRED)
 set(work "${OUTPUT}/work")
@@ -23,7 +25,7 @@ function(run_openssl)
         OUTPUT_VARIABLE output
         ERROR_VARIABLE output)
     if(NOT result EQUAL 0)
-        message(FATAL_ERROR "make_default_certificates: openssl ${ARGV0} failed: ${output}")
+        message(FATAL_ERROR "make_built_in_material: openssl ${ARGV0} failed: ${output}")
     endif()
 endfunction()
 
@@ -31,7 +33,7 @@ function(random_password variable)
     execute_process(COMMAND "${OPENSSL}" rand -hex 16
         RESULT_VARIABLE result OUTPUT_VARIABLE password OUTPUT_STRIP_TRAILING_WHITESPACE)
     if(NOT result EQUAL 0 OR NOT password MATCHES "^[0-9a-f]+$")
-        message(FATAL_ERROR "make_default_certificates: openssl rand failed")
+        message(FATAL_ERROR "make_built_in_material: openssl rand failed")
     endif()
     set(${variable} "${password}" PARENT_SCOPE)
 endfunction()
@@ -73,14 +75,9 @@ make_container(halvo "Station" "${station_password}")
 make_container(editor "Editor" "${editor_password}")
 
 file(COPY "${work}/ca_default.crt" "${work}/halvo_cert.p12" "${work}/editor_cert.p12" DESTINATION "${OUTPUT}")
-file(WRITE "${OUTPUT}/default_certificate_passwords.h.new"
-"// Made by make_default_certificates.cmake for this build; never committed.
-#pragma once
-namespace DefaultCertificatePasswords {
-constexpr char c_station[] = \"${station_password}\";
-constexpr char c_editor[] = \"${editor_password}\";
-}
-")
-file(RENAME "${OUTPUT}/default_certificate_passwords.h.new" "${OUTPUT}/default_certificate_passwords.h")
+file(WRITE "${OUTPUT}/editor_password.txt" "${editor_password}")
+# The station's password last: its file says the material is complete.
+file(WRITE "${OUTPUT}/halvo_password.txt.new" "${station_password}")
+file(RENAME "${OUTPUT}/halvo_password.txt.new" "${OUTPUT}/halvo_password.txt")
 # Keys, requests and the CA's serial go: only the containers keep a key.
 file(REMOVE_RECURSE "${work}")
