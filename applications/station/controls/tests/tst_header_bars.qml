@@ -518,12 +518,13 @@ TestCase {
         return [
             { tag: "debug", level: Trace.C_logLevelDebug, glyph: "icon-cogs", colour: "white" },
             { tag: "verbose", level: Trace.C_logLevelVerbose, glyph: "icon-help", colour: "yellow" },
-            { tag: "info", level: Trace.C_logLevelInfo, glyph: "icon-info-circled", colour: "grey" },
+            // Grey, red and purple are lightened to be read on the bar's dark grey.
+            { tag: "info", level: Trace.C_logLevelInfo, glyph: "icon-info-circled", colour: "#a8a8a8" },
             { tag: "user", level: Trace.C_logLevelUser, glyph: "icon-info-italic-circled", colour: "white" },
             { tag: "warning", level: Trace.C_logLevelWarning, glyph: "icon-warning", colour: "orange" },
-            { tag: "error", level: Trace.C_logLevelError, glyph: "icon-cancel-circled", colour: "red" },
-            { tag: "critical", level: Trace.C_logLevelCritical, glyph: "icon-alert", colour: "red" },
-            { tag: "fatal", level: Trace.C_logLevelFatal, glyph: "icon-stop-octagonal", colour: "purple" },
+            { tag: "error", level: Trace.C_logLevelError, glyph: "icon-cancel-circled", colour: "#ff6b6b" },
+            { tag: "critical", level: Trace.C_logLevelCritical, glyph: "icon-alert", colour: "#ff6b6b" },
+            { tag: "fatal", level: Trace.C_logLevelFatal, glyph: "icon-stop-octagonal", colour: "#d291ff" },
             { tag: "other", level: "odd", glyph: "icon-right-big", colour: "darkgrey" }
         ]
     }
