@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -55,6 +56,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -530,25 +533,15 @@ const QList<PluginRecord> &tighteningPlugins()
     return plugins;
 }
 
-/*
- * SQLite's file change counter of the open file \a file (the header's bytes
- * 24 to 27, read without a lock): one more for every committed write.
- */
-quint32 changeCounterOf(int file)
-{
-    unsigned char bytes[4] = {};
-    if (file < 0 || ::pread(file, bytes, sizeof bytes, 24) != ssize_t(sizeof bytes))
-        return 0;
-    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
-}
-
+//! SQLite's file change counter of \a path (the header's bytes 24 to 27): one more for every committed write.
 quint32 changeCounterOf(const QString &path)
 {
+    unsigned char bytes[4] = {};
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const quint32 counter = changeCounterOf(file);
+    const bool read = file >= 0 && ::pread(file, bytes, sizeof bytes, 24) == ssize_t(sizeof bytes);
     if (file >= 0)
         ::close(file);
-    return counter;
+    return read ? quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3] : 0;
 }
 
 //! Tightenings recorded into one run's results database, one action's end each.
@@ -657,13 +650,16 @@ QList<Row> recordingGrowth(const QVector<int> &sizes)
  * milliseconds after the commit, and the figure counted that as the
  * station's.
  *
- * It does not stand in the writer's way either. A query polled all the time
- * takes SQLite's shared lock, and a writer that meets it at its commit
- * sleeps in SQLite's busy handler for a millisecond or more. So the database
- * is queried only once the file change counter of its header (read without
- * a lock) has moved, and the reader gives way at once to a writer that holds
- * the file (no busy time, see the connection's options): a refused count is
- * tried again at the next look.
+ * A commit of the results database (its journal deleted, SQLite's default)
+ * ends when the journal is removed: the watcher is woken by that removal
+ * (inotify), takes the moment at once, and only then counts the rows, so
+ * that neither a polling interval nor the count itself is added to the
+ * figure. It does not stand in the writer's way either: a query polled all
+ * the time would take SQLite's shared lock, and a writer that meets it at
+ * its commit sleeps in SQLite's busy handler for a millisecond or more.
+ * The reader queries only after a commit ended, and gives way at once to a
+ * writer that holds the file (no busy time, see the connection's options):
+ * a refused count is tried again after the next commit.
  */
 class CommittedEvents
 {
@@ -704,7 +700,7 @@ public:
         if (!waitUntilIdle(timeoutMs))
             return -1;
         // The timer's clock and the watcher's are one: set the timer's
-        // reading now back by the time since the watcher saw the row.
+        // reading now back by the time since the commit ended.
         return double(timer.nsecsElapsed() - (monotonicNs() - m_seenNs)) / 1e6;
     }
 
@@ -727,6 +723,27 @@ private:
         return query.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && query.next() ? query.value(0).toInt() : -1;
     }
 
+    //! Waits up to a millisecond for the journal's removal; its moment, or 0 when it did not come.
+    qint64 commitEnded(int notify, const QByteArray &journal) const
+    {
+        pollfd ready { notify, POLLIN, 0 };
+        if (::poll(&ready, 1, 1) <= 0)
+            return 0;
+        const qint64 now = monotonicNs();
+        alignas(inotify_event) char buffer[4096];
+        bool removed = false;
+        ssize_t length = 0;
+        while ((length = ::read(notify, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && journal == event->name)
+                    removed = true;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        return removed ? now : 0;
+    }
+
     void watch()
     {
         // A connection is used on the thread that made it only.
@@ -735,43 +752,41 @@ private:
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             database.setDatabaseName(m_path);
             database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0"));
-            const int file = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
             const bool opened = database.open();
-            quint32 counter = changeCounterOf(file);
+            const QFileInfo file(m_path);
+            const QByteArray journal = QFile::encodeName(file.fileName() + QStringLiteral("-journal"));
+            const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            const bool watched = notify >= 0
+                && ::inotify_add_watch(notify, QFile::encodeName(file.absolutePath()).constData(), IN_DELETE) >= 0;
+            qint64 lastCommitNs = 0;
+            bool counted = true;
             while (!m_stop) {
+                if (const qint64 ended = watched ? commitEnded(notify, journal) : 0) {
+                    lastCommitNs = ended;
+                    counted = false;
+                }
                 const Request request = m_request;
                 if (request == Count && opened) {
                     const int events = eventRows(database);
                     if (events >= 0) {
-                        counter = changeCounterOf(file);
                         m_counted = events;
+                        counted = true;
                         m_request = Idle;
                     }
-                } else if (request == Above && opened) {
-                    // The counter moves while the commit writes the file; a
-                    // count that gets through after it was made once that
-                    // commit had let go of the file, so the moment just
-                    // before the count is when the row was there at the
-                    // latest. Whether the commit held the row, the count
-                    // says; one that another commit overtook is not taken.
-                    const quint32 now = changeCounterOf(file);
-                    if (now != counter) {
-                        const qint64 beforeNs = monotonicNs();
-                        const int events = eventRows(database);
-                        if (events >= 0 && changeCounterOf(file) == now) {
-                            counter = now;
-                            if (events > m_rows) {
-                                m_seenNs = beforeNs;
-                                m_request = Idle;
-                            }
-                        }
+                } else if (request == Above && opened && !counted) {
+                    // The rows are counted after the commit that ended last;
+                    // a count refused by the next commit waits for its end.
+                    const int events = eventRows(database);
+                    counted = events >= 0;
+                    if (events > m_rows) {
+                        m_seenNs = lastCommitNs;
+                        m_request = Idle;
                     }
                 }
-                std::this_thread::sleep_for(std::chrono::microseconds(20));
             }
             database.close();
-            if (file >= 0)
-                ::close(file);
+            if (notify >= 0)
+                ::close(notify);
         }
         QSqlDatabase::removeDatabase(name);
     }
