@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace Bench {
 
@@ -62,6 +63,13 @@ void printComparisons(const QList<Comparison> &comparisons)
 double median(const Row &row)
 {
     return percentile(row.milliseconds, 0.5);
+}
+
+double mean(const Row &row)
+{
+    if (row.milliseconds.isEmpty())
+        return std::nan("");
+    return std::accumulate(row.milliseconds.cbegin(), row.milliseconds.cend(), 0.0) / row.milliseconds.size();
 }
 
 double p99(const Row &row)

@@ -31,6 +31,8 @@ constexpr int c_p99Samples = 100;
 //! The value below which \a fraction of \a values lie (nearest rank); NaN for none.
 double percentile(QVector<double> values, double fraction);
 double median(const Row &row);
+//! The mean of the row's samples; NaN for none.
+double mean(const Row &row);
 //! The row's 99th percentile; NaN below c_p99Samples samples.
 double p99(const Row &row);
 
