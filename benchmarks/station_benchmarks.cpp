@@ -389,12 +389,12 @@ bool readStatusRegisters(QModbusTcpClient &client, QVector<quint16> *values)
     return ok;
 }
 
-//! A plant system's client of the status registers, connected to 127.0.0.1:5000; null when none answers.
-std::unique_ptr<QModbusTcpClient> connectStatusClient()
+//! A plant system's client of the status registers, connected to 127.0.0.1:\a port; null when none answers.
+std::unique_ptr<QModbusTcpClient> connectStatusClient(quint16 port)
 {
     auto client = std::make_unique<QModbusTcpClient>();
     client->setConnectionParameter(QModbusDevice::NetworkAddressParameter, QStringLiteral("127.0.0.1"));
-    client->setConnectionParameter(QModbusDevice::NetworkPortParameter, 5000);
+    client->setConnectionParameter(QModbusDevice::NetworkPortParameter, port);
     client->setNumberOfRetries(0);
     const bool connected = spinUntil([&] {
         if (client->state() == QModbusDevice::UnconnectedState)
@@ -407,7 +407,7 @@ std::unique_ptr<QModbusTcpClient> connectStatusClient()
 const QString c_statusRead = QStringLiteral("status request: Modbus read of registers 0-4 (info server)");
 const QString c_statusUpdate = QStringLiteral("status update: bus command to the value read in the registers");
 
-//! One read of the status registers by a plant system (the information server on port 5000).
+//! One read of the status registers by a plant system (the information server's Modbus port).
 bool statusRead(QModbusTcpClient &client, double &ms)
 {
     QElapsedTimer timer;
@@ -1204,11 +1204,13 @@ ProcessCounts processCounts()
                 counts.residentMiB = kibLineMiB(line);
         }
     }
-    // What the process holds alone: the pages of shared libraries it shares with others are not its growth.
+    // What the process wrote and holds alone: its heap, stacks and data. A
+    // library's clean pages turn private whenever the last other process
+    // that maps them ends, which is not the station's growth.
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
     if (rollup.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : rollup.readAll().split('\n')) {
-            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            if (line.startsWith("Private_Dirty:"))
                 counts.privateMiB += kibLineMiB(line);
         }
     }
@@ -1488,9 +1490,11 @@ int main(int argc, char *argv[])
 
     // The status registers, as the application publishes them.
     {
-        DInformationServer informationServer(QVariantMap {});
+        // On a port of its own: another station of this machine may serve 5000.
+        const quint16 statusPort = StationTest::freeStationPort();
+        DInformationServer informationServer(QVariantMap { { QStringLiteral("modbusPort"), statusPort } });
         const auto sender = DMessenger::createAndInitMessenger(QStringLiteral("StatusSender"), QUuid::createUuid());
-        const auto client = connectStatusClient();
+        const auto client = connectStatusClient(statusPort);
         if (client && sender && sender->connectToManager()) {
             TcpEcho tcp;
             Row tcpRow { TcpEcho::name() + QStringLiteral(" (status reads)"), {}, {} };
@@ -1512,7 +1516,7 @@ int main(int argc, char *argv[])
             comparisons.append({ QStringLiteral("status update / (bus round trip + status read), median"), median(updateRow),
                 median(busRow) + median(readRow2), QStringLiteral("<= 2") });
         } else {
-            rows.append({ c_statusRead, {}, QStringLiteral("port 5000 not served") });
+            rows.append({ c_statusRead, {}, QStringLiteral("port %1 not served").arg(statusPort) });
         }
     }
 
@@ -1535,7 +1539,7 @@ int main(int argc, char *argv[])
         const Soak soaked = soak(station, controller, soakRuns);
         Row runs = soaked.runs;
         if (soaked.complete) {
-            runs.note = QStringLiteral("after run %1 and %2: private %3 -> %4 MiB, resident %5 -> %6 MiB, fds %7 -> %8, "
+            runs.note = QStringLiteral("after run %1 and %2: private dirty %3 -> %4 MiB, resident %5 -> %6 MiB, fds %7 -> %8, "
                                        "threads %9 -> %10")
                             .arg(soaked.earlyRun).arg(soakRuns)
                             .arg(soaked.early.privateMiB, 0, 'f', 1).arg(soaked.end.privateMiB, 0, 'f', 1)
@@ -1545,7 +1549,7 @@ int main(int argc, char *argv[])
             const QPair<double, double> runTenths = tenths(runs);
             comparisons.append({ QStringLiteral("soak run, last tenth / first tenth, median"), runTenths.second,
                 runTenths.first, QStringLiteral("<= 1.1") });
-            comparisons.append({ QStringLiteral("soak: private memory after the last run / after run 1/10"),
+            comparisons.append({ QStringLiteral("soak: private dirty memory after the last run / after run 1/10"),
                 soaked.end.privateMiB, soaked.early.privateMiB, QStringLiteral("<= 1.02") });
             comparisons.append({ QStringLiteral("soak: file descriptors after the last run / after run 1/10"),
                 double(soaked.end.descriptors), double(soaked.early.descriptors), QStringLiteral("<= 1") });
