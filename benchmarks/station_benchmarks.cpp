@@ -705,9 +705,10 @@ public:
     }
 
     /*
-     * How long the commit that brought the rows of the last msUntilAbove()
-     * took, from its journal made to its journal removed: what the disk
-     * gave that very record. -1 when unknown.
+     * How long the transaction that brought the rows of the last
+     * msUntilAbove() took, from its first statement's read of the file to
+     * its journal removed: the record's insert and commit as the disk gave
+     * that very record. -1 when unknown.
      */
     double lastCommitMs() const { return m_commitNs < 0 ? -1 : double(m_commitNs) / 1e6; }
 
@@ -730,24 +731,32 @@ private:
         return query.exec(QStringLiteral("SELECT COUNT(*) FROM events")) && query.next() ? query.value(0).toInt() : -1;
     }
 
-    //! When the last commit began and ended (the journal made and removed), monotonic nanoseconds.
+    /*
+     * The station's transactions on the file, as the watcher sees them
+     * (monotonic nanoseconds): a transaction's first statement reads the
+     * file's header, its first change makes the journal, its commit ends
+     * when the journal is removed.
+     */
     struct Commit
     {
+        //! The station's last read of the file while no transaction wrote; 0 since a commit ended.
+        qint64 readNs = 0;
         qint64 beganNs = 0;
         qint64 endedNs = 0;
-        //! How long the commit that ended last took; -1 when its beginning was not seen.
+        bool open = false;
+        //! How long the transaction that ended last took; -1 when its beginning was not seen.
         qint64 lastNs = -1;
     };
 
     /*
-     * Waits up to a millisecond for the journal to be made or removed and
-     * notes when; true when a commit ended. The moment is taken as soon as
-     * the watcher wakes, before it reads what woke it.
+     * Reads what the file and its folder told (the moment taken as soon as
+     * the watcher woke, before it reads what woke it); reads of the file
+     * are the station's unless \a ownReads. True when a commit ended.
      */
-    bool followJournal(int notify, const QByteArray &journal, Commit &commit) const
+    bool followJournal(int notify, int fileWatch, const QByteArray &journal, Commit &commit, bool ownReads) const
     {
         pollfd ready { notify, POLLIN, 0 };
-        if (::poll(&ready, 1, 1) <= 0)
+        if (::poll(&ready, 1, ownReads ? 0 : 1) <= 0)
             return false;
         const qint64 now = monotonicNs();
         alignas(inotify_event) char buffer[4096];
@@ -756,17 +765,25 @@ private:
         while ((length = ::read(notify, buffer, sizeof buffer)) > 0) {
             for (ssize_t at = 0; at < length;) {
                 const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                if (event->len > 0 && journal == event->name) {
-                    if (event->mask & IN_CREATE)
-                        commit.beganNs = now;
-                    if (event->mask & IN_DELETE) {
-                        commit.endedNs = now;
-                        commit.lastNs = commit.beganNs > 0 ? now - commit.beganNs : -1;
-                        commit.beganNs = 0;
-                        ended = true;
-                    }
-                }
                 at += ssize_t(sizeof(inotify_event)) + event->len;
+                if (event->wd == fileWatch) {
+                    if ((event->mask & IN_ACCESS) && !commit.open && !ownReads && commit.readNs == 0)
+                        commit.readNs = now;
+                    continue;
+                }
+                if (event->len == 0 || journal != event->name)
+                    continue;
+                if (event->mask & IN_CREATE) {
+                    commit.beganNs = commit.readNs > 0 ? commit.readNs : now;
+                    commit.open = true;
+                }
+                if (event->mask & IN_DELETE) {
+                    commit.lastNs = commit.open ? now - commit.beganNs : -1;
+                    commit.endedNs = now;
+                    commit.open = false;
+                    commit.readNs = 0;
+                    ended = true;
+                }
             }
         }
         return ended;
@@ -786,14 +803,22 @@ private:
             const int notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
             const bool watched = notify >= 0
                 && ::inotify_add_watch(notify, QFile::encodeName(file.absolutePath()).constData(), IN_CREATE | IN_DELETE) >= 0;
+            const int fileWatch = watched ? ::inotify_add_watch(notify, QFile::encodeName(m_path).constData(), IN_ACCESS) : -1;
             Commit commit;
             bool counted = true;
+            // The watcher's own reads of the file are no transaction's beginning.
+            const auto countRows = [&] {
+                const int events = eventRows(database);
+                if (watched && followJournal(notify, fileWatch, journal, commit, true))
+                    counted = false;
+                return events;
+            };
             while (!m_stop) {
-                if (watched && followJournal(notify, journal, commit))
+                if (watched && followJournal(notify, fileWatch, journal, commit, false))
                     counted = false;
                 const Request request = m_request;
                 if (request == Count && opened) {
-                    const int events = eventRows(database);
+                    const int events = countRows();
                     if (events >= 0) {
                         m_counted = events;
                         counted = true;
@@ -802,11 +827,13 @@ private:
                 } else if (request == Above && opened && !counted) {
                     // The rows are counted after the commit that ended last;
                     // a count refused by the next commit waits for its end.
-                    const int events = eventRows(database);
-                    counted = events >= 0;
+                    const qint64 endedNs = commit.endedNs;
+                    const qint64 lastNs = commit.lastNs;
+                    const int events = countRows();
+                    counted = events >= 0 && commit.endedNs == endedNs;
                     if (events > m_rows) {
-                        m_seenNs = commit.endedNs;
-                        m_commitNs = commit.lastNs;
+                        m_seenNs = endedNs;
+                        m_commitNs = lastNs;
                         m_request = Idle;
                     }
                 }
@@ -902,8 +929,8 @@ Row resultsToRows(HeadlessStation &station, const QString &rowName, const QStrin
 
 const QString c_polledResult = QStringLiteral("end to end: controller result to its row in the database");
 const QString c_pollPeriod = QStringLiteral("the station's poll period of the result block, measured");
-const QString c_ownCommit = QStringLiteral("the result's own commit (its journal made to removed)");
-const QString c_polledLimit = QStringLiteral("polled result's limit: its poll period + its own commit");
+const QString c_ownCommit = QStringLiteral("the result's own insert and commit (first read to journal removed)");
+const QString c_polledLimit = QStringLiteral("polled result's limit: its poll period + its own insert and commit");
 
 /*
  * From the controller publishing a result to its row in the run's results
@@ -998,7 +1025,7 @@ bool addOpenProtocolNutrunner(HeadlessStation &station, StationTest::OpenProtoco
 }
 
 const QString c_pushedResult = QStringLiteral("end to end: pushed Open Protocol result to its row");
-const QString c_pushedParts = QStringLiteral("pushed result's parts: TCP + 3 bus round trips + its own commit");
+const QString c_pushedParts = QStringLiteral("pushed result's parts: TCP + 3 bus round trips + its own insert and commit");
 //! The bus round trips the pushed result's path is worth: five relayed messages from the driver to the results.
 constexpr int c_pushedPathBusRoundTrips = 3;
 
@@ -1472,7 +1499,7 @@ int main(int argc, char *argv[])
     {
         const QList<Row> polled = endToEnd(station, controller, 200);
         rows << polled;
-        comparisons.append({ QStringLiteral("polled result to its row / (its poll period + its commit + 5 ms), p99s"),
+        comparisons.append({ QStringLiteral("polled result to its row / (its poll period + its record + 5 ms), p99s"),
             p99(polled.at(0)), p99(polled.at(3)) + 5.0, QStringLiteral("<= 1") });
         comparisons.append({ QStringLiteral("measured poll period / configured 100 ms, median"), median(polled.at(1)), 100.0,
             QStringLiteral("<= 1.02") });
@@ -1483,7 +1510,7 @@ int main(int argc, char *argv[])
         const QList<Row> pushed = openProtocolPushRows(200);
         rows << pushed;
         if (pushed.size() > 1) {
-            comparisons.append({ QStringLiteral("pushed result to its row / (TCP + 3 x bus + its commit), p99s"),
+            comparisons.append({ QStringLiteral("pushed result to its row / (TCP + 3 x bus + its record), p99s"),
                 p99(pushed.at(0)), p99(pushed.at(1)), QStringLiteral("<= 1.5") });
         }
     }
