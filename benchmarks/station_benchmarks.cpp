@@ -876,13 +876,14 @@ QString waitForRunDatabase(HeadlessStation &station, const QString &pattern)
  * row in the run's results database. \a produce waits until the station
  * is ready for action \a i, starts \a timer and has the controller send
  * the result; false stops the run. \a afterRow, called once each row is
- * in with how long that row's own commit took (-1 when unknown), takes the
+ * in with its milliseconds and how long that row's own insert and commit
+ * took (-1 when unknown, see CommittedEvents::lastCommitMs()), takes the
  * samples of the limits set against the row, at the same moment of the
  * run.
  */
 Row resultsToRows(HeadlessStation &station, const QString &rowName, const QString &id, const QString &serial,
     int tightenings, const std::function<bool(int i, QElapsedTimer &timer)> &produce,
-    const std::function<void(int i, double commitMs)> &afterRow = {})
+    const std::function<void(int i, double ms, double commitMs)> &afterRow = {})
 {
     Row row { rowName, {}, {} };
     QList<HeadlessStation::Action> actions;
@@ -915,7 +916,7 @@ Row resultsToRows(HeadlessStation &station, const QString &rowName, const QStrin
                 break;
             row.milliseconds.append(ms);
             if (afterRow)
-                afterRow(i, events.lastCommitMs());
+                afterRow(i, ms, events.lastCommitMs());
         }
         // A tightening that never reached the database must not pass for a shorter sample.
         if (row.milliseconds.size() < tightenings)
@@ -931,19 +932,24 @@ const QString c_polledResult = QStringLiteral("end to end: controller result to 
 const QString c_pollPeriod = QStringLiteral("the station's poll period of the result block, measured");
 const QString c_ownCommit = QStringLiteral("the result's own insert and commit (first read to journal removed)");
 const QString c_polledLimit = QStringLiteral("polled result's limit: its poll period + its own insert and commit");
+const QString c_polledRatio = QStringLiteral("polled result / (its period + its record + 5 ms), each result");
+//! What the station's own path may add to a polled result's period and record.
+constexpr double c_polledAllowanceMs = 5.0;
 
 /*
  * From the controller publishing a result to its row in the run's results
  * database; with each result, the poll period that it waited in (the time
  * between the station's read of the result block just before the result
- * and the read that took it) and its own commit; and, per result, the two
- * added: what the result could not be faster than.
+ * and the read that took it) and its own insert and commit; per result,
+ * the two added, what the result could not be faster than; and each
+ * result's time against that sum and the path's 5 ms, one ratio each.
  */
 QList<Row> endToEnd(HeadlessStation &station, QuendoController &controller, int tightenings)
 {
     Row period { c_pollPeriod, {}, {} };
     Row commits { c_ownCommit, {}, {} };
     Row limit { c_polledLimit, {}, {} };
+    Row ratios { c_polledRatio, {}, QStringLiteral("a ratio, not milliseconds") };
     int seen = controller.peer().requests().size();
     qint64 readBeforeNs = 0;
     int readsBefore = 0;
@@ -961,7 +967,7 @@ QList<Row> endToEnd(HeadlessStation &station, QuendoController &controller, int 
             timer.start();
             return controller.tighten({ 10.0 + i * 0.01, 180, true, 0 }) >= 0;
         },
-        [&](int, double commitMs) {
+        [&](int, double resultMs, double commitMs) {
             if (commitMs >= 0)
                 commits.milliseconds.append(commitMs);
             // Only when the read that took the result is the next one after
@@ -972,12 +978,14 @@ QList<Row> endToEnd(HeadlessStation &station, QuendoController &controller, int 
             }
             const double ms = msBetween(readBeforeNs, controller.lastEventBlockReadNs());
             period.milliseconds.append(ms);
-            if (commitMs >= 0)
+            if (commitMs >= 0) {
                 limit.milliseconds.append(ms + commitMs);
+                ratios.milliseconds.append(resultMs / (ms + commitMs + c_polledAllowanceMs));
+            }
         });
     if (periodsLeftOut > 0)
         period.note = QStringLiteral("%1 left out (another read came before the row)").arg(periodsLeftOut);
-    return { results, period, commits, limit };
+    return { results, period, commits, limit, ratios };
 }
 
 // --- a controller that pushes its results ---------------------------------
@@ -1026,6 +1034,7 @@ bool addOpenProtocolNutrunner(HeadlessStation &station, StationTest::OpenProtoco
 
 const QString c_pushedResult = QStringLiteral("end to end: pushed Open Protocol result to its row");
 const QString c_pushedParts = QStringLiteral("pushed result's parts: TCP + 3 bus round trips + its own insert and commit");
+const QString c_pushedRatio = QStringLiteral("pushed result / its parts, each result");
 //! The bus round trips the pushed result's path is worth: five relayed messages from the driver to the results.
 constexpr int c_pushedPathBusRoundTrips = 3;
 
@@ -1037,9 +1046,10 @@ constexpr int c_pushedPathBusRoundTrips = 3;
  * trip (the controller's write to the driver's read), a bus round trip
  * (the result goes through five relayed messages, driver, device, tool,
  * step, the sequencer's step, to the results manager: some three round
- * trips' worth) and the result's own commit, as the disk gave it; and
- * their sum, per result. One SQLite insert and commit in a file of its
- * own is measured beside them.
+ * trips' worth) and the result's own insert and commit, as the disk gave
+ * it; their sum, per result, and each result's time against that sum,
+ * one ratio each. One SQLite insert and commit in a file of its own is
+ * measured beside them.
  */
 QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolController &controller, int tightenings)
 {
@@ -1051,6 +1061,7 @@ QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolC
     Row ownCommitRow { c_ownCommit, {}, {} };
     Row commitRow { SqliteCommits::name(), {}, commits.modes() };
     Row partsRow { c_pushedParts, {}, {} };
+    Row ratiosRow { c_pushedRatio, {}, QStringLiteral("a ratio, not milliseconds") };
     const QList<Sampler> parts { { &tcpRow, [&](double &ms) { return tcp.sample(ms); } },
         { &busRow, [&](double &ms) { return busRoundTrip(station, ms); } },
         { &commitRow, [&](double &ms) { return commits.sample(ms); } } };
@@ -1071,16 +1082,17 @@ QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolC
             controller.push(result);
             return true;
         },
-        [&](int, double commitMs) {
+        [&](int, double resultMs, double commitMs) {
             const int before = busRow.milliseconds.size();
             interleave(parts, 1);
             if (commitMs < 0 || tcpRow.milliseconds.isEmpty() || busRow.milliseconds.size() == before)
                 return;
             ownCommitRow.milliseconds.append(commitMs);
-            partsRow.milliseconds.append(
-                tcpRow.milliseconds.last() + c_pushedPathBusRoundTrips * busRow.milliseconds.last() + commitMs);
+            const double sum = tcpRow.milliseconds.last() + c_pushedPathBusRoundTrips * busRow.milliseconds.last() + commitMs;
+            partsRow.milliseconds.append(sum);
+            ratiosRow.milliseconds.append(resultMs / sum);
         });
-    return { pushed, partsRow, tcpRow, busRow, ownCommitRow, commitRow };
+    return { pushed, partsRow, ratiosRow, tcpRow, busRow, ownCommitRow, commitRow };
 }
 
 /*
@@ -1499,8 +1511,9 @@ int main(int argc, char *argv[])
     {
         const QList<Row> polled = endToEnd(station, controller, 200);
         rows << polled;
-        comparisons.append({ QStringLiteral("polled result to its row / (its poll period + its record + 5 ms), p99s"),
-            p99(polled.at(0)), p99(polled.at(3)) + 5.0, QStringLiteral("<= 1") });
+        // Each result against its own period and record: the p99 of those ratios.
+        comparisons.append({ QStringLiteral("polled result to its row / (its poll period + its record + 5 ms), p99"),
+            p99(polled.at(4)), 1.0, QStringLiteral("<= 1") });
         comparisons.append({ QStringLiteral("measured poll period / configured 100 ms, median"), median(polled.at(1)), 100.0,
             QStringLiteral("<= 1.02") });
     }
@@ -1509,9 +1522,10 @@ int main(int argc, char *argv[])
     {
         const QList<Row> pushed = openProtocolPushRows(200);
         rows << pushed;
-        if (pushed.size() > 1) {
-            comparisons.append({ QStringLiteral("pushed result to its row / (TCP + 3 x bus + its record), p99s"),
-                p99(pushed.at(0)), p99(pushed.at(1)), QStringLiteral("<= 1.5") });
+        if (pushed.size() > 2) {
+            // Each result against its own parts, measured with it: the p99 of those ratios.
+            comparisons.append({ QStringLiteral("pushed result to its row / (TCP + 3 x bus + its record), p99"),
+                p99(pushed.at(2)), 1.0, QStringLiteral("<= 1.5") });
         }
     }
 
