@@ -1037,6 +1037,8 @@ const QString c_pushedParts = QStringLiteral("pushed result's parts: TCP + 3 bus
 const QString c_pushedRatio = QStringLiteral("pushed result / its parts, each result");
 //! The bus round trips the pushed result's path is worth: five relayed messages from the driver to the results.
 constexpr int c_pushedPathBusRoundTrips = 3;
+//! From the tool's start over to the controller's result, an operator's trigger as quick as a hand can be.
+constexpr int c_pushedTriggerDelayMs = 30;
 
 /*
  * From an Open Protocol controller pushing a result (MID 0061) to its row
@@ -1054,6 +1056,7 @@ constexpr int c_pushedPathBusRoundTrips = 3;
 QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolController &controller, int tightenings)
 {
     int enabled = 0;
+    int presets = controller.framesOf(12).size();
     TcpEcho tcp;
     SqliteCommits commits(QStringLiteral("bench-push-limit"));
     Row tcpRow { TcpEcho::name(), {}, {} };
@@ -1068,13 +1071,19 @@ QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolC
     const Row pushed = resultsToRows(station, c_pushedResult, QStringLiteral("PUSH"), QStringLiteral("SN0002"),
         tightenings,
         [&](int i, QElapsedTimer &timer) {
-            // Each action enables the tool (MID 0043) and listens to the results (0060 without a 0063 after it).
+            // Each action enables the tool (MID 0043), listens to the
+            // results (0060 without a 0063 after it) and, once enabled, reads
+            // its parameter set (0012): the tool's start is over then.
             if (!StationTest::waitUntil([&] {
-                    return controller.framesOf(43).size() > enabled
+                    return controller.framesOf(43).size() > enabled && controller.framesOf(12).size() > presets
                         && controller.framesOf(60).size() > controller.framesOf(63).size();
                 }, StationTest::c_eventuallyMs))
                 return false;
             enabled = controller.framesOf(43).size();
+            presets = controller.framesOf(12).size();
+            // An operator tightens a moment after the tool is free, not
+            // while the station still hears the answers of its start.
+            spinUntil([] { return false; }, c_pushedTriggerDelayMs, 1);
             // Each result with a tightening id of its own, as a controller numbers them.
             QByteArray result = StationTest::OpenProtocolController::lastResultFixture();
             result.replace(result.size() - 10, 10, QByteArray::number(12345 + i).rightJustified(10, '0'));
@@ -1103,6 +1112,8 @@ QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolC
 int openProtocolPushChild(int tightenings)
 {
     StationTest::OpenProtocolController controller;
+    // Its frames go out at once, as the loopback round trip they stand on does.
+    controller.setLowDelay(true);
     HeadlessStation station;
     if (!controller.start() || !addOpenProtocolNutrunner(station, controller))
         return 2;

@@ -67,6 +67,13 @@ public:
     void closeClient();
     //! false plays a controller that stopped answering keep-alives.
     void setKeepAliveEcho(bool echo);
+    /*!
+     * Sends each frame at once (Nagle's algorithm off on the client's
+     * connection), this one and those accepted later. By default a frame
+     * written while the station has not yet acknowledged the one before
+     * waits for that acknowledgement, which the station may delay.
+     */
+    void setLowDelay(bool lowDelay);
 
     const QList<Frame> &frames() const { return m_frames; }
     //! The received frames of \a mid.
@@ -87,6 +94,7 @@ private:
 
     QTcpServer *m_server;
     QPointer<QTcpSocket> m_client;
+    bool m_lowDelay = false;
     QByteArray m_buffer;
     QList<Frame> m_frames;
     struct Script
