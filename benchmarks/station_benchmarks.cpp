@@ -712,6 +712,19 @@ public:
      */
     double lastCommitMs() const { return m_commitNs < 0 ? -1 : double(m_commitNs) / 1e6; }
 
+    /*
+     * Waits until no transaction writes the file and none ended for
+     * \a idleMs: the records that followed the last result (its run's
+     * time, the counters, the next action's start) are done, so that the
+     * next result is not queued behind them. False after \a timeoutMs.
+     */
+    bool waitUntilQuiet(int idleMs, int timeoutMs)
+    {
+        return spinUntil([&] {
+            return !m_writing && monotonicNs() - m_lastEndedNs >= qint64(idleMs) * 1000000;
+        }, timeoutMs, 1);
+    }
+
 private:
     enum Request { Idle, Count, Above };
 
@@ -753,7 +766,7 @@ private:
      * the watcher woke, before it reads what woke it); reads of the file
      * are the station's unless \a ownReads. True when a commit ended.
      */
-    bool followJournal(int notify, int fileWatch, const QByteArray &journal, Commit &commit, bool ownReads) const
+    bool followJournal(int notify, int fileWatch, const QByteArray &journal, Commit &commit, bool ownReads)
     {
         pollfd ready { notify, POLLIN, 0 };
         if (::poll(&ready, 1, ownReads ? 0 : 1) <= 0)
@@ -776,11 +789,14 @@ private:
                 if (event->mask & IN_CREATE) {
                     commit.beganNs = commit.readNs > 0 ? commit.readNs : now;
                     commit.open = true;
+                    m_writing = true;
                 }
                 if (event->mask & IN_DELETE) {
                     commit.lastNs = commit.open ? now - commit.beganNs : -1;
                     commit.endedNs = now;
                     commit.open = false;
+                    m_writing = false;
+                    m_lastEndedNs = now;
                     commit.readNs = 0;
                     ended = true;
                 }
@@ -852,6 +868,8 @@ private:
     std::atomic<int> m_counted { -1 };
     std::atomic<qint64> m_seenNs { -1 };
     std::atomic<qint64> m_commitNs { -1 };
+    std::atomic<bool> m_writing { false };
+    std::atomic<qint64> m_lastEndedNs { 0 };
     std::thread m_thread;
 };
 
@@ -882,7 +900,7 @@ QString waitForRunDatabase(HeadlessStation &station, const QString &pattern)
  * run.
  */
 Row resultsToRows(HeadlessStation &station, const QString &rowName, const QString &id, const QString &serial,
-    int tightenings, const std::function<bool(int i, QElapsedTimer &timer)> &produce,
+    int tightenings, const std::function<bool(int i, QElapsedTimer &timer, CommittedEvents &events)> &produce,
     const std::function<void(int i, double ms, double commitMs)> &afterRow = {})
 {
     Row row { rowName, {}, {} };
@@ -909,7 +927,7 @@ Row resultsToRows(HeadlessStation &station, const QString &rowName, const QStrin
             if (rows < 0)
                 break;
             QElapsedTimer timer;
-            if (!produce(i, timer))
+            if (!produce(i, timer, events))
                 break;
             const double ms = events.msUntilAbove(rows, timer, StationTest::c_eventuallyMs);
             if (ms < 0)
@@ -927,6 +945,9 @@ Row resultsToRows(HeadlessStation &station, const QString &rowName, const QStrin
     station.destroySequencer(sequencer);
     return row;
 }
+
+//! How long the run's database must have been left alone before a result is made.
+constexpr int c_quietMs = 20;
 
 const QString c_polledResult = QStringLiteral("end to end: controller result to its row in the database");
 const QString c_pollPeriod = QStringLiteral("the station's poll period of the result block, measured");
@@ -955,11 +976,12 @@ QList<Row> endToEnd(HeadlessStation &station, QuendoController &controller, int 
     int readsBefore = 0;
     int periodsLeftOut = 0;
     Row results = resultsToRows(station, c_polledResult, QStringLiteral("BENCH"), QStringLiteral("SN0001"), tightenings,
-        [&](int i, QElapsedTimer &timer) {
+        [&](int i, QElapsedTimer &timer, CommittedEvents &events) {
             // The station frees the screwdriver for each action, then reads results every 100 ms.
             int next = -1;
             if (!StationTest::waitUntil([&] { return (next = controller.readyToTighten(seen)) >= 0; },
-                    StationTest::c_eventuallyMs))
+                    StationTest::c_eventuallyMs)
+                || !events.waitUntilQuiet(c_quietMs, StationTest::c_eventuallyMs))
                 return false;
             seen = next;
             readBeforeNs = controller.lastEventBlockReadNs();
@@ -1070,7 +1092,7 @@ QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolC
         { &commitRow, [&](double &ms) { return commits.sample(ms); } } };
     const Row pushed = resultsToRows(station, c_pushedResult, QStringLiteral("PUSH"), QStringLiteral("SN0002"),
         tightenings,
-        [&](int i, QElapsedTimer &timer) {
+        [&](int i, QElapsedTimer &timer, CommittedEvents &events) {
             // Each action enables the tool (MID 0043), listens to the
             // results (0060 without a 0063 after it) and, once enabled, reads
             // its parameter set (0012): the tool's start is over then.
@@ -1084,6 +1106,8 @@ QList<Row> openProtocolPush(HeadlessStation &station, StationTest::OpenProtocolC
             // An operator tightens a moment after the tool is free, not
             // while the station still hears the answers of its start.
             spinUntil([] { return false; }, c_pushedTriggerDelayMs, 1);
+            if (!events.waitUntilQuiet(c_quietMs, StationTest::c_eventuallyMs))
+                return false;
             // Each result with a tightening id of its own, as a controller numbers them.
             QByteArray result = StationTest::OpenProtocolController::lastResultFixture();
             result.replace(result.size() - 10, 10, QByteArray::number(12345 + i).rightJustified(10, '0'));
