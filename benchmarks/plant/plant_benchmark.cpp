@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTextStream>
 
 #include <cmath>
@@ -63,6 +64,15 @@ void printResult(const PlantRun::Options &options, const PlantRun::Result &resul
     Bench::printComparisons({ { QStringLiteral("result to plant, p99 / (poll period %1 ms + 50 ms), start burst and outage apart")
                                     .arg(c_pollPeriodMs),
         Bench::p99({ QString(), steady, QString() }), c_pollPeriodMs + 50.0, QStringLiteral("<= 1") } });
+    out << "\n";
+    // The steady results' tail over the run, by 20 s: where the slow ones fall.
+    QMap<int, QVector<double>> windows;
+    for (int i = 0; i < steady.size(); ++i)
+        windows[int(result.steadySeconds.value(i) / 20)].append(steady.at(i));
+    out << "result to plant by 20 s of the run (from s: n, median, max ms):";
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it)
+        out << " " << it.key() * 20 << ": " << it.value().size() << ", " << number(percentile(it.value(), 0.5)) << ", "
+            << number(percentile(it.value(), 1.0)) << ";";
     out << "\n";
     out << "station resident memory " << number(result.stationResidentKiB / 1024.0, 0)
         << " MiB (shared libraries counted in every station)\n";

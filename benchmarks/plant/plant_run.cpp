@@ -377,6 +377,7 @@ PlantRun::Result PlantRun::run()
             result.burstLatenciesMs.append(latency.ms);
         } else {
             result.steadyLatenciesMs.append(latency.ms);
+            result.steadySeconds.append(double(latency.tightenedNs - m_runStartNs) / 1e9);
             steady.append(latency);
         }
     }

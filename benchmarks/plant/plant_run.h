@@ -72,6 +72,8 @@ public:
         QVector<double> steadyLatenciesMs;
         QVector<double> outageLatenciesMs;
         QVector<double> burstLatenciesMs;
+        //! When each steady result was tightened, in seconds since the timed run began, beside steadyLatenciesMs.
+        QVector<double> steadySeconds;
         //! The slowest results outside the outage, one line each: station, tightening, when, how long.
         QStringList slowest;
         //! Messages in the stations' offline queues just before the broker came back.
