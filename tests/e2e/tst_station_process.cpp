@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -433,6 +434,15 @@ QString payloadText(const MosquittoSubscriber::Message &message)
     return QString::fromUtf8(message.payload);
 }
 
+//! Whether \a subscriber received a message on a topic ending in \a topicEnd whose payload holds \a text.
+bool received(const MosquittoSubscriber &subscriber, const QString &topicEnd, const QString &text = QString())
+{
+    const QList<MosquittoSubscriber::Message> messages = subscriber.messages();
+    return std::any_of(messages.cbegin(), messages.cend(), [&](const MosquittoSubscriber::Message &message) {
+        return message.topic.endsWith(topicEnd) && payloadText(message).contains(text);
+    });
+}
+
 //! The payload of the last message \a subscriber received on a topic ending in \a topicEnd; empty without one.
 QJsonObject lastPayload(const MosquittoSubscriber &subscriber, const QString &topicEnd)
 {
@@ -516,6 +526,7 @@ private slots:
     void remoteStartsRunWithNobodyAtTheScreen();
     void aRestartAskedFromAfarNeverEndsARun();
     void userChangesReachSyslogWithTheNewUser();
+    void theHeadersQuitTellsThePlantAndTheSecurityLog();
     void anOrderedStopEndsWhateverTheNetworkDoes_data();
     void anOrderedStopEndsWhateverTheNetworkDoes();
     void aReportsFolderThatDoesNotAnswerLeavesTheWindowFree();
@@ -681,12 +692,7 @@ void TestStationProcess::productionDayThroughTheWindow()
     QVERIFY2(symbols.contains(QStringLiteral("QR-Code:") + serial), qPrintable(symbols.join(QLatin1Char(' '))));
 
     // The production events of the run, on the station's own topics.
-    QVERIFY2(waitUntil([&] {
-        for (const MosquittoSubscriber::Message &message : events.messages())
-            if (message.topic.endsWith(QLatin1String("/STATUS/SEQUENCE")) && payloadText(message).contains(QStringLiteral("DONE")))
-                return true;
-        return false;
-    }),
+    QVERIFY2(waitUntil([&] { return received(events, QStringLiteral("/STATUS/SEQUENCE"), QStringLiteral("DONE")); }),
         qPrintable(events.output()));
     bool serialSeen = false;
     for (const MosquittoSubscriber::Message &message : events.messages()) {
@@ -1311,6 +1317,48 @@ void TestStationProcess::userChangesReachSyslogWithTheNewUser()
     QCOMPARE(nobody.value(QStringLiteral("group")).toString(), QString());
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+// A supervisor quits the program from the header's power choice, leaving
+// the machine running: the plant reads the station shutting down, the
+// security log holds the quit once, and the program ends well.
+void TestStationProcess::theHeadersQuitTellsThePlantAndTheSecurityLog()
+{
+    Station station(QStringLiteral("ST-08"));
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    MosquittoSubscriber plant(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+    QVERIFY(station.program.start());
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber), qPrintable(window.lastError()));
+    QVERIFY2(waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM")); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(plant.output()));
+
+    QVERIFY2(window.click(QStringLiteral("powerButton"), QStringLiteral("topHeader")), qPrintable(window.lastError()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("powerPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("choiceButton1"), QStringLiteral("powerPopupContent"),
+                 QStringLiteral("title"), QStringLiteral("TopHeader_Quit_the_program")),
+        qPrintable(window.lastError()));
+    // The program may be gone before it answers the click.
+    const bool clicked = window.click(QStringLiteral("choiceButton1"), QStringLiteral("powerPopupContent"));
+    const QString clickError = window.lastError();
+    QVERIFY2(station.program.output().waitForEnd(2 * StationTest::c_eventuallyMs),
+        qPrintable((clicked ? QString() : clickError + QLatin1Char('\n')) + station.program.output().text()));
+    QVERIFY2(station.program.endedWell(), qPrintable(station.program.output().text()));
+
+    QVERIFY2(waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM"), QStringLiteral("SHUTTING_DOWN")); }),
+        qPrintable(plant.output()));
+
+    QString securityLog;
+    for (const QString &file : station.program.files())
+        if (file.endsWith(QLatin1String("/logs/security.log")))
+            securityLog = file;
+    QFile events(securityLog);
+    QVERIFY2(events.open(QIODevice::ReadOnly), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    const QByteArray written = events.readAll();
+    QCOMPARE(written.count("Quit application"), 1);
+    QVERIFY2(written.contains("APPLICATION"), written.constData());
 }
 
 void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes_data()
