@@ -6496,5 +6496,25 @@
         <source>The API server cannot serve on these settings: %1</source>
         <translation>Le serveur API ne peut pas servir avec ces réglages : %1</translation>
     </message>
+    <message id="ConfigurationPrinter_file_printed">
+        <source>The file %1 has been printed on printer %2</source>
+        <translation>Le fichier %1 a été imprimé sur l&apos;imprimante %2</translation>
+    </message>
+    <message id="ConfigurationPrinter_file_not_printed">
+        <source>The file %1 was not printed</source>
+        <translation>Le fichier %1 n&apos;a pas été imprimé</translation>
+    </message>
+    <message id="ConfigurationPrinter_file_waiting">
+        <source>The file %1 is waiting at printer %2</source>
+        <translation>Le fichier %1 est en attente sur l&apos;imprimante %2</translation>
+    </message>
+    <message id="PDFGenerator_paper_copy_not_printed">
+        <source>The paper copy of the report of %1 was not printed</source>
+        <translation>La copie papier du rapport de %1 n&apos;a pas été imprimée</translation>
+    </message>
+    <message id="PDFGenerator_paper_copy_waiting">
+        <source>The paper copy of the report of %1 is waiting at printer %2</source>
+        <translation>La copie papier du rapport de %1 est en attente sur l&apos;imprimante %2</translation>
+    </message>
 </context>
 </TS>
