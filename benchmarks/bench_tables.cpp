@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace Bench {
 
@@ -35,7 +36,7 @@ void printTable(const QList<Row> &rows)
                    .arg(row.name, -62)
                    .arg(row.milliseconds.size(), 5)
                    .arg(cell(percentile(row.milliseconds, 0.5)), 11)
-                   .arg(cell(percentile(row.milliseconds, 0.99)), 11)
+                   .arg(cell(p99(row)), 11)
                    .arg(row.note);
     }
     out.flush();
@@ -64,9 +65,40 @@ double median(const Row &row)
     return percentile(row.milliseconds, 0.5);
 }
 
+double mean(const Row &row)
+{
+    if (row.milliseconds.isEmpty())
+        return std::nan("");
+    return std::accumulate(row.milliseconds.cbegin(), row.milliseconds.cend(), 0.0) / row.milliseconds.size();
+}
+
 double p99(const Row &row)
 {
-    return percentile(row.milliseconds, 0.99);
+    return row.milliseconds.size() < c_p99Samples ? std::nan("") : percentile(row.milliseconds, 0.99);
+}
+
+void interleave(const QList<Sampler> &samplers, int rounds)
+{
+    QVector<bool> stopped(samplers.size(), false);
+    for (int round = 0; round < rounds; ++round) {
+        bool any = false;
+        for (int i = 0; i < samplers.size(); ++i) {
+            if (stopped.at(i))
+                continue;
+            double ms = 0;
+            if (samplers.at(i).take(ms)) {
+                samplers.at(i).row->milliseconds.append(ms);
+                any = true;
+                continue;
+            }
+            stopped[i] = true;
+            Row &row = *samplers.at(i).row;
+            if (row.note.isEmpty())
+                row.note = QStringLiteral("stopped after %1 of %2").arg(row.milliseconds.size()).arg(rounds);
+        }
+        if (!any)
+            return;
+    }
 }
 
 } // namespace Bench

@@ -12,6 +12,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QMap>
 #include <QTextStream>
 
 #include <cmath>
@@ -21,6 +22,9 @@ using Bench::percentile;
 using PlantBenchmark::PlantRun;
 
 namespace {
+
+//! The stations' Quendo devices read their controllers' result block this often.
+constexpr int c_pollPeriodMs = 100;
 
 QString number(double value, int decimals = 1)
 {
@@ -33,13 +37,19 @@ void printResult(const PlantRun::Options &options, const PlantRun::Result &resul
     const PlantBenchmark::ProductionLedger::Figures &figures = result.figures;
     const QVector<double> &steady = result.steadyLatenciesMs;
     out << "\n| stations | s | products | events | QoS 1 copies | lost | duplicated | out of order | results missing"
-           " | result to plant median ms | p99 ms | max ms | held by the outage: n, max ms | queued at return"
-           " | broker % core | broker MiB | station % core (mean, max) | station MiB | benchmark % core | load |\n";
-    out << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           " | result to plant median ms | p99 ms | max ms | start burst: n, p99, max ms | held by the outage: n, max ms"
+           " | queued at return | broker % core | broker MiB | station % core (mean, max) | station private, PSS MiB"
+           " | benchmark % core | load |\n";
+    out << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     out << "| " << options.stations << " | " << number(result.seconds, 0) << " | " << figures.products << " | "
         << figures.events << " | " << figures.copies << " | " << figures.lost << " | " << figures.duplicated << " | "
         << figures.outOfOrder << " | " << figures.resultsMissing << " | " << number(percentile(steady, 0.5)) << " | "
-        << number(percentile(steady, 0.99)) << " | " << number(percentile(steady, 1.0)) << " | "
+        << number(Bench::p99({ QString(), steady, QString() })) << " | " << number(percentile(steady, 1.0)) << " | "
+        << QStringLiteral("%1, %2, %3")
+               .arg(result.burstLatenciesMs.size())
+               .arg(number(Bench::p99({ QString(), result.burstLatenciesMs, QString() })))
+               .arg(number(percentile(result.burstLatenciesMs, 1.0)))
+        << " | "
         << (options.brokerRestart ? QStringLiteral("%1, %2")
                                         .arg(result.outageLatenciesMs.size())
                                         .arg(number(percentile(result.outageLatenciesMs, 1.0), 0))
@@ -47,8 +57,25 @@ void printResult(const PlantRun::Options &options, const PlantRun::Result &resul
         << " | " << (result.queuedAtReturn < 0 ? QStringLiteral("-") : QString::number(result.queuedAtReturn)) << " | "
         << number(result.brokerCorePercent, 2) << " | " << number(result.brokerResidentKiB / 1024.0) << " | "
         << number(result.stationCorePercent) << ", " << number(result.stationCorePercentMax) << " | "
-        << number(result.stationResidentKiB / 1024.0, 0) << " | " << number(result.benchmarkCorePercent) << " | "
-        << number(result.loadAverage) << " |\n\n";
+        << number(result.stationPrivateKiB / 1024.0, 0) << ", " << number(result.stationProportionalKiB / 1024.0, 0)
+        << " | " << number(result.benchmarkCorePercent) << " | " << number(result.loadAverage) << " |\n";
+    out.flush();
+    // The device reads its controller every 100 ms: a result waits up to one period for its read.
+    Bench::printComparisons({ { QStringLiteral("result to plant, p99 / (poll period %1 ms + 50 ms), start burst and outage apart")
+                                    .arg(c_pollPeriodMs),
+        Bench::p99({ QString(), steady, QString() }), c_pollPeriodMs + 50.0, QStringLiteral("<= 1") } });
+    out << "\n";
+    // The steady results' tail over the run, by 20 s: where the slow ones fall.
+    QMap<int, QVector<double>> windows;
+    for (int i = 0; i < steady.size(); ++i)
+        windows[int(result.steadySeconds.value(i) / 20)].append(steady.at(i));
+    out << "result to plant by 20 s of the run (from s: n, median, max ms):";
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it)
+        out << " " << it.key() * 20 << ": " << it.value().size() << ", " << number(percentile(it.value(), 0.5)) << ", "
+            << number(percentile(it.value(), 1.0)) << ";";
+    out << "\n";
+    out << "station resident memory " << number(result.stationResidentKiB / 1024.0, 0)
+        << " MiB (shared libraries counted in every station)\n";
     out << "tightenings " << figures.tightenings << ", products complete " << figures.completeProducts << " of "
         << figures.products << ", messages read " << figures.messages << ", expected " << figures.expectedEvents
         << "\n";
@@ -75,6 +102,8 @@ int intOption(const QCommandLineParser &parser, const QString &name, int fallbac
 
 int main(int argc, char *argv[])
 {
+    // No window is shown: the benchmark runs where there is no display, as the stations do.
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QGuiApplication application(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 
 #include <unistd.h>
 
@@ -302,6 +303,8 @@ PlantRun::Result PlantRun::run()
     // What the run cost, taken before the products under way end.
     double sum = 0;
     qint64 resident = 0;
+    qint64 privateKiB = 0;
+    qint64 proportional = 0;
     int measured = 0;
     for (size_t i = 0; i < m_plants.size(); ++i) {
         const ProcessUsage now = ProcessUsage::of(m_plants.at(i).station->processId());
@@ -311,11 +314,15 @@ PlantRun::Result PlantRun::run()
         sum += percent;
         result.stationCorePercentMax = qMax(result.stationCorePercentMax, percent);
         resident += now.residentKiB;
+        privateKiB += now.privateKiB;
+        proportional += now.proportionalKiB;
         ++measured;
     }
     if (measured > 0) {
         result.stationCorePercent = sum / measured;
         result.stationResidentKiB = resident / measured;
+        result.stationPrivateKiB = privateKiB / measured;
+        result.stationProportionalKiB = proportional / measured;
     }
     const ProcessUsage brokerNow = ProcessUsage::of(m_broker.processId());
     result.brokerResidentKiB = brokerNow.residentKiB;
@@ -352,13 +359,27 @@ PlantRun::Result PlantRun::run()
     result.faults += m_ledger->faults();
     if (result.figures.products == 0)
         result.faults.append(QStringLiteral("no product was made"));
+    // Each station's first product: every station starts at once, and so do their first results.
+    QMap<int, QVector<qint64>> firstResults;
+    for (const ProductionLedger::Latency &latency : result.figures.latencies)
+        firstResults[latency.station].append(latency.tightenedNs);
+    for (QVector<qint64> &moments : firstResults) {
+        std::sort(moments.begin(), moments.end());
+        moments.resize(qMin(int(moments.size()), m_options.screws));
+    }
     QVector<ProductionLedger::Latency> steady;
     for (const ProductionLedger::Latency &latency : result.figures.latencies) {
         const bool held = m_brokerStoppedNs != 0 && latency.tightenedNs >= m_brokerStoppedNs - c_secondNs
             && latency.tightenedNs <= m_brokerBackNs + c_outageTailNs;
-        (held ? result.outageLatenciesMs : result.steadyLatenciesMs).append(latency.ms);
-        if (!held)
+        if (held) {
+            result.outageLatenciesMs.append(latency.ms);
+        } else if (firstResults.value(latency.station).contains(latency.tightenedNs)) {
+            result.burstLatenciesMs.append(latency.ms);
+        } else {
+            result.steadyLatenciesMs.append(latency.ms);
+            result.steadySeconds.append(double(latency.tightenedNs - m_runStartNs) / 1e9);
             steady.append(latency);
+        }
     }
     std::sort(steady.begin(), steady.end(),
         [](const ProductionLedger::Latency &a, const ProductionLedger::Latency &b) { return a.ms > b.ms; });

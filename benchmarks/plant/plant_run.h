@@ -63,9 +63,17 @@ public:
         ProductionLedger::Figures figures;
         QStringList faults;
         double seconds = 0;
-        //! Results held by the outage: tightened from the broker's stop until 10 s after its return.
+        /*!
+         * From each tightening to the plant's reading of its action's data:
+         * the results held by the outage (tightened from the broker's stop
+         * until 10 s after its return), the start burst (each station's
+         * first product, all stations starting at once) and the others.
+         */
         QVector<double> steadyLatenciesMs;
         QVector<double> outageLatenciesMs;
+        QVector<double> burstLatenciesMs;
+        //! When each steady result was tightened, in seconds since the timed run began, beside steadyLatenciesMs.
+        QVector<double> steadySeconds;
         //! The slowest results outside the outage, one line each: station, tightening, when, how long.
         QStringList slowest;
         //! Messages in the stations' offline queues just before the broker came back.
@@ -75,6 +83,8 @@ public:
         double stationCorePercent = 0; //!< mean of the stations
         double stationCorePercentMax = 0;
         qint64 stationResidentKiB = 0; //!< mean of the stations
+        qint64 stationPrivateKiB = 0; //!< mean of the stations
+        qint64 stationProportionalKiB = 0; //!< mean of the stations
         double benchmarkCorePercent = 0;
         double loadAverage = 0; //!< the machine's, over the last minute, at the end of the timed run
     };

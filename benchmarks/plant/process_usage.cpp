@@ -37,9 +37,18 @@ ProcessUsage ProcessUsage::of(qint64 pid)
     if (fields.size() < 13)
         return usage;
     usage.cpuTicks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    const auto kib = [](const QByteArray &line) {
+        return line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong();
+    };
     for (const QByteArray &line : procFile(pid, "status").split('\n')) {
         if (line.startsWith("VmRSS:"))
-            usage.residentKiB = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+            usage.residentKiB = kib(line);
+    }
+    for (const QByteArray &line : procFile(pid, "smaps_rollup").split('\n')) {
+        if (line.startsWith("Pss:"))
+            usage.proportionalKiB = kib(line);
+        else if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            usage.privateKiB += kib(line);
     }
     usage.valid = true;
     return usage;

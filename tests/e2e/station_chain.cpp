@@ -175,6 +175,12 @@ bool &withoutReportTemplate()
     return without;
 }
 
+QString &reportPrinter()
+{
+    static QString printer;
+    return printer;
+}
+
 //! Makes \a sequence a new validated project \a id / \a name in \a sequencesPath, the run report template copied into \a templatesPath.
 bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, const QString &templatesPath,
     const QString &id, const QString &name)
@@ -203,6 +209,8 @@ bool startValidatedSequence(Sequence &sequence, const QString &sequencesPath, co
     sequence.setStatus(QStringLiteral("V"));
     if (!templateName.isEmpty())
         sequence.setReportTemplate(templateName);
+    if (!reportPrinter().isEmpty())
+        sequence.setPrinterName(reportPrinter());
     return true;
 }
 
@@ -281,6 +289,11 @@ void setReportTemplateSource(const QString &sourcePath)
 void setWithoutReportTemplate(bool without)
 {
     withoutReportTemplate() = without;
+}
+
+void setReportPrinter(const QString &printerName)
+{
+    reportPrinter() = printerName;
 }
 
 QString saveGuidedTighteningSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,

@@ -110,6 +110,12 @@ void setReportTemplateSource(const QString &sourcePath);
  * goes back to the template of setReportTemplateSource().
  */
 void setWithoutReportTemplate(bool without);
+/*!
+ * The printer that the sequences saved from now on name for the paper
+ * copy of their runs' reports (a print queue of the print system); none
+ * when empty, the default.
+ */
+void setReportPrinter(const QString &printerName);
 
 //! A tool beside the step's main tool that guides the operator, in the step's role \a role ("positioning", "bitSocket"), on its own device and driver.
 struct GuidanceTool

@@ -20,6 +20,7 @@
 #include "unanswering_network.h"
 
 #include <test_support/barcode_decoding.h>
+#include <test_support/cups/cups_server.h>
 #include <test_support/free_ports.h>
 #include <test_support/sanitizer_build.h>
 #include <test_support/test_slowdown.h>
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -247,6 +249,7 @@ struct Station
             setup.chains.append(gpioChain());
         }
         setup.brokerPort = brokerPort;
+        setup.shippedData = shippedData;
         setup.rootTopic = rootTopic();
         setup.mqttSenders = mqttSenders;
         setup.syslogPort = syslogPort;
@@ -316,6 +319,24 @@ struct Station
 
     //! Scans \a serial on the scanner; the station takes it into the focused field.
     bool scan(const QString &serial) { return scanner.write(serial.toUtf8() + "\r\n"); }
+
+    /*!
+     * Scans \a serial for the next product of \a sequenceId on the
+     * selection panel the last run left, choosing the sequence again where
+     * the panel closed.
+     */
+    bool scanNextProduct(const QString &sequenceId, const QString &serial)
+    {
+        StationTest::WindowDriver &window = program.window();
+        if (!window.waitForProperty(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"),
+                QStringLiteral("activeFocus"), true, 3000)
+            && !program.chooseSequence(sequenceId)) {
+            qWarning().noquote() << "sequence choice:" << window.lastError();
+            return false;
+        }
+        requestsSeen = controller.peer().requests().size();
+        return scan(serial);
+    }
 
     //! Waits until the station freed the screwdriver on \a program, then tightens; the new counter, -1 on failure.
     int tightenWhenFreed(int program, const QuendoController::Tightening &result)
@@ -388,6 +409,8 @@ struct Station
     QString syslogHost;
     //! Whether the syslog lines go over TCP.
     bool syslogOverTcp = false;
+    //! Whether the station reads what the build ships (its texts in English).
+    bool shippedData = false;
     //! The plant systems whose MQTT commands the station runs.
     QStringList mqttSenders;
     QuendoController controller;
@@ -431,6 +454,15 @@ QJsonObject waitForRecords(const std::function<QString()> &database, const std::
 QString payloadText(const MosquittoSubscriber::Message &message)
 {
     return QString::fromUtf8(message.payload);
+}
+
+//! Whether \a subscriber received a message on a topic ending in \a topicEnd whose payload holds \a text.
+bool received(const MosquittoSubscriber &subscriber, const QString &topicEnd, const QString &text = QString())
+{
+    const QList<MosquittoSubscriber::Message> messages = subscriber.messages();
+    return std::any_of(messages.cbegin(), messages.cend(), [&](const MosquittoSubscriber::Message &message) {
+        return message.topic.endsWith(topicEnd) && payloadText(message).contains(text);
+    });
 }
 
 //! The payload of the last message \a subscriber received on a topic ending in \a topicEnd; empty without one.
@@ -510,12 +542,14 @@ private slots:
     void aStationStoppedDuringARunLeavesNoToolFree();
     void threeStationsOnOneBroker();
     void aRunWithoutReportNamesNone();
+    void aFrozenPrintServerHoldsNoRunAtItsEnd();
     void runEventsOutliveABrokerRestart();
     void aStationStoppedAtItsRunsEndFinishesItsOutputs_data();
     void aStationStoppedAtItsRunsEndFinishesItsOutputs();
     void remoteStartsRunWithNobodyAtTheScreen();
     void aRestartAskedFromAfarNeverEndsARun();
     void userChangesReachSyslogWithTheNewUser();
+    void theHeadersQuitTellsThePlantAndTheSecurityLog();
     void anOrderedStopEndsWhateverTheNetworkDoes_data();
     void anOrderedStopEndsWhateverTheNetworkDoes();
     void aReportsFolderThatDoesNotAnswerLeavesTheWindowFree();
@@ -681,12 +715,7 @@ void TestStationProcess::productionDayThroughTheWindow()
     QVERIFY2(symbols.contains(QStringLiteral("QR-Code:") + serial), qPrintable(symbols.join(QLatin1Char(' '))));
 
     // The production events of the run, on the station's own topics.
-    QVERIFY2(waitUntil([&] {
-        for (const MosquittoSubscriber::Message &message : events.messages())
-            if (message.topic.endsWith(QLatin1String("/STATUS/SEQUENCE")) && payloadText(message).contains(QStringLiteral("DONE")))
-                return true;
-        return false;
-    }),
+    QVERIFY2(waitUntil([&] { return received(events, QStringLiteral("/STATUS/SEQUENCE"), QStringLiteral("DONE")); }),
         qPrintable(events.output()));
     bool serialSeen = false;
     for (const MosquittoSubscriber::Message &message : events.messages()) {
@@ -738,11 +767,7 @@ void TestStationProcess::killedStationContinuesTheRun()
 
     // The second product: its first screw is recorded, then the power goes.
     StationTest::WindowDriver &window = station.program.window();
-    if (!window.waitForProperty(QStringLiteral("serialField"), QStringLiteral("SelectSequencePanel"),
-            QStringLiteral("activeFocus"), true, 3000))
-        QVERIFY2(station.program.chooseSequence(sequenceId), qPrintable(window.lastError()));
-    station.requestsSeen = station.controller.peer().requests().size();
-    QVERIFY(station.scan(second));
+    QVERIFY(station.scanNextProduct(sequenceId, second));
     QVERIFY(station.tightenWhenFreed(1, { 10.31, 170, true, 0 }) > 0);
     const auto secondRun = [&] { return station.runDatabase(second, sequenceId); };
     const auto oneResult = [](const QJsonObject &contents) {
@@ -946,6 +971,75 @@ void TestStationProcess::aRunWithoutReportNamesNone()
     QCOMPARE(check.value(QStringLiteral("fileName")).toString(), QString());
     QCOMPARE(check.value(QStringLiteral("filePath")).toString(), QString());
 
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+// The print server that takes the paper copies of the reports freezes
+// (SIGSTOP) while a run ends: the run closes with its database, CSV file
+// and report whole, and the next product's run is under way, all while the
+// server is still frozen; then the operator reads that the copy did not
+// print, and the log keeps the command's own words.
+void TestStationProcess::aFrozenPrintServerHoldsNoRunAtItsEnd()
+{
+    const QString unavailable = StationTest::CupsServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    StationTest::CupsServer cups;
+    QVERIFY2(cups.start(), qPrintable(cups.errorString()));
+    QVERIFY2(cups.addPdfQueue(QStringLiteral("Office")), qPrintable(cups.errorString()));
+
+    Station station(QStringLiteral("ST-09"));
+    station.shippedData = true;
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    station.program.setEnvironment(QStringLiteral("CUPS_SERVER"), cups.serverAddress());
+    // Long enough that both runs are well under way within it, on a loaded machine too.
+    station.program.setTimings({ { "report.paperCopy.call", 15000 } });
+    StationTest::setReportPrinter(QStringLiteral("Office"));
+    const QString baseName = station.saveSequence(QStringLiteral("E2E9"), { 1 }, false);
+    StationTest::setReportPrinter(QString());
+    QVERIFY(!baseName.isEmpty());
+    const QString sequenceId = QStringLiteral("E2E9");
+    const QString first = QStringLiteral("E2E-P-0901");
+    const QString second = QStringLiteral("E2E-P-0902");
+    const QString copyFailed = QStringLiteral("CRITICAL: The paper copy of the report of %1 was not printed: "
+                                              "The print system does not answer").arg(first);
+
+    QVERIFY(station.program.start());
+    QVERIFY(launchThroughTheWindow(station, sequenceId, first));
+    QVERIFY(cups.freeze());
+    QVERIFY(station.tightenWhenFreed(1, { 10.5, 150, true, 0 }) > 0);
+
+    // The run closes with its outputs whole.
+    const auto firstClosed = [&] { return station.runDatabase(first, sequenceId, QStringLiteral("O")); };
+    const auto oneResult = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 1;
+    };
+    const QJsonObject firstRun = waitForRecords(firstClosed, oneResult);
+    QCOMPARE(firstRun.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
+    QString report;
+    QString csv;
+    QVERIFY2(waitUntil([&] {
+        report = firstMatching(station.program.files(), first + QStringLiteral("*.pdf"));
+        csv = firstMatching(station.program.files(), first + QStringLiteral("*.csv"));
+        return !report.isEmpty() && !csv.isEmpty();
+    }),
+        qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QVERIFY2(pdfText(report).contains(QStringLiteral("convertedTorque: 1050")), qPrintable(pdfText(report)));
+    QCOMPARE(csvRows(fileContents(csv)).size(), 1);
+
+    // The next product's run starts and frees the screwdriver, the server still frozen.
+    QVERIFY(station.scanNextProduct(sequenceId, second));
+    QVERIFY(station.tightenWhenFreed(1, { 10.7, 140, true, 0 }) > 0);
+    QVERIFY2(!station.program.output().contains(copyFailed), qPrintable(station.program.output().text()));
+
+    // Once the call's bound has passed, the operator is told, and the log keeps lp's own words.
+    QVERIFY2(station.program.output().waitFor(copyFailed, 15000 + 2 * StationTest::c_eventuallyMs),
+        qPrintable(station.program.output().text()));
+    QVERIFY2(station.program.output().contains(QStringLiteral("was not printed on printer Office : \"lp\"")),
+        qPrintable(station.program.output().text()));
+    QVERIFY(cups.thaw());
+    const auto secondClosed = [&] { return station.runDatabase(second, sequenceId, QStringLiteral("O")); };
+    QCOMPARE(waitForRecords(secondClosed, oneResult).value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
 }
 
@@ -1311,6 +1405,48 @@ void TestStationProcess::userChangesReachSyslogWithTheNewUser()
     QCOMPARE(nobody.value(QStringLiteral("group")).toString(), QString());
 
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
+// A supervisor quits the program from the header's power choice, leaving
+// the machine running: the plant reads the station shutting down, the
+// security log holds the quit once, and the program ends well.
+void TestStationProcess::theHeadersQuitTellsThePlantAndTheSecurityLog()
+{
+    Station station(QStringLiteral("ST-08"));
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    MosquittoSubscriber plant(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+    QVERIFY(station.program.start());
+    StationTest::WindowDriver &window = station.program.window();
+    QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber), qPrintable(window.lastError()));
+    QVERIFY2(waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM")); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(plant.output()));
+
+    QVERIFY2(window.click(QStringLiteral("powerButton"), QStringLiteral("topHeader")), qPrintable(window.lastError()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("powerPopup"), QString(), QStringLiteral("opened"), true),
+        qPrintable(window.lastError()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("choiceButton1"), QStringLiteral("powerPopupContent"),
+                 QStringLiteral("title"), QStringLiteral("TopHeader_Quit_the_program")),
+        qPrintable(window.lastError()));
+    // The program may be gone before it answers the click.
+    const bool clicked = window.click(QStringLiteral("choiceButton1"), QStringLiteral("powerPopupContent"));
+    const QString clickError = window.lastError();
+    QVERIFY2(station.program.output().waitForEnd(2 * StationTest::c_eventuallyMs),
+        qPrintable((clicked ? QString() : clickError + QLatin1Char('\n')) + station.program.output().text()));
+    QVERIFY2(station.program.endedWell(), qPrintable(station.program.output().text()));
+
+    QVERIFY2(waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM"), QStringLiteral("SHUTTING_DOWN")); }),
+        qPrintable(plant.output()));
+
+    QString securityLog;
+    for (const QString &file : station.program.files())
+        if (file.endsWith(QLatin1String("/logs/security.log")))
+            securityLog = file;
+    QFile events(securityLog);
+    QVERIFY2(events.open(QIODevice::ReadOnly), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    const QByteArray written = events.readAll();
+    QCOMPARE(written.count("Quit application"), 1);
+    QVERIFY2(written.contains("APPLICATION"), written.constData());
 }
 
 void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes_data()

@@ -25,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -168,7 +169,44 @@ bool UiAutomationChannel::listen(const QString &socketPath)
         return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &UiAutomationChannel::acceptConnections);
+    // The windows come later, with the QML engine: the first one exposed is followed.
+    qApp->installEventFilter(this);
     return true;
+}
+
+bool UiAutomationChannel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && !m_startWindow) {
+        if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
+            m_startWindow = window;
+            m_startFrames = connect(window, &QQuickWindow::frameSwapped, this,
+                [this, window] { noteStartFrame(window); }, Qt::DirectConnection);
+            qApp->removeEventFilter(this);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void UiAutomationChannel::noteStartFrame(QQuickWindow *window)
+{
+    // Signalled on the thread that renders, which is the GUI thread with
+    // the software back-end; the login panel is read there.
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (m_firstFrameNs == 0)
+        m_firstFrameNs = now;
+    const QObject *login = window->findChild<QObject *>(QStringLiteral("loginPopup"));
+    if (login && login->property("opened").toBool()) {
+        m_firstPageNs = now;
+        disconnect(m_startFrames);
+    }
+}
+
+QJsonObject UiAutomationChannel::start() const
+{
+    const auto moment = [](qint64 ns) { return ns == 0 ? QJsonValue() : QJsonValue(double(ns)); };
+    return success({ { QStringLiteral("firstFrame"), moment(m_firstFrameNs) },
+        { QStringLiteral("firstPage"), moment(m_firstPageNs) } });
 }
 
 void UiAutomationChannel::acceptConnections()
@@ -242,6 +280,8 @@ QJsonObject UiAutomationChannel::handle(const QByteArray &request)
         return unwatch(object);
     if (op == QLatin1String("frames"))
         return frames(object);
+    if (op == QLatin1String("start"))
+        return start();
     return refusal(QStringLiteral("unknown op"));
 }
 

@@ -52,6 +52,7 @@ class UiFrameProbe;
  * | "changes"  | "watch"             | "changes": [{"value", "changed", "drawn"}] since the last call (UiFrameProbe) |
  * | "unwatch"  | "watch"             | the watch is gone                                   |
  * | "frames"   | "record" (optional) | "frames": the main window's frames timed since the last call; "record" true or false starts or stops their recording |
+ * | "start"    |                     | "firstFrame": when the first Qt Quick window first swapped a frame; "firstPage": the first frame swapped with the login panel open on it (the start page drawn); either null until then |
  *
  * The main window is the first visible Qt Quick window. The frame count
  * lets a test tell a screen that has settled: two surveys with frames drawn
@@ -62,7 +63,10 @@ class UiFrameProbe;
  * (a result's verdict on an item) to the frame that shows it, and what
  * each frame costs. Their times are the machine's monotonic clock in
  * nanoseconds, which the test reads alike. Nothing is timed, and no
- * signal of a window is followed, until a watch or a recording is asked.
+ * signal of a window is followed, until a watch or a recording is asked,
+ * but for the program's first frames: from listen() on, the channel notes
+ * when the first window drew its first frame and when a frame first showed
+ * the login panel open, the time to the start page that "start" tells.
  *
  * A refusal is {"ok": false, "error": "<why>"}.
  */
@@ -106,6 +110,10 @@ private:
     QJsonObject changes(const QJsonObject &request);
     QJsonObject unwatch(const QJsonObject &request);
     QJsonObject frames(const QJsonObject &request);
+    QJsonObject start() const;
+    //! Follows the first Qt Quick window shown until a frame of it showed the start page.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void noteStartFrame(QQuickWindow *window);
     //! The probe, made at the first request that needs it.
     UiFrameProbe *probe();
     //! Counts the frames of every Qt Quick window, those shown since the last call too.
@@ -117,4 +125,9 @@ private:
     QList<QPointer<QQuickWindow>> m_followedWindows;
     quint64 m_frames = 0;
     UiFrameProbe *m_probe = nullptr;
+    //! The monotonic moments of the first frame and of the first frame showing the start page; 0 before.
+    qint64 m_firstFrameNs = 0;
+    qint64 m_firstPageNs = 0;
+    QPointer<QQuickWindow> m_startWindow;
+    QMetaObject::Connection m_startFrames;
 };

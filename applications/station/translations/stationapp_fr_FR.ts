@@ -6548,5 +6548,25 @@
         <source>No CA certificate of the clients is in %1: no client could be let in</source>
         <translation>Aucun certificat de CA des clients n&apos;est dans %1 : aucun client ne pourrait entrer</translation>
     </message>
+    <message id="ConfigurationPrinter_file_printed">
+        <source>The file %1 has been printed on printer %2</source>
+        <translation>Le fichier %1 a été imprimé sur l&apos;imprimante %2</translation>
+    </message>
+    <message id="ConfigurationPrinter_file_not_printed">
+        <source>The file %1 was not printed</source>
+        <translation>Le fichier %1 n&apos;a pas été imprimé</translation>
+    </message>
+    <message id="ConfigurationPrinter_file_waiting">
+        <source>The file %1 is waiting at printer %2</source>
+        <translation>Le fichier %1 est en attente sur l&apos;imprimante %2</translation>
+    </message>
+    <message id="PDFGenerator_paper_copy_not_printed">
+        <source>The paper copy of the report of %1 was not printed</source>
+        <translation>La copie papier du rapport de %1 n&apos;a pas été imprimée</translation>
+    </message>
+    <message id="PDFGenerator_paper_copy_waiting">
+        <source>The paper copy of the report of %1 is waiting at printer %2</source>
+        <translation>La copie papier du rapport de %1 est en attente sur l&apos;imprimante %2</translation>
+    </message>
 </context>
 </TS>

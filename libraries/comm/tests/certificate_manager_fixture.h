@@ -76,7 +76,7 @@ public:
             && writeFile(configPath(), QJsonDocument(config).toJson());
     }
 
-    //! Every file of the directory, hidden ones too, by path relative to it, with its bytes.
+    //! Every file of the directory, hidden ones too, by path relative to it, with its bytes; last good copies left out.
     QMap<QString, QByteArray> snapshot() const
     {
         QMap<QString, QByteArray> files;
@@ -84,8 +84,12 @@ public:
         const QStringList folders{m_dir.path(), customPath()};
         for (const QString &folder : folders) {
             const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-            for (const QFileInfo &entry : entries)
+            for (const QFileInfo &entry : entries) {
+                // The copy of a file kept as its last good version follows every good read of it.
+                if (entry.fileName().endsWith(QLatin1String(".last-good")))
+                    continue;
                 files.insert(root.relativeFilePath(entry.absoluteFilePath()), readFile(entry.absoluteFilePath()));
+            }
         }
         return files;
     }

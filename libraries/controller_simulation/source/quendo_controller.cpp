@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QVariantList>
 
+#include <chrono>
 #include <cstring>
 
 namespace ControllerSimulation {
@@ -298,8 +299,11 @@ void QuendoController::applyRequest(const QByteArray &request)
     const quint8 function = quint8(request.at(7));
     const int address = wordAt(request, 8);
     if (function == c_readHoldingRegisters && address <= c_eventRegister
-        && address + wordAt(request, 10) > c_eventRegister)
+        && address + wordAt(request, 10) > c_eventRegister) {
+        m_lastEventBlockReadNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch()).count();
         ++m_eventBlockReads;
+    }
     QList<Write> applied;
     if (function == c_writeSingleRegister) {
         applied.append({ address, wordAt(request, 10) });

@@ -43,15 +43,26 @@ class TestPlantInterfaceReferences : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void httpRoutes();
     void httpErrorCodes();
     void modbusStepTypeCodes();
     void modbusRegisterValues();
 
 private:
+    HttpApiTest::ServiceBench m_services;
     //! Holding registers 0 to 4 as libmodbus reads them; empty when the read failed.
     QList<quint16> readRegisters(LibmodbusClient &client);
 };
+
+void TestPlantInterfaceReferences::initTestCase()
+{
+    // The worker builds its route table with the server it serves them on:
+    // a plain one, since a station without TLS material of its own serves nothing.
+    QString error;
+    QVERIFY2(m_services.initialise(&error), qPrintable(error));
+    QVERIFY(m_services.resetToPlainServer() != 0);
+}
 
 void TestPlantInterfaceReferences::httpRoutes()
 {

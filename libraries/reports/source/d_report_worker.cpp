@@ -237,10 +237,9 @@ std::optional<DReportWorker::Outcome> DReportWorker::printPdfReport(
     // Each a single argument, whatever the printer name and path hold; the
     // job is titled with the run's serial, and a landscape report asks for
     // a landscape page, which fitting it to the paper would not keep.
-    QStringList arguments { QStringLiteral("-d"), printerName, QStringLiteral("-t"), jobTitleOf(path),
-        QStringLiteral("-o"), QStringLiteral("fit-to-page") };
-    if (firstPageIsLandscape(path))
-        arguments << QStringLiteral("-o") << QStringLiteral("orientation-requested=4");
+    QStringList arguments { QStringLiteral("-d"), printerName, QStringLiteral("-t"), DPrintSystem::reportJobTitle(path) };
+    for (const QString &option : DPrintSystem::documentOptions(firstPageIsLandscape(path)))
+        arguments << QStringLiteral("-o") << option;
     arguments << QStringLiteral("--") << path;
     const DPrintSystem printSystem(limits.callMs);
     if (!lp.start(c_printProgram, arguments)) {
@@ -334,8 +333,3 @@ bool DReportWorker::firstPageIsLandscape(const QString &path)
     return size.width() > size.height();
 }
 
-QString DReportWorker::jobTitleOf(const QString &path)
-{
-    const QString serial = QFileInfo(path).completeBaseName().section(QLatin1Char('_'), 0, 0);
-    return serial.isEmpty() ? QStringLiteral("report") : serial + QStringLiteral(" report");
-}

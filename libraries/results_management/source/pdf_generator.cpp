@@ -1,78 +1,22 @@
 #include <results_management/pdf_generator.h>
 
-#include <utilities/tools/d_stop_point.h>
+#include "report_paper_copy.h"
 
 #include <report_engine/report_data_manager.h>
 #include <report_engine/report_engine.h>
 
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/tools/d_stop_point.h>
 #include <utilities/ui/languages_management.h>
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QPrinter>
-#include <utilities/printing/d_print_system.h>
-
-#include <algorithm>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTemporaryFile>
 #include <QTimer>
-
-namespace {
-
-/*
- * Qt does not refuse a name the printing system does not know: it keeps the
- * printer it had (a PDF printer without file when there is no default
- * printer) or falls back to the default one, and calls that valid. A paper
- * copy must reach the printer asked for or none at all.
- */
-std::unique_ptr<QPrinter> makeStationPrinter(const QString &printerName)
-{
-    // The toolkit asks CUPS for its printers as a QPrinter is made, without
-    // a time-out: a print server that froze would hold this thread, and the
-    // run's results with it. The print system is asked first, bounded.
-    const DPrintSystem::Queues answer = DPrintSystem().queues();
-    const bool known = std::any_of(answer.queues.cbegin(), answer.queues.cend(),
-        [&printerName](const DPrintQueue &queue) { return queue.name == printerName; });
-    if (!answer.problem.isNone() || !known) {
-        D_PLAIN_LOG(warning) << "ERROR: printer" << printerName << "cannot be reached:"
-                             << qUtf8Printable(answer.problem.isNone() ? QStringLiteral("no such queue")
-                                                                       : answer.problem.commandText);
-        return nullptr;
-    }
-    auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-    printer->setPrinterName(printerName);
-    if (printer->outputFormat() != QPrinter::NativeFormat || printer->printerName() != printerName)
-        return nullptr;
-    return printer;
-}
-
-// Generators live on the results thread; the factory is installed from
-// another (a test's main thread), hence the lock.
-QMutex &printerFactoryMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-PDFGenerator::PrinterFactory &printerFactory()
-{
-    static PDFGenerator::PrinterFactory factory;
-    return factory;
-}
-
-std::unique_ptr<QPrinter> makePrinter(const QString &printerName)
-{
-    PDFGenerator::PrinterFactory factory;
-    {
-        QMutexLocker lock(&printerFactoryMutex());
-        factory = printerFactory();
-    }
-    return factory ? factory(printerName) : makeStationPrinter(printerName);
-}
-
-} // namespace
 
 PDFGenerator::PDFGenerator(QObject *parent)
     : DObject(parent)
@@ -94,12 +38,6 @@ PDFGenerator::PDFGenerator(QObject *parent)
 }
 
 PDFGenerator::~PDFGenerator() = default;
-
-void PDFGenerator::setPrinterFactory(PrinterFactory factory)
-{
-    QMutexLocker lock(&printerFactoryMutex());
-    printerFactory() = std::move(factory);
-}
 
 bool PDFGenerator::hasEngine() const
 {
@@ -169,23 +107,48 @@ bool PDFGenerator::generate(const QString &outputPath, const QString &printerNam
 
     // The report speaks the station's language, as its screens do, where the template has it.
     m_reportEngine->setReportLanguage(LanguagesManagement::getCurrentLanguageCode());
-    if (!printerName.isEmpty())
-        printOn(printerName);
     m_writingPdf = true;
     const bool written = m_reportEngine->printToPDF(outputPath);
     m_writingPdf = false;
+    if (!printerName.isEmpty())
+        sendPaperCopy(outputPath, written, printerName);
     return written;
 }
 
-void PDFGenerator::printOn(const QString &printerName)
+void PDFGenerator::sendPaperCopy(const QString &outputPath, bool written, const QString &printerName)
 {
-    const std::unique_ptr<QPrinter> printer = makePrinter(printerName);
-    if (!printer || !printer->isValid()) {
-        D_PLAIN_LOG(warning) << "ERROR: printer is not valid";
+    // The copy has a file of its own: the report's is appended to, copied
+    // and synchronised while the print system reads the copy, and it goes
+    // once the print system has it.
+    const QString folder = privateRuntimeFolder();
+    QTemporaryFile spool(QDir(folder.isEmpty() ? QDir::tempPath() : folder).filePath(QStringLiteral("report-copy-XXXXXX.pdf")));
+    spool.setAutoRemove(false);
+    if (!spool.open()) {
+        D_LOG(critical) << "ERROR: no paper copy of the report" << qUtf8Printable(outputPath)
+                        << ": its file cannot be made:" << qUtf8Printable(spool.errorString());
         return;
     }
-    // A paper copy that fails leaves the PDF to tell the outcome.
-    m_reportEngine->printReport(printer.get());
+    const QString spoolFile = spool.fileName();
+    // The same pages as the PDF; rendered anew for the paper alone when the PDF could not be written.
+    QString failure;
+    if (written) {
+        QFile report(outputPath);
+        if (!report.open(QIODevice::ReadOnly) || spool.write(report.readAll()) != report.size() || !spool.flush())
+            failure = report.errorString() + QLatin1Char(' ') + spool.errorString();
+        spool.close();
+    } else {
+        spool.close();
+        if (!m_reportEngine->printToPDF(spoolFile))
+            failure = m_reportEngine->lastError();
+    }
+    if (!failure.isEmpty()) {
+        D_LOG(critical) << "ERROR: no paper copy of the report" << qUtf8Printable(outputPath) << "for printer"
+                        << qUtf8Printable(printerName) << ":" << qUtf8Printable(failure);
+        QFile::remove(spoolFile);
+        return;
+    }
+    const bool landscape = m_reportEngine->pageLayout().orientation() == QPageLayout::Landscape;
+    ReportPaperCopy::send(spoolFile, outputPath, printerName, landscape);
 }
 
 bool PDFGenerator::isWatchdogRunning() const

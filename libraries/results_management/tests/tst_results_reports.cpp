@@ -6,7 +6,13 @@
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
 #include "sqlite_probe.h"
+#include <test_support/cups/cups_server.h>
+#include <test_support/environment_guard.h>
+#include <test_support/station_texts.h>
 
+#include <utilities/io/d_utilities_files.h>
+#include <utilities/kernel/station_timings.h>
+#include <utilities/printing/d_print_system.h>
 #include <utilities/processes/d_process_runner.h>
 #include <results_management/d_results_file_info.h>
 #include <results_management/d_results_manager.h>
@@ -22,8 +28,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -200,7 +206,7 @@ public:
     //! The run's files: the database in "save", its report in \a reportFolder.
     pDResultsFileInfo info(const QString &reportFolder) const
     {
-        return DResultsFileInfo::create({ { "serialNumber", "A1234" }, { "sequenceId", "SEQ7" },
+        return DResultsFileInfo::create({ { "serialNumber", serial }, { "sequenceId", "SEQ7" },
                                           { "sequenceVersion", 3 }, { "sequenceName", "frontdoor" },
                                           { "databasesDirectorySavePath", path("save") },
                                           { "databasesDirectoryLoadPath", path("load") },
@@ -278,6 +284,8 @@ public:
 
     //! The template recordRun() sets.
     QString templatePath = fixtureTemplate();
+    //! The serial number of the product the next recorded run is of.
+    QString serial = QStringLiteral("A1234");
     ScopedBusRelay relay;
     Sequencer sequencer;
     DResultsManager *manager = nullptr;
@@ -293,6 +301,36 @@ QVariantMap returnValues(const Reply &reply)
     return reply.data.value(QStringLiteral("returnValues")).toMap();
 }
 
+//! A cupsd of the test's own with the cups-pdf queue "Office", or why the test must skip.
+struct PrintServer : StationTest::ReachablePrintServer
+{
+    PrintServer()
+        : ReachablePrintServer({ QStringLiteral("Office") })
+    {
+    }
+};
+
+//! The paper copies' files still waiting in the private working folder.
+QStringList leftPaperCopies()
+{
+    return QDir(privateRuntimeFolder()).entryList({ QStringLiteral("report-copy-*") }, QDir::Files);
+}
+
+//! The template of the fixture laid out on a landscape page.
+QString landscapeTemplate(const QString &folder)
+{
+    QFile source(fixtureTemplate());
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray text = source.readAll();
+    text.replace("orientation=\"portrait\"", "orientation=\"landscape\"");
+    const QString path = QDir(folder).filePath(QStringLiteral("landscape_report.lrxml"));
+    QFile target(path);
+    if (!target.open(QIODevice::WriteOnly) || target.write(text) != text.size())
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestResultsReports : public QObject
@@ -300,8 +338,6 @@ class TestResultsReports : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { PDFGenerator::setPrinterFactory({}); }
-
     void reportOfARun();
     void reportInTheStationsLanguage_data();
     void reportInTheStationsLanguage();
@@ -316,6 +352,12 @@ private slots:
     void unusableReportFolder();
     void csvFailureStillMakesThePdfButNoMerge();
     void printing();
+    void paperCopyOfTheReport_data();
+    void paperCopyOfTheReport();
+    void paperCopyOfAReportThatCouldNotBeWritten();
+    void paperCopyThatDoesNotPrintIsSaid_data();
+    void paperCopyThatDoesNotPrintIsSaid();
+    void aFrozenPrintSystemHoldsNeitherTheOutputsNorTheNextRun();
     void withoutTemplateNoReport();
     void prepareBeforeTheFileExists();
 
@@ -573,28 +615,197 @@ void TestResultsReports::printing()
     const QString reports = station.path("reports");
     station.recordRun({ "P", "Q" }, reports);
 
-    // Without a print server every printer name is unknown.
-    LogCapture logs;
-    Reply reply = station.generate({ { "force_overwrite", true }, { "printerName", "no_such_printer" } });
-    QVERIFY(logs.contains("ERROR: printer is not valid"));
+    // Without a print server the copy goes nowhere; the report is made all the same.
+    StationTest::EnvironmentGuard nowhere("CUPS_SERVER", station.path("no-cupsd.sock").toUtf8());
+    LogCapture logs(true);
+    const Reply reply = station.generate({ { "force_overwrite", true }, { "printerName", "no_such_printer" } });
+    QCOMPARE(returnValues(reply).value("reportFinished").toBool(), true);
+    QVERIFY(pageTexts(QDir(reports).filePath(c_reportName)).join("").contains("Screw Q"));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("was not printed on printer no_such_printer"), StationTest::c_eventuallyMs);
+    QTRY_VERIFY_WITH_TIMEOUT(leftPaperCopies().isEmpty(), StationTest::c_eventuallyMs);
+}
+
+void TestResultsReports::paperCopyOfTheReport_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait report") << false;
+    QTest::newRow("landscape report") << true;
+}
+
+// The copy is the report's PDF, titled with the run's serial, fitted to the
+// paper and in the report's orientation; CUPS prints the same pages.
+void TestResultsReports::paperCopyOfTheReport()
+{
+    QFETCH(bool, landscape);
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+
+    Station station;
+    if (landscape) {
+        station.templatePath = landscapeTemplate(station.path(QString()));
+        QVERIFY(!station.templatePath.isEmpty());
+    }
+    const QString reports = station.path("reports");
+    station.recordRun({ "P", "Q", "R" }, reports);
+    LogCapture logs(true);
+    const Reply reply = station.generate({ { "force_overwrite", true }, { "printerName", "Office" } });
     QCOMPARE(returnValues(reply).value("reportFinished").toBool(), true);
 
-    // A printer that writes what it is given shows the paper copy.
-    const QString paper = station.path("paper.pdf");
-    QString askedFor;
-    PDFGenerator::setPrinterFactory([&](const QString &name) {
-        askedFor = name;
-        auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(paper);
-        return printer;
-    });
-    reply = station.generate({ { "force_overwrite", true }, { "printerName", "office" } });
-    QCOMPARE(returnValues(reply).value("reportFinished").toBool(), true);
-    QCOMPARE(askedFor, QStringLiteral("office"));
+    QTRY_VERIFY_WITH_TIMEOUT(!print.cups.printedFiles().isEmpty(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(print.cups.printedTitle(1), QStringLiteral("A1234 report"), StationTest::c_eventuallyMs);
+    const QStringList options = print.cups.jobOptions(1);
+    QVERIFY2(options.contains(QStringLiteral("fit-to-page")), qPrintable(options.join(' ')));
+    QCOMPARE(options.contains(QStringLiteral("orientation-requested=4")), landscape);
     const QStringList report = pageTexts(QDir(reports).filePath(c_reportName));
-    QCOMPARE(pageTexts(paper), report);
+    QVERIFY(report.join("").contains("Screw R"));
+    QCOMPARE(pageTexts(print.cups.receivedDocument(1)), report);
+    const QString size = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), { print.cups.receivedDocument(1) }).standardOutput);
+    QVERIFY2(size.contains(landscape ? QStringLiteral("842 x 595") : QStringLiteral("595 x 842")), qPrintable(size));
+
+    // The copy is followed to its print, and its file is gone once CUPS had it.
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("has printed on printer Office"), StationTest::c_eventuallyMs);
+    QVERIFY(!logs.contains("CRITICAL:"));
+    QVERIFY(leftPaperCopies().isEmpty());
+}
+
+// A copy in addition to the PDF, never instead of it: a report whose file
+// cannot be written (a folder stands in its place) still comes out on paper.
+void TestResultsReports::paperCopyOfAReportThatCouldNotBeWritten()
+{
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+
+    Station station;
+    const QString reports = station.path("reports");
+    QVERIFY(QDir(reports).mkpath(c_reportName));
+    station.recordRun({ "P", "Q" }, reports);
+    const Reply reply = station.generate({ { "force_overwrite", true }, { "printerName", "Office" } });
+    QCOMPARE(returnValues(reply).value("reportFinished").toBool(), false);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!print.cups.printedFiles().isEmpty(), StationTest::c_eventuallyMs);
+    QTRY_COMPARE_WITH_TIMEOUT(print.cups.printedTitle(1), QStringLiteral("A1234 report"), StationTest::c_eventuallyMs);
+    const QString paper = pageTexts(print.cups.receivedDocument(1)).join("");
+    QVERIFY2(paper.contains("Screw P") && paper.contains("Screw Q"), qPrintable(paper));
+    QVERIFY(QFileInfo(QDir(reports).filePath(c_reportName)).isDir());
+    QTRY_VERIFY_WITH_TIMEOUT(leftPaperCopies().isEmpty(), StationTest::c_eventuallyMs);
+}
+
+void TestResultsReports::paperCopyThatDoesNotPrintIsSaid_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("logged");
+
+    QTest::newRow("unknown printer")
+        << "Nowhere" << "The paper copy of the report of A1234 was not printed: The printer Nowhere is unknown to the print system"
+        << "ERROR: printer is not valid";
+    QTest::newRow("printer refusing jobs")
+        << "Closed" << "The paper copy of the report of A1234 was not printed: The printer Closed refuses jobs: no paper today"
+        << "not accepting jobs";
+    QTest::newRow("printer whose device does not answer")
+        << "Stuck" << "The paper copy of the report of A1234 is waiting at printer Stuck" << "not printed after";
+}
+
+// The operator reads on the message bar why the copy did not come out; the
+// log keeps what the print system said.
+void TestResultsReports::paperCopyThatDoesNotPrintIsSaid()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, said);
+    QFETCH(QString, logged);
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+    QVERIFY(print.cups.addPdfQueue(QStringLiteral("Closed")));
+    QVERIFY(print.cups.reject(QStringLiteral("Closed"), QStringLiteral("no paper today")));
+    QVERIFY(print.cups.addSilentQueue(QStringLiteral("Stuck")));
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    const StationTimings::Override shortWait { { "report.paperCopy.printedWithin", 1500 } };
+
+    Station station;
+    station.recordRun({ "P" }, station.path("reports"));
+    LogCapture logs(true);
+    const Reply reply = station.generate({ { "force_overwrite", true }, { "printerName", printer } });
+    QCOMPARE(returnValues(reply).value("reportFinished").toBool(), true);
+
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(said), StationTest::c_eventuallyMs);
+    const LogCapture::Line line = logs.linesContaining(said).constFirst();
+    QVERIFY2(line.message().startsWith(QStringLiteral("CRITICAL: ") + said), qPrintable(line.message()));
+    QCOMPARE(line.type, QtCriticalMsg);
+    QVERIFY2(logs.contains(logged), qPrintable(logged));
+    QTRY_VERIFY_WITH_TIMEOUT(leftPaperCopies().isEmpty(), StationTest::c_eventuallyMs);
+    // A copy waiting at its printer stays there, to print when the printer does.
+    if (printer == QLatin1String("Stuck")) {
+        QString jobs;
+        QVERIFY(print.cups.run(QStringLiteral("lpstat"), { QStringLiteral("-o"), printer }, &jobs));
+        QVERIFY2(jobs.contains(QStringLiteral("Stuck-1")), qPrintable(jobs));
+    }
+}
+
+// The print server freezes (SIGSTOP) before the run's end: the run's
+// database, CSV file and report are written and answered at once, the next
+// run is served while the server is still frozen, and the copy's failure is
+// said once its bound has passed.
+void TestResultsReports::aFrozenPrintSystemHoldsNeitherTheOutputsNorTheNextRun()
+{
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
+    // Long enough that both runs end well within it on a loaded machine.
+    const int callBoundMs = 10000;
+    const StationTimings::Override bound { { "report.paperCopy.call", callBoundMs } };
+
+    Station station;
+    const QString reports = station.path("reports");
+    station.recordRun({ "P", "Q" }, reports);
+    LogCapture logs(true);
+    const QString copyFailed = QStringLiteral("The paper copy of the report of A1234 was not printed: The print system does not answer");
+    QVERIFY(print.cups.freeze());
+    QElapsedTimer sinceFrozen;
+    sinceFrozen.start();
+    const Reply first = station.generate({ { "force_overwrite", true }, { "printerName", "Office" } });
+    QCOMPARE(returnValues(first).value("reportFinished").toBool(), true);
+
+    // The next product's run is recorded and reported while the server is still frozen.
+    station.onManager([&] { station.manager->sltCloseDataBaseSync(); });
+    station.serial = QStringLiteral("B5678");
+    station.recordRun({ "R" }, reports);
+    const Reply second = station.generate({ { "force_overwrite", true } });
+    QCOMPARE(returnValues(second).value("reportFinished").toBool(), true);
+    const qint64 bothRunsMs = sinceFrozen.elapsed();
+    QVERIFY2(!logs.contains(copyFailed), qPrintable(QString::number(bothRunsMs)));
+    qInfo() << "both runs' outputs answered" << bothRunsMs << "ms after the print server froze";
+
+    // The first run's outputs are whole.
+    const QStringList report = pageTexts(QDir(reports).filePath(c_reportName));
     QVERIFY(report.join("").contains("Screw Q"));
+    QVERIFY(pageTexts(QDir(reports).filePath("B5678_SEQ7_3_frontdoor.pdf")).join("").contains("Screw R"));
+    QFile csv(station.path("save/" + c_csvName));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(csv.readAll().count('\n') >= 3);
+    {
+        const SqliteProbe recorded(station.path("save/" + c_databaseName));
+        QCOMPARE(recorded.value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(recorded.value("SELECT status FROM sequence").toString(), QStringLiteral("FAILED"));
+    }
+
+    // The copy's failure, in the operator's words and with the command's text in the log.
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains(copyFailed), callBoundMs + StationTest::c_eventuallyMs);
+    const QList<LogCapture::Line> refused = logs.linesContaining("was not printed on printer Office");
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(!refused.constFirst().message().section(QStringLiteral("Office :"), 1).trimmed().isEmpty(),
+        qPrintable(refused.constFirst().message()));
+    QVERIFY(print.cups.thaw());
+    QTRY_VERIFY_WITH_TIMEOUT(leftPaperCopies().isEmpty(), StationTest::c_eventuallyMs);
 }
 
 void TestResultsReports::withoutTemplateNoReport()

@@ -3,6 +3,7 @@
 #include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 
+#include <plugins_management/bus/d_messenger.h>
 #include <sequencer/run/d_gui_chrono.h>
 #include <sequencer/run/d_sequence_node.h>
 
@@ -41,6 +42,7 @@ private slots:
     void structuralStepsRunToTheEnd();
     void stepEndMessagesInOrder();
     void runTimeKeptAtEachActionEndAndPause();
+    void actionResultRecordedBeforeTheRunTime();
     void executionOrderFromReports();
     void failedStepEndIsReported();
     void switchExits();
@@ -140,6 +142,37 @@ void TestDGuiSequenceWalk::runTimeKeptAtEachActionEndAndPause()
     run.sequence->pause();
     QVERIFY(StationTest::waitUntil([&] { return savedTimes(run).size() == 2; }));
     QCOMPARE(savedTimes(run), QList<int>({ 7, 12 }));
+}
+
+// The step sends an action's "EndAction" right after the sequence heard of
+// the action's end; the results manager records its commands one after the
+// other, so the run's time, a commit of its own, must come after the result.
+void TestDGuiSequenceWalk::actionResultRecordedBeforeTheRunTime()
+{
+    RunningSequence run;
+    QVERIFY(run.load(linear({ "A" }, c_handStep)));
+    run.sequence->startNewSequence("SN1");
+    run.sequence->start();
+    QVERIFY(StationTest::waitUntil([&] { return run.sentCodes().size() == 1; }));
+
+    const auto step = DMessenger::createAndInitMessenger(QStringLiteral("Step"), QUuid::createUuid());
+    QVERIFY(step && step->connectToManager());
+    QObject::connect(run.sequence.get(), &DGuiSequence::sigActionFinished, step.data(), [&step] {
+        step->sendACommand(RunEndpoints::c_resultsManagerId, QStringLiteral("EndAction"), { { "actionId", "a1" } });
+    });
+    emit run.sequence->sigActionFinished(QStringLiteral("a1"), QVariantMap { { "doneOk", true } });
+    const auto toResults = [&] {
+        QStringList codes;
+        for (const StationTest::BusMessage &message : run.relay->received(IMessenger::Command, RunEndpoints::c_resultsManagerId)) {
+            const QString code = message.body.value(QStringLiteral("code")).toString();
+            const QString name = message.body.value(QStringLiteral("data")).toMap().value(QStringLiteral("name")).toString();
+            if (code == QLatin1String("EndAction") || name == QLatin1String("lastChronoState"))
+                codes.append(code == QLatin1String("EndAction") ? code : name);
+        }
+        return codes;
+    };
+    QVERIFY(StationTest::waitUntil([&] { return toResults().size() == 2; }));
+    QCOMPARE(toResults(), QStringList({ "EndAction", "lastChronoState" }));
 }
 
 void TestDGuiSequenceWalk::executionOrderFromReports()

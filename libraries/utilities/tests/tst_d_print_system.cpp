@@ -3,6 +3,7 @@
 // disabled, a server frozen (SIGSTOP) and killed. What came out is read
 // back with pdftotext, what the server received from its own logs.
 
+#include <utilities/printing/d_print_job_watch.h>
 #include <utilities/printing/d_print_system.h>
 #include <utilities/processes/d_process_runner.h>
 
@@ -11,7 +12,9 @@
 #include <test_support/wait_helpers.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -51,6 +54,8 @@ private slots:
     void jobIdOfTheAnswer_data();
     void jobIdOfTheAnswer();
     void queuesOfTheListings();
+    void reportJobs_data();
+    void reportJobs();
 
     void printedJobComesOut();
     void defaultPrinterIsFollowed();
@@ -64,6 +69,8 @@ private slots:
     void frozenServerCostsOneBound();
     void killedServerDoesNotAnswer();
     void withoutTheCommandsNothingIsInstalled();
+    void watchHandsTheFileOverAndFollowsIt_data();
+    void watchHandsTheFileOverAndFollowsIt();
 
 private:
     QString writePdf(const QString &text);
@@ -78,6 +85,7 @@ private:
 void TestPrintSystem::initTestCase()
 {
     QVERIFY(m_temp.isValid());
+    qRegisterMetaType<DPrintProblem>();
     const QString unavailable = CupsServer::unavailableReason();
     if (!unavailable.isEmpty())
         QSKIP(qPrintable(unavailable));
@@ -170,6 +178,28 @@ void TestPrintSystem::queuesOfTheListings()
     QCOMPARE(queues.at(2).stateName(), QStringLiteral("rejecting"));
     QCOMPARE(queues.at(2).reason, QStringLiteral("closed for the night"));
     QVERIFY(queues.at(2).device.isEmpty());
+}
+
+void TestPrintSystem::reportJobs_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("options");
+
+    QTest::newRow("portrait run report") << "/reports/SN-42_SEQ7_3_door.pdf" << false << "SN-42 report"
+                                         << QStringList { "fit-to-page" };
+    QTest::newRow("landscape run report") << "SN-42_SEQ7_3_door.pdf" << true << "SN-42 report"
+                                          << QStringList { "fit-to-page", "orientation-requested=4" };
+    QTest::newRow("no serial") << "/reports/_door.pdf" << false << "report" << QStringList { "fit-to-page" };
+}
+
+void TestPrintSystem::reportJobs()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, landscape);
+    QTEST(DPrintSystem::reportJobTitle(path), "title");
+    QTEST(DPrintSystem::documentOptions(landscape), "options");
 }
 
 void TestPrintSystem::printedJobComesOut()
@@ -357,6 +387,60 @@ void TestPrintSystem::withoutTheCommandsNothingIsInstalled()
     const DPrintSystem::Submission job = m_printSystem.submit(QStringLiteral("Labels"), writePdf(QStringLiteral("N")), QString());
     QCOMPARE(job.problem.kind, DPrintProblem::NotInstalled);
     QCOMPARE(m_printSystem.queues().problem.kind, DPrintProblem::NotInstalled);
+}
+
+void TestPrintSystem::watchHandsTheFileOverAndFollowsIt_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<bool>("frozen");
+    QTest::addColumn<int>("problem");
+
+    QTest::newRow("printed") << "Labels" << false << int(DPrintProblem::None);
+    QTest::newRow("refused") << "Closed" << false << int(DPrintProblem::RefusesJobs);
+    QTest::newRow("unknown printer") << "Nowhere" << false << int(DPrintProblem::UnknownPrinter);
+    QTest::newRow("frozen server") << "Labels" << true << int(DPrintProblem::NotAnswering);
+}
+
+// The watch hands the file over on a worker, its thread free meanwhile,
+// follows the job it became, and lets the file go once the server had it.
+void TestPrintSystem::watchHandsTheFileOverAndFollowsIt()
+{
+    QFETCH(QString, printer);
+    QFETCH(bool, frozen);
+    QFETCH(int, problem);
+    if (!m_cups->addPdfQueue(QStringLiteral("Closed")) || !m_cups->reject(QStringLiteral("Closed"), QStringLiteral("jammed")))
+        QFAIL(qPrintable(m_cups->errorString()));
+    const QString file = writePdf(QStringLiteral("watched"));
+    DPrintJobWatch watch;
+    watch.setPrintSystem(m_printSystem);
+    QSignalSpy accepted(&watch, &DPrintJobWatch::accepted);
+    QSignalSpy printed(&watch, &DPrintJobWatch::printed);
+    QSignalSpy notPrinted(&watch, &DPrintJobWatch::notPrinted);
+    if (frozen)
+        QVERIFY(m_cups->freeze());
+
+    watch.submit(printer, file, QStringLiteral("SN-7 report"), DPrintSystem::documentOptions(false),
+        DPrintJobWatch::DefaultWaitBoundMs, DPrintJobWatch::RemoveFile);
+    QCOMPARE(accepted.count() + printed.count() + notPrinted.count(), 0);
+
+    if (problem == DPrintProblem::None) {
+        QVERIFY(printed.wait(StationTest::c_eventuallyMs));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.first().at(0).toString(), printer);
+        const int jobId = accepted.first().at(1).toInt();
+        QTRY_COMPARE_WITH_TIMEOUT(m_cups->printedTitle(jobId), QStringLiteral("SN-7 report"), StationTest::c_eventuallyMs);
+    } else {
+        QVERIFY(notPrinted.wait(StationTest::c_eventuallyMs));
+        const DPrintProblem refusal = notPrinted.first().first().value<DPrintProblem>();
+        QCOMPARE(int(refusal.kind), problem);
+        QCOMPARE(refusal.printer, printer);
+        QVERIFY(!refusal.commandText.isEmpty());
+        QCOMPARE(accepted.count(), 0);
+        if (problem == DPrintProblem::RefusesJobs)
+            QCOMPARE(refusal.reason, QStringLiteral("jammed"));
+    }
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(!watch.isWatching());
 }
 
 QTEST_MAIN(TestPrintSystem)

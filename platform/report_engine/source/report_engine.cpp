@@ -81,6 +81,11 @@ bool ReportEngine::loadFromString(const QString &templateText)
     return load(templateText.toUtf8(), QString(), QStringLiteral("text"));
 }
 
+QPageLayout ReportEngine::pageLayout() const
+{
+    return m_template ? m_template->pageLayout() : QPageLayout();
+}
+
 bool ReportEngine::loadFromByteArray(const QByteArray &templateData)
 {
     return load(templateData, QString(), QStringLiteral("data"));

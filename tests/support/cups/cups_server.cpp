@@ -1,5 +1,7 @@
 #include <test_support/cups/cups_server.h>
 
+#include <test_support/environment_guard.h>
+
 #include <test_support/closed_tcp_port.h>
 #include <test_support/free_ports.h>
 #include <test_support/wait_helpers.h>
@@ -427,5 +429,22 @@ QString CupsServer::log() const
 {
     return readText(m_root + QStringLiteral("/log/error_log"));
 }
+
+ReachablePrintServer::ReachablePrintServer(const QStringList &pdfQueues, const QString &defaultQueue)
+{
+    skipReason = CupsServer::unavailableReason();
+    if (!skipReason.isEmpty())
+        return;
+    bool made = cups.start();
+    for (const QString &queue : pdfQueues)
+        made = made && cups.addPdfQueue(queue);
+    if (made && !defaultQueue.isEmpty())
+        made = cups.setDefault(defaultQueue);
+    if (!made)
+        failure = cups.errorString();
+    server = std::make_unique<EnvironmentGuard>("CUPS_SERVER", cups.serverAddress().toUtf8());
+}
+
+ReachablePrintServer::~ReachablePrintServer() = default;
 
 } // namespace StationTest

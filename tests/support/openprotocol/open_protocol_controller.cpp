@@ -206,12 +206,20 @@ bool OpenProtocolController::hasClient() const
     return m_client && m_client->state() == QAbstractSocket::ConnectedState;
 }
 
+void OpenProtocolController::setLowDelay(bool lowDelay)
+{
+    m_lowDelay = lowDelay;
+    if (m_client)
+        m_client->setSocketOption(QAbstractSocket::LowDelayOption, lowDelay ? 1 : 0);
+}
+
 void OpenProtocolController::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         if (m_client)
             m_client->abort();
         m_client = socket;
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, m_lowDelay ? 1 : 0);
         m_buffer.clear();
         // A subscription belongs to the connection it was made on.
         m_subscribed = false;

@@ -114,7 +114,12 @@ public:
     Q_INVOKABLE bool printerHasQueue(const QString &name) const;
     QString printSystemMessage() const;
     bool printSystemError() const;
-    //! Hands \a fileName to every installed printer named \a printerAlias.
+    /*!
+     * Hands \a fileName to every installed printer named \a printerAlias:
+     * a raw printer gets its bytes (sigRawPrintFinished()), any other its
+     * print queue, titled with the file's name, the job followed until it
+     * printed, ended unprinted or waits at its printer (printSystemMessage).
+     */
     Q_INVOKABLE void printFile(const QString &printerAlias, const QString &fileName);
     //! Prints the test page on the installed printer named \a printerName; nothing when there is none.
     Q_INVOKABLE void testPrinterByName(const QString &printerName);

@@ -1,13 +1,14 @@
 #include <station/common/system/system.h>
 #include <station/common/system/system_printers_p.h>
 
-#include <utilities/processes/d_process_runner.h>
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/processes/optional_commands.h>
 #include <station/common/system/print_job.h>
 #include <station/common/process_manager.h>
 
+#include <utilities/kernel/station_timings.h>
 #include <utilities/printing/d_print_job_watch.h>
+#include <utilities/ui/user_text.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,8 +40,9 @@ const QString c_detectionCommand = QStringLiteral("lpinfo");
 // The backends that look for network printers stop after that many seconds.
 const QStringList c_detectionArguments { QStringLiteral("--timeout"), QStringLiteral("5"), QStringLiteral("-v") };
 const QString c_defaultQueryCommand = QStringLiteral("lpstat");
+// How long a spooled file may take to print before it is said to wait.
+constexpr StationTiming c_spooledFilePrintedWithin { "system.spooledFile.printedWithin", DPrintJobWatch::DefaultWaitBoundMs };
 const QStringList c_defaultQueryArguments { QStringLiteral("-d") };
-const QString c_spoolCommand = QStringLiteral("lp");
 
 bool isIpAddress(const QString &text)
 {
@@ -455,20 +457,42 @@ void SystemPrinters::printSpooled(const Printer &printer, const QString &fileNam
         D_LOG(critical) << "ERROR: System: no file to print on printer" << qUtf8Printable(printer.name());
         return;
     }
-    // An absolute path can never be taken for one of the spooler's options.
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    auto *runner = new DProcessRunner(this);
     const QString name = printer.name();
-    connect(runner, &DProcessRunner::finished, this, [this, runner, name, path](const DProcessResult &result) {
-        if (result.succeeded()) {
-            D_LOG(debug) << "System: sent" << qUtf8Printable(path) << "to printer" << qUtf8Printable(name);
-        } else {
-            D_LOG(critical) << "ERROR: System: printing" << qUtf8Printable(path) << "on printer"
-                            << qUtf8Printable(name) << "failed:" << qUtf8Printable(result.errorText);
-        }
-        runner->deleteLater();
+    const QString title = QFileInfo(path).fileName();
+    // One watch per file, followed until it printed, did not, or is said to wait.
+    auto *job = new DPrintJobWatch(this);
+    job->setPrintSystem(DPrintSystem(printSystemCallMs));
+    connect(job, &DPrintJobWatch::accepted, this, [this, path](const QString &queue, int jobId) {
+        D_LOG(debug) << "System: sent" << qUtf8Printable(path) << "to printer" << qUtf8Printable(queue) << "as job"
+                     << jobId;
     });
-    runner->start(c_spoolCommand, { QStringLiteral("-d"), name, path }, spoolTimeoutMs);
+    connect(job, &DPrintJobWatch::printed, this, [this, job, path, title] {
+        D_LOG(info) << "INFO: System:" << qUtf8Printable(path) << "has printed on printer" << qUtf8Printable(job->printer());
+        //% "The file %1 has been printed on printer %2"
+        setMessage(UserText::filled(QT_TRID_NOOP("ConfigurationPrinter_file_printed"), { title, job->printer() }), false);
+        job->deleteLater();
+    });
+    connect(job, &DPrintJobWatch::notPrinted, this, [this, job, path, name, title](const DPrintProblem &problem) {
+        D_LOG(critical) << "ERROR: System: printing" << qUtf8Printable(path) << "on printer" << qUtf8Printable(name)
+                        << "failed:" << qUtf8Printable(problem.commandText);
+        //% "The file %1 was not printed"
+        setMessage(UserText::filled(QT_TRID_NOOP("ConfigurationPrinter_file_not_printed"), { title })
+                + QStringLiteral(": ") + problem.operatorText(),
+            true);
+        job->deleteLater();
+    });
+    connect(job, &DPrintJobWatch::stillWaiting, this, [this, job, title](const QString &reason) {
+        //% "The file %1 is waiting at printer %2"
+        QString message = UserText::filled(QT_TRID_NOOP("ConfigurationPrinter_file_waiting"), { title, job->printer() });
+        if (!reason.isEmpty())
+            message += QStringLiteral(": ") + reason;
+        setMessage(message, true);
+        // It stays queued, and prints once its printer does.
+        job->stop();
+        job->deleteLater();
+    });
+    job->submit(name, path, title, QStringList(), c_spooledFilePrintedWithin.ms());
 }
 
 // System's printer section ------------------------------------------------

@@ -82,6 +82,12 @@ public:
     //! Creates the queue of \a printer on a worker, then asks for the queues again.
     void createQueue(const Printer &printer);
     void setMessage(const QString &message, bool error);
+    /*!
+     * Hands \a fileName to the print queue of \a printer, titled with the
+     * file's name, and follows the job (DPrintJobWatch): whether it
+     * printed, was refused or lost, or still waits at its printer once the
+     * wait bound has passed is logged and said in printSystemMessage.
+     */
     void printSpooled(const Printer &printer, const QString &fileName);
 
     System *const q;
@@ -98,7 +104,6 @@ public:
     // A PDF printer that tests hand in; the test page then goes to it.
     QPrinter *testPagePrinter = nullptr;
     int rawPrintTimeoutMs = PrintJob::DefaultTimeoutMs;
-    int spoolTimeoutMs = 60000;
     //! The bound of every call into the print system.
     int printSystemCallMs = DPrintSystem::DefaultCallTimeoutMs;
     QString printSystemMessage;

@@ -13,6 +13,7 @@
 #include <test_support/wait_helpers.h>
 #include <test_support/cups/cups_server.h>
 #include <test_support/environment_guard.h>
+#include <utilities/kernel/station_timings.h>
 #include <utilities/printing/d_print_system.h>
 #include <utilities/processes/d_process_runner.h>
 
@@ -20,6 +21,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QJsonArray>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -132,6 +135,8 @@ private slots:
 
     void spooledPrinterGetsTheFileThroughLp();
     void spoolerFailureIsLogged();
+    void spooledFileIsFollowedToItsEnd_data();
+    void spooledFileIsFollowedToItsEnd();
     void rawPrinterGetsTheBytes();
     void rawPrintToAClosedPortFails();
     void rawPrintToAPrinterThatTakesNothingTimesOut();
@@ -869,7 +874,8 @@ void TestSystemPrinters::spooledPrinterGetsTheFileThroughLp()
     LogCapture log;
     system.printFile(QStringLiteral("P1"), file);
     QVERIFY(waitUntil([&log] { return log.contains(QStringLiteral("to printer P1")); }));
-    QCOMPARE(commands.calls("lp"), (QList<QStringList> { { "-d", "P1", file } }));
+    // Each a single argument, the job titled with the file's name.
+    QCOMPARE(commands.calls("lp"), (QList<QStringList> { { "-d", "P1", "-t", "label one.prn", "--", file } }));
     // Another name prints nowhere, and neither does a missing file name.
     system.printFile(QStringLiteral("P"), file);
     system.printFile(QStringLiteral("P1"), QString());
@@ -877,7 +883,9 @@ void TestSystemPrinters::spooledPrinterGetsTheFileThroughLp()
     const QString second = m_station.writeFile(QStringLiteral("label two.prn"), "^XA^XZ");
     system.printFile(QStringLiteral("P1"), second);
     QVERIFY(waitUntil([&log] { return log.count(QStringLiteral("to printer P1")) == 2; }));
-    QCOMPARE(commands.calls("lp"), (QList<QStringList> { { "-d", "P1", file }, { "-d", "P1", second } }));
+    QCOMPARE(commands.calls("lp"),
+        (QList<QStringList> { { "-d", "P1", "-t", "label one.prn", "--", file },
+            { "-d", "P1", "-t", "label two.prn", "--", second } }));
 }
 
 void TestSystemPrinters::spoolerFailureIsLogged()
@@ -1016,22 +1024,13 @@ void TestSystemPrinters::hostOfAddress()
 
 namespace {
 
-//! A cupsd of the test's own with the queues "Labels" (cups-pdf, the default), or why the test must skip.
-struct PrintServer
+//! A cupsd of the test's own with the queue "Labels" (cups-pdf, the default), or why the test must skip.
+struct PrintServer : StationTest::ReachablePrintServer
 {
     PrintServer()
+        : ReachablePrintServer({ QStringLiteral("Labels") }, QStringLiteral("Labels"))
     {
-        skipReason = StationTest::CupsServer::unavailableReason();
-        if (!skipReason.isEmpty())
-            return;
-        if (!cups.start() || !cups.addPdfQueue(QStringLiteral("Labels")) || !cups.setDefault(QStringLiteral("Labels")))
-            failure = cups.errorString();
-        server = std::make_unique<StationTest::EnvironmentGuard>("CUPS_SERVER", cups.serverAddress().toUtf8());
     }
-    StationTest::CupsServer cups;
-    std::unique_ptr<StationTest::EnvironmentGuard> server;
-    QString skipReason;
-    QString failure;
 };
 
 QString problemText(DPrintProblem::Kind kind)
@@ -1170,6 +1169,56 @@ void TestSystemPrinters::testPageReadsAtArmsLength()
     QVERIFY2(first.hasMatch(), qPrintable(html));
     const double heightMm = (first.captured(2).toDouble() - first.captured(1).toDouble()) * 25.4 / 72;
     QVERIFY2(heightMm >= 4.0, qPrintable(QString::number(heightMm)));
+}
+
+void TestSystemPrinters::spooledFileIsFollowedToItsEnd_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("error");
+
+    QTest::newRow("printed") << "Labels" << "ConfigurationPrinter_file_printed" << false;
+    QTest::newRow("refused") << "Closed" << "ConfigurationPrinter_file_not_printed" << true;
+    QTest::newRow("waiting") << "Stuck" << "ConfigurationPrinter_file_waiting" << true;
+}
+
+// A file printed on a spooled printer is followed as a label or a report
+// is: what became of it is said, the print system's words logged.
+void TestSystemPrinters::spooledFileIsFollowedToItsEnd()
+{
+    QFETCH(QString, printer);
+    QFETCH(QString, said);
+    QFETCH(bool, error);
+    PrintServer print;
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+    QVERIFY(print.cups.addPdfQueue(QStringLiteral("Closed")));
+    QVERIFY(print.cups.reject(QStringLiteral("Closed"), QStringLiteral("no labels today")));
+    QVERIFY(print.cups.addSilentQueue(QStringLiteral("Stuck")));
+    const StationTimings::Override shortWait { { "system.spooledFile.printedWithin", 1000 } };
+
+    QPdfWriter writer(m_station.filePath(QStringLiteral("parts list.pdf")));
+    QPainter painter(&writer);
+    painter.drawText(QPoint(100, 100), QStringLiteral("Parts"));
+    QVERIFY(painter.end());
+    System system;
+    system.loadPrintersSettings(configurationWith({ printerJson(printer, "cups-pdf:/", 0, 1181, 590, 300) }));
+    LogCapture log;
+    system.printFile(printer, m_station.filePath(QStringLiteral("parts list.pdf")));
+
+    QVERIFY(waitUntil([&] { return system.printSystemMessage().startsWith(said); }));
+    QCOMPARE(system.printSystemError(), error);
+    QVERIFY2(system.printSystemMessage().contains(QStringLiteral("parts list.pdf")), qPrintable(system.printSystemMessage()));
+    if (printer == QLatin1String("Labels")) {
+        QCOMPARE(print.cups.printedTitle(1), QStringLiteral("parts list.pdf"));
+    } else if (printer == QLatin1String("Closed")) {
+        QVERIFY2(system.printSystemMessage().endsWith(QStringLiteral("no labels today")), qPrintable(system.printSystemMessage()));
+        QVERIFY(log.contains(QStringLiteral("on printer Closed failed:")));
+        QVERIFY(log.contains(QStringLiteral("\"Closed\" is not accepting jobs")));
+    } else {
+        QVERIFY(log.contains(QStringLiteral("not printed after 1000 ms")));
+    }
 }
 
 QTEST_MAIN(TestSystemPrinters)

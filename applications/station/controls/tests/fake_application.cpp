@@ -91,6 +91,7 @@ void FakeApplication::quitApplication(int closingMode)
 void FakeApplication::doReboot() { record(QStringLiteral("doReboot()")); }
 void FakeApplication::doShutdown() { record(QStringLiteral("doShutdown()")); }
 void FakeApplication::sltCloseApplication() { record(QStringLiteral("sltCloseApplication()")); }
+void FakeApplication::quitProgram() { record(QStringLiteral("quitProgram()")); }
 void FakeApplication::sltFinalizeShutdown() { record(QStringLiteral("sltFinalizeShutdown()")); }
 void FakeApplication::runSaveConfigPages() { record(QStringLiteral("runSaveConfigPages()")); }
 void FakeApplication::saveConfigurationToFile() { record(QStringLiteral("saveConfigurationToFile()")); }

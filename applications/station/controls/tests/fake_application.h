@@ -89,6 +89,7 @@ public:
     Q_INVOKABLE void doReboot();
     Q_INVOKABLE void doShutdown();
     Q_INVOKABLE void sltCloseApplication();
+    Q_INVOKABLE void quitProgram();
     Q_INVOKABLE void sltFinalizeShutdown();
     Q_INVOKABLE void runSaveConfigPages();
     Q_INVOKABLE void saveConfigurationToFile();

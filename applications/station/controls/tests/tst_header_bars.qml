@@ -140,6 +140,7 @@ TestCase {
         verify(!header.busyWaitRunning)
         compare(application.calls.indexOf("doShutdown()") >= 0, data.allowed)
         compare(application.calls.indexOf("sltCloseApplication()"), -1)
+        compare(application.calls.indexOf("quitProgram()"), -1)
         if (!data.allowed) {
             mouseClick(button)
             wait(0)
@@ -161,7 +162,7 @@ TestCase {
     function test_powerChoicesTurnOffQuitOrCancel_data() {
         return [
             { tag: "turn off", choice: 0, call: "doShutdown()" },
-            { tag: "quit the program", choice: 1, call: "sltCloseApplication()" },
+            { tag: "quit the program", choice: 1, call: "quitProgram()" },
             { tag: "cancel", choice: 2, call: "" }
         ]
     }
@@ -176,8 +177,24 @@ TestCase {
         tryCompare(header.powerPopup, "opened", false)
         var closing = application.calls.filter(function(c) {
             return c === "doShutdown()" || c.indexOf("quitApplication") === 0 || c === "sltCloseApplication()"
+                || c === "quitProgram()"
         })
         compare(closing, data.call === "" ? [] : [data.call])
+    }
+
+    // An editor-only station turns nothing off: its power choice quits the
+    // program, through the same way out as the station's "Quit the program".
+    function test_editorOnlyConfirmationQuitsTheProgram() {
+        application.isEditorOnly = true
+        var header = createTemporaryObject(headerComponent, testCase)
+        application.clearCalls()
+        header.confirmShutdown()
+        application.isEditorOnly = false
+        var closing = application.calls.filter(function(c) {
+            return c === "doShutdown()" || c.indexOf("quitApplication") === 0 || c === "sltCloseApplication()"
+                || c === "quitProgram()"
+        })
+        compare(closing, ["quitProgram()"])
     }
 
     function test_headerButtons_data() {
@@ -518,12 +535,13 @@ TestCase {
         return [
             { tag: "debug", level: Trace.C_logLevelDebug, glyph: "icon-cogs", colour: "white" },
             { tag: "verbose", level: Trace.C_logLevelVerbose, glyph: "icon-help", colour: "yellow" },
-            { tag: "info", level: Trace.C_logLevelInfo, glyph: "icon-info-circled", colour: "grey" },
+            // Grey, red and purple are lightened to be read on the bar's dark grey.
+            { tag: "info", level: Trace.C_logLevelInfo, glyph: "icon-info-circled", colour: "#a8a8a8" },
             { tag: "user", level: Trace.C_logLevelUser, glyph: "icon-info-italic-circled", colour: "white" },
             { tag: "warning", level: Trace.C_logLevelWarning, glyph: "icon-warning", colour: "orange" },
-            { tag: "error", level: Trace.C_logLevelError, glyph: "icon-cancel-circled", colour: "red" },
-            { tag: "critical", level: Trace.C_logLevelCritical, glyph: "icon-alert", colour: "red" },
-            { tag: "fatal", level: Trace.C_logLevelFatal, glyph: "icon-stop-octagonal", colour: "purple" },
+            { tag: "error", level: Trace.C_logLevelError, glyph: "icon-cancel-circled", colour: "#ff6b6b" },
+            { tag: "critical", level: Trace.C_logLevelCritical, glyph: "icon-alert", colour: "#ff6b6b" },
+            { tag: "fatal", level: Trace.C_logLevelFatal, glyph: "icon-stop-octagonal", colour: "#d291ff" },
             { tag: "other", level: "odd", glyph: "icon-right-big", colour: "darkgrey" }
         ]
     }

@@ -2,7 +2,8 @@
 // the badge typed on the login panel, the sequence and the product chosen
 // on the production tile's panel, the launch, the answer to an input step
 // on the production page, the end of the run, and its results database on
-// disk.
+// disk. A sequence whose step names no main tool is refused where the
+// operator chose it, with the step named in the refusal.
 #include <station/production/tests/main_window_operator.h>
 
 #include <station/shell/tests/process/test_users.h>
@@ -11,11 +12,13 @@
 #include <configuration/d_be_configuration.h>
 #include <sequencer/controller/lib_sequencer.h>
 #include <test_support/quick_item_search.h>
+#include <test_support/station_texts.h>
 #include <run_database.h>
 #include <test_support/wait_helpers.h>
 
 #include <QDir>
 #include <QJsonArray>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -31,6 +34,7 @@ class TestProductionThroughWindow : public QObject
 
 private slots:
     void operatorRunsAProductionToItsResults();
+    void aStepWithoutItsMainToolIsNamedWhereTheRunIsChosen();
 };
 
 void TestProductionThroughWindow::operatorRunsAProductionToItsResults()
@@ -84,6 +88,39 @@ void TestProductionThroughWindow::operatorRunsAProductionToItsResults()
     const QJsonObject run = StationTest::inspectRunDatabase(saved.filePath(fileName));
     QCOMPARE(run.value(QStringLiteral("check")).toString(), QStringLiteral("ok"));
     QCOMPARE(run.value(QStringLiteral("steps")).toArray(), QJsonArray { QStringLiteral("OK") });
+}
+
+void TestProductionThroughWindow::aStepWithoutItsMainToolIsNamedWhereTheRunIsChosen()
+{
+    // The station's own English, loaded before the station is made, as the program does.
+    QVERIFY(StationTest::installStationTexts(QStringLiteral("en_GB")));
+    PanelStation station;
+    QVERIFY(station.isValid());
+    MainWindowOperator person(station);
+    QVERIFY(StationTest::loadTestUsers());
+
+    // The step's main tool was left empty in the editor.
+    const QString baseName = station.writeSequence(QStringLiteral("T3"), QStringLiteral("lid"),
+        { PanelStation::step(QStringLiteral("tightening"), { PanelStation::started(), PanelStation::finished(true) },
+            { { "label", "Lid screws" }, { "tools", QVariantMap { { "tool", QString() } } } }) });
+    QVERIFY(!baseName.isEmpty());
+
+    QVERIFY(person.showMainWindow());
+    QVERIFY2(person.logIn(StationTest::c_operatorNumber), "the login popup stays open");
+    QVERIFY(person.launch(QStringLiteral("T3"), QStringLiteral("SN31")));
+
+    // The selection panel says which step lacks its tool, in words, and the run never starts.
+    const QPointer<QQuickItem> errorLine
+        = person.itemIn(QStringLiteral("SelectSequencePanel"), QStringLiteral("errorLine"));
+    QVERIFY(errorLine);
+    const QString expected = QStringLiteral("Error: step Lid screws does not have a main tool");
+    QTRY_COMPARE_WITH_TIMEOUT(errorLine->property("text").toString(), expected, StationTest::c_eventuallyMs);
+    QVERIFY(errorLine->isVisible());
+    QVERIFY(!station.currentStep());
+    // It stays: nothing the refusal brings after it puts another text in its place.
+    QTRY_VERIFY_WITH_TIMEOUT(!station.sequencer()->currentSequence(), StationTest::c_eventuallyMs);
+    QVERIFY(errorLine);
+    QCOMPARE(errorLine->property("text").toString(), expected);
 }
 
 QTEST_MAIN(TestProductionThroughWindow)

@@ -180,10 +180,20 @@ public:
     /*!
      * The final clean-up: arms the shutdown watchdog, disconnects the
      * tools, releases the plug-in manager, ends the event loop with the
-     * closing mode and stops the application's timers. The header's quit
-     * calls it from QML, so that it is invokable.
+     * closing mode and stops the application's timers. It writes no
+     * closing event and tells the plant nothing: its callers (the close
+     * timer, a quit signal, quitProgram()) do what comes before it.
+     * Invokable from QML.
      */
     Q_INVOKABLE void sltCloseApplication();
+    /*!
+     * Quits the program alone and leaves the machine running, as the
+     * header's "Quit the program" (and its power button on an editor-only
+     * station) asks: the "Quit application" security event, the
+     * "SHUTTING_DOWN" status to the plant, the registered services, then
+     * sltCloseApplication() with no closing mode.
+     */
+    Q_INVOKABLE void quitProgram();
     //! Stops and disconnects the application's own timers.
     void clearTimers();
     //! True while a production sequence is open or the synchronisation has work pending.

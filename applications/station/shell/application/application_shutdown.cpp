@@ -11,6 +11,7 @@ void Application::addServiceToStopBeforeQuit(const QUuid &serviceUuid)
 
 void Application::stopServicesBeforeQuit() { d->shutdown->stopNextService(); }
 void Application::sltCloseApplication() { d->shutdown->close(); }
+void Application::quitProgram() { d->shutdown->quitProgram(); }
 void Application::clearTimers() { d->shutdown->clearTimers(); }
 bool Application::busyBeforeShutdown() const { return d->shutdown->busy(); }
 

@@ -87,6 +87,19 @@ void ShutdownSequence::quit(int closingMode)
     stopNextService();
 }
 
+void ShutdownSequence::quitProgram()
+{
+    if (m_programQuit)
+        return;
+    m_programQuit = true;
+    quit(System::CeCmNothing);
+}
+
+bool ShutdownSequence::closing() const
+{
+    return m_programQuit || d.closingMode != System::CeCmNothing;
+}
+
 void ShutdownSequence::waitForStatusPublish()
 {
     if (m_statusWait)
@@ -119,7 +132,7 @@ void ShutdownSequence::statusPublishSettled(bool delivered)
 
 void ShutdownSequence::stopNextService()
 {
-    if (d.closingMode == System::CeCmNothing)
+    if (!closing())
         return;
     if (d.servicesToStopBeforeQuit.isEmpty()) {
         if (d.closeTimer)
@@ -140,7 +153,7 @@ void ShutdownSequence::serviceStopped(
         if (d.closeTimer)
             d.closeTimer->stop();
         d.servicesToStopBeforeQuit.removeAt(index);
-        if (d.closingMode != System::CeCmNothing) {
+        if (closing()) {
             D_LOG(debug) << "Service" << qUtf8Printable(serviceName) << qUtf8Printable(serviceUuid.toString())
                          << "stopped," << d.servicesToStopBeforeQuit.size() << "leaved";
         } else if (unexpected) {

@@ -66,6 +66,14 @@ public:
     ~ShutdownSequence();
 
     void quit(int closingMode);
+    /*!
+     * Ends the program alone and leaves the machine as it is: the closing
+     * line, the security events and the plant's "SHUTTING_DOWN" status as
+     * quit() writes them for every other way out, then the services and the
+     * clean-up, the event loop ending with no closing mode. A second call
+     * while it ends changes nothing.
+     */
+    void quitProgram();
     void stopNextService();
     void serviceStopped(const QUuid &serviceUuid, const QString &serviceName, bool unexpected, QObject *sender);
     void close();
@@ -73,6 +81,8 @@ public:
     bool busy() const;
 
 private:
+    //! Whether the program is on its way out: a closing mode is stored, or quitProgram() was asked.
+    bool closing() const;
     //! Goes on with stopNextService() once the status is out, or at the latest after c_statusPublishWaitMs.
     void waitForStatusPublish();
     void statusPublishSettled(bool delivered);
@@ -80,6 +90,8 @@ private:
     void lockTools();
 
     ApplicationPrivate &d;
+    //! quitProgram() was asked: the program ends though the closing mode stays none.
+    bool m_programQuit = false;
     //! The bound of the wait for the "SHUTTING_DOWN" status; without a parent, as the watchdog.
     QScopedPointer<QTimer> m_statusWait;
     //! Without a parent: the timer clean-up must not reach it.

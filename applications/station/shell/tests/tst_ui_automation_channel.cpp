@@ -64,6 +64,7 @@ private slots:
     void overlongRequestClosesTheConnection();
     void timesAChangeUntilItsFrameIsShown();
     void timesTheFramesItIsAskedFor();
+    void timesTheStartPage();
 
 private:
     QJsonObject ask(const QJsonObject &request);
@@ -347,6 +348,54 @@ void TestUiAutomationChannel::timesTheFramesItIsAskedFor()
     box->setProperty("x", 5);
     QVERIFY(StationTest::waitUntil([&] { return ask(QJsonObject { { "op", "frame" } }).value("frame").toInt() > drawn + 1; }));
     QCOMPARE(frames(QJsonObject { { "op", "frames" } }), QJsonArray());
+}
+
+void TestUiAutomationChannel::timesTheStartPage()
+{
+    // A program's channel listens before its window comes; the window's
+    // first frame shows no page yet, the login panel opens later.
+    QTemporaryDir folder;
+    UiAutomationChannel channel;
+    QVERIFY2(channel.listen(folder.filePath(QStringLiteral("ui"))), qPrintable(channel.errorString()));
+    const auto start = [&channel] { return channel.handle(R"({"op": "start"})"); };
+    QCOMPARE(start().value("firstFrame"), QJsonValue());
+    QCOMPARE(start().value("firstPage"), QJsonValue());
+
+    const QString qml = folder.filePath(QStringLiteral("Start.qml"));
+    QFile file(qml);
+    const QByteArray window = R"(
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+Item {
+    width: 300; height: 200
+    Popup { objectName: "loginPopup"; width: 100; height: 50; closePolicy: Popup.NoAutoClose }
+}
+)";
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(window) == window.size());
+    file.close();
+    const qint64 before = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+    QQuickView view;
+    view.setSource(QUrl::fromLocalFile(qml));
+    QVERIFY(view.status() == QQuickView::Ready);
+    view.show();
+    QVERIFY(StationTest::waitUntil([&] { return start().value("firstFrame").isDouble(); }));
+    const qint64 firstFrame = qint64(start().value("firstFrame").toDouble());
+    QVERIFY(before <= firstFrame);
+    // A window without its page is not the start page drawn.
+    view.update();
+    QVERIFY(StationTest::waitUntil([&] { return channel.handle(R"({"op": "frame"})").value("frame").toInt() > 0; }));
+    QCOMPARE(start().value("firstPage"), QJsonValue());
+
+    QObject *login = view.rootObject()->findChild<QObject *>(QStringLiteral("loginPopup"));
+    QVERIFY(login);
+    const qint64 opened = QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs();
+    login->setProperty("visible", true);
+    QVERIFY(StationTest::waitUntil([&] { return start().value("firstPage").isDouble(); }));
+    const qint64 firstPage = qint64(start().value("firstPage").toDouble());
+    QVERIFY(opened <= firstPage);
+    QVERIFY(firstPage <= QDeadlineTimer::current(Qt::PreciseTimer).deadlineNSecs());
+    // The first frame stays the first.
+    QCOMPARE(qint64(start().value("firstFrame").toDouble()), firstFrame);
 }
 
 QTEST_MAIN(TestUiAutomationChannel)

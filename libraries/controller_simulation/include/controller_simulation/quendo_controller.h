@@ -125,6 +125,12 @@ public:
     int eventCount() const;
     //! How many reads of the tightening block the station made so far (a moving count).
     int eventBlockReads() const { return m_eventBlockReads; }
+    /*!
+     * When the last of those reads was answered: the machine's monotonic
+     * clock in nanoseconds (std::chrono::steady_clock, QElapsedTimer's
+     * clock); 0 before the first. Two of them give the station's period.
+     */
+    qint64 lastEventBlockReadNs() const { return m_lastEventBlockReadNs; }
 
     //! Every write applied so far, in order.
     QList<Write> writes() const;
@@ -157,6 +163,7 @@ private:
     mutable std::mutex m_mutex;
     QList<Write> m_writes;
     std::atomic<int> m_eventBlockReads { 0 };
+    std::atomic<qint64> m_lastEventBlockReadNs { 0 };
 };
 
 } // namespace ControllerSimulation

@@ -181,8 +181,6 @@ private:
 public:
     //! Whether the first page of the PDF file \a path shows wider than high.
     static bool firstPageIsLandscape(const QString &path);
-    //! "<serial> report" for a report file named "<serial>_…".
-    static QString jobTitleOf(const QString &path);
 
     const StopFlag m_stopFlag;
     // Whether the flag is up because the thread ended, not because the owner

@@ -8,11 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-#include <memory>
-
 class QAbstractItemModel;
-class QPrinter;
 class QSqlDatabase;
 class QTimer;
 class ReportEngine;
@@ -26,10 +22,15 @@ class ReportEngine;
  * added, not when the report is rendered: the handler's connection closes
  * shortly after its last use.
  *
- * A print is watched: generate() starts a watchdog of printWatchdogMs that
- * every finished page re-arms and the end of the print stops; when it
- * expires the print is cancelled. The watchdog runs on the generator's
- * thread, which must run an event loop.
+ * A rendering is watched: generate() starts a watchdog of printWatchdogMs
+ * that every finished page re-arms and the end of the rendering stops;
+ * when it expires the rendering is cancelled. The watchdog runs on the
+ * generator's thread, which must run an event loop.
+ *
+ * The paper copy is a PDF of the report handed to the print system ("lp"),
+ * bounded and followed on workers; the generator's thread never waits on
+ * the print system, and no printer of the toolkit is made (it would ask
+ * the print server, with no bound, as it is made).
  *
  * Use a generator on the thread it lives on.
  */
@@ -38,21 +39,11 @@ class RESULTSLIB_EXPORT PDFGenerator : public DObject
     Q_OBJECT
 
 public:
-    //! How long a print may go without finishing a page before it is cancelled.
+    //! How long a rendering may go without finishing a page before it is cancelled.
     static constexpr int printWatchdogMs = 10000;
-
-    /*!
-     * Makes the printer for a printer name. The station's factory gives a
-     * screen-resolution QPrinter set to that name; tests hand in one that
-     * writes a PDF file instead of reaching a print server.
-     */
-    using PrinterFactory = std::function<std::unique_ptr<QPrinter>(const QString &printerName)>;
 
     explicit PDFGenerator(QObject *parent = nullptr);
     ~PDFGenerator() override;
-
-    //! Installs the factory of every generator's printers; an empty one restores the station's.
-    static void setPrinterFactory(PrinterFactory factory);
 
     //! There is no template designer on the station; the engine only logs that.
     void openDesigner();
@@ -77,11 +68,15 @@ public:
 
     /*!
      * Renders the report into \a outputPath; the result is that of the PDF
-     * alone. With a \a printerName the report is first printed on that
-     * printer when it is valid ("ERROR: printer is not valid" otherwise), in
-     * addition to the PDF, never instead of it. Both are in the station's
-     * current language (LanguagesManagement) where the template has a
-     * translation into it.
+     * alone. With a \a printerName a paper copy of the same pages goes to
+     * that printer, in addition to the PDF, never instead of it: even when
+     * the PDF could not be written there, the copy is rendered for the
+     * print system alone. The copy is handed over and followed off this
+     * thread, and what becomes of it is logged (a printer the print system
+     * does not know: "ERROR: printer is not valid") and, when it did not
+     * print or waits at its printer, said on the message bar in the
+     * operator's words. Both are in the station's current language
+     * (LanguagesManagement) where the template has a translation into it.
      */
     bool generate(const QString &outputPath, const QString &printerName);
 
@@ -104,11 +99,12 @@ private:
     //! Logs the missing engine; true when the engine is there.
     bool hasEngine() const;
     void onDestructionTimeout();
-    void printOn(const QString &printerName);
+    //! Sends a paper copy of the report \a outputPath (\a written: whether that file was made) to \a printerName.
+    void sendPaperCopy(const QString &outputPath, bool written, const QString &printerName);
 
     QPointer<ReportEngine> m_reportEngine;
     QPointer<QTimer> m_destructionTimer;
     int m_pageCount = 0;
-    //! While the report is painted into its PDF file (not onto paper).
+    //! While the report is painted into its PDF file (not its paper copy).
     bool m_writingPdf = false;
 };

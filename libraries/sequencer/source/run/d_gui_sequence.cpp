@@ -57,8 +57,12 @@ DGuiSequence::DGuiSequence(const QSharedPointer<QJsonObject> &configMainObject, 
         &m_chrono, &DGuiChrono::sigStatusChanged, this, &DGuiSequence::sigChronoStatusUpdated, Qt::UniqueConnection);
     // The run's time is kept with each action's result too: a run taken up
     // again after a stop in the middle of a step (a restart, a power cut)
-    // goes on from its last result, not from nothing.
-    connect(this, &DGuiSequence::sigActionFinished, this, [this] { sendChronoState(false); });
+    // goes on from its last result, not from nothing. It goes out after
+    // that result: the step sends the action's "EndAction" as soon as this
+    // signal returns, and the results manager records its commands in turn,
+    // so a run time sent first would hold the result behind a commit of
+    // its own.
+    connect(this, &DGuiSequence::sigActionFinished, this, [this] { sendChronoState(false); }, Qt::QueuedConnection);
     connect(&m_initTimer, &QTimer::timeout, this, &DGuiSequence::sltInitializationTimeout, Qt::UniqueConnection);
     m_initTimer.setSingleShot(true);
     m_initTimer.setInterval(InitializationTimeoutMs);

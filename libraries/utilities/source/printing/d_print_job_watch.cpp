@@ -2,6 +2,7 @@
 
 #include <utilities/logging/d_utilities_log.h>
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,6 +29,48 @@ void DPrintJobWatch::watch(const QString &printer, int jobId, int waitBoundMs)
     m_reason.clear();
     m_boundTimer.start(m_waitBoundMs);
     look();
+}
+
+void DPrintJobWatch::submit(const QString &printer, const QString &file, const QString &title,
+    const QStringList &options, int waitBoundMs, FileHandling handling)
+{
+    stop();
+    m_printer = printer;
+    m_waitBoundMs = waitBoundMs;
+    m_reason.clear();
+    auto *answer = new QFutureWatcher<DPrintSystem::Submission>(this);
+    m_look = answer;
+    connect(answer, &QFutureWatcherBase::finished, this, [this, answer, file] {
+        answer->deleteLater();
+        if (m_look != answer)
+            return;
+        m_look = nullptr;
+        submitted(answer->result(), file);
+    });
+    const DPrintSystem printSystem = m_printSystem;
+    const bool removeFile = handling == RemoveFile;
+    answer->setFuture(QtConcurrent::run([printSystem, printer, file, title, options, removeFile] {
+        const DPrintSystem::Submission job = printSystem.submit(printer, file, title, options);
+        if (removeFile)
+            QFile::remove(file);
+        return job;
+    }));
+}
+
+void DPrintJobWatch::submitted(const DPrintSystem::Submission &job, const QString &file)
+{
+    if (!job.accepted()) {
+        DPrintProblem problem = job.problem;
+        if (problem.printer.isEmpty())
+            problem.printer = m_printer;
+        D_LOG(critical) << "ERROR: the print system did not take" << qUtf8Printable(file) << "for printer"
+                        << qUtf8Printable(m_printer) << ":"
+                        << qUtf8Printable(problem.commandText) << qUtf8Printable(problem.reason);
+        emit notPrinted(problem);
+        return;
+    }
+    watch(job.printer, job.jobId, m_waitBoundMs);
+    emit accepted(job.printer, job.jobId);
 }
 
 void DPrintJobWatch::waitAgain()

@@ -270,6 +270,20 @@ int DPrintSystem::jobIdFromAnswer(const QString &text, QString *printer)
     return match.captured(2).toInt();
 }
 
+QStringList DPrintSystem::documentOptions(bool landscape)
+{
+    QStringList options { QStringLiteral("fit-to-page") };
+    if (landscape)
+        options << QStringLiteral("orientation-requested=4");
+    return options;
+}
+
+QString DPrintSystem::reportJobTitle(const QString &path)
+{
+    const QString serial = QFileInfo(path).completeBaseName().section(QLatin1Char('_'), 0, 0);
+    return serial.isEmpty() ? QStringLiteral("report") : serial + QStringLiteral(" report");
+}
+
 DPrintSystem::Submission DPrintSystem::submit(
     const QString &printer, const QString &file, const QString &title, const QStringList &options) const
 {

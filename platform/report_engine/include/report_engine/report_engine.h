@@ -3,6 +3,7 @@
 #include <report_engine/report_engine_global.h>
 
 #include <QObject>
+#include <QPageLayout>
 #include <QSet>
 #include <QString>
 
@@ -79,6 +80,12 @@ public:
 
     //! Why the last load or print failed; empty after a success.
     QString lastError() const { return m_lastError; }
+    /*!
+     * The page the loaded template is laid out on (size, orientation,
+     * margins), which its PDF files keep; Qt's default layout without a
+     * template.
+     */
+    QPageLayout pageLayout() const;
 
     //! There is no template designer on the station: logs a warning and returns.
     void designReport();

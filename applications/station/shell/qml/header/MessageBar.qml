@@ -24,16 +24,18 @@ TopBar {
         }
         return "icon-right-big"
     }
+    // Light enough to be told apart on the bar's dark grey: pure red, grey
+    // and purple would read at 3:1 or less there.
     function levelColor(level) {
         switch (level) {
         case Trace.C_logLevelDebug: return "white"
         case Trace.C_logLevelVerbose: return "yellow"
-        case Trace.C_logLevelInfo: return "grey"
+        case Trace.C_logLevelInfo: return "#a8a8a8"
         case Trace.C_logLevelUser: return "white"
         case Trace.C_logLevelWarning: return "orange"
-        case Trace.C_logLevelError: return "red"
-        case Trace.C_logLevelCritical: return "red"
-        case Trace.C_logLevelFatal: return "purple"
+        case Trace.C_logLevelError: return "#ff6b6b"
+        case Trace.C_logLevelCritical: return "#ff6b6b"
+        case Trace.C_logLevelFatal: return "#d291ff"
         }
         return "darkgrey"
     }

@@ -45,7 +45,7 @@ Item {
         busyTimer.stop()
         powerPopup.hide()
         if (isEditorOnly)
-            application.sltCloseApplication()
+            application.quitProgram()
         else
             application.doShutdown()
     }
@@ -53,11 +53,12 @@ Item {
     // Quits the program alone and leaves the machine running, as a Ctrl+C
     // does: a station started from a desktop or a shell is left that way,
     // not by turning the machine off (closing its window starts the
-    // program again).
+    // program again). The station says so as it does for every way out:
+    // its security event and its status to the plant.
     function quitProgram() {
         busyTimer.stop()
         powerPopup.hide()
-        application.sltCloseApplication()
+        application.quitProgram()
     }
 
     function openPowerPopup() {

@@ -216,8 +216,9 @@ void TestApplicationFace::qmlMarksOfTheMembers_data()
         { "getAssociatedResultFiles(QString)", open },
         { "generateReportExamplePreview(QString)", open },
         { "quitApplication(System::EnClosingMode)", open },
-        // The header's quit calls it from QML.
         { "sltCloseApplication()", open },
+        // The header's quit calls it from QML.
+        { "quitProgram()", open },
         { "sltSequenceLaunchValid(QString,SequenceLaunchValidation)", closed },
         { "sltSequenceLaunchInvalid(QString,SequenceLaunchValidation)", closed },
         { "sltSequenceStopValid(QString)", closed },

@@ -72,12 +72,14 @@ private slots:
     void rebootAfterTheHardFlagRestartsTheSystem();
     void changedAndResetConfigurationIsOneModification();
     void quitWithoutClosingModeOnlyLogs();
+    void quitTheProgramAloneSaysSoAndLeavesTheMachine();
     void servicesAreAskedInTurn();
     void unexpectedStopIsReported();
     void aClosedStationLocksItsTools();
     void aStationTurnedOffLocksItsTools();
     void aStationRestartedToApplySettingsLocksItsTools();
     void aStationRestartingTheSystemLocksItsTools();
+    void aStationWhoseProgramIsQuitLocksItsTools();
 
 private:
     /*!
@@ -158,6 +160,41 @@ void TestApplicationShutdown::quitWithoutClosingModeOnlyLogs()
     QCOMPARE(m_log->count(QStringLiteral("Quit application")), 1);
     QCOMPARE(stopRequests.count(), 0);
     QCOMPARE(m_log->count(c_cleanupLine), 0);
+}
+
+// The header's "Quit the program": the closing line and the security
+// events as for any other way out, the registered services asked, the
+// clean-up, and the event loop left with nothing asked of the machine. A
+// second quit meanwhile (the button pressed twice) writes nothing more.
+void TestApplicationShutdown::quitTheProgramAloneSaysSoAndLeavesTheMachine()
+{
+    m_application->setConfigChanged();
+    const QUuid service = QUuid::createUuid();
+    m_application->addServiceToStopBeforeQuit(service);
+    QSignalSpy stopRequests(m_application, &Application::sigStopService);
+    connect(m_application, &Application::sigStopService, this, [this, service] {
+        QTimer::singleShot(0, m_application, [this, service] {
+            m_application->quitProgram();
+            m_application->sltServiceStopped(service, QStringLiteral("Recorder"), false);
+        });
+    });
+
+    QTimer::singleShot(0, m_application, [this] { m_application->quitProgram(); });
+    QCOMPARE(runUntilTheApplicationQuits(), 0);
+
+    QCOMPARE(messagesWith(*m_log, QStringLiteral("CLOSING APPLICATION")),
+        QStringList { QStringLiteral("VERBOSE: ------ CLOSING APPLICATION ------") });
+    QCOMPARE(m_log->count(QStringLiteral("Configuration modified")), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Quit application")), 1);
+    QCOMPARE(stopRequests.count(), 1);
+    QCOMPARE(m_log->count(QStringLiteral("Service Recorder %1 stopped, 0 leaved").arg(service.toString())), 1);
+    QCOMPARE(m_log->count(c_cleanupLine), 1);
+    const System *system = m_application->findChild<System *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(system);
+    QVERIFY(system->closingCommand().isEmpty());
+    QCOMPARE(system->closingExitCode(), 0);
+    QVERIFY(StationTest::waitUntil([this] { return m_station->securityLog().contains("Quit application"); }));
+    QCOMPARE(m_station->securityLog().count("Quit application"), 1);
 }
 
 void TestApplicationShutdown::servicesAreAskedInTurn()
@@ -259,7 +296,7 @@ void TestApplicationShutdown::stopLocksTheTool(const std::function<void()> &stop
 
 void TestApplicationShutdown::aClosedStationLocksItsTools()
 {
-    // A service manager's SIGTERM, a Ctrl+C and an editor's quit all close the station so.
+    // A service manager's SIGTERM and a Ctrl+C close the station so.
     stopLocksTheTool([this] { m_application->sltCloseApplication(); });
 }
 
@@ -280,6 +317,12 @@ void TestApplicationShutdown::aStationRestartingTheSystemLocksItsTools()
         m_application->setNextRebootHardOne();
         m_application->doReboot();
     });
+}
+
+void TestApplicationShutdown::aStationWhoseProgramIsQuitLocksItsTools()
+{
+    // The header's "Quit the program".
+    stopLocksTheTool([this] { m_application->quitProgram(); });
 }
 
 QTEST_MAIN(TestApplicationShutdown)

@@ -3,7 +3,8 @@
 // opens the login popup while nobody is logged in, and shows and enables
 // the main menu's tiles as the logged user's rights allow. The window takes
 // the pre-configured placement and goes full screen when a primary screen
-// comes back. The header's power button quits the program.
+// comes back. The header's power button quits the program, with its
+// security event.
 #include <access_management/access_control_manager.h>
 #include <station/shell/tests/application/application_station.h>
 #include <station/shell/glyph.h>
@@ -233,9 +234,13 @@ void TestStationMainWindow::headerQuitsTheProgram()
     QCOMPARE(quit->property("title").toString(), QStringLiteral("TopHeader_Quit_the_program"));
     QTRY_VERIFY_WITH_TIMEOUT(quit->isVisible() && quit->width() > 0 && quit->height() > 0, StationTest::c_eventuallyMs);
 
-    // "Quit the program": the application cleans up and ends the event loop
-    // it runs in, leaving the machine as it is.
-    StationTest::LogCapture log;
+    // "Quit the program": the application says it quits, as every way out
+    // does, cleans up and ends the event loop it runs in, leaving the
+    // machine as it is. The lines go on to the station's trace, which
+    // writes the security log (the load's capture, read already, would keep
+    // them from it).
+    m_loadLog.reset();
+    StationTest::LogCapture log(true);
     QEventLoop program;
     QTimer unanswered;
     unanswered.setSingleShot(true);
@@ -245,6 +250,13 @@ void TestStationMainWindow::headerQuitsTheProgram()
     QCOMPARE(program.exec(), 0);
     QVERIFY(log.contains(QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ===")));
     QVERIFY(!log.contains(QStringLiteral("sltCloseApplication")));
+    QCOMPARE(log.count(QStringLiteral("VERBOSE: ------ CLOSING APPLICATION ------")), 1);
+    // The security log holds the quit once, as the plant's syslog gets it.
+    QVERIFY2(StationTest::waitUntil([this] { return m_station->securityLog().contains("Quit application"); }),
+        m_station->securityLog().constData());
+    const QByteArray events = m_station->securityLog();
+    QCOMPARE(events.count("Quit application"), 1);
+    QVERIFY2(events.contains("APPLICATION"), events.constData());
 }
 
 QTEST_MAIN(TestStationMainWindow)

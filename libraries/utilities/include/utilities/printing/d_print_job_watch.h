@@ -20,6 +20,10 @@
  * watch->watch(job.printer, job.jobId, 5000);
  * \endcode
  *
+ * submit() hands a file to the print system first, on a worker too, and
+ * follows the job it became; a job the print system did not take ends in
+ * notPrinted() with its problem.
+ *
  * A job not printed when the wait bound has passed is told once through
  * stillWaiting(), with the print system's reason (the queue is disabled,
  * the printer does not answer, the print system does not answer); the
@@ -39,6 +43,12 @@ public:
     //! How often the job is looked at.
     static constexpr int DefaultPollIntervalMs = 250;
 
+    //! What becomes of the file submit() hands over.
+    enum FileHandling {
+        KeepFile, //!< the caller's file stays
+        RemoveFile, //!< removed once the print system has it, or refused it
+    };
+
     explicit DPrintJobWatch(QObject *parent = nullptr);
     ~DPrintJobWatch() override;
 
@@ -48,6 +58,18 @@ public:
 
     //! Starts following the job \a jobId of \a printer, telling it still waits after \a waitBoundMs.
     void watch(const QString &printer, int jobId, int waitBoundMs = DefaultWaitBoundMs);
+    /*!
+     * Hands \a file to the queue \a printer (the print system's default
+     * when empty), titled \a title, with the "-o" \a options, as
+     * DPrintSystem::submit() does on a worker; then follows the job as
+     * watch() does, in the queue the print system took it into, which
+     * accepted() tells. A job the print system did not take (it refused
+     * it, does not know the printer, does not answer) ends in
+     * notPrinted(), its problem logged with the command's own text.
+     */
+    void submit(const QString &printer, const QString &file, const QString &title,
+        const QStringList &options = QStringList(), int waitBoundMs = DefaultWaitBoundMs,
+        FileHandling handling = KeepFile);
     //! Gives the job another wait bound, after which stillWaiting() comes again.
     void waitAgain();
     //! Stops following; no signal comes any more.
@@ -60,15 +82,18 @@ public:
     QString waitingReason() const { return m_reason; }
 
 signals:
+    //! The print system took the job submit() handed over: the job \a jobId of the queue \a printer.
+    void accepted(const QString &printer, int jobId);
     //! The job has printed.
     void printed();
-    //! The job ended without printing (canceled, aborted, lost).
+    //! The job ended without printing (canceled, aborted, lost), or the print system did not take it.
     void notPrinted(const DPrintProblem &problem);
     //! The wait bound passed and the job has not printed: \a reason says why, in the operator's words.
     void stillWaiting(const QString &reason);
 
 private:
     void look();
+    void submitted(const DPrintSystem::Submission &job, const QString &file);
     void lookAnswered(const DPrintJobState &state);
     void boundPassed();
 
@@ -80,7 +105,8 @@ private:
     QString m_reason;
     QTimer m_pollTimer;
     QTimer m_boundTimer;
-    // The look under way; its answer comes through it on this thread, and
-    // never once it is let go (a stop, a new watch, the watch's end).
+    // The look or submission under way; its answer comes through it on
+    // this thread, and never once it is let go (a stop, a new watch, the
+    // watch's end).
     QObject *m_look = nullptr;
 };

@@ -177,6 +177,21 @@ public:
     DPrintProblem problemOf(const DProcessResult &result, const QString &printer) const;
 
     /*!
+     * The "-o" options of a PDF printed as it was made: fitted to the
+     * paper ("fit-to-page"), and a \a landscape one asked for on a
+     * landscape page ("orientation-requested=4"), which fitting alone
+     * would turn to portrait.
+     */
+    static QStringList documentOptions(bool landscape);
+    /*!
+     * The title of the job printing the report file \a path: "<serial>
+     * report", the serial being the file's name up to its first "_" as
+     * the station names its reports ("SN-42_SEQ7_3_door.pdf" gives "SN-42
+     * report"); "report" for a name that starts with "_".
+     */
+    static QString reportJobTitle(const QString &path);
+
+    /*!
      * The job id in an "lp" answer ("request id is Labels-12 (1 file(s))"),
      * with the queue's name in \a printer; 0 when the text holds none.
      */

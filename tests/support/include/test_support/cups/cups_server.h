@@ -12,6 +12,7 @@ class QTemporaryDir;
 namespace StationTest {
 
 class ClosedTcpPort;
+class EnvironmentGuard;
 
 /*!
  * Debian's cupsd for one test: a print server of its own on a free
@@ -129,6 +130,32 @@ private:
     std::unique_ptr<ClosedTcpPort> m_silentPort;
     bool m_frozen = false;
     QString m_error;
+};
+
+/*!
+ * A CupsServer for one test case, started with the cups-pdf queues \a
+ * pdfQueues (\a defaultQueue the default destination, when given) and
+ * reached by every print command of the process through CUPS_SERVER for as
+ * long as it lives; or the reason the case must skip, or why it fails.
+ *
+ * \code
+ * ReachablePrintServer print({ "Labels" }, "Labels");
+ * if (!print.skipReason.isEmpty())
+ *     QSKIP(qPrintable(print.skipReason));
+ * QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+ * \endcode
+ */
+struct ReachablePrintServer
+{
+    explicit ReachablePrintServer(const QStringList &pdfQueues, const QString &defaultQueue = QString());
+    ~ReachablePrintServer();
+    ReachablePrintServer(const ReachablePrintServer &) = delete;
+    ReachablePrintServer &operator=(const ReachablePrintServer &) = delete;
+
+    CupsServer cups;
+    std::unique_ptr<EnvironmentGuard> server;
+    QString skipReason;
+    QString failure;
 };
 
 } // namespace StationTest

@@ -128,6 +128,13 @@ public:
     bool isSubscribed() const { return m_subscribed; }
     //! Pushes \a frame as a subscribed result; false, sending nothing, while no subscription stands.
     bool pushSubscribed(const QByteArray &frame);
+    /*!
+     * Sends each frame at once (Nagle's algorithm off on the client's
+     * connection), this one and those accepted later. By default a frame
+     * written while the station has not yet acknowledged the one before
+     * waits for that acknowledgement, which the station may delay.
+     */
+    void setLowDelay(bool lowDelay);
 
     const QList<Frame> &frames() const { return m_frames; }
     //! The received frames of \a mid.
@@ -150,6 +157,7 @@ private:
 
     QTcpServer *m_server;
     QPointer<QTcpSocket> m_client;
+    bool m_lowDelay = false;
     QByteArray m_buffer;
     QList<Frame> m_frames;
     struct Script
