@@ -121,6 +121,8 @@ Rectangle {
             text: qsTrId("MainToolBar_Author_") + " " + sequence.author
             wrapMode: Text.Wrap
             maximumLineCount: 2
+            // Two lines of it under the version fill the bar's height, no more.
+            lineHeight: 0.9
             elide: Text.ElideRight
         }
     }
