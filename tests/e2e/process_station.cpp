@@ -161,6 +161,8 @@ bool ProcessStation::writeSystemConfiguration(const Setup &setup)
     const QJsonObject users = setup.users.isEmpty() ? testUsers() : setup.users;
     for (auto it = users.begin(); it != users.end(); ++it)
         configuration.insert(it.key(), it.value());
+    for (auto it = setup.configurationSections.begin(); it != setup.configurationSections.end(); ++it)
+        configuration.insert(it.key(), it.value());
     QJsonObject informationServer = QJsonObject::fromVariantMap(setup.informationServer);
     informationServer.insert(QStringLiteral("modbusPort"), int(m_modbusPort));
     configuration.insert(QStringLiteral("informationServer"), informationServer);
@@ -257,10 +259,11 @@ bool ProcessStation::prepare(const Setup &setup)
             json(merged({ { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
                              { QStringLiteral("port"), int(m_apiPort) } },
                 setup.apiServer)))
-        // Every label goes into one PDF file: the station has no print server.
+        // Every label goes into one PDF file unless the station prints through a print server.
         && writeFile(configuration.filePath(QStringLiteral("plugins/%1/config_plugin.json").arg(c_labelPrintPluginId.toString())),
-            json({ { QStringLiteral("plgId"), c_labelPrintPluginId.toString() },
-                { QStringLiteral("outputPdfFile"), labelFile() } }));
+            json(setup.labelsIntoFile ? QJsonObject { { QStringLiteral("plgId"), c_labelPrintPluginId.toString() },
+                                                      { QStringLiteral("outputPdfFile"), labelFile() } }
+                                      : QJsonObject { { QStringLiteral("plgId"), c_labelPrintPluginId.toString() } }));
     if (written && setup.brokerPort != 0) {
         QJsonObject mqtt { { QStringLiteral("enabled"), true }, { QStringLiteral("serverAddress"), QStringLiteral("127.0.0.1") },
             { QStringLiteral("port"), int(setup.brokerPort) }, { QStringLiteral("clientId"), setup.name },

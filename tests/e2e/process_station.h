@@ -72,6 +72,14 @@ public:
         bool shippedData = false;
         //! Keys over the system configuration's "informationServer" section (the limits of its ports).
         QVariantMap informationServer;
+        //! Sections of the system configuration in place of the delivered ones ("printers", …).
+        QJsonObject configurationSections;
+        /*!
+         * Every label goes into the station's one PDF file (labelFile()),
+         * as on a station without print server; with false, labels go to
+         * the print system, as the station's printers name it.
+         */
+        bool labelsIntoFile = true;
         //! Keys over the API server's service file (plain, on apiPort(), unless they say otherwise).
         QVariantMap apiServer;
         //! Keys over the MQTT client's service file, when there is a broker.

@@ -3,6 +3,9 @@
 #include <controller_simulation/quendo_controller.h>
 #include <test_support/station_texts.h>
 
+#include <QJsonDocument>
+#include <QRect>
+
 namespace StationTest::QuendoStation {
 
 const QUuid c_driverPluginId(QStringLiteral("{f1e5000d-744a-49c0-91f8-2854bc6507eb}"));
@@ -14,6 +17,7 @@ const QString c_toolName = QStringLiteral("T1");
 namespace {
 
 const QUuid c_userInputPluginId(QStringLiteral("{570147bc-fa5a-4922-a89e-023abf08b49f}"));
+const QUuid c_labelPrintPluginId(QStringLiteral("{8c764d35-74d2-4dde-b3c6-2db4c82b3664}"));
 
 } // namespace
 
@@ -123,6 +127,31 @@ QString saveBracketSequence(const QString &sequencesPath, const QString &templat
     return saveStepsSequence(sequencesPath, templatesPath, id, name, steps,
         { { QStringLiteral("tightening"), c_tighteningStepPluginId }, { QStringLiteral("userInput"), c_userInputPluginId } },
         { { c_toolName, c_toolPluginId } });
+}
+
+QString saveLabelSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QString &label, const QString &printer)
+{
+    const auto layer = [](const QString &type, const QRect &rect) {
+        return QVariantMap { { QStringLiteral("type"), type }, { QStringLiteral("value"), QStringLiteral("{{SERIAL_NUMBER}}") },
+            { QStringLiteral("name"), QString() }, { QStringLiteral("param1"), QStringLiteral("Helvetica,40,50,0,0,0,1") },
+            { QStringLiteral("x"), rect.x() }, { QStringLiteral("y"), rect.y() }, { QStringLiteral("width"), rect.width() },
+            { QStringLiteral("height"), rect.height() } };
+    };
+    const QVariantMap parameters { { QStringLiteral("width"), 1181 }, { QStringLiteral("height"), 590 },
+        { QStringLiteral("dpi"), 300 }, { QStringLiteral("printer"), printer },
+        { QStringLiteral("layers"),
+            QVariantList { layer(QStringLiteral("text"), QRect(600, 50, 550, 100)),
+                layer(QStringLiteral("qrcode"), QRect(50, 50, 400, 400)) } } };
+    // The editor keeps a label step's description and actions as JSON texts.
+    const QVariantList actions { QVariantMap { { QStringLiteral("id"), QStringLiteral("l1") },
+        { QStringLiteral("label"), label } } };
+    const QList<SequenceStep> steps { { QStringLiteral("labelPrint"), label, QString(),
+        { { QStringLiteral("labelParameters"), QString::fromUtf8(QJsonDocument::fromVariant(parameters).toJson()) },
+            { QStringLiteral("actions"), QString::fromUtf8(QJsonDocument::fromVariant(actions).toJson()) } },
+        {} } };
+    return saveStepsSequence(sequencesPath, templatesPath, id, name, steps,
+        { { QStringLiteral("labelPrint"), c_labelPrintPluginId } }, {});
 }
 
 } // namespace StationTest::QuendoStation

@@ -65,5 +65,13 @@ QString saveTighteningSequence(const QString &sequencesPath, const QString &temp
 QString saveBracketSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
     const QString &name, bool continueOnNok = false);
 
+/*!
+ * Saves the sequence \a id / \a name of one step, \a label (its one action
+ * named alike), which prints a label of the run's serial number (its text
+ * and its QR code) on the station's printer \a printer.
+ */
+QString saveLabelSequence(const QString &sequencesPath, const QString &templatesPath, const QString &id,
+    const QString &name, const QString &label, const QString &printer);
+
 } // namespace QuendoStation
 } // namespace StationTest

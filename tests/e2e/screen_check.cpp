@@ -423,9 +423,16 @@ QString ScreenCheck::developerFormat(const QString &text)
         // A register or property name: "currentPresetV2", "lockScreen".
         QRegularExpression(QStringLiteral("\\b[a-z]{2,}[A-Z][A-Za-z]*[0-9]*\\b")),
     };
-    // An address or a path is written as the system names it.
-    static const QRegularExpression address(QStringLiteral("\\S*://\\S*"));
-    const QString words = QString(text).replace(address, QStringLiteral(" "));
+    // An address or a path is written as the system names it: a URL, a
+    // file's absolute path, an IPv6 address ("fd00::2", never a C++ scope).
+    static const QList<QRegularExpression> addresses {
+        QRegularExpression(QStringLiteral("\\S*://\\S*")),
+        QRegularExpression(QStringLiteral("(?:^|(?<=\\s))/[^\\s/]+/\\S*")),
+        QRegularExpression(QStringLiteral("\\b(?=[0-9a-fA-F:]*[0-9])[0-9a-fA-F]{0,4}(?::[0-9a-fA-F]{0,4}){2,7}\\b")),
+    };
+    QString words = text;
+    for (const QRegularExpression &address : addresses)
+        words.replace(address, QStringLiteral(" "));
     for (const QRegularExpression &format : formats) {
         const auto match = format.match(words);
         if (match.hasMatch())

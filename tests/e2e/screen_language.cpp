@@ -24,14 +24,14 @@ const QRegularExpression &argument()
     return pattern;
 }
 
-//! A catalogue text whose arguments may hold anything.
+//! A catalogue text with its arguments, each captured, for what fills them to be read too.
 QRegularExpression patternOf(const QString &text)
 {
     QString pattern;
     int from = 0;
     for (auto match = argument().globalMatch(text); match.hasNext();) {
         const auto found = match.next();
-        pattern += QRegularExpression::escape(text.mid(from, found.capturedStart() - from)) + QStringLiteral(".*");
+        pattern += QRegularExpression::escape(text.mid(from, found.capturedStart() - from)) + QStringLiteral("(.*)");
         from = found.capturedEnd();
     }
     pattern += QRegularExpression::escape(text.mid(from));
@@ -100,8 +100,9 @@ bool ScreenLanguage::load(const QString &language, const QString &tsFile, const 
                 m_ownTexts.insert(translation);
         }
     }
+    // A text of arguments alone ("%1 %2") says nothing of its language.
     for (const QString &text : qAsConst(m_ownTexts)) {
-        if (argument().match(text).hasMatch())
+        if (argument().match(text).hasMatch() && !wordsOf(text).isEmpty())
             m_ownPatterns.append(patternOf(text));
     }
 
@@ -159,8 +160,37 @@ bool ScreenLanguage::isCatalogueText(const QString &text) const
 {
     if (m_ownTexts.contains(text))
         return true;
-    return std::any_of(m_ownPatterns.cbegin(), m_ownPatterns.cend(),
-        [&text](const QRegularExpression &pattern) { return pattern.match(text).hasMatch(); });
+    // Filled in, a catalogue text is the language's as far as what fills
+    // it is: data, another of its texts, or words of no other language.
+    for (const QRegularExpression &pattern : m_ownPatterns) {
+        const auto match = pattern.match(text);
+        if (!match.hasMatch())
+            continue;
+        bool filledInTheLanguage = true;
+        for (int argument = 1; argument <= match.lastCapturedIndex() && filledInTheLanguage; ++argument) {
+            const QString filling = match.captured(argument).simplified();
+            filledInTheLanguage = filling.isEmpty() || filling.size() >= text.simplified().size()
+                || foreignWords(filling).isEmpty() || isCatalogueText(filling);
+        }
+        if (filledInTheLanguage)
+            return true;
+    }
+    return false;
+}
+
+QStringList ScreenLanguage::foreignWords(const QString &text) const
+{
+    const QSet<QString> &other = isFrench() ? m_englishWords : m_frenchWords;
+    const QSet<QString> &own = isFrench() ? m_frenchWords : m_englishWords;
+    QStringList foreign;
+    for (const QString &word : wordsOf(withoutData(text))) {
+        // A letter alone is a unit or a symbol.
+        if (word.size() < 2)
+            continue;
+        if (other.contains(word) && !own.contains(word) && !m_sharedWords.contains(word) && !foreign.contains(word))
+            foreign.append(word);
+    }
+    return foreign;
 }
 
 QString ScreenLanguage::withoutData(const QString &text) const
@@ -187,23 +217,16 @@ QString ScreenLanguage::withoutNames(const QString &text)
     // Addresses and paths ("int://media", "https://www.qt.io", a topic
     // "A/{{B}}"), and names in capitals (a folder's alias, a step's title
     // as the graph writes it), are names, in no language.
+    // A fingerprint's or an address's hexadecimal groups ("1e:da:fe") hold no words either.
     static const QRegularExpression names(QStringLiteral(
-        "\\S*(?:://|/)\\S*|\\b[A-Z][A-Z0-9_]{2,}\\b|\\b[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\b"));
+        "\\S*(?:://|/)\\S*|\\b[A-Z][A-Z0-9_]{2,}\\b|\\b[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\b"
+        "|\\b[0-9a-fA-F]{2}(?::[0-9a-fA-F]{2}){3,}\\b"));
     return QString(text).replace(names, QStringLiteral(" "));
 }
 
 QString ScreenLanguage::languageFault(const QString &text) const
 {
-    const QSet<QString> &other = isFrench() ? m_englishWords : m_frenchWords;
-    const QSet<QString> &own = isFrench() ? m_frenchWords : m_englishWords;
-    QStringList foreign;
-    for (const QString &word : wordsOf(withoutData(text))) {
-        // A letter alone is a unit or a symbol.
-        if (word.size() < 2)
-            continue;
-        if (other.contains(word) && !own.contains(word) && !m_sharedWords.contains(word) && !foreign.contains(word))
-            foreign.append(word);
-    }
+    const QStringList foreign = foreignWords(text);
     if (foreign.isEmpty() || isCatalogueText(text))
         return QString();
     const QStringList identifiers = m_identifiers.value(text);

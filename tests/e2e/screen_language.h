@@ -25,8 +25,9 @@ namespace StationTest {
  * On a screen in \a language, faults() tells:
  *
  * - "language": a seen text holding a word of the other language, unless
- *   it is one of the language's own catalogue texts (with its arguments
- *   filled in) or data a person typed or the walk made (addData()). The
+ *   it is one of the language's own catalogue texts (its arguments filled
+ *   in with data, with another of its texts, or with no word of the other
+ *   language) or data a person typed or the walk made (addData()). The
  *   fault names the catalogue identifier whose English text it is, or says
  *   that no catalogue entry has it;
  * - "decimal": a number written with the other language's decimal mark
@@ -65,8 +66,14 @@ public:
     static QString withoutNames(const QString &text);
 
 private:
-    //! Whether \a text is one of the screen language's catalogue texts, arguments filled in.
+    /*!
+     * Whether \a text is one of the screen language's catalogue texts, its
+     * arguments filled in with data, with another of its texts or with
+     * words of no other language.
+     */
     bool isCatalogueText(const QString &text) const;
+    //! The words of \a text, data aside, that the other language has and the screen's has not.
+    QStringList foreignWords(const QString &text) const;
     //! \a text without the data it holds.
     QString withoutData(const QString &text) const;
 

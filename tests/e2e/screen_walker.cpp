@@ -131,15 +131,25 @@ QStringList ScreenWalker::namesSeen(const QString &prefix)
 
 QStringList ScreenWalker::look(const QString &view, const QString &contentItem, const QString &under)
 {
-    // The picture must show what the survey read: a blinking colon, a
-    // light, may change between the two; then both are taken again.
+    // The picture must show what the survey read, and what stays: a
+    // blinking colon, a light, may change between the two, and what fades
+    // or grows (a selection frame, a highlight) moves in the picture only,
+    // not in the survey. So the picture is taken twice, frames apart, and
+    // all is taken again until the two pictures and the surveys agree.
     QJsonObject survey;
     QByteArray png;
+    const auto grab = [this] {
+        const QJsonObject picture = m_window.ask(request(QStringLiteral("grab")));
+        return QByteArray::fromBase64(picture.value(QStringLiteral("png")).toString().toLatin1());
+    };
     for (int attempt = 0; attempt < 5; ++attempt) {
         survey = settledSurvey();
-        const QJsonObject grab = m_window.ask(request(QStringLiteral("grab")));
-        png = QByteArray::fromBase64(grab.value(QStringLiteral("png")).toString().toLatin1());
-        if (shown(m_window.ask(request(QStringLiteral("survey")))) == shown(survey))
+        png = grab();
+        const double frame = m_window.ask(request(QStringLiteral("frame"))).value(QStringLiteral("frame")).toDouble();
+        waitUntil([&] { return m_window.ask(request(QStringLiteral("frame"))).value(QStringLiteral("frame")).toDouble() >= frame + 2; },
+            2000);
+        const bool still = grab() == png;
+        if (still && shown(m_window.ask(request(QStringLiteral("survey")))) == shown(survey))
             break;
     }
     const QImage image = QImage::fromData(png, "PNG");

@@ -162,6 +162,9 @@ void TestScreenCheck::developerFormats_data()
     QTest::newRow("protocol") << QStringLiteral("MQTT: connected, mTLS") << false;
     QTest::newRow("folder address") << QStringLiteral("int://toolBackups") << false;
     QTest::newRow("time") << QStringLiteral("Started at 05:01") << false;
+    QTest::newRow("IPv6 addresses") << QStringLiteral("for localhost, fd00::2, ::1, 127.0.0.1") << false;
+    QTest::newRow("a folder's path") << QStringLiteral("Export folder: /tmp/walk-mdUUlf/data/certificates-export") << false;
+    QTest::newRow("scope beside an address") << QStringLiteral("fd00::2 Workspace::load failed") << true;
 }
 
 void TestScreenCheck::developerFormats()
@@ -283,6 +286,11 @@ void TestScreenCheck::languageOfTheTexts_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("French text") << QStringLiteral("fr_FR") << QStringLiteral("Numéro de série") << QString();
     QTest::newRow("French with data") << QStringLiteral("fr_FR") << QStringLiteral("Numéro de série : BR-0001") << QString();
+    QTest::newRow("French filled with French") << QStringLiteral("fr_FR") << QStringLiteral("Numéro de série : Hôte")
+                                               << QString();
+    QTest::newRow("French filled with English") << QStringLiteral("fr_FR")
+                                                << QStringLiteral("Numéro de série : the driver settings")
+                                                << QStringLiteral("English (the, driver, settings), in no catalogue entry");
     QTest::newRow("English label") << QStringLiteral("fr_FR") << QStringLiteral("Host > Host")
                                    << QStringLiteral("English (host), in no catalogue entry");
     QTest::newRow("English catalogue text") << QStringLiteral("fr_FR") << QStringLiteral("Driver settings")
@@ -292,6 +300,7 @@ void TestScreenCheck::languageOfTheTexts_data()
     QTest::newRow("names and addresses") << QStringLiteral("fr_FR") << QStringLiteral("PDF_RESULTS int://reports/pdf")
                                          << QString();
     QTest::newRow("shared words") << QStringLiteral("fr_FR") << QStringLiteral("Version Configuration") << QString();
+    QTest::newRow("fingerprint") << QStringLiteral("en_GB") << QStringLiteral("1e:da:fe:b1:de:5b:be:87") << QString();
     QTest::newRow("English text") << QStringLiteral("en_GB") << QStringLiteral("Skip the step") << QString();
     QTest::newRow("French on English") << QStringLiteral("en_GB") << QStringLiteral("Paramètres Ravik")
                                        << QStringLiteral("French (paramètres), in no catalogue entry");

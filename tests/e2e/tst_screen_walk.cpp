@@ -13,7 +13,10 @@
 #include "station_operator.h"
 #include <station/shell/tests/process/x_server.h>
 
+#include <comm/d_password_crypto.h>
+#include <test_support/cups/cups_server.h>
 #include <test_support/test_slowdown.h>
+#include <test_support/tls/test_certificates.h>
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
 
@@ -48,8 +51,16 @@ namespace QuendoStation = StationTest::QuendoStation;
 namespace {
 
 const QString c_sequenceId = QStringLiteral("DEMO1");
+//! A sequence of one label, printed on the office printer, whose queue never prints.
+const QString c_labelSequenceId = QStringLiteral("LBL1");
 //! How long, at least, the operator sees the verdict of an OK run before the menu comes back.
 constexpr qint64 c_verdictMs = 2000;
+
+//! The label step's name, as the integrator of a station in \a language writes it.
+QString labelStepName(const QString &language)
+{
+    return language == QLatin1String("fr_FR") ? QStringLiteral("Étiquette") : QStringLiteral("Label");
+}
 
 //! A user of each built-in group of the station, by the rights the group holds.
 using Person = StationTest::StationUser;
@@ -60,7 +71,8 @@ const QList<Person> c_people {
     { QStringLiteral("Chloe"), QStringLiteral("203"), QStringLiteral("ORTQ") },
     { QStringLiteral("Mario"), QStringLiteral("204"), QStringLiteral("RMTQ") },
     { QStringLiteral("Meta"), QStringLiteral("205"), QStringLiteral("ORMJWSNZTQ") },
-    { QStringLiteral("Ada"), QStringLiteral("206"), QStringLiteral("F") },
+    // A name as long as people's often are: it is the author of what she saves.
+    { QStringLiteral("Ada Lovelace"), QStringLiteral("206"), QStringLiteral("F") },
 };
 
 //! The people as the access control stores them; their groups are the built-in ones, found by their rights.
@@ -87,8 +99,12 @@ const QStringList c_tiles { QStringLiteral("profile"), QStringLiteral("editor"),
 class Walk
 {
 public:
-    //! A production station, or a station that only edits sequences for others (its profiles).
-    enum class Station { Production, EditorOnly };
+    /*!
+     * A production station; a station that only edits sequences for others
+     * (its profiles); or a station at its first start, with no name, no
+     * element, no sequence and no result yet.
+     */
+    enum class Station { Production, EditorOnly, Fresh };
 
     Walk(const QString &language, const QString &folder, const QString &display, Station station = Station::Production)
         : m_program(StationTest::buildPath(QStringLiteral(STATIONAPP_FILE)))
@@ -102,27 +118,61 @@ public:
 
     bool prepare()
     {
-        m_controller.setPreset(1, 10.0, 0);
-        m_controller.setPreset(2, 12.0, 0);
-        if (!m_controller.start())
-            return false;
         ProcessStation::Setup setup;
-        setup.name = QStringLiteral("ST-01");
         setup.language = m_language;
         setup.users = peopleUsers();
         setup.shippedData = true;
         setup.editorOnly = m_station == Station::EditorOnly;
-        setup.chainIds = { StationTest::ChainIds::create() };
-        setup.chains = { QuendoStation::chain(m_controller.port(), QuendoController::deviceConfiguration(), m_language) };
+        if (m_station != Station::Fresh) {
+            m_controller.setPreset(1, 10.0, 0);
+            m_controller.setPreset(2, 12.0, 0);
+            if (!m_controller.start())
+                return false;
+            m_controllerPort = m_controller.port();
+            setup.name = QStringLiteral("ST-01");
+            setup.chainIds = { m_chainIds };
+            setup.chains = { QuendoStation::chain(m_controllerPort, QuendoController::deviceConfiguration(), m_language) };
+        }
+        if (m_station == Station::Production) {
+            // The API serves mutual TLS on the plant's material, which its page tells of.
+            if (!m_tlsMaterial.isValid())
+                return false;
+            setup.apiServer = { { QStringLiteral("tlsMode"), 2 },
+                { QStringLiteral("p12FilePath"), m_tlsMaterial.server().p12Path },
+                { QStringLiteral("p12Password"), DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword()) } };
+            if (startPrintServer()) {
+                setup.labelsIntoFile = false;
+                setup.configurationSections.insert(QStringLiteral("printers"), printers());
+            }
+        }
+        if (m_station == Station::Fresh) {
+            // A server package named that is not there: the API serves nothing, and says why.
+            setup.apiServer = { { QStringLiteral("tlsMode"), 2 }, { QStringLiteral("p12FilePath"), QStringLiteral("missing.p12") },
+                { QStringLiteral("p12Password"), DPasswordCrypto::encrypt(StationTest::TestCertificates::containerPassword()) } };
+        }
         if (!m_program.prepare(setup))
             return false;
         m_program.setEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_program.setEnvironment(QStringLiteral("DISPLAY"), m_display);
+        if (m_printServer)
+            m_program.setEnvironment(QStringLiteral("CUPS_SERVER"), m_printServer->serverAddress());
+        if (m_station == Station::Fresh)
+            return true;
+        if (m_station == Station::EditorOnly && !trustAnotherStation())
+            return false;
         // The run's report is the one the station ships, as a person's station prints it.
         StationTest::setReportTemplateSource(QDir::cleanPath(StationTest::sourcePath(QStringLiteral(
             STATION_TEST_SOURCE_FOLDER "/../../platform/report_engine/templates/default_report.lrxml"))));
-        return !saveSequence().isEmpty();
+        if (saveSequence().isEmpty())
+            return false;
+        return !m_printServer
+            || !QuendoStation::saveLabelSequence(m_program.sequencesPath(), m_program.templatesPath(), c_labelSequenceId,
+                    QStringLiteral("Bracket label"), labelStepName(m_language), QStringLiteral("Office"))
+                    .isEmpty();
     }
+
+    //! Whether the walk has a print server of its own, and its printers.
+    bool printing() const { return m_printServer != nullptr; }
 
     bool start()
     {
@@ -180,6 +230,36 @@ public:
     }
 
     bool onMenu() { return m_operator.onMenu(); }
+
+    //! Follows the changes of \a property of the item \a name from now on; the watch's number, -1 when refused.
+    int watch(const QString &name, const QString &property)
+    {
+        const QJsonObject answer = window().ask({ { QStringLiteral("op"), QStringLiteral("watch") },
+            { QStringLiteral("name"), name }, { QStringLiteral("property"), property } });
+        return answer.value(QStringLiteral("ok")).toBool() ? answer.value(QStringLiteral("watch")).toInt() : -1;
+    }
+
+    //! The values the watched property took since the watch began, and ends the watch.
+    QVariantList watched(int watchNumber)
+    {
+        QVariantList values;
+        const QJsonObject answer = window().ask(
+            { { QStringLiteral("op"), QStringLiteral("changes") }, { QStringLiteral("watch"), watchNumber } });
+        for (const QJsonValue &change : answer.value(QStringLiteral("changes")).toArray())
+            values.append(change.toObject().value(QStringLiteral("value")).toVariant());
+        window().ask({ { QStringLiteral("op"), QStringLiteral("unwatch") }, { QStringLiteral("watch"), watchNumber } });
+        return values;
+    }
+
+    //! Whether a seen text of the item \a name (in its path) is shown whole, nothing of it clipped.
+    bool shownWhole(const QString &name)
+    {
+        for (const StationTest::ScreenText &text : m_walker->survey().seenTexts()) {
+            if (text.path.split(QLatin1Char('/')).contains(name) && !text.plainText().isEmpty())
+                return text.visiblePart() == text.rect;
+        }
+        return false;
+    }
     bool logIn(const Person &person) { return m_operator.logIn(person.number, person.name); }
 
     // -- The walk ------------------------------------------------------------
@@ -226,8 +306,10 @@ public:
         walkHeader(who);
         walkProduction(who);
         walkRework(who);
+        walkLabelRun(who);
         walkResults(who);
         walkSequenceEditor(who);
+        walkControllerAway(who);
     }
 
     //! The panel of the menu's \a tile, left by the close button in its corner.
@@ -366,10 +448,15 @@ public:
         window().type(QStringLiteral("userInputField"), QString(), QStringLiteral("F-1234"));
         QElapsedTimer sinceEnd;
         sinceEnd.start();
+        // The run page leaves at once: a page sliding out showed the window's black meanwhile.
+        const int stackMoves = watch(QStringLiteral("pageStack"), QStringLiteral("busy"));
         window().key(QStringLiteral("Return"));
         verdict(view + QStringLiteral(" verdict OK"), QStringLiteral("success"), sinceEnd);
         waitUntil([&] { return onMenu(); });
+        if (stackMoves >= 0 && watched(stackMoves).contains(QVariant(true)))
+            m_walker->fault(view + QStringLiteral(" verdict OK"), QStringLiteral("the run page slides out: the screen is black on its way"));
         verdictOnTheMenu(view + QStringLiteral(" verdict OK on the menu"));
+        walkProductionChoice(view + QStringLiteral(" choice after the OK run"));
 
         // A NOK run: the failed screw holds the step (the notice says what
         // to do), the operator skips it with a comment, the run ends NOK and
@@ -415,6 +502,68 @@ public:
         window().type(QStringLiteral("nokCommentField"), QString(), QStringLiteral("Screw 1 stripped"));
         back(view + QStringLiteral(" NOK comment"), QStringLiteral("continueButton"), [&] { return onMenu(); });
         verdictOnTheMenu(view + QStringLiteral(" verdict NOK on the menu"));
+    }
+
+    //! The production tile after a run: the run's verdict heads the choice of the next one.
+    void walkProductionChoice(const QString &view)
+    {
+        if (!opened(QStringLiteral("tilePopup")))
+            window().click(QStringLiteral("tile_production"), QStringLiteral("MainPage"));
+        if (!waitOpened(QStringLiteral("tilePopup"))) {
+            m_walker->fault(view, QStringLiteral("the tile opens no panel"));
+            return;
+        }
+        const bool told = waitUntil([&] { return shown(QStringLiteral("selectionRunVerdict"), QStringLiteral("tilePanelLoader")); }, 5000);
+        m_walker->look(view, QStringLiteral("tilePanelLoader"));
+        if (!told)
+            m_walker->fault(view, QStringLiteral("the last run's verdict is not on the production choice"));
+        back(view, QStringLiteral("closeButton"), [&] { return onMenu(); }, QStringLiteral("tilePanelLoader"));
+    }
+
+    /*!
+     * A run that prints a label on the office printer, whose device never
+     * answers: the label waits there, the panel tells so and offers to print
+     * again or to wait, and the operator prints it again, then skips the
+     * step with a comment.
+     */
+    void walkLabelRun(const QString &who)
+    {
+        if (!printing())
+            return;
+        const QString view = QStringLiteral("label ") + who;
+        if (!m_operator.chooseSequence(c_labelSequenceId) || !m_operator.startRun(QStringLiteral("BR-0003"))) {
+            m_walker->fault(view, QStringLiteral("the label run does not start: ") + m_operator.lastError());
+            back(view, QString(), [&] { return onMenu(); });
+            return;
+        }
+        const auto waiting = [&] { return shown(QStringLiteral("labelPrintChoices")); };
+        if (!waitUntil(waiting, 30000)) {
+            m_walker->look(view + QStringLiteral(" printing"), QStringLiteral("stepLoader"));
+            m_walker->fault(view, QStringLiteral("nothing says that the label waits at its printer"));
+        } else {
+            m_walker->look(view + QStringLiteral(" waiting"), QStringLiteral("stepLoader"));
+            // Printed again, it waits again.
+            if (press(view + QStringLiteral(" waiting"), QStringLiteral("labelPrintAgainButton"))
+                && !(waitUntil([&] { return !waiting(); }, 10000) && waitUntil(waiting, 30000)))
+                m_walker->fault(view + QStringLiteral(" waiting"), QStringLiteral("the label printed again is not followed"));
+        }
+        // The label is given up: the step is skipped with a reason.
+        if (!press(view, QStringLiteral("skipButton"), QStringLiteral("ProdTileInfos"))
+            || !waitOpened(QStringLiteral("productionPagePopup"))) {
+            back(view, QStringLiteral("exitButton"), [&] { return onMenu(); });
+            return;
+        }
+        window().type(QStringLiteral("comboBoxText"), QStringLiteral("skipCommentComboBox"), QStringLiteral("Printer jammed"));
+        m_walker->look(view + QStringLiteral(" skip"), QStringLiteral("SelectSkipPannel"));
+        press(view + QStringLiteral(" skip"), QStringLiteral("skipButton"), QStringLiteral("SelectSkipPannel"));
+        // A run with a skipped step may ask for a comment before the menu.
+        waitUntil([&] { return onMenu() || shown(QStringLiteral("NokCommentPannel")); }, 15000);
+        if (shown(QStringLiteral("NokCommentPannel"))) {
+            m_walker->look(view + QStringLiteral(" comment"), QStringLiteral("NokCommentPannel"));
+            window().type(QStringLiteral("nokCommentField"), QString(), QStringLiteral("Label printed by hand"));
+            back(view + QStringLiteral(" comment"), QStringLiteral("continueButton"), [&] { return onMenu(); });
+        }
+        verdictOnTheMenu(view + QStringLiteral(" verdict on the menu"));
     }
 
     void walkRework(const QString &who)
@@ -554,6 +703,18 @@ public:
             m_walker->fault(databases, QStringLiteral("no results database is listed"));
         } else {
             m_walker->look(databases, QStringLiteral("tilePanelLoader"));
+            // A row picked: its run's template shows under the buttons, which stay where they were.
+            const QRect generate = m_walker->itemRect(QStringLiteral("generateButton"), panel);
+            const QRect list = m_walker->itemRect(QStringLiteral("resultList"), panel);
+            if (m_walker->clickText(QStringLiteral("BR-0001"), list)
+                && window().waitForProperty(QStringLiteral("generateButton"), panel, QStringLiteral("enabled"), true, 5000)) {
+                m_walker->look(databases + QStringLiteral(" row picked"), QStringLiteral("tilePanelLoader"));
+                if (m_walker->itemRect(QStringLiteral("generateButton"), panel) != generate)
+                    m_walker->fault(databases + QStringLiteral(" row picked"),
+                        QStringLiteral("the buttons move when a row is picked: the next click misses"));
+            } else {
+                m_walker->fault(databases, QStringLiteral("the OK run's results cannot be picked"));
+            }
         }
         back(databases, QString(), [&] { return onMenu(); });
     }
@@ -582,6 +743,8 @@ public:
     //! The maintenance panel of the Quendo controller and of its screwdriver, each picked in the graph.
     void walkMaintenancePanels(const QString &page)
     {
+        // Before an element is picked, the panel's place says what brings one.
+        m_walker->look(page + QStringLiteral(" no element picked"), QStringLiteral("maintenancePanelTile"));
         for (const QString &element : { QStringLiteral("Quendo1"), QuendoStation::c_toolName }) {
             const QString view = QStringLiteral("%1 %2").arg(page, element);
             if (!m_walker->clickText(element, m_walker->itemRect(QStringLiteral("maintenanceWorkplace")))) {
@@ -632,6 +795,8 @@ public:
                 walkServices(view);
             else if (tab == QLatin1String("userGroups"))
                 walkPopup(view, QStringLiteral("addGroupButton"), QStringLiteral("group"));
+            else if (tab == QLatin1String("printer"))
+                walkPrinters(view);
         }
         // The way back is the menu's first tab, out of sight once the last ones were chosen.
         bringTabIntoSight(QStringLiteral("configurationTab_home"));
@@ -725,13 +890,82 @@ public:
         }
     }
 
-    //! Each service's settings.
+    /*!
+     * The printers page on the walk's print server: each printer's queue
+     * and its state, a printer installed, the test page of another.
+     */
+    void walkPrinters(const QString &page)
+    {
+        if (!printing())
+            return;
+        // Each printer's queue state, as the print system tells it.
+        const bool states = waitUntil([&] {
+            int rows = 0;
+            const QRect list = m_walker->itemRect(QStringLiteral("installedPrintersList"));
+            for (const StationTest::ScreenText &text : m_walker->survey().seenTexts())
+                rows += list.contains(text.visiblePart().center()) && text.path.contains(QLatin1String("itemCell2")) ? 1 : 0;
+            return rows >= 4;
+        }, 10000);
+        m_walker->look(page + QStringLiteral(" queues"), QStringLiteral("configurationPageLoader"));
+        if (!states)
+            m_walker->fault(page + QStringLiteral(" queues"), QStringLiteral("the printers' queues say nothing"));
+
+        // A new printer to install.
+        const QString install = page + QStringLiteral(" install");
+        if (press(install, QStringLiteral("addButton"), QStringLiteral("installedPrintersList"))
+            && waitOpened(QStringLiteral("PrinterDialog"))) {
+            m_walker->look(install, QStringLiteral("PrinterDialogContent"));
+            back(install, QStringLiteral("cancelButton"), [&] { return !opened(QStringLiteral("PrinterDialog")); },
+                QStringLiteral("PrinterDialogContent"));
+        }
+
+        // The label printer's test page: the page then says what the print system did with it.
+        const QString test = page + QStringLiteral(" test page");
+        if (!m_walker->clickText(QStringLiteral("Labels"), m_walker->itemRect(QStringLiteral("installedPrintersList")))
+            || !press(test, QStringLiteral("editButton"), QStringLiteral("installedPrintersList"))
+            || !waitOpened(QStringLiteral("PrinterDialog"))) {
+            m_walker->fault(test, QStringLiteral("the label printer cannot be edited"));
+            return;
+        }
+        const QString before = window().property(QStringLiteral("printSystemMessage"), QString(), QStringLiteral("text")).toString();
+        m_walker->look(page + QStringLiteral(" printer"), QStringLiteral("PrinterDialogContent"));
+        press(test, QStringLiteral("printTestButton"), QStringLiteral("PrinterDialogContent"));
+        back(test, QStringLiteral("cancelButton"), [&] { return !opened(QStringLiteral("PrinterDialog")); },
+            QStringLiteral("PrinterDialogContent"));
+        const bool told = waitUntil([&] {
+            const QString now = window().property(QStringLiteral("printSystemMessage"), QString(), QStringLiteral("text")).toString();
+            return !now.isEmpty() && now != before;
+        }, 20000);
+        m_walker->look(test, QStringLiteral("configurationPageLoader"));
+        if (!told)
+            m_walker->fault(test, QStringLiteral("nothing says what became of the test page"));
+    }
+
+    //! Each service's settings; the API server's also at their end, where it tells what it serves.
     void walkServices(const QString &page)
     {
         for (const QString &tab : m_walker->namesSeen(QStringLiteral("serviceTab_"))) {
             window().click(tab);
-            m_walker->look(QStringLiteral("%1 %2").arg(page, tab.mid(11)), QStringLiteral("serviceArea"));
+            const QString view = QStringLiteral("%1 %2").arg(page, tab.mid(11));
+            m_walker->look(view, QStringLiteral("serviceArea"));
+            if (tab == QLatin1String("serviceTab_api_server"))
+                walkServedCertificate(view);
         }
+    }
+
+    //! The API server's page scrolled to its end, as a person does with its bar: what it serves.
+    void walkServedCertificate(const QString &page)
+    {
+        const QString view = page + QStringLiteral(" served");
+        for (int step = 0; step < 6 && !shownWhole(QStringLiteral("servedCertificateLabel")); ++step) {
+            const QRect bar = m_walker->itemRect(QStringLiteral("serviceScrollBar"));
+            if (bar.isEmpty())
+                break;
+            window().clickAt(QPoint(bar.center().x(), bar.bottom() - 4));
+        }
+        m_walker->look(view, QStringLiteral("serviceArea"));
+        if (!shownWhole(QStringLiteral("servedCertificateLabel")))
+            m_walker->fault(view, QStringLiteral("what the API server serves cannot be brought into sight"));
     }
 
     //! The job manager, the sequence editor, a step's parameters and the action editor.
@@ -758,11 +992,26 @@ public:
             && press(view, QStringLiteral("editStepButton"))
             && waitUntil([&] { return shown(QStringLiteral("stepEditionView")); })) {
             m_walker->look(view + QStringLiteral(" tightening step"), QStringLiteral("stepEditionView"));
+            // Beside the step, the graph's narrow toolbar keeps whole what it keeps.
+            const QRect toolBar = m_walker->itemRect(QStringLiteral("editorToolBar"));
+            for (const QString &part : { QStringLiteral("zoomSlider"), QStringLiteral("fitButton"),
+                     QStringLiteral("fitSeparator"), QStringLiteral("subSequenceSeparator") }) {
+                const QRect place = m_walker->itemRect(part, QStringLiteral("editorToolBar"));
+                if (!place.isEmpty() && !toolBar.contains(place))
+                    m_walker->fault(view + QStringLiteral(" tightening step"),
+                        QStringLiteral("the graph's toolbar cuts its \"%1\"").arg(part));
+            }
             // The action chosen, then edited; the editor is a popup: it is opened, not shown.
             if (m_walker->clickText(QStringLiteral("Screw-1"), m_walker->itemRect(QStringLiteral("rightPanelLoader")))
                 && press(view + QStringLiteral(" tightening step"), QStringLiteral("editActionButton"))
                 && waitOpened(QStringLiteral("EditAllTighteningActionsPanel"))) {
                 m_walker->look(view + QStringLiteral(" action editor"), QStringLiteral("EditAllTighteningActionsContent"));
+                // The station's header stays in sight over the editor: who works, the time, the bars.
+                bool header = false;
+                for (const StationTest::ScreenText &text : m_walker->survey().seenTexts())
+                    header = header || text.path.contains(QLatin1String("topHeader"));
+                if (!header)
+                    m_walker->fault(view + QStringLiteral(" action editor"), QStringLiteral("the editor hides the station's header"));
                 // OK is its way out; Cancel shows only after a failed OK.
                 const QString editor = view + QStringLiteral(" action editor");
                 if (press(editor, QStringLiteral("okButton"), QStringLiteral("EditAllTighteningActionsContent"))
@@ -776,8 +1025,34 @@ public:
         } else {
             m_walker->fault(view + QStringLiteral(" graph"), QStringLiteral("the step's parameters do not open"));
         }
+        walkEditorSave(view);
         walkSequenceParameters(view);
         walkEditorQuit(view);
+    }
+
+    //! The sequence saved: its new version and its author, the person, in the main toolbar.
+    void walkEditorSave(const QString &view)
+    {
+        const QString saved = view + QStringLiteral(" saved");
+        if (!press(saved, QStringLiteral("saveButton")))
+            return;
+        // The editor may ask how the new version counts: the first answer saves.
+        if (waitUntil([&] { return opened(QStringLiteral("editorChoicePopup")) || shown(QStringLiteral("versionChangedMarker")); }, 10000)
+            && opened(QStringLiteral("editorChoicePopup")))
+            press(saved, QStringLiteral("choiceButton0"), QStringLiteral("editorChoicePopupContent"));
+        if (!waitUntil([&] { return shown(QStringLiteral("versionChangedMarker")); }, 10000)) {
+            m_walker->fault(saved, QStringLiteral("the sequence is not saved"));
+            return;
+        }
+        // The notice of the save gone, the toolbar as it stays.
+        waitUntil([&] { return !window().property(QStringLiteral("editorNotifier"), QString(), QStringLiteral("isOpen")).toBool(); }, 15000);
+        m_walker->look(saved, QStringLiteral("mainToolBar"));
+        const QRect bar = m_walker->itemRect(QStringLiteral("mainToolBar"));
+        for (const QString &label : { QStringLiteral("versionLabel"), QStringLiteral("authorLabel") }) {
+            const QRect place = m_walker->itemRect(label, QStringLiteral("mainToolBar"));
+            if (!shownWhole(label) || !bar.contains(place))
+                m_walker->fault(saved, QStringLiteral("the toolbar cuts its \"%1\"").arg(label));
+        }
     }
 
     //! A step of the toolbar tapped rather than dragged: the editor says how a step comes into the graph.
@@ -845,6 +1120,9 @@ public:
         }
         if (!editShown)
             m_walker->fault(name, QStringLiteral("the note pushes the Edit button out of its tile"));
+        // Nor a field out of sight: the report template still shows its value.
+        if (!shownWhole(QStringLiteral("reportTemplateBox")))
+            m_walker->fault(name, QStringLiteral("the note hides the report template's value"));
         // The typed name counts once the typing pauses.
         window().key(QStringLiteral("Return"));
     }
@@ -907,6 +1185,121 @@ public:
             return;
         }
         m_walker->look(view, QStringLiteral("RightPaneProductsList"));
+    }
+
+    /*!
+     * The controller goes away: the notification bar's entry of its device
+     * says that the station tries to connect it. The controller then comes
+     * back for what follows; the reconnection itself is a chain's
+     * behaviour, not a view, and is left to the chain's own tests.
+     */
+    void walkControllerAway(const QString &who)
+    {
+        const QString view = QStringLiteral("controller away ") + who;
+        const QString entry = QStringLiteral("deviceEntry_") + m_chainIds.device.toString();
+        m_controller.stop();
+        if (!window().waitForProperty(entry, QString(), QStringLiteral("isLoading"), true, 30000)) {
+            m_walker->fault(view, QStringLiteral("nothing says that the station tries to connect the controller"));
+            m_controller.start(m_controllerPort);
+            return;
+        }
+        press(view, QStringLiteral("barClickArea"), QStringLiteral("notificationBar"));
+        window().waitForProperty(QStringLiteral("notificationBar"), QString(), QStringLiteral("opened"), true, 5000);
+        m_walker->look(view, QStringLiteral("notificationBar"));
+        m_controller.start(m_controllerPort);
+        press(view, QStringLiteral("barClickArea"), QStringLiteral("notificationBar"));
+    }
+
+    // -- A station at its first start ---------------------------------------
+
+    /*!
+     * The administrator of a station at its first start: the menu and
+     * each panel of it, with nothing to show yet; the configuration, which
+     * a station without a name cannot leave (the first Home says so), its
+     * API server, which serves nothing on a server package that is not
+     * there, a service enabled without its address; the name given, the
+     * question of the restart that applies it.
+     */
+    void walkFreshStation(const Person &person)
+    {
+        const QString who = person.name;
+        waitOpened(QStringLiteral("loginPopup"));
+        if (!logIn(person)) {
+            m_walker->fault(QStringLiteral("fresh login ") + who, QStringLiteral("cannot log in: ") + window().lastError());
+            return;
+        }
+        waitUntil([&] { return onMenu(); });
+        m_walker->look(QStringLiteral("fresh menu ") + who, QStringLiteral("MainPage"));
+        for (const QString &tile : c_tiles) {
+            if (tile == QLatin1String("maintenance") || !shownAndEnabled(QStringLiteral("tile_") + tile, QStringLiteral("MainPage")))
+                continue;
+            walkTilePanel(tile, QStringLiteral("fresh %1 panel %2").arg(tile, who));
+        }
+        window().click(QStringLiteral("configButton"));
+        const QString page = QStringLiteral("fresh configuration ") + who;
+        if (!waitUntil([&] { return shown(QStringLiteral("ObjectConfigurationPage")); })) {
+            m_walker->fault(page, QStringLiteral("the configuration page does not open"));
+            return;
+        }
+        m_walker->look(page, QStringLiteral("configurationPageLoader"));
+        // The first Home already says why the page stays.
+        const QString home = page + QStringLiteral(" home without a name");
+        window().click(QStringLiteral("configurationTab_home"));
+        if (waitUntil([&] { return notice() == QLatin1String("error"); }, 3000))
+            m_walker->look(home, QStringLiteral("configurationPageLoader"));
+        else
+            m_walker->fault(home, QStringLiteral("the first Home does nothing visible"));
+        if (onMenu()) {
+            m_walker->fault(home, QStringLiteral("a station without a name leaves its configuration"));
+            return;
+        }
+        waitUntil([&] { return notice().isEmpty(); }, 30000);
+
+        if (bringTabIntoSight(QStringLiteral("configurationTab_services"))) {
+            window().click(QStringLiteral("configurationTab_services"));
+            const QString services = page + QStringLiteral(" services");
+            if (window().waitForItem(QStringLiteral("serviceTab_api_server"), QString(), 5000)) {
+                window().click(QStringLiteral("serviceTab_api_server"));
+                m_walker->look(services + QStringLiteral(" api_server"), QStringLiteral("serviceArea"));
+                walkServedCertificate(services + QStringLiteral(" api_server"));
+            }
+            walkServiceWithoutAddress(services + QStringLiteral(" syslog"), QStringLiteral("serviceTab_syslog"));
+        }
+
+        // Named, the station asks to restart: the name applies with it.
+        bringTabIntoSight(QStringLiteral("configurationTab_general"));
+        window().click(QStringLiteral("configurationTab_general"));
+        const QString named = page + QStringLiteral(" named");
+        if (!window().type(QStringLiteral("workstationNameField"), QString(), QStringLiteral("ST-02"))
+            || !window().key(QStringLiteral("Return"))) {
+            m_walker->fault(named, QStringLiteral("the name cannot be typed: ") + window().lastError());
+            return;
+        }
+        bringTabIntoSight(QStringLiteral("configurationTab_home"));
+        window().click(QStringLiteral("configurationTab_home"));
+        if (!waitOpened(QStringLiteral("configurationChoicePopup"))) {
+            m_walker->fault(named, QStringLiteral("nothing asks for the restart that applies the name"));
+            return;
+        }
+        m_walker->look(named + QStringLiteral(" restart choice"), QStringLiteral("configurationChoicePopupContent"));
+        back(named + QStringLiteral(" restart choice"), QString(), [&] { return !opened(QStringLiteral("configurationChoicePopup")); });
+    }
+
+    //! A service enabled while it has no address to connect to: the page says it is saved disabled.
+    void walkServiceWithoutAddress(const QString &view, const QString &tab)
+    {
+        if (!shownAndEnabled(tab))
+            return;
+        window().click(tab);
+        if (!window().waitForItem(QStringLiteral("enableServiceCheckBox"), QStringLiteral("serviceArea"), 5000))
+            return;
+        if (!window().property(QStringLiteral("enableServiceCheckBox"), QStringLiteral("serviceArea"), QStringLiteral("checked")).toBool())
+            press(view, QStringLiteral("enableServiceCheckBox"), QStringLiteral("serviceArea"));
+        const bool told = window().waitForProperty(QStringLiteral("serverAddressMissingLabel"), QString(),
+            QStringLiteral("visible"), true, 5000);
+        m_walker->look(view, QStringLiteral("serviceArea"));
+        if (!told)
+            m_walker->fault(view, QStringLiteral("nothing says that the service is saved disabled without an address"));
     }
 
     // -- A station that edits sequences for others ----------------------------
@@ -982,6 +1375,55 @@ public:
     }
 
 private:
+    /*!
+     * A print server of the walk's own, as a plant's: the label printer
+     * "Labels", the office printer "Office" whose device never answers (a
+     * job waits there), and "Stock", disabled. False, and no printing in
+     * the walk, where no cupsd of a test can run.
+     */
+    bool startPrintServer()
+    {
+        const QString unavailable = StationTest::CupsServer::unavailableReason();
+        if (!unavailable.isEmpty()) {
+            qWarning().noquote() << "the walk prints on no print server:" << unavailable;
+            return false;
+        }
+        auto server = std::make_unique<StationTest::CupsServer>();
+        if (!server->start() || !server->addPdfQueue(QStringLiteral("Labels")) || !server->addSilentQueue(QStringLiteral("Office"))
+            || !server->addPdfQueue(QStringLiteral("Stock"))
+            || !server->disable(QStringLiteral("Stock"), QStringLiteral("Out of labels"))) {
+            qWarning().noquote() << "the walk's print server does not start:" << server->errorString();
+            return false;
+        }
+        m_printServer = std::move(server);
+        return true;
+    }
+
+    //! The station's printers: those of the print server, and one whose queue is gone.
+    static QJsonObject printers()
+    {
+        const auto printer = [](const QString &name, const QString &address, int timeout) {
+            return QJsonObject { { QStringLiteral("name"), name }, { QStringLiteral("address"), address },
+                { QStringLiteral("port"), 9100 }, { QStringLiteral("isRaw"), false }, { QStringLiteral("width"), 100 },
+                { QStringLiteral("height"), 50 }, { QStringLiteral("dpi"), 300 }, { QStringLiteral("protocol"), QStringLiteral("socket") },
+                { QStringLiteral("tracking"), QStringLiteral("Web") }, { QStringLiteral("printTimeout"), timeout } };
+        };
+        return { { QStringLiteral("default_printer"), QStringLiteral("Labels") },
+            { QStringLiteral("list"),
+                QJsonArray { printer(QStringLiteral("Labels"), QStringLiteral("socket://10.0.0.5"), 5),
+                    printer(QStringLiteral("Office"), QStringLiteral("socket://10.0.0.6"), 3),
+                    printer(QStringLiteral("Stock"), QStringLiteral("socket://10.0.0.7"), 5),
+                    printer(QStringLiteral("Old line"), QStringLiteral("socket://10.0.0.8"), 5) } } };
+    }
+
+    //! The CA of a station of the plant, added on the editor's API client page as a person does.
+    bool trustAnotherStation()
+    {
+        const QDir folder(QDir(m_program.certificatesPath()).filePath(QStringLiteral("api_client")));
+        return m_tlsMaterial.isValid() && QDir().mkpath(folder.path())
+            && QFile::copy(m_tlsMaterial.caCertificatePath(), folder.filePath(QStringLiteral("line1-station-ca.crt")));
+    }
+
     QString saveSequence()
     {
         return QuendoStation::saveBracketSequence(
@@ -991,6 +1433,11 @@ private:
     ProcessStation m_program;
     StationTest::StationOperator m_operator { m_program.window() };
     QuendoController m_controller;
+    quint16 m_controllerPort = 0;
+    StationTest::ChainIds m_chainIds = StationTest::ChainIds::create();
+    std::unique_ptr<StationTest::CupsServer> m_printServer;
+    //! The plant's TLS material: a CA, the server package the API serves.
+    StationTest::TestCertificates m_tlsMaterial;
     QString m_language;
     QString m_folder;
     QString m_display;
@@ -1055,7 +1502,12 @@ StationTest::ScreenLanguage screenLanguage(const QString &language)
         QStringLiteral("BR-0002"), QStringLiteral("F-1234"), QStringLiteral("F-1235"), QStringLiteral("Thread stripped"),
         QStringLiteral("Screw 1 stripped"), QStringLiteral("Screw 1 replaced"), QStringLiteral("Line 2 station"),
         QStringLiteral("Quendo1"), QuendoStation::c_toolName, QStringLiteral("Modbus TCP"), QStringLiteral("user"),
-        QStringLiteral("Screw-1"), QStringLiteral("Screw-2"), accountName() };
+        QStringLiteral("Screw-1"), QStringLiteral("Screw-2"), accountName(),
+        // The label run, the plant's printers and a station's CA the editor trusts.
+        c_labelSequenceId, QStringLiteral("Bracket label"), QStringLiteral("bracket-label"), QStringLiteral("BR-0003"),
+        QStringLiteral("Printer jammed"), QStringLiteral("Label printed by hand"), QStringLiteral("Labels"),
+        QStringLiteral("Office"), QStringLiteral("Stock"), QStringLiteral("Old line"), QStringLiteral("Out of labels"),
+        QStringLiteral("line1-station-ca.crt"), QStringLiteral("ST-02"), QStringLiteral("missing.p12") };
     for (const Person &person : c_people)
         data.append(person.name);
     // The products the workplace offers go by their makers' names and models.
@@ -1172,8 +1624,15 @@ void TestScreenWalk::everyScreen(const QString &language)
     for (const Person &person : c_people)
         walk.walkAs(person, person.rights == QLatin1String("F"));
 
+    // What each station wrote goes beside its views, for a fault to be read in its log.
+    const auto keepOutput = [](const QString &viewsFolder, const QString &text) {
+        QSaveFile file(QDir(viewsFolder).filePath(QStringLiteral("station-output.txt")));
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0 && file.commit();
+    };
+
     QVERIFY(walk.walker().writeIndex());
     QString output = walk.program().output().text();
+    QVERIFY(keepOutput(folder, output));
     QVERIFY2(walk.program().terminate(), qPrintable(output.right(4000)));
 
     // The same station set up to edit sequences for others, in a folder of its own.
@@ -1187,8 +1646,24 @@ void TestScreenWalk::everyScreen(const QString &language)
     editorStation.walkEditorStation();
     QVERIFY(editorStation.walker().writeIndex());
     const QString editorOutput = editorStation.program().output().text();
+    QVERIFY(keepOutput(QDir(folder).filePath(QStringLiteral("editor-station")), editorOutput));
     QVERIFY2(editorStation.program().terminate(), qPrintable(editorOutput.right(4000)));
     output += editorOutput;
+
+    // The same station at its first start.
+    Walk freshStation(language, QDir(folder).filePath(QStringLiteral("fresh-station")), m_server.display(),
+        Walk::Station::Fresh);
+    QVERIFY(freshStation.prepare());
+    QVERIFY(freshStation.start());
+    freshStation.walker().setUntranslatedTexts(english);
+    freshStation.walker().setLanguage(words);
+    freshStation.walker().setAllowed(isAllowed);
+    freshStation.walkFreshStation(c_people.last());
+    QVERIFY(freshStation.walker().writeIndex());
+    const QString freshOutput = freshStation.program().output().text();
+    QVERIFY(keepOutput(QDir(folder).filePath(QStringLiteral("fresh-station")), freshOutput));
+    QVERIFY2(freshStation.program().terminate(), qPrintable(freshOutput.right(4000)));
+    output += freshOutput;
 
     QStringList missingHelp;
     for (const QString &line : output.split(QLatin1Char('\n'))) {
@@ -1202,7 +1677,7 @@ void TestScreenWalk::everyScreen(const QString &language)
     const QSet<QString> open = openFaults(language);
     QSet<QString> seen;
     QStringList unlisted;
-    for (const QString &fault : walk.walker().faults() + editorStation.walker().faults()) {
+    for (const QString &fault : walk.walker().faults() + editorStation.walker().faults() + freshStation.walker().faults()) {
         const QString key = faultKey(fault);
         if (allowed.contains(key))
             continue;

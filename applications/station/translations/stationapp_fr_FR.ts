@@ -897,7 +897,7 @@
     </message>
     <message id="ConfigurationPrinter_Queue_idle">
         <source>Idle</source>
-        <translation>Inactive</translation>
+        <translation>Prête</translation>
     </message>
     <message id="ConfigurationPrinter_queue_made">
         <source>The print queue of printer @1 is ready</source>
@@ -905,7 +905,7 @@
     </message>
     <message id="ConfigurationPrinter_Queue_missing">
         <source>No print queue</source>
-        <translation>Pas de file d&apos;impression</translation>
+        <translation>Aucune file</translation>
     </message>
     <message id="ConfigurationPrinter_Queue_printing">
         <source>Printing</source>
@@ -5970,11 +5970,11 @@
     </message>
     <message id="SequenceEditor_Job_Name_no_spaces">
         <source>A sequence name has no spaces. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
-        <translation>Un nom de séquence n&apos;a pas d&apos;espace. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+        <translation>Pas d&apos;espace dans un nom de séquence : lettres, chiffres et $ % # + - seulement, gardé en minuscules.</translation>
     </message>
     <message id="SequenceEditor_Job_Name_refused_character">
         <source>&quot;%1&quot; cannot be in a sequence name. It holds letters, digits and $ % # + - only, and is kept in lower case.</source>
-        <translation>« %1 » ne peut pas figurer dans un nom de séquence. Il ne contient que des lettres, des chiffres et $ % # + -, et il est gardé en minuscules.</translation>
+        <translation>« %1 » ne peut pas figurer dans un nom de séquence : lettres, chiffres et $ % # + - seulement, gardé en minuscules.</translation>
     </message>
     <message id="SequenceEditor_Job_Name_rule">
         <source>Letters, digits and $ % # + - only, kept in lower case.</source>
@@ -6122,7 +6122,7 @@
     </message>
     <message id="ServiceItemBase_Server_address_needed">
         <source>Without a server address the service cannot connect: it is saved disabled until it has one.</source>
-        <translation>Sans adresse de serveur, le service ne peut pas se connecter : il est enregistré désactivé tant qu'il n'en a pas.</translation>
+        <translation>Sans adresse de serveur, le service ne peut pas se connecter : il est enregistré désactivé tant qu&apos;il n&apos;en a pas.</translation>
     </message>
     <message id="BeServiceBase_Saved_disabled_without_address">
         <source>Without a server address the service cannot connect: it was saved disabled.</source>
@@ -6421,8 +6421,8 @@
         <translation>Empreinte SHA-256 : %1</translation>
     </message>
     <message id="ServiceApiServer_Renewal">
-        <source>This certificate is the station&apos;s own: the station renews it itself under its CA 60 days before it ends, and when it lacks a name the station is reached by (further names: the setting certificateNames, see the README).</source>
-        <translation>Ce certificat est celui du poste : le poste le renouvelle lui-même sous sa CA 60 jours avant son échéance, et quand il lui manque un nom par lequel on joint le poste (autres noms : le réglage certificateNames, voir le README).</translation>
+        <source>This certificate is the station&apos;s own: the station renews it itself under its CA 60 days before it ends, and when it lacks a name the station is reached by (a plant adds further names in the station&apos;s communication settings, see the README).</source>
+        <translation>Ce certificat est celui du poste : le poste le renouvelle lui-même sous sa CA 60 jours avant son échéance, et quand il lui manque un nom par lequel on joint le poste (un site ajoute d&apos;autres noms dans les réglages de communication du poste, voir le README).</translation>
     </message>
     <message id="ServiceItemBase_Notice_No_Material">
         <source>This service would run on the station&apos;s own certificates, and the station has none: it serves nothing. See the page of the API server.</source>
@@ -6495,6 +6495,58 @@
     <message id="BeApiServer_test_unusable_settings">
         <source>The API server cannot serve on these settings: %1</source>
         <translation>Le serveur API ne peut pas servir avec ces réglages : %1</translation>
+    </message>
+    <message id="MaintenanceWorkspace_No_panel">
+        <source>This element has no maintenance panel.</source>
+        <translation>Cet élément n&apos;a pas de panneau de maintenance.</translation>
+    </message>
+    <message id="MaintenanceWorkspace_Choose_an_element">
+        <source>Choose a device or a tool in the drawing: its maintenance panel shows here.</source>
+        <translation>Choisissez un équipement ou un outil dans le dessin : son panneau de maintenance s&apos;affiche ici.</translation>
+    </message>
+    <message id="ServiceItemBase_Notice_No_Package">
+        <source>This editor has no client package of a station: it reaches no station over TLS until it imports one, below.</source>
+        <translation>Cet éditeur n&apos;a le paquet client d&apos;aucun poste : il ne joint aucun poste en TLS tant qu&apos;il n&apos;en importe pas un, ci-dessous.</translation>
+    </message>
+    <message id="ServiceStationCertificates_Editor_None">
+        <source>This editor has no client package of a station yet: import the one a station exported, below.</source>
+        <translation>Cet éditeur n&apos;a pas encore le paquet client d&apos;un poste : importez celui qu&apos;un poste a exporté, ci-dessous.</translation>
+    </message>
+    <message id="LabelPrintStep_label_waiting_at_printer_because">
+        <source>The label is waiting at printer %1: %2</source>
+        <translation>L&apos;étiquette est en attente sur l&apos;imprimante %1 : %2</translation>
+    </message>
+    <message id="CertificateManager_No_material">
+        <source>The station has no TLS material: %1</source>
+        <translation>Le poste n&apos;a aucun matériel TLS : %1</translation>
+    </message>
+    <message id="CertificateManager_Password_in_clear">
+        <source>The password of the package %1 is not in its scrambled form in the service&apos;s file: a password is never kept in clear; type it on the service page</source>
+        <translation>Le mot de passe du paquet %1 n&apos;est pas sous sa forme brouillée dans le fichier du service : un mot de passe n&apos;est jamais gardé en clair ; saisissez-le sur la page du service</translation>
+    </message>
+    <message id="CertificateManager_Package_not_found">
+        <source>The package %1 is not in %2</source>
+        <translation>Le paquet %1 n&apos;est pas dans %2</translation>
+    </message>
+    <message id="CertificateManager_Package_does_not_open">
+        <source>The package %1 does not open with its password (a wrong password, a damaged file, or a container of legacy algorithms)</source>
+        <translation>Le paquet %1 ne s&apos;ouvre pas avec son mot de passe (un mot de passe erroné, un fichier abîmé ou un conteneur aux algorithmes anciens)</translation>
+    </message>
+    <message id="CertificateManager_No_server_package">
+        <source>No PKCS#12 package is chosen for the server</source>
+        <translation>Aucun paquet PKCS#12 n&apos;est choisi pour le serveur</translation>
+    </message>
+    <message id="CertificateManager_Package_without_password">
+        <source>The package %1 has no password: a package without a pass phrase counts as none</source>
+        <translation>Le paquet %1 n&apos;a pas de mot de passe : un paquet sans phrase secrète ne compte pas</translation>
+    </message>
+    <message id="CertificateManager_Service_folder">
+        <source>the service&apos;s folder</source>
+        <translation>le dossier du service</translation>
+    </message>
+    <message id="CertificateManager_No_client_authority">
+        <source>No CA certificate of the clients is in %1: no client could be let in</source>
+        <translation>Aucun certificat de CA des clients n&apos;est dans %1 : aucun client ne pourrait entrer</translation>
     </message>
     <message id="ConfigurationPrinter_file_printed">
         <source>The file %1 has been printed on printer %2</source>

@@ -2,6 +2,7 @@
 #include "d_certificate_manager_p.h"
 
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/ui/user_text.h>
 
 #include <QDir>
 #include <QFile>
@@ -42,9 +43,11 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
 QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole role, const QVariantMap &serviceConfig,
                                                              QString *error) const
 {
-    const auto fail = [error](const QString &reason) {
+    // The reason goes to the log in English and to the caller, which shows
+    // it to a person, in the station's language.
+    const auto fail = [error](const QString &reason, const char *id, const QStringList &values) {
         if (error)
-            *error = reason;
+            *error = UserText::filled(id, values);
         D_STATIC_LOG(debug) << "[-- SSL --] :" << "DCertificateManager::buildSslConfiguration:" << qUtf8Printable(reason);
         return QSslConfiguration();
     };
@@ -77,7 +80,9 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
         // not load) nothing can be served: said, never left to fail at every
         // handshake.
         if (!hasMaterial())
-            return fail(QStringLiteral("The station has no TLS material: %1").arg(materialError()));
+            //% "The station has no TLS material: %1"
+            return fail(QStringLiteral("The station has no TLS material: %1").arg(materialError()),
+                QT_TRID_NOOP("CertificateManager_No_material"), { materialError() });
         return d->cachedConfiguration();
     }
 
@@ -98,19 +103,25 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
     // A password kept in clear in the file is never taken: passwords are
     // stored scrambled only.
     if (serviceConfig.value(QStringLiteral("p12PasswordUnreadable")).toBool())
+        //% "The password of the package %1 is not in its scrambled form in the service's file: a password is never kept in clear; type it on the service page"
         return fail(QStringLiteral("The password of the package %1 is not in its scrambled form in the service's file: "
                                    "a password is never kept in clear; type it on the service page")
-                        .arg(packageName));
+                        .arg(packageName),
+            QT_TRID_NOOP("CertificateManager_Password_in_clear"), { packageName });
     if (!p12Path.isEmpty() && !p12Password.isEmpty()) {
         D_LOG(debug) << "[-- SSL --] :" << "DCertificateManager::buildSslConfiguration: Loading P12 client certificate";
         if (!QFileInfo::exists(p12Path))
-            return fail(QStringLiteral("The package %1 is not in %2").arg(packageName, QFileInfo(p12Path).absolutePath()));
+            //% "The package %1 is not in %2"
+            return fail(QStringLiteral("The package %1 is not in %2").arg(packageName, QFileInfo(p12Path).absolutePath()),
+                QT_TRID_NOOP("CertificateManager_Package_not_found"), { packageName, QFileInfo(p12Path).absolutePath() });
         if (!DCertificateManagerPrivate::loadP12File(p12Path, p12Password, &certificate, &key, &caCertificates)) {
             D_LOG(debug) << "[-- SSL --] :"
                          << "DCertificateManager::buildSslConfiguration: Failed to load custom P12 from params";
+            //% "The package %1 does not open with its password (a wrong password, a damaged file, or a container of legacy algorithms)"
             return fail(QStringLiteral("The package %1 does not open with its password (a wrong password, a damaged "
                                        "file, or a container of legacy algorithms)")
-                            .arg(packageName));
+                            .arg(packageName),
+                QT_TRID_NOOP("CertificateManager_Package_does_not_open"), { packageName });
         }
     } else {
         D_LOG(debug) << "[-- AI --]" << "DCertificateManager::buildSslConfiguration: No P12 provided"
@@ -118,10 +129,14 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
         // A server has nothing to present without a package; a package
         // without a pass phrase counts as none.
         if (server && p12Path.isEmpty())
-            return fail(QStringLiteral("No PKCS#12 package is chosen for the server"));
+            //% "No PKCS#12 package is chosen for the server"
+            return fail(QStringLiteral("No PKCS#12 package is chosen for the server"),
+                QT_TRID_NOOP("CertificateManager_No_server_package"), {});
         if (server)
+            //% "The package %1 has no password: a package without a pass phrase counts as none"
             return fail(QStringLiteral("The package %1 has no password: a package without a pass phrase counts as none")
-                            .arg(packageName));
+                            .arg(packageName),
+                QT_TRID_NOOP("CertificateManager_Package_without_password"), { packageName });
     }
 
     if (certsPath.isEmpty()) {
@@ -165,9 +180,14 @@ QSslConfiguration DCertificateManager::buildSslConfiguration(CertificateRole rol
         D_LOG(debug) << "[-- SSL --] :"
                      << "DCertificateManager::buildSslConfiguration: WARNING - No CA certificates loaded, server verification will fail";
         // A server of mutual TLS would then refuse every client.
-        if (server && tlsMode == 2)
+        if (server && tlsMode == 2) {
+            //% "the service's folder"
+            const QString folder = certsPath.isEmpty() ? qtTrId("CertificateManager_Service_folder") : certsPath;
+            //% "No CA certificate of the clients is in %1: no client could be let in"
             return fail(QStringLiteral("No CA certificate of the clients is in %1: no client could be let in")
-                            .arg(certsPath.isEmpty() ? QStringLiteral("the service's folder") : certsPath));
+                            .arg(certsPath.isEmpty() ? QStringLiteral("the service's folder") : certsPath),
+                QT_TRID_NOOP("CertificateManager_No_client_authority"), { folder });
+        }
     }
 
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();

@@ -4,6 +4,7 @@
 #include <utilities/tools/d_utilities_versions.h>
 #include <sequencer/printing/label_printer.h>
 #include <utilities/printing/d_print_job_watch.h>
+#include <utilities/ui/user_text.h>
 #include <plugins_management/plugin/d_abstract_plugin.h>
 
 #include <QFutureWatcher>
@@ -165,10 +166,15 @@ void DCmdStartStep::printHandedOver(bool accepted, const DPrintSystem::Submissio
         connect(m_watch, &DPrintJobWatch::notPrinted, this,
             [this](const DPrintProblem &problem) { labelNotPrinted(problem.operatorText()); });
         connect(m_watch, &DPrintJobWatch::stillWaiting, this, [this](const QString &reason) {
-            //% "The label is waiting at printer @1"
-            QString message = qtTrId("LabelPrintStep_label_waiting_at_printer").replace(QLatin1String("@1"), m_printer);
-            if (!reason.isEmpty())
-                message += QStringLiteral(": ") + reason;
+            // The reason joins in the text's own words: French writes a space before its colon.
+            QString message;
+            if (reason.isEmpty()) {
+                //% "The label is waiting at printer @1"
+                message = qtTrId("LabelPrintStep_label_waiting_at_printer").replace(QLatin1String("@1"), m_printer);
+            } else {
+                //% "The label is waiting at printer %1: %2"
+                message = UserText::filled(QT_TRID_NOOP("LabelPrintStep_label_waiting_at_printer_because"), { m_printer, reason });
+            }
             tellOperator(message, true);
         });
     }

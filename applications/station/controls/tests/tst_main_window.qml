@@ -264,6 +264,24 @@ TestCase {
         verify(page.onProd)
     }
 
+    // The run's end takes the operator to the menu in one frame: the
+    // production page never slides out, hidden or shown.
+    function test_productionPageLeavesAtOnce() {
+        var page = makeRootPage()
+        accessControlManager.logIn("Ann", "O")
+        tryCompare(page.pageStack, "busy", false)
+        application.setFunctionMode(AppData.CeAfmProduction)
+        LaunchController.sigSequenceLaunchValid("barcode", {})
+        tryCompare(page, "currentPageName", "ProductionPage")
+        tryCompare(page.pageStack, "busy", false)
+        page.quitPage(AppData.CeAfmProduction)
+        verify(!page.pageStack.busy, "no transition runs")
+        compare(page.currentPageName, "MainPage")
+        verify(page.pageStack.currentItem.visible)
+        compare(page.pageStack.currentItem.x, 0)
+        compare(page.pageStack.depth, 1)
+    }
+
     function test_loadPagePushesOnlyWhenTheModeIsTaken_data() {
         return [
             { tag: "maintenance", page: AppData.C_mainScreenNameMaintenance, mode: AppData.CeAfmMaintenance,

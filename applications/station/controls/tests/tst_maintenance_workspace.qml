@@ -106,6 +106,25 @@ TestCase {
         verify(view.maintenancePanel !== null)
     }
 
+    // The right tile never stands empty: it says what brings a panel, then
+    // that the picked element has none.
+    function test_hintUntilAPanelShows() {
+        var view = createView()
+        var hint = findChild(view, "maintenancePanelHint")
+        verify(hint !== null)
+        verify(hint.visible)
+        compare(hint.text, qsTrId("MaintenanceWorkspace_Choose_an_element"))
+        clickNode(view, toolId, "tool")
+        verify(!hint.visible, "nothing said while the panel is asked for")
+        answer(toolId, "maintenance_panel.qml", "")
+        verify(hint.visible)
+        compare(hint.text, qsTrId("MaintenanceWorkspace_No_panel"))
+        clickNode(view, deviceId, "device")
+        answer(deviceId, "maintenance_panel.qml", panelText(deviceId))
+        verify(view.maintenancePanel !== null)
+        verify(!hint.visible)
+    }
+
     function test_answerBeforeAnyClickIsIgnored() {
         var view = createView()
         answer(toolId, "maintenance_panel.qml", panelText(toolId))

@@ -469,6 +469,12 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
     QVERIFY(showResultsPage());
     QVERIFY(!item(QStringLiteral("generateButton"))->isEnabled());
     QVERIFY(!item(QStringLiteral("selectTemplateButton"))->isEnabled());
+    // The buttons stay where the next click goes, whatever the row picked shows under them.
+    const auto placeOf = [this](const QString &name) {
+        QQuickItem *shown = item(name);
+        return shown->mapRectToScene(shown->boundingRect());
+    };
+    const QRectF generatePlace = placeOf(QStringLiteral("generateButton"));
 
     QVERIFY(clickRow(QStringLiteral("resultList"), QFileInfo(c_database).completeBaseName()));
     QTRY_COMPARE(m_panel->property("selectedResultFileName").toString(), c_database);
@@ -478,6 +484,7 @@ void TestResultsPanel::recordedTemplateEnablesTheGenerationAtOnce()
     QVERIFY(item(QStringLiteral("selectTemplateButton"))->isEnabled());
     QTRY_VERIFY(shows(QStringLiteral("selectedTemplateLine")));
     QVERIFY(item(QStringLiteral("selectedTemplateLine"))->property("text").toString().endsWith(c_template));
+    QCOMPARE(placeOf(QStringLiteral("generateButton")), generatePlace);
 
     QSignalSpy generation(m_panel, SIGNAL(sigGeneration(bool)));
     QSignalSpy closed(m_panel, SIGNAL(sigClose()));

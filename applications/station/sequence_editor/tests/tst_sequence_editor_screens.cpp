@@ -1179,6 +1179,12 @@ void TestSequenceEditorScreens::miniModeFollowsTheSelectionAndIsLeft()
     QCOMPARE(zoom->property("from").toReal(), 0.1);
     QCOMPARE(zoom->property("to").toReal(), 3.0);
     QCOMPARE(zoom->property("value").toReal(), 1.0);
+    // What the narrow bar keeps lies wholly on it, no separator left at its edge.
+    QVERIFY(!item(QStringLiteral("fitSeparator"))->isVisible());
+    QQuickItem *bar = item(QStringLiteral("editorToolBar"));
+    const auto placeOf = [](QQuickItem *shown) { return shown->mapRectToScene(shown->boundingRect()); };
+    for (const char *name : { "zoomSlider", "fitButton" })
+        QTRY_VERIFY2(placeOf(bar).contains(placeOf(item(QString::fromLatin1(name)))), name);
 
     // Another step selected in mini mode comes to the middle too.
     QTRY_VERIFY(nodeItem(next) && nodeItem(next)->isVisible());

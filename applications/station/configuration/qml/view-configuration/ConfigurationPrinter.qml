@@ -150,7 +150,8 @@ Item {
                     qsTrId("ConfigurationPrinter_Location"),
                     //% "Print queue"
                     qsTrId("ConfigurationPrinter_Print_queue")]
-                columnWidthModel: ["30%", "*", "20%"]
+                // The queue's state takes the room its longest word needs ("Printing", "Rejecting jobs").
+                columnWidthModel: ["30%", "*", "25%"]
 
                 itemDelegate: UiListViewItemBackground {
                     readonly property var printer: typeof modelData === "undefined" ? null : modelData

@@ -165,6 +165,9 @@ QtObject {
     // that they read on white, on the fields' pale blue and on the tiles'
     // grey (4.5:1 at least); a red frame or lamp keeps the palette's.
     readonly property color alarmTextColor: "#b01c22"
+    // Orange words: a warning. The palette's orange reads on nothing light;
+    // this deep one reads on white, pale blue and grey as the red does.
+    readonly property color warningTextColor: "#8f3900"
 
     readonly property color widgetInvalidBorderColor: paletteColorPureRed
     readonly property color widgetSuccessBorderColor: paletteColorForestGreen

@@ -138,7 +138,9 @@ ComboBox {
             text: root.headerText
             font: styles.fontTitle
             color: styles.foregroundColor
-            opacity: root.title !== "" ? 1 : 0.6
+            // A hint, where no title stands, reads lighter than a title and still
+            // readable on the field (4.5:1).
+            opacity: root.title !== "" ? 1 : 0.85
             elide: Text.ElideRight
         }
     }

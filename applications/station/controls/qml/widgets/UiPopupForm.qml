@@ -49,6 +49,8 @@ UiPopup {
     }
 
     contentItem: Item {
+        // Found by name, as the form's buttons beneath it.
+        objectName: root.objectName !== "" ? root.objectName + "Content" : ""
         implicitHeight: header.height + root.spacing + Math.max(formLoader.implicitHeight, formColumn.implicitHeight)
 
         Keys.onEscapePressed: {

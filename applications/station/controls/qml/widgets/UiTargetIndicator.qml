@@ -182,6 +182,9 @@ Item {
         objectName: "indicatorMouseArea"
         anchors.fill: parent
         enabled: root.enableMouse
+        // A preview following the pointer is nothing to press: it reaches
+        // over the picture's edge without standing in a press's way.
+        visible: root.enableMouse
         drag.target: root.isSelected ? root : null
         drag.threshold: 0
 

@@ -5,7 +5,8 @@ import Station.Workplace 1.0
 
 // The maintenance page's view of the workspace: the topology graph on the
 // left and, on the right, the maintenance panel that the plug-in of the
-// picked device or tool provides.
+// picked device or tool provides. Until a panel shows, the right tile says
+// what brings one, or that the picked element has none.
 Item {
     id: maintenanceWorkspace
 
@@ -17,6 +18,8 @@ Item {
     QtObject {
         id: d
         property Item panel: null
+        // The picked element's plug-in answered that it has no panel.
+        property bool noPanel: false
 
         function destroyPanel() {
             if (panel) {
@@ -28,6 +31,7 @@ Item {
 
     function selectNode(node) {
         selectedNode = node
+        d.noPanel = false
         d.destroyPanel()
         if (node)
             WorkplaceController.getPluginResource(node.uuid, panelResourceName)
@@ -62,6 +66,20 @@ Item {
             objectName: "maintenancePanelTile"
             width: Style.workspaceGraphRightColumnWidth
             height: parent.height
+
+            UiLabel {
+                objectName: "maintenancePanelHint"
+                anchors.centerIn: parent
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                visible: !d.panel && (!maintenanceWorkspace.selectedNode || d.noPanel)
+                text: d.noPanel
+                      //% "This element has no maintenance panel."
+                      ? qsTrId("MaintenanceWorkspace_No_panel")
+                      //% "Choose a device or a tool in the drawing: its maintenance panel shows here."
+                      : qsTrId("MaintenanceWorkspace_Choose_an_element")
+            }
         }
     }
 
@@ -72,8 +90,12 @@ Item {
             // Answers come for every resource request of the station; a late
             // answer for a node picked before is not this view's any more.
             if (!selectedNode || String(objectId) !== String(selectedNode.uuid)
-                    || resourceName !== panelResourceName || !resourceContent)
+                    || resourceName !== panelResourceName)
                 return
+            if (!resourceContent) {
+                d.noPanel = true
+                return
+            }
             d.destroyPanel()
             var panel = null
             try {

@@ -129,7 +129,7 @@ Rectangle {
             //% "No action is currently active on this step. Skip type has been set to 'Current step'."
             text: qsTrId("SelectSkipPannel_No_action_active_message")
             wrapMode: Text.WordWrap
-            color: Style.paletteColorOrange
+            color: Style.warningTextColor
         }
 
         UiComboBox {

@@ -216,8 +216,10 @@ RootTileBase {
                 id: resultList
                 objectName: "resultList"
                 width: parent.width
-                height: d.listHeight(resultsPage.height) - (templateLine.visible ? templateLine.height
-                                                                                 + resultsPage.spacing : 0)
+                // The template line keeps its place, shown or not: a result
+                // picked with a template of its own never moves the buttons
+                // under the next click.
+                height: d.listHeight(resultsPage.height) - templateLine.height - resultsPage.spacing
                 model: d.hasSequencer ? sequencer.resultList : null
                 selectFirstOnFocus: false
                 onSigItemClicked: d.selectResult(index)
@@ -263,13 +265,19 @@ RootTileBase {
                 }
             }
 
-            UiLabel {
+            Item {
                 id: templateLine
-                objectName: "selectedTemplateLine"
                 width: parent.width
-                visible: root.selectedTemplate !== ""
-                //% "Selected template:"
-                text: qsTrId("SelectReportPanel_Selected_template") + " " + root.selectedTemplate
+                height: templateText.implicitHeight
+
+                UiLabel {
+                    id: templateText
+                    objectName: "selectedTemplateLine"
+                    width: parent.width
+                    visible: root.selectedTemplate !== ""
+                    //% "Selected template:"
+                    text: qsTrId("SelectReportPanel_Selected_template") + " " + root.selectedTemplate
+                }
             }
         }
 

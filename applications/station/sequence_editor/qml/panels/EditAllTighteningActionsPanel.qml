@@ -45,9 +45,15 @@ UiPopup {
         close()
     }
 
-    // The popup's parent (the root page or the window's overlay) covers the window.
+    // The popup's parent is the root page (or, shown on its own, the
+    // window's overlay). It covers the window below the station's header:
+    // the user, the clock and the header's bars stay in sight.
+    readonly property real headerHeight: parent && parent.pageStack ? parent.pageStack.y : 0
+    anchors.centerIn: undefined
+    x: 0
+    y: headerHeight
     width: parent ? parent.width : 1900
-    height: parent ? parent.height : 800
+    height: parent ? parent.height - headerHeight : 800
     padding: 0
     margins: 0
     modal: true

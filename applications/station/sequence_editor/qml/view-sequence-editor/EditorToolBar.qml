@@ -5,7 +5,8 @@ import Station.Controls 1.0
 
 // The toolbar inside the graph view: zoom and fit, and the operations on
 // the selected step (edit, duplicate, move, delete) and on the drawing (a
-// new sub-sequence). In mini mode only the zoom and fit remain.
+// new sub-sequence). In mini mode only the zoom and fit remain, the slider
+// as wide as the narrow bar leaves it.
 Rectangle {
     id: root
 
@@ -30,14 +31,18 @@ Rectangle {
     }
 
     Row {
+        id: tools
         anchors.centerIn: parent
         spacing: Style.defSpacing
 
         Slider {
             id: zoomSlider
             objectName: "zoomSlider"
+            readonly property real fullWidth: 10 * Style.btBigSize / 3
             anchors.verticalCenter: parent.verticalCenter
-            width: 10 * Style.btBigSize / 3
+            width: root.graphMinified
+                   ? Math.max(0, Math.min(fullWidth, root.width - fitButton.width - tools.spacing - 2 * root.radius))
+                   : fullWidth
             from: root.view ? root.view.zoomMin : 0.1
             to: root.view && root.view.zoomMax > 0 ? root.view.zoomMax : 3
             stepSize: 0
@@ -48,6 +53,7 @@ Rectangle {
             }
         }
         UiIconButton {
+            id: fitButton
             objectName: "fitButton"
             anchors.verticalCenter: parent.verticalCenter
             iconName: "icon-location"
@@ -59,9 +65,12 @@ Rectangle {
             }
         }
         UiSeparator {
+            objectName: "fitSeparator"
             anchors.verticalCenter: parent.verticalCenter
             width: Style.baseWidth
             height: Style.btBigSize
+            // It parts the zoom from the step operations, which mini mode hides.
+            visible: !root.graphMinified
         }
         UiIconButton {
             objectName: "addSubSequenceButton"
@@ -73,6 +82,7 @@ Rectangle {
             onClicked: editor.addSubSequence()
         }
         UiSeparator {
+            objectName: "subSequenceSeparator"
             anchors.verticalCenter: parent.verticalCenter
             width: Style.baseWidth
             height: Style.btBigSize

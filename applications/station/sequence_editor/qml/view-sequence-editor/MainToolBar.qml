@@ -93,25 +93,36 @@ Rectangle {
         }
     }
 
+    // The version on one line and the author beneath it, in the small
+    // text: a long name takes a second line, never the room outside the
+    // bar, and both stay clear of the marker of a changed version.
     Column {
+        id: versionAndAuthor
         anchors.left: buttons.right
         anchors.leftMargin: Style.defSpacing
         anchors.right: parent.right
-        anchors.rightMargin: Style.defMargin
+        anchors.rightMargin: Style.defMargin + (versionMarker.visible ? versionMarker.width : 0)
         anchors.verticalCenter: parent.verticalCenter
 
         UiLabel {
             objectName: "versionLabel"
             width: parent.width
+            isSmall: true
             //% "Version:"
             text: qsTrId("MainToolBar_Version_") + " " + sequence.fullVersion
+            wrapMode: Text.NoWrap
             elide: Text.ElideRight
         }
         UiLabel {
             objectName: "authorLabel"
             width: parent.width
+            isSmall: true
             //% "Author:"
             text: qsTrId("MainToolBar_Author_") + " " + sequence.author
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            // Two lines of it under the version fill the bar's height, no more.
+            lineHeight: 0.9
             elide: Text.ElideRight
         }
     }

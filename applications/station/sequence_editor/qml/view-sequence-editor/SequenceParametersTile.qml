@@ -203,30 +203,31 @@ UiTile {
 
     // The variables stay at the foot of the tile: a note under the job
     // name, longer in some languages, scrolls the fields above, never the
-    // button out of the tile. The title over its button: side by side, the
-    // button took the whole narrow column and ran out of it on the left.
-    Column {
+    // button out of the tile. Title and button share one row, the button an
+    // icon (its word in its tool tip), so that the fields above keep the
+    // room to show the report template whole under a note; as a wide
+    // button beside the title, it ran out of the narrow column on the left.
+    Row {
         id: variablesFooter
         objectName: "sequenceVariablesFooter"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: root.margins
-        spacing: Style.baseHeight
+        spacing: Style.baseWidth
         UiLabel {
-            width: parent.width
+            width: parent.width - variablesButton.width - parent.spacing
+            height: variablesButton.height
             //% "Variables list"
             text: qsTrId("SequenceEditor_Variables_list")
             wrapMode: Text.WordWrap
         }
-        UiButton {
+        UiIconButton {
             id: variablesButton
             objectName: "editVariablesButton"
-            width: parent.width
-            height: Style.btBigSize
             iconName: "icon-edit"
             //% "Edit"
-            title: qsTrId("_Edit")
+            toolTip: qsTrId("_Edit")
             onClicked: root.editVariablesClicked()
         }
     }

@@ -101,6 +101,8 @@ private:
         QString farArmName;
         QString cameraName;
         QString nutrunnerName;
+        //! The nutrunner answers each preset query at once; otherwise the test answers it.
+        bool presetsAnswered = true;
         QScopedPointer<Workspace> workspace;
         QScopedPointer<WorkspaceApplication> application;
     };
@@ -126,13 +128,13 @@ private:
         const QJsonObject arm { { "commands", names({ "addPoint", "deletePoint", "startPointAuto", "stopPointAuto" }) } };
         const QJsonObject camera { { "commands", names({ "addPoint", "deletePoint", "checkStatus" }) },
                                    { "recurrent", QJsonObject { { "checkStatus", "stopCheckStatus" } } } };
-        const QJsonObject nutrunner {
+        QJsonObject nutrunner {
             { "commands", names({ "listenTrigger", "getPresetInfo" }) },
-            { "replies",
-              QJsonObject { { "getPresetInfo",
-                              QJsonArray { QJsonObject { { "presetData", QJsonObject { { "torque", 2.5 } } } } } } } },
             { "recurrent", QJsonObject { { "listenTrigger", "stopTriggerListening" } } },
         };
+        if (plant.presetsAnswered)
+            nutrunner.insert("replies", QJsonObject { { "getPresetInfo",
+                QJsonArray { QJsonObject { { "presetData", QJsonObject { { "torque", 2.5 } } } } } } });
 
         QJsonObject elements;
         const auto add = [&](const QUuid &id, const QUuid &plugin, const QString &name, const QJsonArray &links,
@@ -267,6 +269,7 @@ private slots:
     void tolerancesOfTheArm();
     void presetAskedOnceAfterTheLastChange();
     void externalProgramNeverAsksForPresets();
+    void aProgramChangeShowsTheNewProgramsPresetOnly();
     void cameraPositionReplies_data();
     void cameraPositionReplies();
     void cameraStatusAndTolerancesForAll();
@@ -608,6 +611,44 @@ void TestActionEditorTools::externalProgramNeverAsksForPresets()
     editor.requestPresetData();
     QVERIFY(!timer->isActive());
     QVERIFY(instructions(plant.nutrunner, QStringLiteral("getPresetInfo")).isEmpty());
+}
+
+// The nutrunner answers the query of the former program after the program
+// changed: that answer is not the new program's and never shows; the new
+// program's answer does.
+void TestActionEditorTools::aProgramChangeShowsTheNewProgramsPresetOnly()
+{
+    Plant plant;
+    plant.presetsAnswered = false;
+    QVERIFY(start(plant));
+    const auto node = step(plant, 1, plant.armName);
+    BeTighteningActionsEditor editor;
+    editor.setApplicationObject(plant.application.data());
+    QSignalSpy presets(&editor, &BeTighteningActionsEditor::rcvPresetData);
+    QSignalSpy replies(plant.application.data(), &WorkspaceApplication::commandReplyReceived);
+
+    // A new action's program is the first.
+    editor.setCurrentNode(node.get());
+    QVERIFY(waitForInstruction(plant.nutrunner, QStringLiteral("getPresetInfo")));
+    QCOMPARE(instructions(plant.nutrunner, QStringLiteral("getPresetInfo")).first().value("prog").toString(),
+             QStringLiteral("1"));
+
+    // The operator moves on to program 2 before the tool answered for program 1.
+    editor.currentAction()->setProgram(QStringLiteral("2"));
+    editor.requestPresetData();
+    m_bench->reply(plant.nutrunner, QStringLiteral("getPresetInfo"),
+                   { { "presetData", QVariantMap { { "torque", 1.1 } } } });
+    QVERIFY(waitForReply(replies, QStringLiteral("getPresetInfo")));
+    QVERIFY2(presets.isEmpty(), "the former program's preset is shown under the new one");
+
+    QVERIFY(waitForInstruction(plant.nutrunner, QStringLiteral("getPresetInfo"), 2));
+    QCOMPARE(instructions(plant.nutrunner, QStringLiteral("getPresetInfo")).last().value("prog").toString(),
+             QStringLiteral("2"));
+    m_bench->reply(plant.nutrunner, QStringLiteral("getPresetInfo"),
+                   { { "presetData", QVariantMap { { "torque", 2.2 } } } });
+    QVERIFY(StationTest::waitUntil([&] { return !presets.isEmpty(); }));
+    QCOMPARE(presets.size(), 1);
+    QCOMPARE(presets.first().first().toMap(), QVariantMap({ { "torque", 2.2 } }));
 }
 
 void TestActionEditorTools::cameraPositionReplies_data()

@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -47,6 +48,34 @@ public:
     Q_INVOKABLE void setSelectedUsedTool(const QString &, const QString &) {}
     Q_INVOKABLE void saveLastActionValues(const QVariantMap &) {}
     Q_INVOKABLE QString getUuidFromToolName(const QString &) { return QString(); }
+};
+
+//! Every value a property of an item takes, in order, once followed.
+class PropertyRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    PropertyRecorder(QObject *object, const char *name)
+        : m_object(object)
+        , m_property(object->metaObject()->property(object->metaObject()->indexOfProperty(name)))
+    {
+        if (m_property.hasNotifySignal())
+            m_following = connect(object, m_property.notifySignal(), this,
+                metaObject()->method(metaObject()->indexOfSlot("note()")));
+    }
+
+    bool isFollowing() const { return bool(m_following); }
+    QVariantList values() const { return m_values; }
+
+public slots:
+    void note() { m_values.append(m_property.read(m_object)); }
+
+private:
+    QObject *m_object;
+    QMetaProperty m_property;
+    QMetaObject::Connection m_following;
+    QVariantList m_values;
 };
 
 //! The step's picture, in the working folder where a step of no sequence finds its media.
@@ -585,6 +614,10 @@ void TestActionEditorScreens::programChangeShowsThePresetOfTheTool()
     QVERIFY(table);
     // The answer to the query of the opening comes first.
     QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), 1, 10000);
+    // Every number of rows the table shows from the program's change on: the
+    // former program's values go with the change, before the new ones come.
+    PropertyRecorder rowCounts(table, "rowCount");
+    QVERIFY(rowCounts.isFollowing());
     QVERIFY(click(StationTest::findVisualItem(program, QStringLiteral("spinBoxIncrease"))));
     QTRY_COMPARE_WITH_TIMEOUT(currentAction()->getProgram(), QStringLiteral("4"), StationTest::c_eventuallyMs);
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -599,6 +632,7 @@ void TestActionEditorScreens::programChangeShowsThePresetOfTheTool()
         }(),
         10000);
     QTRY_COMPARE_WITH_TIMEOUT(table->property("rowCount").toInt(), 1, StationTest::c_eventuallyMs);
+    QVERIFY2(rowCounts.values().contains(0), "the former program's values stay until the new ones come");
     QQuickItem *row = item(QStringLiteral("presetRow_0"));
     QVERIFY(row);
     QStringList texts;

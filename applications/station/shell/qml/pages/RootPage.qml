@@ -93,12 +93,18 @@ Item {
         application.quitFunctionMode(functionMode)
         if (stackView.depth <= 1)
             return
-        // The production page goes out of sight as it leaves: its run is
-        // over and let go, and a page sliding out would show it reset ("Not
-        // started", "0 / 0") on its way. The run's verdict is a notice on
-        // the next page, which comes in as any page does.
-        if (functionMode === AppData.CeAfmProduction && stackView.currentItem)
-            stackView.currentItem.visible = false
+        // The production page leaves at once, the next page in its place
+        // in the same frame: its run is over and let go, a page sliding out
+        // would show it reset ("Not started", "0 / 0") on its way, and one
+        // hidden before it slid out left the window black meanwhile. The
+        // run's verdict is on the page that comes.
+        if (functionMode === AppData.CeAfmProduction) {
+            stackView.pop(null, StackView.Immediate)
+            // An immediate pop leaves the page where the push slid it out.
+            if (stackView.currentItem)
+                stackView.currentItem.x = 0
+            return
+        }
         stackView.pop()
     }
 

@@ -46,11 +46,13 @@ Rectangle {
         Transition {
             to: "UNSELECTED"
             SequentialAnimation {
-                // Straight down: an overshoot here would first make the
-                // former frame darker and larger than the new one.
+                // Faster at first than the new frame grows in: from its
+                // first frames on, only the node just picked looks
+                // selected. An overshoot, or a slow start, kept the former
+                // frame the darker of the two for a while.
                 ParallelAnimation {
-                    NumberAnimation { property: "opacity"; duration: 300; easing.type: Easing.InQuad }
-                    NumberAnimation { property: "scale"; duration: 300; easing.type: Easing.InQuad }
+                    NumberAnimation { property: "opacity"; duration: 300; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "scale"; duration: 300; easing.type: Easing.OutCubic }
                 }
                 ScriptAction { script: frame.visible = false }
             }

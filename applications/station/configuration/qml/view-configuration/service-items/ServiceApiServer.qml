@@ -71,7 +71,7 @@ ServiceItemBase {
                 isSmall: true
                 wrapMode: Text.WordWrap
                 visible: page.backend !== null && page.backend.servesOwnMaterial
-                //% "This certificate is the station's own: the station renews it itself under its CA 60 days before it ends, and when it lacks a name the station is reached by (further names: the setting certificateNames, see the README)."
+                //% "This certificate is the station's own: the station renews it itself under its CA 60 days before it ends, and when it lacks a name the station is reached by (a plant adds further names in the station's communication settings, see the README)."
                 text: qsTrId("ServiceApiServer_Renewal")
             }
         }

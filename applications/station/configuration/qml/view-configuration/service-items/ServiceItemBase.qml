@@ -239,6 +239,10 @@ UiTile {
                       : root.backend.securityNotice === BeServiceBase.PlainNotice
                         //% "This service runs without TLS: anyone on the network can use it."
                         ? qsTrId("ServiceItemBase_Notice_Plain")
+                        : root.backend.securityNotice === BeServiceBase.NoMaterialNotice && d.editorOnly
+                          // An editor serves nothing and has no page of an API server.
+                          //% "This editor has no client package of a station: it reaches no station over TLS until it imports one, below."
+                          ? qsTrId("ServiceItemBase_Notice_No_Package")
                         : root.backend.securityNotice === BeServiceBase.NoMaterialNotice
                           //% "This service would run on the station's own certificates, and the station has none: it serves nothing. See the page of the API server."
                           ? qsTrId("ServiceItemBase_Notice_No_Material")

@@ -42,7 +42,11 @@ Column {
         width: root.width
         wrapMode: Text.WordWrap
         isError: !certificates.hasMaterial
-        text: !certificates.hasMaterial
+        text: !certificates.hasMaterial && root.editorOnly
+              // An editor makes no material: it waits for a station's package.
+              //% "This editor has no client package of a station yet: import the one a station exported, below."
+              ? qsTrId("ServiceStationCertificates_Editor_None")
+              : !certificates.hasMaterial
               //% "There is no TLS material: %1"
               ? TextArgs.withArgs(qsTrId("ServiceStationCertificates_None"), [certificates.materialError])
               : certificates.ownMaterial
