@@ -10,6 +10,7 @@
 #include <comm/d_tcp_server.h>
 
 #include <test_support/log_capture.h>
+#include <test_support/station_texts.h>
 #include <test_support/tls/test_certificates.h>
 #include <test_support/wait_helpers.h>
 
@@ -153,7 +154,10 @@ void TestCertificateManagerOwn::withoutMaterialNothingIsServed()
     QTimer *timer = manager->findChild<QTimer *>();
     QVERIFY(timer && !timer->isActive());
 
-    // A service on the station's material is refused, with the reason.
+    // A service on the station's material is refused, with the reason in
+    // the words a person reads on the service page.
+    const StationTest::ScopedStationTexts texts(QStringLiteral("en_GB"));
+    QVERIFY(texts.isLoaded());
     QString error;
     const QSslConfiguration configuration = manager->buildSslConfiguration(
         DCertificateManager::ServerRole, { { QStringLiteral("tlsMode"), 2 }, { QStringLiteral("customizeService"), false } },
