@@ -50,6 +50,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <malloc.h>
 #include <modbus.h>
 
 #include <arpa/inet.h>
@@ -372,6 +373,31 @@ bool modbusRead(HeadlessStation &station, double &ms)
 }
 
 const QString c_modbusRead = QStringLiteral("Modbus read of 10 registers over the bus (to the controller)");
+
+/*!
+ * The bus, and a read over it, in turn with the limits they stand on: the
+ * queued round trip, the bus round trip and libmodbus's own read, \a rounds
+ * times. Their aims go to \a comparisons.
+ */
+QList<Row> busRows(HeadlessStation &station, int rounds, QList<Comparison> &comparisons)
+{
+    QueuedEcho queued;
+    LibmodbusReads libmodbus;
+    Row queuedRow { QueuedEcho::name(), {}, {} };
+    Row busRow { c_busRoundTrip, {}, {} };
+    Row libmodbusRow { LibmodbusReads::name(), {}, {} };
+    Row readRow { c_modbusRead, {}, {} };
+    interleave({ { &queuedRow, [&](double &ms) { return queued.sample(ms); } },
+                   { &busRow, [&](double &ms) { return busRoundTrip(station, ms); } },
+                   { &libmodbusRow, [&](double &ms) { return libmodbus.sample(ms); } },
+                   { &readRow, [&](double &ms) { return modbusRead(station, ms); } } },
+        rounds);
+    comparisons.append({ QStringLiteral("bus round trip / queued-signal round trip, median"), median(busRow),
+        median(queuedRow), QStringLiteral("<= 5") });
+    comparisons.append({ QStringLiteral("Modbus read over the bus / (bus round trip + 1.5 x libmodbus read), median"),
+        median(readRow), median(busRow) + 1.5 * median(libmodbusRow), QStringLiteral("<= 0.8") });
+    return { queuedRow, busRow, libmodbusRow, readRow };
+}
 
 // --- the status registers and the HTTP API --------------------------------
 
@@ -1258,6 +1284,8 @@ struct ProcessCounts
 {
     double residentMiB = 0;
     double privateMiB = 0;
+    //! What the allocator holds for the program, to the byte: the heap's growth without its pages' rounding.
+    double heapBytes = 0;
     int descriptors = 0;
     int threads = 0;
 };
@@ -1288,6 +1316,8 @@ ProcessCounts processCounts()
                 counts.privateMiB += kibLineMiB(line);
         }
     }
+    const struct mallinfo2 heap = mallinfo2();
+    counts.heapBytes = double(heap.uordblks) + double(heap.hblkhd);
     counts.descriptors = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
     counts.threads = int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
     return counts;
@@ -1371,6 +1401,53 @@ bool addIdleInstances(int count)
     return spinUntil([&] { return created >= count; }, 30000);
 }
 
+//! The median of the first and of the last tenth of \a row's samples.
+QPair<double, double> tenths(const Row &row)
+{
+    const int tenth = std::max(1, int(row.milliseconds.size()) / 10);
+    return { Bench::percentile(row.milliseconds.mid(0, tenth), 0.5),
+        Bench::percentile(row.milliseconds.mid(row.milliseconds.size() - tenth), 0.5) };
+}
+
+/*!
+ * The soak's note and aims: a production shift makes the same run again
+ * and again, so the station is set against itself, early and at the end.
+ */
+QList<Comparison> soakComparisons(Soak &soaked, int runs)
+{
+    if (!soaked.complete)
+        return {};
+    soaked.runs.note = QStringLiteral("after run %1 and %2: heap in use %11 -> %12 MiB, private dirty %3 -> %4 MiB, "
+                                      "resident %5 -> %6 MiB, fds %7 -> %8, threads %9 -> %10")
+                           .arg(soaked.earlyRun).arg(runs)
+                           .arg(soaked.early.privateMiB, 0, 'f', 1).arg(soaked.end.privateMiB, 0, 'f', 1)
+                           .arg(soaked.early.residentMiB, 0, 'f', 1).arg(soaked.end.residentMiB, 0, 'f', 1)
+                           .arg(soaked.early.descriptors).arg(soaked.end.descriptors)
+                           .arg(soaked.early.threads).arg(soaked.end.threads)
+                           .arg(soaked.early.heapBytes / 1048576.0, 0, 'f', 2)
+                           .arg(soaked.end.heapBytes / 1048576.0, 0, 'f', 2);
+    const QPair<double, double> runTenths = tenths(soaked.runs);
+    const int laterRuns = std::max(1, runs - soaked.earlyRun);
+    return {
+        { QStringLiteral("soak run, last tenth / first tenth, median"), runTenths.second, runTenths.first,
+            QStringLiteral("<= 1.1") },
+        // Per run, so that a short soak catches what a long one would. The
+        // bounded tables (the last 200 ignored replies, the allocator's
+        // per-thread caches) fill in the first few hundred runs: some
+        // hundred bytes a run in a soak of 300, fewer in a longer one; a
+        // record and a timer held per run for the acknowledgement time-out
+        // were some 2,500.
+        { QStringLiteral("soak: heap in use, growth per run after run 1/10, bytes / 1 KiB"),
+            (soaked.end.heapBytes - soaked.early.heapBytes) / laterRuns, 1024.0, QStringLiteral("<= 1") },
+        { QStringLiteral("soak: private dirty memory after the last run / after run 1/10"), soaked.end.privateMiB,
+            soaked.early.privateMiB, QStringLiteral("<= 1.02") },
+        { QStringLiteral("soak: file descriptors after the last run / after run 1/10"), double(soaked.end.descriptors),
+            double(soaked.early.descriptors), QStringLiteral("<= 1") },
+        { QStringLiteral("soak: threads after the last run / after run 1/10"), double(soaked.end.threads),
+            double(soaked.early.threads), QStringLiteral("<= 1") },
+    };
+}
+
 //! The value of option \a name ("--soak-runs N"), else of the variable \a variable, else \a fallback.
 int countOption(const QStringList &arguments, const QString &name, const char *variable, int fallback)
 {
@@ -1379,14 +1456,6 @@ int countOption(const QStringList &arguments, const QString &name, const char *v
     const int value = option >= 0 ? arguments.value(option + 1).toInt(&ok)
                                   : (variable ? qEnvironmentVariableIntValue(variable, &ok) : 0);
     return ok && value >= 0 ? value : fallback;
-}
-
-//! The median of the first and of the last tenth of \a row's samples.
-QPair<double, double> tenths(const Row &row)
-{
-    const int tenth = std::max(1, int(row.milliseconds.size()) / 10);
-    return { Bench::percentile(row.milliseconds.mid(0, tenth), 0.5),
-        Bench::percentile(row.milliseconds.mid(row.milliseconds.size() - tenth), 0.5) };
 }
 
 } // namespace
@@ -1422,7 +1491,8 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // For a profiler: the station started, then only one row, as many times as asked.
+    // For a profiler: the station started, then only one row, as many times as asked, and its aims.
+    QList<Comparison> profiledComparisons;
     const QList<QPair<QString, std::function<QList<Row>(HeadlessStation &, QuendoController &, int)>>> profiled {
         { QStringLiteral("--reads-only"),
             [](HeadlessStation &station, QuendoController &, int n) {
@@ -1430,11 +1500,17 @@ int main(int argc, char *argv[])
                 interleave({ { &row, [&](double &ms) { return modbusRead(station, ms); } } }, n);
                 return QList<Row> { row };
             } },
+        { QStringLiteral("--bus-only"),
+            [&profiledComparisons](HeadlessStation &station, QuendoController &, int n) {
+                return busRows(station, n, profiledComparisons);
+            } },
         { QStringLiteral("--end-to-end-only"),
             [](HeadlessStation &station, QuendoController &controller, int n) { return endToEnd(station, controller, n); } },
         { QStringLiteral("--soak-only"),
-            [](HeadlessStation &station, QuendoController &controller, int n) {
-                return QList<Row> { soak(station, controller, n).runs };
+            [&profiledComparisons](HeadlessStation &station, QuendoController &controller, int n) {
+                Soak soaked = soak(station, controller, n);
+                profiledComparisons = soakComparisons(soaked, n);
+                return QList<Row> { soaked.runs };
             } },
     };
     for (const auto &mode : profiled) {
@@ -1448,6 +1524,8 @@ int main(int argc, char *argv[])
             || !station.addQuendoScrewdriver(controller.port(), QuendoController::deviceConfiguration()))
             return 1;
         printTable(mode.second(station, controller, arguments.value(option + 1).toInt()));
+        if (!profiledComparisons.isEmpty())
+            printComparisons(profiledComparisons);
         controller.stop();
         return 0;
     }
@@ -1486,24 +1564,7 @@ int main(int argc, char *argv[])
     }
 
     // The bus, and a read over it, in turn with the limits they stand on.
-    {
-        QueuedEcho queued;
-        LibmodbusReads libmodbus;
-        Row queuedRow { QueuedEcho::name(), {}, {} };
-        Row busRow { c_busRoundTrip, {}, {} };
-        Row libmodbusRow { LibmodbusReads::name(), {}, {} };
-        Row readRow { c_modbusRead, {}, {} };
-        interleave({ { &queuedRow, [&](double &ms) { return queued.sample(ms); } },
-                       { &busRow, [&](double &ms) { return busRoundTrip(station, ms); } },
-                       { &libmodbusRow, [&](double &ms) { return libmodbus.sample(ms); } },
-                       { &readRow, [&](double &ms) { return modbusRead(station, ms); } } },
-            1000);
-        rows << queuedRow << busRow << libmodbusRow << readRow;
-        comparisons.append({ QStringLiteral("bus round trip / queued-signal round trip, median"), median(busRow),
-            median(queuedRow), QStringLiteral("<= 5") });
-        comparisons.append({ QStringLiteral("Modbus read over the bus / (bus round trip + 1.5 x libmodbus read), median"),
-            median(readRow), median(busRow) + 1.5 * median(libmodbusRow), QStringLiteral("<= 0.8") });
-    }
+    rows << busRows(station, 1000, comparisons);
 
     // Recording, in turn with one insert and commit.
     {
@@ -1612,27 +1673,9 @@ int main(int argc, char *argv[])
 
     // A production shift: whole runs back to back, the process counted early and at the end.
     if (soakRuns > 0) {
-        const Soak soaked = soak(station, controller, soakRuns);
-        Row runs = soaked.runs;
-        if (soaked.complete) {
-            runs.note = QStringLiteral("after run %1 and %2: private dirty %3 -> %4 MiB, resident %5 -> %6 MiB, fds %7 -> %8, "
-                                       "threads %9 -> %10")
-                            .arg(soaked.earlyRun).arg(soakRuns)
-                            .arg(soaked.early.privateMiB, 0, 'f', 1).arg(soaked.end.privateMiB, 0, 'f', 1)
-                            .arg(soaked.early.residentMiB, 0, 'f', 1).arg(soaked.end.residentMiB, 0, 'f', 1)
-                            .arg(soaked.early.descriptors).arg(soaked.end.descriptors)
-                            .arg(soaked.early.threads).arg(soaked.end.threads);
-            const QPair<double, double> runTenths = tenths(runs);
-            comparisons.append({ QStringLiteral("soak run, last tenth / first tenth, median"), runTenths.second,
-                runTenths.first, QStringLiteral("<= 1.1") });
-            comparisons.append({ QStringLiteral("soak: private dirty memory after the last run / after run 1/10"),
-                soaked.end.privateMiB, soaked.early.privateMiB, QStringLiteral("<= 1.02") });
-            comparisons.append({ QStringLiteral("soak: file descriptors after the last run / after run 1/10"),
-                double(soaked.end.descriptors), double(soaked.early.descriptors), QStringLiteral("<= 1") });
-            comparisons.append({ QStringLiteral("soak: threads after the last run / after run 1/10"),
-                double(soaked.end.threads), double(soaked.early.threads), QStringLiteral("<= 1") });
-        }
-        rows << runs;
+        Soak soaked = soak(station, controller, soakRuns);
+        comparisons << soakComparisons(soaked, soakRuns);
+        rows << soaked.runs;
     }
 
     // The station's three instances and two idle ones, then sixty in all, each in turn with the queued round trip.

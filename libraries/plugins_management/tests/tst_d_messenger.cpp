@@ -140,6 +140,7 @@ private slots:
     void acknowledgeTimeoutDefaultsTo200000();
     void unacknowledgedInstructionIsReportedOnce();
     void unacknowledgedReplyIsReportedWithCodeOne();
+    void replyToAnEndpointThatLeftIsNotWatched();
     void acknowledgedInstructionIsNotReported();
     void receivedErrorCodes_data();
     void receivedErrorCodes();
@@ -506,6 +507,30 @@ void TestDMessenger::unacknowledgedReplyIsReportedWithCodeOne()
     QVERIFY(bus.log.waitFor("A.replyAck"));
     QCOMPARE(bus.log.last("A.replyAck"), (QVariantList { id, bus.b.id(), qulonglong(12) }));
     QCOMPARE(bus.log.count("callback"), 0);
+}
+
+void TestDMessenger::replyToAnEndpointThatLeftIsNotWatched()
+{
+    // A run's step is gone when its tool's last answer comes: watched, each
+    // such reply held a timer for the whole time-out and then an error.
+    const StationTimings::Override shortAcknowledge { { DMessenger::AcknowledgeTimeoutTiming, 200 } };
+    Bus bus;
+    const QUuid gone = QUuid::createUuid();
+    Probe *probe = nullptr;
+    bus.a.run([&] {
+        probe = new Probe(bus.a.owner());
+        bus.a.messenger()->sendAnInstructionReply(gone, 7, { { QStringLiteral("r"), 1 } },
+                                                  DMessenger::ReplyAckCallback(probe, &Probe::onReplyAcknowledge));
+    });
+    QVERIFY(bus.flush());
+
+    // A reply sent after it to a present endpoint, left unacknowledged, is the first and only one reported.
+    qulonglong unanswered = 0;
+    bus.a.run([&] { unanswered = bus.a.messenger()->sendAnOrderReply(bus.b.id(), 8, {}); });
+    QVERIFY(bus.log.waitFor("A.error"));
+    QCOMPARE(bus.log.emissions(QStringLiteral("A.error")).first().at(0).toULongLong(), unanswered);
+    QVERIFY(bus.flush());
+    QCOMPARE(bus.log.count("A.error"), 1);
 }
 
 void TestDMessenger::acknowledgedInstructionIsNotReported()

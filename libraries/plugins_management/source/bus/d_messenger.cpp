@@ -58,7 +58,8 @@ bool DMessenger::connectToManager(const InitCallback &callback)
     int errorCode = 0;
     // A routing relay hands this messenger what is addressed to it only;
     // another one is heard on its signal, which carries every message.
-    if (DBusRoutes::routesEndpoints(manager)) {
+    m_routed = DBusRoutes::routesEndpoints(manager);
+    if (m_routed) {
         if (!DBusRoutes::addEndpoint(m_myUuid, this))
             errorCode |= 0x1;
     } else if (!connect(manager,
@@ -139,6 +140,11 @@ qulonglong DMessenger::sendAnOrderReply(const QUuid &dst, qulonglong orderId, co
     const qulonglong msgId = sendAMessage(dst, Reply,
                                           { { QStringLiteral("orderId"), orderId },
                                             { QStringLiteral("replyData"), replyData } });
+    // The instruction's sender has gone (a run's step, once its run ended):
+    // watched, the reply would hold a timer and its record for the whole
+    // time-out, run after run, and end in an error nobody can act on.
+    if (m_routed && !DBusRoutes::hasEndpoint(dst))
+        return msgId;
     watchMessage(msgId, { { QStringLiteral("orderId"), orderId },
                           { QStringLiteral("commandName"), QStringLiteral("order reply") },
                           { QStringLiteral("messageDestination"), dst } });
@@ -149,7 +155,8 @@ bool DMessenger::sendAnInstructionReply(const QUuid &dst, qulonglong orderId, co
                                         const ReplyAckCallback &callback)
 {
     const qulonglong msgId = sendAnOrderReply(dst, orderId, replyData);
-    if (msgId != 0 && !callback.isEmpty())
+    // An unwatched reply is never acknowledged: its callback would wait for good.
+    if (msgId != 0 && !callback.isEmpty() && m_pendingMessages.contains(msgId))
         m_replyAckCallbacks.insert(msgId, callback);
     return msgId != 0;
 }

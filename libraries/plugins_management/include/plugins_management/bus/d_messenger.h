@@ -31,7 +31,10 @@ class DResponseTimer;
  * Every Instruction and every Reply it sends is watched until an
  * acknowledgement names it; one that is not acknowledged within the
  * acknowledgement time-out (200000 ms) becomes an Error message to the error
- * id and a local sigReceiveAnError() with the null id as source.
+ * id and a local sigReceiveAnError() with the null id as source. A Reply
+ * to an endpoint that has already left the relay's routes is sent but not
+ * watched: nobody is left to acknowledge it, nor to be told it went
+ * unanswered (a run's step is gone when its tool's last answer comes).
  *
  * Error messages that other endpoints put on the bus go to the error id,
  * which no endpoint owns: they never reach sigReceiveAnError(). Every
@@ -117,7 +120,7 @@ public:
                                  int replyTimeout);
     qulonglong sendAnInstructionAcknowledge(qulonglong originalMessageId, const QUuid &dst, qulonglong orderId,
                                             const QString &stopCommandName);
-    //! Sends a Reply and watches it until it is acknowledged.
+    //! Sends a Reply and watches it until it is acknowledged, unless its destination has left.
     qulonglong sendAnOrderReply(const QUuid &dst, qulonglong orderId, const QVariantMap &replyData);
     /*!
      * sendAnOrderReply(), and \a callback learns of its acknowledgement if it
@@ -235,6 +238,8 @@ private:
     QUuid m_myUuid;
     QPointer<DResponseTimer> m_ackTimer;
     QMap<qulonglong, QVariantMap> m_pendingMessages;
+    //! Connected to a relay that routes (DBusRoutes): whether an endpoint is there can be asked.
+    bool m_routed = false;
     InitCallback m_initCallback;
     QMultiMap<QString, CommandHandler> m_commandHandlers;
     //! The owners of handlers whose destruction is watched, one connection each.
