@@ -1189,9 +1189,8 @@ public:
 
     /*!
      * The controller goes away: the notification bar's entry of its device
-     * says that the station tries to connect it. The controller then comes
-     * back for what follows; the reconnection itself is a chain's
-     * behaviour, not a view, and is left to the chain's own tests.
+     * says that the station tries to connect it; once the controller is
+     * back, the operator connects it again by its entry.
      */
     void walkControllerAway(const QString &who)
     {
@@ -1206,7 +1205,17 @@ public:
         press(view, QStringLiteral("barClickArea"), QStringLiteral("notificationBar"));
         window().waitForProperty(QStringLiteral("notificationBar"), QString(), QStringLiteral("opened"), true, 5000);
         m_walker->look(view, QStringLiteral("notificationBar"));
-        m_controller.start(m_controllerPort);
+        // The station goes on trying; the operator asks too. An attempt
+        // under way when the controller came back waits for its messages'
+        // time to run out first, so the operator asks now and then.
+        const bool started = m_controller.start(m_controllerPort);
+        bool connected = false;
+        for (int attempt = 0; started && !connected && attempt < 8; ++attempt) {
+            window().click(entry);
+            connected = window().waitForProperty(entry, QString(), QStringLiteral("isConnected"), true, 15000);
+        }
+        if (!connected)
+            m_walker->fault(view, QStringLiteral("the controller back, its entry does not connect it"));
         press(view, QStringLiteral("barClickArea"), QStringLiteral("notificationBar"));
     }
 

@@ -25,7 +25,11 @@ using ControllerSimulation::QuendoController;
  * disconnected, and once the controller is back on its port a reconnection
  * as the operator asks for it brings the whole chain back, the tool
  * initialised again and tightening, with the same workspace and plug-in
- * manager. Closing and unloading then take the chain down whole.
+ * manager. A controller that comes back while the station's own attempt
+ * runs (as it starts, after it was refused, silent until asked, gone again
+ * under it) is connected again by the station itself, and the device
+ * answers and tightens. Closing and unloading then take the chain down
+ * whole.
  */
 class TestWorkspaceQuendoReconnect : public QObject
 {
@@ -38,6 +42,8 @@ private slots:
     void chainComesUpThroughTheWorkspace();
     void chainComesBackAfterTheControllerReturns_data();
     void chainComesBackAfterTheControllerReturns();
+    void chainComesBackWhenTheControllerReturnsDuringAnAttempt_data();
+    void chainComesBackWhenTheControllerReturnsDuringAnAttempt();
     // Last: the station closes and unloads its workspace.
     void closingAndUnloadingTakeTheChainDown();
 
@@ -46,8 +52,12 @@ private:
     DNotificationItem *deviceItem() const;
     //! Whether \a spy holds sigDeviceConnectionChanged(\a objectId, \a connected).
     static bool reported(const QSignalSpy &spy, const QUuid &objectId, bool connected);
+    //! Waits until \a changes hold the device and the tool reported down.
+    bool sawTheChainGoDown(const QSignalSpy &changes) const;
     //! Runs one tightening with program 3 through the tool; the controller's counter, or -1.
     int tightenThroughTheTool(double torque);
+    //! Waits until the station's own attempt reached the controller: a new client accepted, one request made.
+    bool waitForTheStationsAttempt(int acceptedBefore, int requestsBefore);
 
     QuendoController m_controller;
     QScopedPointer<HeadlessStation> m_station;
@@ -76,6 +86,13 @@ bool TestWorkspaceQuendoReconnect::reported(const QSignalSpy &spy, const QUuid &
     return false;
 }
 
+bool TestWorkspaceQuendoReconnect::sawTheChainGoDown(const QSignalSpy &changes) const
+{
+    return StationTest::waitUntil([&] {
+        return reported(changes, m_station->deviceId(), false) && reported(changes, m_station->toolId(), false);
+    }, StationTest::c_eventuallyMs);
+}
+
 int TestWorkspaceQuendoReconnect::tightenThroughTheTool(double torque)
 {
     const auto started = m_station->sendToTool(QStringLiteral("startTightening"),
@@ -101,6 +118,14 @@ int TestWorkspaceQuendoReconnect::tightenThroughTheTool(double torque)
     const auto stopped = m_station->sendToTool(QStringLiteral("stopTightening"), {}, false, 9000);
     StationTest::waitUntil([&] { return stopped->ended(); }, StationTest::c_eventuallyMs);
     return heard ? counter : -1;
+}
+
+bool TestWorkspaceQuendoReconnect::waitForTheStationsAttempt(int acceptedBefore, int requestsBefore)
+{
+    return StationTest::waitUntil([&] {
+        return m_controller.peer().acceptedClients() > acceptedBefore
+            && m_controller.peer().requests().size() > requestsBefore;
+    }, StationTest::c_eventuallyMs);
 }
 
 void TestWorkspaceQuendoReconnect::initTestCase()
@@ -162,9 +187,7 @@ void TestWorkspaceQuendoReconnect::chainComesBackAfterTheControllerReturns()
 
     // The controller goes away: its sockets close, nothing listens on its port any more.
     m_controller.stop();
-    QVERIFY2(StationTest::waitUntil([&] {
-        return reported(changes, m_station->deviceId(), false) && reported(changes, m_station->toolId(), false);
-    }, StationTest::c_eventuallyMs), "the workspace did not see the device and the tool go down");
+    QVERIFY2(sawTheChainGoDown(changes), "the workspace did not see the device and the tool go down");
     QTRY_VERIFY_WITH_TIMEOUT(!item->isConnected(), StationTest::c_eventuallyMs);
     QVERIFY(!m_workspace->checkToolConnectionStatus(m_station->toolId()));
     QVERIFY(!m_workspace->checkToolConnectionStatus(m_station->deviceId()));
@@ -203,6 +226,81 @@ void TestWorkspaceQuendoReconnect::chainComesBackAfterTheControllerReturns()
     QCOMPARE(m_station->bench().manager().manager(), m_manager.data());
     const int counter = m_controller.eventCount();
     QCOMPARE(tightenThroughTheTool(11.5), counter + 1);
+    QCOMPARE(m_controller.lockState(), 1);
+}
+
+void TestWorkspaceQuendoReconnect::chainComesBackWhenTheControllerReturnsDuringAnAttempt_data()
+{
+    QTest::addColumn<QString>("comeback");
+    // The controller listens again as the station's next attempt is sent: the attempt
+    // may find it refusing, connecting or up.
+    QTest::newRow("back as the attempt starts") << QStringLiteral("atStart");
+    // Still away when the station's attempt is refused, back for its next one.
+    QTest::newRow("away through an attempt, back for the next") << QStringLiteral("afterRefusal");
+    // It takes the attempt's connection but answers nothing until its first request is in.
+    QTest::newRow("back silent, answering once asked") << QStringLiteral("silentThenAnswering");
+    // It takes the attempt's connection and goes at once, then comes back for good.
+    QTest::newRow("gone again under the attempt, then back") << QStringLiteral("goneAgain");
+}
+
+void TestWorkspaceQuendoReconnect::chainComesBackWhenTheControllerReturnsDuringAnAttempt()
+{
+    QFETCH(QString, comeback);
+    DNotificationItem *item = deviceItem();
+    QVERIFY(item);
+    QTRY_VERIFY_WITH_TIMEOUT(item->isConnected(), StationTest::c_eventuallyMs);
+    QSignalSpy changes(m_workspace.data(), &Workspace::sigDeviceConnectionChanged);
+    const quint16 port = m_controller.port();
+
+    m_controller.stop();
+    QVERIFY2(sawTheChainGoDown(changes), "the workspace did not see the device and the tool go down");
+    QVERIFY(m_station->waitUntilToolDown());
+    changes.clear();
+
+    // Nobody asks: the station's own reconnection is the one under way. Each attempt
+    // it sends sets the item's loading indicator.
+    int attempts = 0;
+    const QMetaObject::Connection counting = connect(item, &DNotificationItem::loadingChanged, this, [&] {
+        if (item->isLoading())
+            ++attempts;
+    });
+    const auto disconnectCounting = qScopeGuard([&] { disconnect(counting); });
+    const int accepted = m_controller.peer().acceptedClients();
+    const int requests = m_controller.peer().requests().size();
+    if (comeback == QLatin1String("atStart")) {
+        QVERIFY2(StationTest::waitUntil([&] { return attempts > 0; }, StationTest::c_eventuallyMs),
+            "the station made no attempt of its own");
+        QVERIFY(m_controller.start(port));
+    } else if (comeback == QLatin1String("afterRefusal")) {
+        // The second attempt is sent only once the first one is over.
+        QVERIFY2(StationTest::waitUntil([&] { return attempts > 1; }, StationTest::c_eventuallyMs),
+            "the station's attempt, refused, was never followed by another");
+        QVERIFY(m_controller.start(port));
+    } else if (comeback == QLatin1String("silentThenAnswering")) {
+        m_controller.peer().setSilent(true);
+        QVERIFY(m_controller.start(port));
+        QVERIFY2(waitForTheStationsAttempt(accepted, requests), "the station's attempt never reached the controller");
+        m_controller.peer().setSilent(false);
+    } else {
+        QVERIFY(m_controller.start(port));
+        QVERIFY2(waitForTheStationsAttempt(accepted, requests), "the station's attempt never reached the controller");
+        m_controller.stop();
+        QVERIFY(m_controller.start(port));
+    }
+
+    // The station brings the chain back by itself: the device, the tool's "init", the readiness.
+    QVERIFY2(StationTest::waitUntil([&] { return item->isConnected(); }, StationTest::c_eventuallyMs),
+        "the controller back, the station never connected its device again");
+    QVERIFY(m_station->reconnect());
+    QVERIFY(reported(changes, m_station->toolId(), true));
+
+    // The device answers again, and the screwdriver tightens.
+    const auto info = m_station->sendToDevice(QStringLiteral("getInfo"), {}, 9000);
+    QVERIFY2(StationTest::waitUntil([&] { return info->ended(); }, StationTest::c_eventuallyMs),
+        "the device back, its getInfo is never answered");
+    QVERIFY2(info->errors.isEmpty() && !info->replies.isEmpty(), "the device back, its getInfo failed");
+    const int counter = m_controller.eventCount();
+    QCOMPARE(tightenThroughTheTool(10.5 + counter), counter + 1);
     QCOMPARE(m_controller.lockState(), 1);
 }
 

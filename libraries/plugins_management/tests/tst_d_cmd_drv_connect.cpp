@@ -255,23 +255,31 @@ void TestDCmdDrvConnect::reportsTheLinkByItsDriversRule_data()
     QTest::addColumn<QVariantMap>("first");
     QTest::addColumn<QList<QVariantMap>>("replies");
     QTest::addColumn<QVariantList>("expected");
+    //! Whether the order ends by itself, asking the worker for "disconnect".
+    QTest::addColumn<bool>("ends");
     const QVariantMap up { { "connected", true } };
     const QVariantMap down { { "connected", false } };
     const QVariantMap lost { { "disconnected", true } };
     for (Driver driver : { Driver::Modbus, Driver::Tcp }) {
         const char *name = driver == Driver::Modbus ? "Modbus" : "TCP";
-        QTest::addRow("%s: up twice", name) << driver << up << QList<QVariantMap> { up } << QVariantList { true };
-        // Reported each time; the order sends a result set only when it changed.
+        QTest::addRow("%s: up twice", name) << driver << up << QList<QVariantMap> { up } << QVariantList { true } << false;
+        // The worker's one attempt failed: the order says so and ends.
         QTest::addRow("%s: down on a fresh order", name)
-            << driver << down << QList<QVariantMap> { down } << QVariantList { false };
-        QTest::addRow("%s: lost on a fresh order", name) << driver << lost << QList<QVariantMap>() << QVariantList();
-        QTest::addRow("%s: up then lost", name) << driver << up << QList<QVariantMap> { lost } << QVariantList { true, false };
+            << driver << down << QList<QVariantMap>() << QVariantList { false } << true;
+        QTest::addRow("%s: lost on a fresh order", name)
+            << driver << lost << QList<QVariantMap>() << QVariantList() << false;
+        QTest::addRow("%s: up then lost", name)
+            << driver << up << QList<QVariantMap> { lost } << QVariantList { true, false } << false;
+        QTest::addRow("%s: up then down", name)
+            << driver << up << QList<QVariantMap> { down } << QVariantList { true, false } << true;
     }
-    QTest::newRow("Open Protocol: up twice") << Driver::OpenProtocol << up << QList<QVariantMap> { up } << QVariantList { true };
+    QTest::newRow("Open Protocol: up twice")
+        << Driver::OpenProtocol << up << QList<QVariantMap> { up } << QVariantList { true } << false;
+    // Its worker keeps trying by itself: the order waits for the link.
     QTest::newRow("Open Protocol: down on a fresh order")
-        << Driver::OpenProtocol << down << QList<QVariantMap> { down } << QVariantList();
+        << Driver::OpenProtocol << down << QList<QVariantMap> { down } << QVariantList() << false;
     QTest::newRow("Open Protocol: up, down, down")
-        << Driver::OpenProtocol << up << QList<QVariantMap> { down, down } << QVariantList { true, false };
+        << Driver::OpenProtocol << up << QList<QVariantMap> { down, down } << QVariantList { true, false } << false;
 }
 
 void TestDCmdDrvConnect::reportsTheLinkByItsDriversRule()
@@ -280,15 +288,35 @@ void TestDCmdDrvConnect::reportsTheLinkByItsDriversRule()
     QFETCH(QVariantMap, first);
     QFETCH(QList<QVariantMap>, replies);
     QFETCH(QVariantList, expected);
+    QFETCH(bool, ends);
     makeDriver(driver);
     m_worker->connectAnswer = first;
     QVERIFY(connect());
+    if (ends) {
+        // The worker's first answer is heard before what follows it.
+        QTRY_VERIFY_WITH_TIMEOUT(!reported().isEmpty(), StationTest::c_eventuallyMs);
+        for (const QVariantMap &reply : replies)
+            QVERIFY(replyToConnect(reply));
+        // As a stop does: the worker's "connect" is stopped, then its link closed, then the order ends.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_device->last(IMessenger::Reply).body.value("replyData").toMap().contains("orderFinished"),
+            StationTest::c_eventuallyMs);
+        QCOMPARE(m_device->last(IMessenger::Reply).body.value("replyData").toMap().value("connected"), QVariant(false));
+        QCOMPARE(m_worker->ordersOf(QStringLiteral("disconnect")).size(), 1);
+        QCOMPARE(m_worker->events.mid(0, 3), (QStringList { "connect", "stop connect", "disconnect" }));
+        // What was heard before the end, then nothing but the link down.
+        const QVariantList heard = reported();
+        QCOMPARE(heard.mid(0, expected.size()), expected);
+        for (const QVariant &value : heard.mid(expected.size()))
+            QCOMPARE(value, QVariant(false));
+        return;
+    }
     QTRY_VERIFY_WITH_TIMEOUT(m_plugin->runningCommand<DCmdDrvConnect>(), StationTest::c_eventuallyMs);
     QTest::qWait(50);
     for (const QVariantMap &reply : replies)
         QVERIFY(replyToConnect(reply));
     QTRY_COMPARE_WITH_TIMEOUT(reported(), expected, StationTest::c_eventuallyMs);
-    // The order stays open, whatever the link did.
+    // The order stays open while the link is up, or went under another rule.
     QVERIFY(m_plugin->runningCommand<DCmdDrvConnect>());
 
     LogCapture log;

@@ -389,6 +389,8 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
     } else {
         const bool lostLink = d.linkedConnectInstructions.contains(instructionId) || m_reconnections.contains(deviceId);
         setConnected(deviceId, false);
+        // The attempt is over: the item stops saying that one runs.
+        setItemLoadingStatus(deviceId, false);
         forgetConnectInstruction(deviceId); // later replies of this attempt are ignored
         if (lostLink)
             reconnectLater(deviceId);

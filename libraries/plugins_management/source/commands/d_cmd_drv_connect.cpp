@@ -105,7 +105,16 @@ bool DCmdDrvConnect::receiveConnectReply(quint64 instructionId, const QVariantMa
         if (!isNews(connected))
             return true;
         m_connected = connected;
-        return commandUpdateResult(c_connected, connected);
+        const bool updated = commandUpdateResult(c_connected, connected);
+        if (!connected && m_driver != Driver::OpenProtocol) {
+            // The worker gives up its attempt with this answer and tries no
+            // more: left open, the order would keep its requester waiting for
+            // a link that never comes. It ends, so that the requester hears
+            // of the failure and a new attempt starts from a clean worker.
+            bool ok = updated;
+            finishTheCommand(ok);
+        }
+        return updated;
     }
     if (reply.contains(c_disconnected)) {
         const bool connected = !reply.value(c_disconnected).toBool();

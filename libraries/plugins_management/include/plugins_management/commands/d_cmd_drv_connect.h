@@ -9,9 +9,14 @@
  * reports the link as the result "connected" for as long as the order runs,
  * and asks the worker for "disconnect" when the order is stopped.
  *
- * The command never touches a socket, and it never finishes on a reply to
- * "connect": the order stays open until its requester stops it, so the
- * requester keeps hearing of every change of the link.
+ * The command never touches a socket. While the link is up, or when the
+ * Open Protocol worker (which keeps trying by itself) reports it down, the
+ * order stays open until its requester stops it, so the requester keeps
+ * hearing of every change of the link. A Modbus or TCP worker makes one
+ * attempt per "connect" and tries no more once it answers "connected"
+ * false: the order then reports false and finishes as if stopped (the
+ * worker is asked for "disconnect"), so that nothing waits on an attempt
+ * that is over and the next "connect" finds the worker clean.
  *
  * One class serves every network driver; the driver it is made for decides
  * what it declares and sends:
