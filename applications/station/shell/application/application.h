@@ -291,7 +291,13 @@ public:
     QString getOsUserName() const;
     Q_INVOKABLE int getCpuTemp();
     Q_INVOKABLE QString getCurrentISO639LngCode();
-    //! The printers the platform reports, "default" first.
+    /*!
+     * The printers the platform reports, "default" first: at once, the list
+     * the print system gave last (only "default" before its first answer),
+     * never waiting on the print system. Each call asks it again off the
+     * window's thread; a list that changed comes with
+     * sigPrintersListChanged(), on which callers read it again.
+     */
     Q_INVOKABLE QStringList getPrintersList();
     //! True when \a filePath exists and is a file.
     Q_INVOKABLE bool isFileExists(const QString &filePath);
@@ -572,6 +578,8 @@ Q_SIGNALS:
     void logMessagesChanged();
     void sigConfigChanged();
     void sigSoundAvailabilityChanged();
+    //! The print system answered with other printers than getPrintersList() gave last.
+    void sigPrintersListChanged();
     //! A tool's answer to sendCommandTo(), for the panel back-ends.
     void commandReplyReceived(const QString &command, const QVariantMap &data);
     //! The workspace's lists or notifications changed.
