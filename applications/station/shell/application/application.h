@@ -182,16 +182,18 @@ public:
      * tools, releases the plug-in manager, ends the event loop with the
      * closing mode and stops the application's timers. It writes no
      * closing event and tells the plant nothing: its callers (the close
-     * timer, a quit signal, quitProgram()) do what comes before it.
+     * timer, quitProgram(), which a quit signal takes too) do what comes
+     * before it.
      * Invokable from QML.
      */
     Q_INVOKABLE void sltCloseApplication();
     /*!
      * Quits the program alone and leaves the machine running, as the
      * header's "Quit the program" (and its power button on an editor-only
-     * station) asks: the "Quit application" security event, the
-     * "SHUTTING_DOWN" status to the plant, the registered services, then
-     * sltCloseApplication() with no closing mode.
+     * station), a SIGTERM or a Ctrl+C ask: the "Quit application" security
+     * event, the "SHUTTING_DOWN" status to the plant, the registered
+     * services, then sltCloseApplication() with no closing mode. During a
+     * shutdown already under way it changes nothing.
      */
     Q_INVOKABLE void quitProgram();
     //! Stops and disconnects the application's own timers.
