@@ -445,6 +445,30 @@ void exitWithoutLeakCheck(ProcessStation &program)
         program.setEnvironment(QStringLiteral("ASAN_OPTIONS"), sanitizerOptions + QStringLiteral(":detect_leaks=0"));
 }
 
+/*!
+ * Sends \a signalNumber to \a program and waits for its end, at most 10 s
+ * (longer on a slowed-down build), its output then in \a output. Empty when
+ * the program ended in time with exit code 0; else what went wrong.
+ */
+QString stopWithinTenSeconds(ProcessStation &program, int signalNumber, QString *output)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (::kill(static_cast<pid_t>(program.processId()), signalNumber) != 0)
+        return QStringLiteral("the signal could not be sent");
+    const int boundMs = 10000 * StationTest::slowdown();
+    const bool ended = program.output().waitForEnd(boundMs);
+    const qint64 elapsed = clock.elapsed();
+    *output = program.output().text();
+    if (!ended)
+        return QStringLiteral("still running after %1 s:\n").arg(boundMs / 1000) + *output;
+    if (!program.endedWell())
+        return *output;
+    qInfo() << "stopped in" << elapsed << "ms";
+    return {};
+}
+
+
 //! What the run's database holds once \a done says so.
 QJsonObject waitForRecords(const std::function<QString()> &database, const std::function<bool(const QJsonObject &)> &done)
 {
@@ -463,6 +487,25 @@ bool received(const MosquittoSubscriber &subscriber, const QString &topicEnd, co
     return std::any_of(messages.cbegin(), messages.cend(), [&](const MosquittoSubscriber::Message &message) {
         return message.topic.endsWith(topicEnd) && payloadText(message).contains(text);
     });
+}
+
+/*!
+ * What \a program, ended, did not tell of its quit: empty when \a plant
+ * read its "SHUTTING_DOWN" status and its security log holds the event
+ * "Quit application" once; else what is missing.
+ */
+QString quitUntold(const MosquittoSubscriber &plant, const ProcessStation &program)
+{
+    if (!waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM"), QStringLiteral("SHUTTING_DOWN")); }))
+        return QStringLiteral("no SHUTTING_DOWN status:\n") + plant.output();
+    QByteArray events;
+    for (const QString &file : program.files()) {
+        if (file.endsWith(QLatin1String("/logs/security.log")))
+            events = fileContents(file);
+    }
+    if (events.count("Quit application") != 1 || !events.contains("APPLICATION"))
+        return QStringLiteral("not one \"Quit application\" event in the security log:\n") + QString::fromUtf8(events);
+    return {};
 }
 
 //! The payload of the last message \a subscriber received on a topic ending in \a topicEnd; empty without one.
@@ -550,6 +593,8 @@ private slots:
     void aRestartAskedFromAfarNeverEndsARun();
     void userChangesReachSyslogWithTheNewUser();
     void theHeadersQuitTellsThePlantAndTheSecurityLog();
+    void aQuitSignalTellsThePlantBeforeTheCleanUp_data();
+    void aQuitSignalTellsThePlantBeforeTheCleanUp();
     void anOrderedStopEndsWhateverTheNetworkDoes_data();
     void anOrderedStopEndsWhateverTheNetworkDoes();
     void aReportsFolderThatDoesNotAnswerLeavesTheWindowFree();
@@ -1435,18 +1480,50 @@ void TestStationProcess::theHeadersQuitTellsThePlantAndTheSecurityLog()
         qPrintable((clicked ? QString() : clickError + QLatin1Char('\n')) + station.program.output().text()));
     QVERIFY2(station.program.endedWell(), qPrintable(station.program.output().text()));
 
-    QVERIFY2(waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM"), QStringLiteral("SHUTTING_DOWN")); }),
-        qPrintable(plant.output()));
+    const QString untold = quitUntold(plant, station.program);
+    QVERIFY2(untold.isEmpty(), qPrintable(untold));
+}
 
-    QString securityLog;
-    for (const QString &file : station.program.files())
-        if (file.endsWith(QLatin1String("/logs/security.log")))
-            securityLog = file;
-    QFile events(securityLog);
-    QVERIFY2(events.open(QIODevice::ReadOnly), qPrintable(station.program.files().join(QLatin1Char('\n'))));
-    const QByteArray written = events.readAll();
-    QCOMPARE(written.count("Quit application"), 1);
-    QVERIFY2(written.contains("APPLICATION"), written.constData());
+void TestStationProcess::aQuitSignalTellsThePlantBeforeTheCleanUp_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("stationName");
+    QTest::newRow("a service manager's SIGTERM") << int(SIGTERM) << QStringLiteral("ST-30");
+    QTest::newRow("a Ctrl+C") << int(SIGINT) << QStringLiteral("ST-31");
+}
+
+// A service manager's SIGTERM or a Ctrl+C ends the station as its header's
+// quit does: the plant reads the station shutting down, taken by the
+// broker before the clean-up goes on, the security log holds the quit
+// once, and the program ends well within its bound.
+void TestStationProcess::aQuitSignalTellsThePlantBeforeTheCleanUp()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, stationName);
+    // A station name no other case uses, one per row: the broker keeps the
+    // last status of each station, "SHUTTING_DOWN" once it ended.
+    Station station(stationName);
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    MosquittoSubscriber plant(m_broker.port(), station.rootTopic() + QStringLiteral("/#"));
+    QVERIFY2(plant.waitUntilSubscribed(), qPrintable(plant.output()));
+    QVERIFY(station.program.start());
+    QVERIFY2(waitUntil([&] { return received(plant, QStringLiteral("/STATUS/SYSTEM")); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(plant.output()));
+    QVERIFY(!received(plant, QStringLiteral("/STATUS/SYSTEM"), QStringLiteral("SHUTTING_DOWN")));
+
+    QString output;
+    const QString failure = stopWithinTenSeconds(station.program, signalNumber, &output);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    const QString untold = quitUntold(plant, station.program);
+    QVERIFY2(untold.isEmpty(), qPrintable(untold));
+    // The broker took the status before the station went on with its
+    // clean-up: the shutdown did not have to go on without it.
+    QVERIFY2(!output.contains(QStringLiteral("did not take the SHUTTING_DOWN status")), qPrintable(output));
+    const int closing = output.indexOf(QStringLiteral("------ CLOSING APPLICATION ------"));
+    const int cleanUp = output.indexOf(QStringLiteral("=== NETTOYAGE AVEC PROCESS EVENTS ==="));
+    QVERIFY2(closing >= 0 && cleanUp > closing, qPrintable(output));
+    QCOMPARE(output.count(QStringLiteral("Quit requested by signal %1").arg(signalNumber)), 1);
 }
 
 void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes_data()
@@ -1518,16 +1595,9 @@ void TestStationProcess::anOrderedStopEndsWhateverTheNetworkDoes()
     if (silentBroker)
         QVERIFY(waitUntil([&] { return !brokerLinks.empty(); }));
 
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
-    const int boundMs = 10000 * StationTest::slowdown();
-    const bool ended = station.program.output().waitForEnd(boundMs);
-    const qint64 elapsed = clock.elapsed();
-    const QString output = station.program.output().text();
-    QVERIFY2(ended, qPrintable(QStringLiteral("still running after %1 s:\n").arg(boundMs / 1000) + output));
-    QVERIFY2(station.program.endedWell(), qPrintable(output));
-    qInfo() << "stopped in" << elapsed << "ms";
+    QString output;
+    const QString failure = stopWithinTenSeconds(station.program, SIGTERM, &output);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY2(!output.contains(QStringLiteral("m_resultManager is null")), qPrintable(output));
 }
 

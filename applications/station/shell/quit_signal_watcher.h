@@ -15,8 +15,10 @@ class QSocketNotifier;
  * notifier reads it back in the event loop. One watcher may exist at a
  * time; while it lives the two signals no longer end the process by
  * themselves, and its destruction gives them their default action back.
- * The program then logs the security event "Quit application" and leaves
- * through the application object's clean-up, with exit code 0.
+ * The program then ends as its header's quit does
+ * (Application::quitProgram()): the security event "Quit application", the
+ * "SHUTTING_DOWN" status to the plant, then the application object's
+ * clean-up, with exit code 0.
  */
 class QuitSignalWatcher : public QObject
 {

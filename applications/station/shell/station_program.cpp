@@ -41,11 +41,13 @@ void printUnknownArgument(const QString &argument)
     std::fflush(stdout);
 }
 
-// A service manager's SIGTERM or a Ctrl+C: the program leaves through the
-// application's clean-up, so that the tools are disconnected and the run's
-// database is closed before the process ends. A signal that comes again
-// while it cleans up (a Ctrl+C that reached the program both from the
-// terminal and through a wrapper that passes it on) changes nothing.
+// A service manager's SIGTERM or a Ctrl+C ends the program as its header's
+// quit does: the "Quit application" security event, the plant told of the
+// shutdown, the registered services, then the application's clean-up, so
+// that the tools are disconnected and the run's database is closed before
+// the process ends. A signal that comes again while it ends (a Ctrl+C that
+// reached the program both from the terminal and through a wrapper that
+// passes it on), or during a shutdown asked otherwise, changes nothing.
 void quitOnSignal(int signalNumber)
 {
     static bool quitting = false;
@@ -53,11 +55,12 @@ void quitOnSignal(int signalNumber)
         return;
     quitting = true;
     D_STATIC_LOG(debug) << "Quit requested by signal" << signalNumber;
-    securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
-    if (Application *application = stationApplication())
-        application->sltCloseApplication();
-    else
+    if (Application *application = stationApplication()) {
+        application->quitProgram();
+    } else {
+        securityLog(6, QStringLiteral("APPLICATION"), QStringLiteral("Quit application"));
         QCoreApplication::exit(0);
+    }
 }
 
 /*!

@@ -126,6 +126,7 @@ ApplicationPrivate::ApplicationPrivate(Application *application, QQmlApplication
     , shutdown(new ShutdownSequence(*this))
     , mqttService(std::make_unique<DMqttService>())
 {
+    QObject::connect(&printerNames, &StationApplication::PrinterNames::changed, q, &Application::sigPrintersListChanged);
 }
 
 ApplicationPrivate::~ApplicationPrivate() = default;

@@ -182,16 +182,18 @@ public:
      * tools, releases the plug-in manager, ends the event loop with the
      * closing mode and stops the application's timers. It writes no
      * closing event and tells the plant nothing: its callers (the close
-     * timer, a quit signal, quitProgram()) do what comes before it.
+     * timer, quitProgram(), which a quit signal takes too) do what comes
+     * before it.
      * Invokable from QML.
      */
     Q_INVOKABLE void sltCloseApplication();
     /*!
      * Quits the program alone and leaves the machine running, as the
      * header's "Quit the program" (and its power button on an editor-only
-     * station) asks: the "Quit application" security event, the
-     * "SHUTTING_DOWN" status to the plant, the registered services, then
-     * sltCloseApplication() with no closing mode.
+     * station), a SIGTERM or a Ctrl+C ask: the "Quit application" security
+     * event, the "SHUTTING_DOWN" status to the plant, the registered
+     * services, then sltCloseApplication() with no closing mode. During a
+     * shutdown already under way it changes nothing.
      */
     Q_INVOKABLE void quitProgram();
     //! Stops and disconnects the application's own timers.
@@ -291,7 +293,13 @@ public:
     QString getOsUserName() const;
     Q_INVOKABLE int getCpuTemp();
     Q_INVOKABLE QString getCurrentISO639LngCode();
-    //! The printers the platform reports, "default" first.
+    /*!
+     * The printers the platform reports, "default" first: at once, the list
+     * the print system gave last (only "default" before its first answer),
+     * never waiting on the print system. Each call asks it again off the
+     * window's thread; a list that changed comes with
+     * sigPrintersListChanged(), on which callers read it again.
+     */
     Q_INVOKABLE QStringList getPrintersList();
     //! True when \a filePath exists and is a file.
     Q_INVOKABLE bool isFileExists(const QString &filePath);
@@ -572,6 +580,8 @@ Q_SIGNALS:
     void logMessagesChanged();
     void sigConfigChanged();
     void sigSoundAvailabilityChanged();
+    //! The print system answered with other printers than getPrintersList() gave last.
+    void sigPrintersListChanged();
     //! A tool's answer to sendCommandTo(), for the panel back-ends.
     void commandReplyReceived(const QString &command, const QVariantMap &data);
     //! The workspace's lists or notifications changed.

@@ -12,6 +12,7 @@
 #include <station/common/d_system_variables.h>
 #include <station/shell/application/folder_notifications.h>
 #include <station/shell/application/page_models.h>
+#include <station/shell/application/printer_names.h>
 #include <station/shell/application/sound_player.h>
 #include <station/common/function_mode_stack.h>
 #include <station/production/launch_controller.h>
@@ -158,6 +159,8 @@ public:
     // Services for the screens: sounds, the configuration-changed flag, and
     // what the page lists and the function-mode rights are computed from.
     StationApplication::SoundPlayer sounds { *this };
+    //! The printers getPrintersList() answers with at once; its changes are sigPrintersListChanged().
+    StationApplication::PrinterNames printerNames;
     //! Sets the configuration-changed flag, with sigConfigChanged() when it was clear.
     void markConfigurationChanged();
     StationApplication::PageModelInputs pageModelInputs() const;

@@ -422,7 +422,10 @@ QString Application::getCurrentISO639LngCode()
 
 QStringList Application::getPrintersList()
 {
-    return PlatformInformation::printers();
+    // The screens call it while they draw: the print system is asked on a
+    // worker, and a list that changed comes with sigPrintersListChanged().
+    d->printerNames.refresh();
+    return d->printerNames.names();
 }
 
 bool Application::isFileExists(const QString &filePath)

@@ -73,8 +73,13 @@ QString osReleaseFilePath()
 QStringList printers()
 {
     // The print system's queues, asked within its bound.
+    return printerNames(DPrintSystem().queues().queues);
+}
+
+QStringList printerNames(const QList<DPrintQueue> &queues)
+{
     QStringList names { QStringLiteral("default") };
-    for (const DPrintQueue &queue : DPrintSystem().queues().queues)
+    for (const DPrintQueue &queue : queues)
         names << queue.name;
     return names;
 }

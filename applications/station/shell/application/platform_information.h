@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+struct DPrintQueue;
 
 namespace StationApplication {
 
@@ -43,8 +46,14 @@ QString osVersion();
 void setOsReleaseFilePath(const QString &path);
 QString osReleaseFilePath();
 
-//! The printers the platform reports, with "default" put first.
+/*!
+ * The printers the platform reports, with "default" put first. Asks the
+ * print system and waits for it, up to its call bound (seconds when it
+ * does not answer): the window's thread reads PrinterNames instead.
+ */
 QStringList printers();
+//! The names of \a queues, with "default" put first, as printers() gives them.
+QStringList printerNames(const QList<DPrintQueue> &queues);
 
 } // namespace PlatformInformation
 

@@ -89,7 +89,8 @@ void ShutdownSequence::quit(int closingMode)
 
 void ShutdownSequence::quitProgram()
 {
-    if (m_programQuit)
+    // A shutdown under way keeps its closing mode: a restart asked stays a restart.
+    if (closing())
         return;
     m_programQuit = true;
     quit(System::CeCmNothing);

@@ -70,8 +70,8 @@ public:
      * Ends the program alone and leaves the machine as it is: the closing
      * line, the security events and the plant's "SHUTTING_DOWN" status as
      * quit() writes them for every other way out, then the services and the
-     * clean-up, the event loop ending with no closing mode. A second call
-     * while it ends changes nothing.
+     * clean-up, the event loop ending with no closing mode. A call while
+     * the program ends, whatever way it was asked to, changes nothing.
      */
     void quitProgram();
     void stopNextService();

@@ -2,7 +2,8 @@
 // for this process over a temporary station with no plug-in: the requests
 // that need a workspace, the configuration flags and saving, the
 // notifications, the QML log lines, the displayed traces, the service
-// errors, the sounds on a real media player, and the platform answers.
+// errors, the sounds on a real media player, and the platform answers, the
+// printers list against a cupsd of the test's own.
 #include <station/shell/tests/application/application_station.h>
 #include <station/shell/tests/application/file_times.h>
 
@@ -10,6 +11,7 @@
 #include <utilities/configuration/d_main_configuration_lock.h>
 #include <trace/d_traces_manager.h>
 #include <trace/d_trace_display_model.h>
+#include <test_support/cups/cups_server.h>
 #include <test_support/log_capture.h>
 #include <station/common/system/monitor_manager.h>
 #include <station/common/system/system.h>
@@ -26,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMediaPlayer>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QScreen>
@@ -68,6 +71,7 @@ private slots:
     void soundPlayerFollowsTheConfiguration();
     void soundResourcesAreWaveFiles();
     void versionAndPlatform();
+    void printersListNeverWaitsOnThePrintSystem();
     void osVersionReadsTheSetReleaseFile();
     void serialNumberFromTheConfiguration();
     void pageModelsOfTheStation();
@@ -551,6 +555,63 @@ void TestApplicationServices::versionAndPlatform()
     QVERIFY(!m_application->isFileExists(QFileInfo(m_configurationFile).path()));
     QVERIFY(!m_application->isFileExists(m_configurationFile + QStringLiteral(".missing")));
     QVERIFY(!m_application->isFileExists(QString()));
+}
+
+// The print server freezes (SIGSTOP: it takes connections and answers
+// nothing): a screen that reads the printers gets at once the list known
+// last, and the server's queues once it answers again.
+void TestApplicationServices::printersListNeverWaitsOnThePrintSystem()
+{
+    StationTest::ReachablePrintServer print({ QStringLiteral("Labels") }, QStringLiteral("Labels"));
+    if (!print.skipReason.isEmpty())
+        QSKIP(qPrintable(print.skipReason));
+    QVERIFY2(print.failure.isEmpty(), qPrintable(print.failure));
+    QSignalSpy changed(m_application, &Application::sigPrintersListChanged);
+
+    // A page as the screens read it: the list, read again on each change.
+    QQmlComponent component(&m_station->engine());
+    component.setData("import QtQuick 2.15\n"
+                      "QtObject {\n"
+                      "    property var printers: application.getPrintersList()\n"
+                      "    property Connections follow: Connections {\n"
+                      "        target: application\n"
+                      "        function onSigPrintersListChanged() { printers = application.getPrintersList() }\n"
+                      "    }\n"
+                      "}\n",
+        QUrl(QStringLiteral("qrc:/printers_page.qml")));
+    QVERIFY(print.cups.freeze());
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QObject> page(component.create());
+    QVERIFY2(page, qPrintable(component.errorString()));
+    const qint64 pageMs = clock.elapsed();
+    clock.restart();
+    const QStringList known = m_application->getPrintersList();
+    const qint64 callMs = clock.elapsed();
+    QVERIFY2(pageMs < 100, qPrintable(QStringLiteral("the page waited %1 ms").arg(pageMs)));
+    QVERIFY2(callMs < 100, qPrintable(QStringLiteral("the call waited %1 ms").arg(callMs)));
+    QCOMPARE(known, QStringList { QStringLiteral("default") });
+    QCOMPARE(page->property("printers").toStringList(), known);
+
+    QVERIFY(print.cups.thaw());
+    QVERIFY2(StationTest::waitUntil([&] { return !changed.isEmpty(); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(print.cups.log()));
+    const QStringList answered { QStringLiteral("default"), QStringLiteral("Labels") };
+    QCOMPARE(m_application->getPrintersList(), answered);
+    QCOMPARE(page->property("printers").toStringList(), answered);
+
+    // Gone for good, the print server leaves the list as it knew it last.
+    print.cups.kill();
+    changed.clear();
+    StationTest::LogCapture log;
+    QCOMPARE(m_application->getPrintersList(), answered);
+    QVERIFY2(StationTest::waitUntil([&] {
+        return log.contains(QStringLiteral("WARNING: [APP] The printers list keeps its last names"));
+    }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(log.lines().isEmpty() ? QString() : log.lines().constLast().text));
+    QCOMPARE(m_application->getPrintersList(), answered);
+    QCOMPARE(page->property("printers").toStringList(), answered);
+    QVERIFY(changed.isEmpty());
 }
 
 void TestApplicationServices::osVersionReadsTheSetReleaseFile()

@@ -73,6 +73,7 @@ private slots:
     void changedAndResetConfigurationIsOneModification();
     void quitWithoutClosingModeOnlyLogs();
     void quitTheProgramAloneSaysSoAndLeavesTheMachine();
+    void aQuitDuringARestartKeepsTheRestart();
     void servicesAreAskedInTurn();
     void unexpectedStopIsReported();
     void aClosedStationLocksItsTools();
@@ -195,6 +196,33 @@ void TestApplicationShutdown::quitTheProgramAloneSaysSoAndLeavesTheMachine()
     QCOMPARE(system->closingExitCode(), 0);
     QVERIFY(StationTest::waitUntil([this] { return m_station->securityLog().contains("Quit application"); }));
     QCOMPARE(m_station->securityLog().count("Quit application"), 1);
+}
+
+// A quit of the program while a restart is under way (a SIGTERM or a
+// Ctrl+C once the services are being stopped) writes nothing more and
+// leaves the restart as it was asked.
+void TestApplicationShutdown::aQuitDuringARestartKeepsTheRestart()
+{
+    const QUuid service = QUuid::createUuid();
+    m_application->addServiceToStopBeforeQuit(service);
+    connect(m_application, &Application::sigStopService, this, [this, service] {
+        QTimer::singleShot(0, m_application, [this, service] {
+            m_application->quitProgram();
+            m_application->sltServiceStopped(service, QStringLiteral("Recorder"), false);
+        });
+    });
+    System *system = m_application->findChild<System *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(system);
+    system->setSupervised(true);
+
+    QTimer::singleShot(0, m_application, [this] { m_application->quitApplication(System::CeCmSoftReboot); });
+    QCOMPARE(runUntilTheApplicationQuits(), 0);
+
+    QCOMPARE(messagesWith(*m_log, QStringLiteral("CLOSING APPLICATION")),
+        QStringList { QStringLiteral("VERBOSE: ------ CLOSING APPLICATION to restart application ------") });
+    QCOMPARE(m_log->count(QStringLiteral("Quit application")), 1);
+    QCOMPARE(m_log->count(c_cleanupLine), 1);
+    QCOMPARE(system->closingExitCode(), System::c_restartExitCode);
 }
 
 void TestApplicationShutdown::servicesAreAskedInTurn()
