@@ -286,9 +286,16 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
             csvPath = incrementFileName(csvPath);
     }
 
+    // Besides the outcome, the answer names the files this report made:
+    // under the run's names an earlier run's files may stand (a rework of
+    // the same serial number), and only this run's may be named for it.
+    bool csvWritten = false;
+    bool reportWritten = false;
     const auto answer = [&](bool result) {
         sendReturnValue(code, src.toString(), result,
-                        { { QStringLiteral("reportFinished"), result }, { QStringLiteral("output"), pdfPath } },
+                        { { QStringLiteral("reportFinished"), result }, { QStringLiteral("output"), pdfPath },
+                            { QStringLiteral("reportFile"), reportWritten ? pdfPath : QString() },
+                            { QStringLiteral("csvFile"), csvWritten ? csvPath : QString() } },
                         c_reportFinishedCode);
     };
 
@@ -305,18 +312,20 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
         return;
     }
 
-    bool result = preview || m_databaseHandler->exportCsv(csvPath);
+    csvWritten = !preview && m_databaseHandler->exportCsv(csvPath);
+    bool result = preview || csvWritten;
     if (!preview)
         StationStopPoint::reached("csvWritten");
     // The report is made, and printed, even when the CSV results file failed.
-    const bool rendered = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
-    result = result && rendered;
+    reportWritten = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
+    result = result && reportWritten;
 
     if (result) {
         QStringList files = getSortedPDFFiles(mergeFolder);
         if (!files.isEmpty()) {
             files.prepend(pdfPath);
             result = mergePDFs(files, pdfPath);
+            reportWritten = result;
         }
     }
     if (!result)
