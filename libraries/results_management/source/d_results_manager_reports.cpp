@@ -138,8 +138,10 @@ bool DResultsManager::mergePDFs(const QStringList &files, const QString &output)
         return true;
 
     // One rename over the report: at every moment the report's name holds
-    // either the report as rendered or the complete merge, never nothing.
-    if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(output).constData()) != 0) {
+    // either the report as rendered or the complete merge, never nothing,
+    // the merge's content on the disk before it takes the name.
+    syncFile(target);
+    if (!renameOver(target, output)) {
         D_LOG(critical) << "Failed to merge PDFs. Error: cannot replace" << output << "with" << target << ":"
                         << std::strerror(errno);
         return false;
@@ -318,6 +320,9 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
         StationStopPoint::reached("csvWritten");
     // The report is made, and printed, even when the CSV results file failed.
     reportWritten = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
+    // The engine syncs the report it puts in place; its name lasts once the folder is synced too.
+    if (reportWritten)
+        syncFolderOf(pdfPath);
     result = result && reportWritten;
 
     if (result) {
@@ -328,6 +333,8 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
             reportWritten = result;
         }
     }
+    if (!preview && reportWritten)
+        StationStopPoint::reached("reportWritten");
     if (!result)
         D_LOG(critical) << "ERROR: command PDFGenerate failed";
     // The run's outputs are written: its file is closed before they are
