@@ -30,6 +30,8 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <utility>
+
 #include "fuzz_stream.h"
 
 namespace StationFuzz {
@@ -55,10 +57,13 @@ public:
      */
     explicit CommandBench(QVariantMap *elementParameters)
         : m_elementParameters(elementParameters)
-        , m_messenger(DMessenger::createAndInitMessenger(QStringLiteral("bench"), QUuid::createUuid()))
+        , m_messenger(takeMessenger())
     {
-        QObject::connect(m_messenger.data(), &DMessenger::sigSendMessage, &m_owner,
-            [this](qulonglong, const QUuid &, const QUuid &dst, IMessenger::EnMessageType type, const QVariantMap &body) {
+        m_link = QObject::connect(m_messenger.data(), &DMessenger::sigSendMessage, &m_owner,
+            [this](qulonglong messageId, const QUuid &, const QUuid &dst, IMessenger::EnMessageType type,
+                const QVariantMap &body) {
+                if (type == IMessenger::Instruction || type == IMessenger::Reply)
+                    m_watched.append(messageId);
                 take(dst, type, body);
             },
             Qt::DirectConnection);
@@ -76,7 +81,17 @@ public:
         }
         m_order.reset();
         m_command.reset();
-        m_messenger.reset();
+        QObject::disconnect(m_link);
+        deliverPostedEvents();
+        // The messenger watches every instruction and answer it sent until
+        // it is acknowledged: the peers that would acknowledge them do so
+        // now, once nothing of this bench is left to hear of it, so that the
+        // messenger goes to the next bench with no watch.
+        for (const qulonglong messageId : qAsConst(m_watched)) {
+            m_messenger->sltReceiveMessage(messageId, c_caller, m_messenger->uuid(), IMessenger::Acknowledge,
+                { { QStringLiteral("originalMessageId"), messageId }, { QStringLiteral("orderId"), 0 } });
+        }
+        freeMessengers().append(std::exchange(m_messenger, {}));
         deliverPostedEvents();
     }
 
@@ -151,10 +166,48 @@ public:
     //! Whether the order told its caller that it ended ("orderFinished", or a one-shot's only answer).
     bool ended() const { return m_ended; }
 
+    /*!
+     * The first entry of an answer that is neither a result the command
+     * declares nor one with which an order ends ("doneOk", "errDetails",
+     * "orderFinished", "commandStopped"); empty when every entry is one.
+     */
+    QString undeclaredAnswer() const
+    {
+        static const QSet<QString> endKeys { QStringLiteral("doneOk"), QStringLiteral("errDetails"),
+            QStringLiteral("orderFinished"), QStringLiteral("commandStopped") };
+        const QStringList declared = command() ? command()->getResultVariableName() : QStringList();
+        for (const QVariantMap &answer : m_answers) {
+            for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
+                if (!declared.contains(it.key()) && !endKeys.contains(it.key()))
+                    return it.key();
+            }
+        }
+        return {};
+    }
+
 private:
     static constexpr quint64 c_instructionMessage = 1;
     static constexpr quint64 c_stopMessage = 2;
     static inline const QUuid c_caller { QStringLiteral("{6b7e6f0e-2f43-4d8e-9a51-0c7c2b1f5a01}") };
+
+    /*!
+     * A messenger for a new bench: one a bench of an earlier input left, or
+     * a new one. Making a messenger costs more than most inputs; benches
+     * alive at once each have their own, since each hears all that its
+     * messenger sends.
+     */
+    static QSharedPointer<DMessenger> takeMessenger()
+    {
+        QList<QSharedPointer<DMessenger>> &free = freeMessengers();
+        if (!free.isEmpty())
+            return free.takeLast();
+        return DMessenger::createAndInitMessenger(QStringLiteral("bench"), QUuid::createUuid());
+    }
+    static QList<QSharedPointer<DMessenger>> &freeMessengers()
+    {
+        static QList<QSharedPointer<DMessenger>> free;
+        return free;
+    }
 
     void take(const QUuid &destination, IMessenger::EnMessageType type, const QVariantMap &body)
     {
@@ -174,12 +227,15 @@ private:
     }
 
     QObject m_owner;
+    QMetaObject::Connection m_link;
     QVariantMap *m_elementParameters;
     QSharedPointer<DMessenger> m_messenger;
     QSharedPointer<ICommand> m_command;
     QSharedPointer<DOrder> m_order;
     QList<Sent> m_sent;
     QSet<quint64> m_finished;
+    //! The messages the messenger watches until they are acknowledged.
+    QList<qulonglong> m_watched;
     QList<QVariantMap> m_answers;
     bool m_ended = false;
 };
