@@ -130,22 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         StationFuzz::InputReader input(data + 1, size - 1);
         StationFuzz::VariantReader replies(input, c_replyKeys);
-        bool ended = false;
-        bool doneOk = true;
-        for (int replied = 0; !input.atEnd() && replied < c_mostReplies; ++replied) {
-            const quint8 step = input.byte();
-            if (step & 0x80) {
-                ended = true;
-                doneOk = step & 0x40;
-                break;
-            }
-            bench.reply(instruction.instructionId, replies.map());
-        }
-        const bool recurrent = bench.command()->isRecurrent();
-        if (!recurrent || ended)
-            bench.finish(instruction.instructionId, doneOk);
-        if (recurrent)
-            bench.stop();
+        bench.replyAndEnd(instruction.instructionId, input, replies, c_mostReplies);
         check(bench.ended(), "a command of the tool did not end");
         const QString undeclared = bench.undeclaredAnswer();
         if (!undeclared.isEmpty())

@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "fuzz_stream.h"
+#include "variant_fuzz.h"
 
 namespace StationFuzz {
 
@@ -148,6 +149,37 @@ public:
         if (m_order && !m_ended && !m_command->stopCommandName().isEmpty())
             m_order->executeTheOrder(c_stopMessage, m_command->stopCommandName());
         deliverPostedEvents();
+    }
+
+    /*!
+     * Gives the command at most \a most replies read from \a input to its
+     * instruction \a instructionId, each a step byte and a map of
+     * \a replies; a step byte with bit 7 set ends the instruction there
+     * instead, done when bit 6 is set. Then ends the exchange as the
+     * command's element and caller would: the instruction of a one-shot
+     * command ends (done unless the input said otherwise), a recurrent
+     * command is stopped. The number of replies given.
+     */
+    int replyAndEnd(quint64 instructionId, InputReader &input, VariantReader &replies, int most)
+    {
+        bool ended = false;
+        bool doneOk = true;
+        int replied = 0;
+        for (; !input.atEnd() && replied < most; ++replied) {
+            const quint8 step = input.byte();
+            if (step & 0x80) {
+                ended = true;
+                doneOk = step & 0x40;
+                break;
+            }
+            reply(instructionId, replies.map());
+        }
+        const bool recurrent = command() && command()->isRecurrent();
+        if (!recurrent || ended)
+            finish(instructionId, doneOk);
+        if (recurrent)
+            stop();
+        return replied;
     }
 
     //! The instructions the command sent, in order.

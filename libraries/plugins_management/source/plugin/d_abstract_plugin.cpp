@@ -874,7 +874,7 @@ void DAbstractPlugin::sltBypassReceiveAnInstruction(qulonglong messageId, const 
         return;
     }
     const quint64 sent = m_messenger->sendAnInstruction(messageId, lower, commandName, instructionParameters, replyTimeout);
-    m_bypassMessageIds.insert(sent, messageId);
+    m_bypassInstructionIds.insert(sent, messageId);
 }
 
 void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
@@ -882,13 +882,13 @@ void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messag
 {
     if (!hasMessenger())
         return;
-    if (m_bypassUpper.isNull() || !m_bypassMessageIds.contains(messageId))
+    if (m_bypassUpper.isNull() || !m_bypassInstructionIds.contains(messageId))
         return;
     // The order id it names is what the upper will stop: only the element
     // the instruction went to may name it.
     if (!isBypassLower(src))
         return;
-    const quint64 upperMessageId = m_bypassMessageIds.take(messageId);
+    const quint64 upperMessageId = m_bypassInstructionIds.take(messageId);
     m_messenger->sendAnInstructionAcknowledge(upperMessageId, m_bypassUpper, orderId, stopCommandName);
 }
 
@@ -904,7 +904,7 @@ void DAbstractPlugin::sltBypassReceiveAnOrderReply(qulonglong messageId, const Q
     if (!isBypassLower(src))
         return;
     const quint64 sent = m_messenger->sendAnOrderReply(m_bypassUpper, orderId, replyData);
-    m_bypassMessageIds.insert(sent, messageId);
+    m_bypassReplyIds.insert(sent, messageId);
 }
 
 void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId)
@@ -913,7 +913,7 @@ void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, co
         return;
     // Only the acknowledgement of a reply this instance passed on names the
     // upper: any other sender would take the lower's next replies for itself.
-    if (!m_bypassMessageIds.contains(messageId)) {
+    if (!m_bypassReplyIds.contains(messageId)) {
         D_LOG(warning) << "WARNING: Bypass reply acknowledgement" << messageId << "from" << src
                        << "dropped: no reply of" << objectName() << "has this id";
         return;
@@ -922,7 +922,7 @@ void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, co
     const QUuid lower = bypassLower();
     if (lower.isNull())
         return;
-    m_messenger->sendAReplyAcknowledge(m_bypassMessageIds.take(messageId), lower, orderId);
+    m_messenger->sendAReplyAcknowledge(m_bypassReplyIds.take(messageId), lower, orderId);
 }
 
 // --------------------------------------------------------------- resources
