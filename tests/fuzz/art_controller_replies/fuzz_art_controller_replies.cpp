@@ -7,13 +7,14 @@
 //
 // The first byte picks the command, in the plug-in's order: "init",
 // "addPoint", "editPoint", "deletePoint", "pollPointState", "loadPoints",
-// "resetPoints", "setTarget", "checkStatus". The rest are the replies, each
-// a step byte and a map (variant_fuzz.h): a step byte with bit 7 set ends
-// the instruction there, done when bit 6 is set, undone otherwise. Whatever
-// the replies, the command must answer its caller with the results it
-// declares only, and end: a one-shot command once its instruction ended, a
-// standing one on its stop. (A one-shot command passes on every reply its
-// element gives: an element that answers twice is answered for twice.)
+// "resetPoints", "setTarget", "checkStatus". The rest are the replies (at
+// most c_mostReplies), each a step byte and a map (variant_fuzz.h): a step
+// byte with bit 7 set ends the instruction there, done when bit 6 is set,
+// undone otherwise. Whatever the replies, the command must answer its
+// caller with the results it declares only, and end: a one-shot command
+// once its instruction ended, a standing one on its stop. (A one-shot
+// command passes on every reply its element gives: an element that answers
+// twice is answered for twice.)
 
 #include "d_cmd_addPoint.h"
 #include "d_cmd_check_status.h"

@@ -22,7 +22,8 @@
 //          byte (bit 0 "ignore", bit 1 no "frame", bit 2 the frame as
 //          text, bit 3 the frame id as text), a frame id byte and the
 //          frame (a chunk).
-// Without bit 7 the rest are the driver's reads (serialReads()).
+// Without bit 7 the rest are the driver's reads (serialReads()). Either way
+// the tool gets at most c_mostLines lines an input.
 
 #include "d_cmd_listen_tohnichi.h"
 #include "d_tohnichi_properties.h"
