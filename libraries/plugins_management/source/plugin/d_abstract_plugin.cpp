@@ -874,7 +874,7 @@ void DAbstractPlugin::sltBypassReceiveAnInstruction(qulonglong messageId, const 
         return;
     }
     const quint64 sent = m_messenger->sendAnInstruction(messageId, lower, commandName, instructionParameters, replyTimeout);
-    m_bypassInstructionIds.insert(sent, messageId);
+    m_bypassMessageIds.insert(sent, messageId);
 }
 
 void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messageId, const QUuid &src,
@@ -882,13 +882,13 @@ void DAbstractPlugin::sltBypassReceiveAnInstructionAcknowledge(qulonglong messag
 {
     if (!hasMessenger())
         return;
-    if (m_bypassUpper.isNull() || !m_bypassInstructionIds.contains(messageId))
+    if (m_bypassUpper.isNull() || !m_bypassMessageIds.contains(messageId))
         return;
     // The order id it names is what the upper will stop: only the element
     // the instruction went to may name it.
     if (!isBypassLower(src))
         return;
-    const quint64 upperMessageId = m_bypassInstructionIds.take(messageId);
+    const quint64 upperMessageId = m_bypassMessageIds.take(messageId);
     m_messenger->sendAnInstructionAcknowledge(upperMessageId, m_bypassUpper, orderId, stopCommandName);
 }
 

@@ -268,7 +268,7 @@ private:
     // instructions passed down and the replies passed up are kept apart, so
     // that an acknowledgement of the one kind never stands for the other.
     //! The instructions passed down, by their id: the id the upper sent them with.
-    QMap<quint64, quint64> m_bypassInstructionIds;
+    QMap<quint64, quint64> m_bypassMessageIds;
     //! The replies passed up, by their id: the id the lower sent them with.
     QMap<quint64, quint64> m_bypassReplyIds;
 };
