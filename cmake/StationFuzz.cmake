@@ -1,7 +1,7 @@
 # Fuzz targets and their replay in the normal suite.
 #
 # station_add_fuzz_target(NAME <name> SOURCES <files…> [LIBS <targets…>]
-#                         [COVER <targets…>] [TIMEOUT <s>])
+#                         [COVER <targets…> | COVER NONE] [TIMEOUT <s>])
 # builds, from the calling folder, two executables from the same sources:
 #   fuzzreplay_<name>  always: the sources with fuzz_replay_main.cpp, run by the
 #                      CTest entry tst_fuzz_<name> (label "fuzz") over the
@@ -14,10 +14,12 @@
 #
 # With STATION_FUZZ, the build is sanitized everywhere but only the code a
 # target explores records coverage: its own sources and the COVER libraries
-# (by default the station's libraries named in LIBS), the parser and what
-# reads its results. libFuzzer walks every recorded edge after each input,
-# so edges in code the input never steers (the logging, the plug-in
-# machinery, the libraries below the parser) only cost executions.
+# (by default the station's libraries named in LIBS; COVER NONE for the
+# target's own sources alone, a parser built into it from its library's
+# folder), the parser and what reads its results. libFuzzer walks every
+# recorded edge after each input, so edges in code the input never steers
+# (the logging, the plug-in machinery, the libraries below the parser) only
+# cost executions.
 #
 # Coverage is the target's own: each fuzzer links copies of its COVER
 # libraries built with coverage (<library>__cover, one that every fuzzer
@@ -72,7 +74,11 @@ function(station_add_fuzz_target)
         target_compile_options(${fuzzer} PRIVATE -fsanitize=fuzzer-no-link)
         target_compile_definitions(${fuzzer} PRIVATE STATION_FUZZ_LIBFUZZER)
         target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer)
-        if(NOT ARG_COVER)
+        # COVER NONE: the target's own sources alone (a parser built into it
+        # from its library's folder) record coverage.
+        if(ARG_COVER STREQUAL "NONE")
+            set(ARG_COVER)
+        elseif(NOT ARG_COVER)
             foreach(lib IN LISTS ARG_LIBS)
                 if(NOT lib MATCHES "::")
                     list(APPEND ARG_COVER ${lib})

@@ -7,7 +7,9 @@
 // every SQLite file the station left passes PRAGMA integrity_check and
 // holds every result committed before it; started again, the station
 // continues the run where it stopped, or finishes the outputs of the run
-// it had closed.
+// it had closed. A power cut takes more than a kill, what was written and
+// not yet synced: the station's file calls during a run are recorded and
+// replayed cut at every point where the disk's state changes.
 #include "plant_events.h"
 #include "process_station.h"
 #include <test_support/pseudo_terminal.h>
@@ -17,11 +19,15 @@
 #include <station/results/results_controller.h>
 #include <station/shell/tests/process/test_users.h>
 
+#include <test_support/closed_tcp_port.h>
+#include <test_support/sanitizer_build.h>
 #include <test_support/wait_helpers.h>
 #include <test_support/tree_paths.h>
+#include <test_support/write_log/write_log_replay.h>
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,6 +90,8 @@ for index, path in enumerate(sys.argv[2:]):
                 first = results[0] if isinstance(results, list) and results else {}
                 torques.append(first.get('convertedTorque'))
             entry['torques'] = torques
+        if 'outbox' in tables:
+            entry['topics'] = [topic for (topic,) in db.execute('SELECT topic FROM outbox ORDER BY id')]
     except sqlite3.Error as error:
         entry['check'] = 'error: ' + str(error)
     out[path] = entry
@@ -281,6 +289,7 @@ private slots:
     void killedDuringACopyToTheShare();
     void runWithoutAKillEndsWholeOnTheShare();
     void killedWithPlantEventsQueued();
+    void aPowerCutAtAnyMomentLosesNothing();
 
 private:
     /*!
@@ -625,6 +634,177 @@ void TestStationKills::killedWithPlantEventsQueued()
     QCOMPARE(events.torques, (QStringList { QStringLiteral("1031"), QStringLiteral("1205") }));
     QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
     broker.stop();
+}
+
+namespace {
+
+//! What a power cut left at one cut of the record, and what the station had done by then.
+struct Cut
+{
+    int calls = 0;
+    QString folder;
+    QStringList moments;
+};
+
+//! The files of \a folder (recursively) whose name matches \a pattern.
+QStringList filesBelow(const QString &folder, const QString &pattern)
+{
+    QStringList found;
+    QDirIterator walk(folder, { pattern }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext())
+        found << walk.next();
+    found.sort();
+    return found;
+}
+
+//! Whether \a bytes are one whole JSON document.
+bool isWholeJson(const QByteArray &bytes)
+{
+    QJsonParseError error;
+    QJsonDocument::fromJson(bytes, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+} // namespace
+
+/*
+ * The station's file calls during a whole run are recorded (the write
+ * recorder, loaded into the program) and replayed cut after every call
+ * that put something on the disk and after every moment the station
+ * reached, keeping at each cut only what had been synced: what a power
+ * cut then leaves. At every cut each SQLite file passes its integrity
+ * check, the run's database holds every result committed before it (under
+ * its run's name once the run was made, its closed name once it was
+ * closed), the CSV file and the PDF report stand whole once they were
+ * written, the run's data for the plant is kept once it was taken, and
+ * every configuration file is whole.
+ */
+void TestStationKills::aPowerCutAtAnyMomentLosesNothing()
+{
+    if (StationTest::c_addressSanitizer)
+        QSKIP("the write recorder stands in front of the C library's file calls, which the sanitizer's runtime takes");
+    // The plant's broker out of reach: the run's data for the plant stays in the outbox.
+    StationTest::ClosedTcpPort broker;
+    QVERIFY(broker.port() != 0);
+    KilledStation station(false, broker.port());
+    QVERIFY(station.prepared);
+    const QString serial = QStringLiteral("CUT-1");
+    const QString root = QFileInfo(station.program.root()).canonicalFilePath();
+    QTemporaryDir records;
+    QVERIFY(records.isValid());
+    const QString logs = QDir(QFileInfo(station.program.resultsFolder()).path()).filePath(QStringLiteral("../logs"));
+    const QStringList skipped { QDir(root).filePath(QStringLiteral("program")), QDir(root).filePath(QStringLiteral("cache")),
+        QDir::cleanPath(logs) };
+    const QString log = records.filePath(QStringLiteral("writes.log"));
+    const QString moments = records.filePath(QStringLiteral("moments"));
+    StationTest::WriteLogReplay replay;
+    QVERIFY2(replay.takeInitialState(root, skipped), qPrintable(replay.errorString()));
+    const QMap<QString, QString> recording = StationTest::WriteLogReplay::recorderEnvironment(root, skipped, log, moments);
+    for (auto it = recording.cbegin(); it != recording.cend(); ++it)
+        station.program.setEnvironment(it.key(), it.value());
+
+    QVERIFY(station.program.start());
+    QVERIFY(station.launch(serial));
+    for (int screw = 0; screw < c_firstTightenings.size(); ++screw)
+        QVERIFY(station.tightenWhenFreed(screw + 1, c_firstTightenings.at(screw)));
+    QVERIFY2(waitUntil([&] { return contents(moments).contains("runDataQueued"); }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(QString::fromUtf8(contents(moments))));
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+
+    QVERIFY2(replay.load(log), qPrintable(replay.errorString()));
+    QVERIFY2(replay.unsupported().isEmpty(), qPrintable(replay.unsupported().join(QLatin1Char('\n'))));
+    // The record is the whole of what the station did to its files: replayed to its end, it is the folder left.
+    replay.advanceTo(replay.operations().size());
+    QVERIFY2(replay.errorString().isEmpty(), qPrintable(replay.errorString()));
+    const QStringList differences = replay.differencesFrom(root);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+
+    const QString results = QDir(root).relativeFilePath(station.program.resultsFolder());
+    const QString reports = QDir(root).relativeFilePath(station.program.reportsFolder());
+    const QString closedDatabase = QFileInfo(station.runDatabase(serial, QStringLiteral("O"))).fileName();
+    QVERIFY(!closedDatabase.isEmpty());
+    const QStringList csvNames = KilledStation::filesOf(station.program.resultsFolder(), serial).filter(QStringLiteral(".csv"));
+    const QStringList reportNames = KilledStation::filesOf(station.program.reportsFolder(), serial);
+    QCOMPARE(csvNames.size(), 1);
+    QCOMPARE(reportNames.size(), 1);
+    const QByteArray csv = contents(QDir(station.program.resultsFolder()).filePath(csvNames.first()));
+    const QByteArray report = contents(QDir(station.program.reportsFolder()).filePath(reportNames.first()));
+    QVERIFY(!csv.isEmpty() && !report.isEmpty());
+
+    // What each cut leaves, in a folder of its own.
+    QTemporaryDir cuts;
+    QVERIFY(cuts.isValid());
+    QList<Cut> left;
+    QStringList databases;
+    for (const int calls : replay.cutsThatMatter()) {
+        replay.advanceTo(calls);
+        Cut cut { calls, cuts.filePath(QString::number(calls)), replay.momentsBefore(calls) };
+        QVERIFY2(replay.writeCutState(cut.folder), qPrintable(cut.folder));
+        databases << filesBelow(cut.folder, QStringLiteral("*.sqlite"));
+        left << cut;
+    }
+    QVERIFY(left.size() > 20);
+    QVERIFY(left.last().moments.contains(QStringLiteral("runDataQueued")));
+    const QJsonObject read = leftDatabases(databases);
+    QCOMPARE(read.size(), databases.size());
+
+    for (const Cut &cut : qAsConst(left)) {
+        const auto why = [&](const QString &what) {
+            return qPrintable(QStringLiteral("after call %1 of %2, moments %3: %4")
+                                  .arg(cut.calls)
+                                  .arg(replay.operations().size())
+                                  .arg(cut.moments.join(QLatin1Char(' ')), what));
+        };
+        for (const QString &database : filesBelow(cut.folder, QStringLiteral("*.sqlite"))) {
+            const QString check = read.value(database).toObject().value(QStringLiteral("check")).toString();
+            QVERIFY2(check == QLatin1String("ok"), why(database + QStringLiteral(": ") + check));
+        }
+        for (const QString &file : filesBelow(cut.folder, QStringLiteral("*.json")) + filesBelow(cut.folder, QStringLiteral("*.last-good")))
+            QVERIFY2(isWholeJson(contents(file)), why(QStringLiteral("half a configuration file: ") + file));
+
+        // The run's database, under its run's name from the moment the run was made.
+        const QDir resultsLeft(QDir(cut.folder).filePath(results));
+        const QStringList runs = resultsLeft.entryList({ serial + QStringLiteral("_*.sqlite") }, QDir::Files);
+        if (!cut.moments.contains(QStringLiteral("runInitialized"))) {
+            QVERIFY2(runs.size() <= 1, why(runs.join(QLatin1Char(' '))));
+            continue;
+        }
+        QVERIFY2(runs.size() == 1, why(QStringLiteral("the run's databases: ") + runs.join(QLatin1Char(' '))));
+        const QList<int> torques = torquesOf(read.value(resultsLeft.filePath(runs.first())).toObject());
+        const int committed = cut.moments.count(QStringLiteral("resultCommitted"));
+        QVERIFY2(torques.mid(0, committed) == c_firstTorques.mid(0, committed) && torques.size() >= committed
+                && c_firstTorques.mid(0, torques.size()) == torques,
+            why(QStringLiteral("results %1 of %2 committed").arg(torquesText(torques)).arg(committed)));
+        if (cut.moments.contains(QStringLiteral("databaseRenamed")))
+            QVERIFY2(runs.first() == closedDatabase, why(QStringLiteral("the run closed as ") + runs.first()));
+
+        // Its outputs, whole in their place once written.
+        const QByteArray csvLeft = contents(resultsLeft.filePath(csvNames.first()));
+        if (cut.moments.contains(QStringLiteral("csvWritten")))
+            QVERIFY2(csvLeft == csv, why(QStringLiteral("the CSV file holds %1 bytes of %2").arg(csvLeft.size()).arg(csv.size())));
+        const QByteArray reportLeft = contents(QDir(QDir(cut.folder).filePath(reports)).filePath(reportNames.first()));
+        if (cut.moments.contains(QStringLiteral("reportWritten")))
+            QVERIFY2(reportLeft == report,
+                why(QStringLiteral("the report holds %1 bytes of %2").arg(reportLeft.size()).arg(report.size())));
+        else
+            QVERIFY2(reportLeft.isEmpty() || reportLeft == report, why(QStringLiteral("half a report")));
+
+        // The run's data for the plant, kept once taken: in the outbox's table or in its journal.
+        if (cut.moments.contains(QStringLiteral("runDataQueued"))) {
+            bool kept = false;
+            for (const QString &outbox : filesBelow(cut.folder, QStringLiteral("mqtt_outbox.sqlite"))) {
+                for (const QJsonValue &topic : read.value(outbox).toObject().value(QStringLiteral("topics")).toArray())
+                    kept = kept || topic.toString().endsWith(QLatin1String("/DATA/SEQUENCE"));
+                const QString dataTopic = QStringLiteral("/DATA/SEQUENCE");
+                QByteArray utf16;
+                for (const QChar character : dataTopic)
+                    utf16 += char(character.unicode() >> 8) + QByteArray(1, char(character.unicode() & 0xff));
+                kept = kept || contents(outbox + QStringLiteral(".pending")).contains(utf16);
+            }
+            QVERIFY2(kept, why(QStringLiteral("the run's data for the plant is lost")));
+        }
+    }
+    qInfo() << replay.operations().size() << "calls recorded," << left.size() << "cuts replayed";
 }
 
 QTEST_GUILESS_MAIN(TestStationKills)

@@ -2,6 +2,7 @@
 // its configuration update and its backup archive.
 
 #include <station/profiles/profile_model.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/json/json_tools.h>
 
 #include <utilities/configuration/pre_configuration_management.h>
@@ -28,12 +29,6 @@ QString temporaryPathOf(const QString &target)
 bool writeWholeAndSync(QFile &file, const QByteArray &bytes)
 {
     return file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0;
-}
-
-//! Puts \a temporary in the place of \a target in one step: the target is never missing on the way.
-bool renameOver(const QString &temporary, const QString &target)
-{
-    return std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 } // namespace

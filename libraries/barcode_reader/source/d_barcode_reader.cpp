@@ -281,6 +281,7 @@ bool DBarcodeReader::sendReaderConnect(const QVariantMap &data)
     const QString port = device.portPath();
     if (port.isEmpty())
         return false;
+    m_device = device;
     emit sigReaderConnected(port);
     return true;
 }
@@ -293,12 +294,28 @@ bool DBarcodeReader::rcvUSBDevicePath(quint64 instructionId, const QVariantMap &
 
 void DBarcodeReader::onUsbConnect(const QUuid &sender, const QString &code, const QVariantMap &data)
 {
-    Q_UNUSED(sender) Q_UNUSED(code)
+    // Any endpoint may send a Command: only the service's word opens a port.
+    if (sender != UsbServiceId) {
+        D_LOG(critical) << "WARNING: Barcode reader:" << code << "ignored from" << sender;
+        return;
+    }
     sendReaderConnect(data);
 }
 
 void DBarcodeReader::onUsbDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data)
 {
-    Q_UNUSED(sender) Q_UNUSED(code) Q_UNUSED(data)
+    if (sender != UsbServiceId) {
+        D_LOG(critical) << "WARNING: Barcode reader:" << code << "ignored from" << sender;
+        return;
+    }
+    // The service tells every subscriber of a device that leaves; another
+    // device leaving leaves the scanner's port as it is.
+    const QVariant value = data.value(QString::fromLatin1(DUsbDeviceKeys::usbDev));
+    const DUsbDevice device = value.canConvert<DUsbDevice>() ? value.value<DUsbDevice>() : DUsbDevice();
+    if (m_device.isEmpty() || !(device == m_device)) {
+        D_LOG(debug) << "Barcode reader:" << code << "of another device than the scanner's:" << device;
+        return;
+    }
+    m_device = DUsbDevice();
     emit sigReaderDisconnected();
 }

@@ -445,8 +445,25 @@ void TestDBarcodeReader::notificationsOpenAndClosePort()
     QCOMPARE(bench.received.size(), 1);
     QCOMPARE(bench.received.first().code, QStringLiteral("setLanguage"));
 
-    // Unplugged: whichever device is named, the port closes.
+    // Another device unplugged, or a notice sent by anyone but the service:
+    // the scanner's port stays open and goes on reading.
     bench.notify(QStringLiteral("usbDisconnect"), notification(scannerOn(QStringLiteral("/dev/other"))));
+    ScriptedPeer forger;
+    QVERIFY(forger.connectToRelay());
+    forger.send(DBarcodeReader::Id, IMessenger::Command,
+                { { "code", "usbDisconnect" }, { "data", notification(scannerOn(bench.line.slaveName())) } });
+    forger.send(DBarcodeReader::Id, IMessenger::Command,
+                { { "code", "usbConnect" }, { "data", notification(scannerOn(bench.line.slaveName())) } });
+    QVERIFY(waitUntil([&] { return bench.log.count(QStringLiteral("ignored from")) == 2; }));
+    QVERIFY(bench.line.write("%START\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 2);
+    QCOMPARE(disconnected.size(), 0);
+    QCOMPARE(connected.size(), 1);
+    bench.received.removeLast();
+
+    // The scanner unplugged: its port closes.
+    bench.notify(QStringLiteral("usbDisconnect"), notification(scannerOn(bench.line.slaveName())));
     QVERIFY(waitUntil([&] { return bench.log.count(c_disconnected) == 1; }));
     QCOMPARE(disconnected.size(), 1);
     QVERIFY(bench.log.linesContaining(c_disconnected).constFirst().text.contains(QStringLiteral("VERBOSE:")));
@@ -594,6 +611,17 @@ void TestDBarcodeReader::scannerPluggedInWhileTheReaderRuns()
     QVERIFY(bench.drain());
     QCOMPARE(bench.received.size(), 2);
     QCOMPARE(bench.received.last().code, QStringLiteral("startCommand"));
+
+    // Pulled out and pushed back in at once, within the watcher's settling
+    // time: the port the old device left is closed and the new one opened.
+    QVERIFY(tree.unplug(scanner));
+    QVERIFY(!tree.plug(scanner).isEmpty());
+    QVERIFY(waitUntil([&] { return bench.log.count(c_disconnected) == 2; }));
+    QVERIFY(bench.waitOpened(3));
+    QVERIFY(bench.line.write("AB1234\r\n"));
+    QVERIFY(bench.drain());
+    QCOMPARE(bench.received.size(), 3);
+    QCOMPARE(bench.received.last().code, QStringLiteral("setLogin"));
 }
 
 QTEST_GUILESS_MAIN(TestDBarcodeReader)

@@ -1,19 +1,11 @@
 #include "certificate_files_p.h"
+#include <utilities/io/d_utilities_files.h>
 
 #include <QFile>
 
 #include <cstdio>
 
 namespace CertificateFiles {
-
-namespace {
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-} // namespace
 
 std::unique_ptr<QTemporaryFile> stageBytes(const QByteArray &bytes, const QString &targetPath)
 {

@@ -54,7 +54,7 @@ bool renameIntoPlace(QTemporaryFile &spool, const QString &targetPath, QString *
     spool.setPermissions(target.exists() ? target.permissions()
                                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                              | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(spool.fileName()).constData(), QFile::encodeName(targetPath).constData()) == 0) {
+    if (renameOver(spool.fileName(), targetPath)) {
         spool.setAutoRemove(false);
         return true;
     }

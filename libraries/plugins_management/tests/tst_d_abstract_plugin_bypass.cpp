@@ -21,6 +21,7 @@ class TestDAbstractPluginBypass : public QObject
 private slots:
     void initTestCase();
     void foreignReplyAcknowledgementLeavesTheUpper();
+    void anAcknowledgementNamesOnlyItsOwnKind();
 };
 
 void TestDAbstractPluginBypass::initTestCase()
@@ -68,6 +69,57 @@ void TestDAbstractPluginBypass::foreignReplyAcknowledgementLeavesTheUpper()
     QVERIFY(second.isValid());
     QCOMPARE(second.body.value("replyData").toMap().value("value").toInt(), 2);
     QVERIFY(stranger.received(IMessenger::Reply).isEmpty());
+    QCOMPARE(lower.received(IMessenger::Acknowledge).size(), 1);
+}
+
+void TestDAbstractPluginBypass::anAcknowledgementNamesOnlyItsOwnKind()
+{
+    StationTest::ScopedBusRelay relay;
+    ScriptedPeer upper;
+    ScriptedPeer lower;
+    QVERIFY(upper.connectToRelay());
+    QVERIFY(lower.connectToRelay());
+    PluginOnThread bypass(QStringLiteral("Bypass"), QUuid::createUuid(), IPlugin::Device, true);
+    bypass->runHere([&] { QVERIFY(bypass->setLowers({ { "driver", lower.id() } })); });
+
+    // A reply passed up, not yet acknowledged.
+    upper.send(bypass->objectId(), IMessenger::Instruction,
+               { { "parentOrderId", 0 }, { "commandName", "listen" }, { "instructionParameters", QVariantMap() },
+                 { "replyTimeout", 9000 } });
+    const BusMessage listen = lower.waitForMessage(IMessenger::Instruction);
+    QVERIFY(listen.isValid());
+    lower.acknowledgeInstruction(listen, 77, QStringLiteral("stop"), lower.id());
+    QVERIFY(upper.waitFor(IMessenger::Acknowledge));
+    const quint64 replyId = lower.reply(bypass->objectId(), 77, { { "value", 1 } });
+    const BusMessage reply = upper.waitForMessage(IMessenger::Reply);
+    QVERIFY(reply.isValid());
+
+    // An instruction passed down, not yet acknowledged.
+    const quint64 readId = upper.send(bypass->objectId(), IMessenger::Instruction,
+        { { "parentOrderId", 0 }, { "commandName", "read" }, { "instructionParameters", QVariantMap() },
+          { "replyTimeout", 9000 } });
+    const BusMessage read = lower.waitForMessage(IMessenger::Instruction, 2);
+    QVERIFY(read.isValid());
+
+    // Each names the other's id: neither is taken for an acknowledgement.
+    StationTest::LogCapture log;
+    upper.send(bypass->objectId(), IMessenger::Acknowledge, { { "originalMessageId", read.id }, { "orderId", 78 } });
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("dropped: no reply of")), StationTest::c_eventuallyMs);
+    lower.send(bypass->objectId(), IMessenger::Acknowledge,
+               { { "originalMessageId", reply.id }, { "orderId", 77 }, { "stopCommandName", QString() } });
+
+    // What each acknowledges for real still goes through, to its own side.
+    lower.acknowledgeInstruction(read, 78, QString(), lower.id());
+    const BusMessage readAck = upper.waitForMessage(IMessenger::Acknowledge, 2);
+    QVERIFY(readAck.isValid());
+    QCOMPARE(readAck.body.value("originalMessageId").toULongLong(), readId);
+    QCOMPARE(readAck.body.value("orderId").toULongLong(), 78ull);
+    upper.acknowledgeReply(reply);
+    const BusMessage replyAck = lower.waitForMessage(IMessenger::Acknowledge);
+    QVERIFY(replyAck.isValid());
+    QCOMPARE(replyAck.body.value("originalMessageId").toULongLong(), replyId);
+    QCOMPARE(replyAck.body.value("orderId").toULongLong(), 77ull);
+    QCOMPARE(upper.received(IMessenger::Acknowledge).size(), 2);
     QCOMPARE(lower.received(IMessenger::Acknowledge).size(), 1);
 }
 

@@ -1,4 +1,5 @@
 #include <results_management/d_results_file_info.h>
+#include <utilities/io/d_utilities_files.h>
 
 #include <algorithm>
 
@@ -507,6 +508,7 @@ bool DResultsFileInfo::renameToNewFormat(const QString &sequenceName)
         renamed = QFile::rename(oldDatabasePath, getDatabaseFilePathToSave(false));
     if (QFileInfo::exists(oldCsvPath))
         renamed = QFile::rename(oldCsvPath, getProdResultsFilePathToSave(false)) && renamed;
+    syncFolderOf(getDatabaseFilePathToSave(false));
     return renamed;
 }
 

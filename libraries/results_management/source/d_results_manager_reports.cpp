@@ -138,8 +138,10 @@ bool DResultsManager::mergePDFs(const QStringList &files, const QString &output)
         return true;
 
     // One rename over the report: at every moment the report's name holds
-    // either the report as rendered or the complete merge, never nothing.
-    if (std::rename(QFile::encodeName(target).constData(), QFile::encodeName(output).constData()) != 0) {
+    // either the report as rendered or the complete merge, never nothing,
+    // the merge's content on the disk before it takes the name.
+    syncFile(target);
+    if (!renameOver(target, output)) {
         D_LOG(critical) << "Failed to merge PDFs. Error: cannot replace" << output << "with" << target << ":"
                         << std::strerror(errno);
         return false;
@@ -286,9 +288,16 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
             csvPath = incrementFileName(csvPath);
     }
 
+    // Besides the outcome, the answer names the files this report made:
+    // under the run's names an earlier run's files may stand (a rework of
+    // the same serial number), and only this run's may be named for it.
+    bool csvWritten = false;
+    bool reportWritten = false;
     const auto answer = [&](bool result) {
         sendReturnValue(code, src.toString(), result,
-                        { { QStringLiteral("reportFinished"), result }, { QStringLiteral("output"), pdfPath } },
+                        { { QStringLiteral("reportFinished"), result }, { QStringLiteral("output"), pdfPath },
+                            { QStringLiteral("reportFile"), reportWritten ? pdfPath : QString() },
+                            { QStringLiteral("csvFile"), csvWritten ? csvPath : QString() } },
                         c_reportFinishedCode);
     };
 
@@ -305,20 +314,27 @@ void DResultsManager::cmdPDFGenerate(const QUuid &src, const QString &code, cons
         return;
     }
 
-    bool result = preview || m_databaseHandler->exportCsv(csvPath);
+    csvWritten = !preview && m_databaseHandler->exportCsv(csvPath);
+    bool result = preview || csvWritten;
     if (!preview)
         StationStopPoint::reached("csvWritten");
     // The report is made, and printed, even when the CSV results file failed.
-    const bool rendered = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
-    result = result && rendered;
+    reportWritten = m_databaseHandler->pdfGenerator()->generate(pdfPath, printerName);
+    // The engine syncs the report it puts in place; its name lasts once the folder is synced too.
+    if (reportWritten)
+        syncFolderOf(pdfPath);
+    result = result && reportWritten;
 
     if (result) {
         QStringList files = getSortedPDFFiles(mergeFolder);
         if (!files.isEmpty()) {
             files.prepend(pdfPath);
             result = mergePDFs(files, pdfPath);
+            reportWritten = result;
         }
     }
+    if (!preview && reportWritten)
+        StationStopPoint::reached("reportWritten");
     if (!result)
         D_LOG(critical) << "ERROR: command PDFGenerate failed";
     // The run's outputs are written: its file is closed before they are

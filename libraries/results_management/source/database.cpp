@@ -1,5 +1,7 @@
 #include <results_management/database.h>
 
+#include <utilities/database/d_sqlite_database.h>
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDateTime>
@@ -119,8 +121,11 @@ bool Database::open(bool foreignKeys, OpenMode mode)
         break;
     }
 
-    if (connection.isOpen())
+    if (connection.isOpen()) {
         setForeignKeys(connection, foreignKeys);
+        // A result committed is a result kept, whatever cuts the power after it.
+        DSqliteDatabase::keepCommitsSettings(connection);
+    }
     m_lastError.clear();
     if (!connection.isOpen())
         m_lastError = connection.lastError().text();
@@ -472,6 +477,8 @@ bool Database::rename(const QString &newPath)
                         << ", reason:" << file.errorString();
         return false;
     }
+    // The rename lasts across a power cut only once the folder is on the disk.
+    syncFolderOf(newPath);
     m_databasePath = newPath;
     QSqlDatabase connection = sqlDatabase(false);
     connection.setDatabaseName(newPath);

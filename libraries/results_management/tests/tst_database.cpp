@@ -30,6 +30,7 @@ private slots:
     void openExistingAcceptsASoundFile();
     void createNewRefusesAnExistingFileOrAMissingFolder();
     void openOrCreateCreatesTheFile();
+    void everyOpeningKeepsItsCommits();
 
     void deferredCloseKeepsTheConnectionUntilIdle();
     void reopeningWithinTheDelayKeepsTheForeignKeySetting();
@@ -221,6 +222,37 @@ void TestDatabase::openOrCreateCreatesTheFile()
     Database unreachable(path(QStringLiteral("missing/run.sqlite")));
     QVERIFY(!unreachable.open(true, Database::OpenOrCreate));
     QVERIFY(unreachable.lastError().startsWith(QStringLiteral("Cannot open or create database: SQLite error: ")));
+}
+
+// A result committed is on the disk, its journal's removal included: a
+// power cut after it can neither lose it nor roll it back. A file left in a
+// write-ahead log (whose "-wal" file the run's rename would leave under the
+// old name) is taken back to a rollback journal.
+void TestDatabase::everyOpeningKeepsItsCommits()
+{
+    const QString file = path(QStringLiteral("run.sqlite"));
+    writeSoundDatabase(file);
+    {
+        QSqlDatabase wal = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("wal"));
+        wal.setDatabaseName(file);
+        QVERIFY(wal.open());
+        QSqlQuery pragma(wal);
+        QVERIFY(pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL;")) && pragma.next());
+        QCOMPARE(pragma.value(0).toString(), QStringLiteral("wal"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("wal"));
+
+    for (const Database::OpenMode mode : { Database::OpenExisting, Database::OpenOrCreate }) {
+        Database database(file);
+        QVERIFY(database.open(true, mode));
+        QSqlQuery pragma(database.sqlDatabase());
+        QVERIFY(pragma.exec(QStringLiteral("PRAGMA journal_mode;")) && pragma.next());
+        QCOMPARE(pragma.value(0).toString(), QStringLiteral("delete"));
+        QVERIFY(pragma.exec(QStringLiteral("PRAGMA synchronous;")) && pragma.next());
+        QCOMPARE(pragma.value(0).toInt(), 3);
+        database.closeDatabaseSync();
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral("-wal")));
+    }
 }
 
 namespace {

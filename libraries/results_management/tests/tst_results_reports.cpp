@@ -387,7 +387,8 @@ void TestResultsReports::reportOfARun()
     const QString pdf = station.path("reports/" + c_reportName);
     QCOMPARE(reply.data.value("srcCommand").toString(), QStringLiteral("PDFGenerate"));
     QCOMPARE(returnValues(reply),
-             (QVariantMap { { "reportFinished", true }, { "output", pdf }, { "success", true }, { "lastError", "" } }));
+             (QVariantMap { { "reportFinished", true }, { "output", pdf }, { "reportFile", pdf },
+                 { "csvFile", station.path("save/" + c_csvName) }, { "success", true }, { "lastError", "" } }));
 
     const QString text = pageTexts(pdf).join('\n');
     QVERIFY2(text.contains("Station ST1"), qPrintable(text));
@@ -607,6 +608,9 @@ void TestResultsReports::csvFailureStillMakesThePdfButNoMerge()
     QCOMPARE(returnValues(reply).value("reportFinished").toBool(), false);
     QCOMPARE(pageTexts(QDir(reports).filePath(c_reportName)).size(), 1);
     QVERIFY(!station.pdfUniteWasStarted());
+    // The report is the run's own, the CSV file is not made: only the report is named.
+    QCOMPARE(returnValues(reply).value("reportFile").toString(), QDir(reports).filePath(c_reportName));
+    QCOMPARE(returnValues(reply).value("csvFile").toString(), QString());
 }
 
 void TestResultsReports::printing()

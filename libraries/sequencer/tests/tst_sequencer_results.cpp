@@ -59,6 +59,7 @@ private slots:
     void failedRenameReleasesTheShareLock();
     void renameDuringACopyLeavesOnlyTheFinishedFile();
     void onlyTheRunEndReportMakesResultsObsolete();
+    void theRunsOutputsNameOnlyWhatItsReportMade();
     void runWithoutResultsDatabaseDoesNotStart();
     void pendingRunIsFoundAgainWhateverItsLabel();
 
@@ -699,6 +700,47 @@ void TestSequencerResults::onlyTheRunEndReportMakesResultsObsolete()
     QVERIFY(QMetaObject::invokeMethod(m_sequencer.data(), "sltPdfGenerated", Qt::DirectConnection, Q_ARG(bool, true),
         Q_ARG(QString, QString()), Q_ARG(QString, QString())));
     QVERIFY(QFileInfo::exists(waitingObsolete));
+    m_bench->destroySequencer(m_sequencer);
+}
+
+// A run's files are named to the plant once its report is over: the report
+// and the CSV file that this report made, never a file of the same name an
+// earlier run of the serial number left (a rework run whose report fails
+// finds the first run's PDF in its place).
+void TestSequencerResults::theRunsOutputsNameOnlyWhatItsReportMade()
+{
+    BusCommandLog &results = m_bench->resultsManagerCommands();
+    QSignalSpy finished(m_sequencer.data(), &Sequencer::sigSequenceFinished);
+    QVERIFY(startRun(m_reportedSequence, QStringLiteral("SN17")));
+    QVERIFY(results.waitFor(QStringLiteral("RunOutputsReady"), 1, StationTest::c_eventuallyMs));
+    const QVariantMap made = results.last(QStringLiteral("RunOutputsReady"));
+    QCOMPARE(made.value("reportFilename").toString(), QStringLiteral("SN17_R4_1_report.pdf"));
+    QCOMPARE(made.value("csvFilename").toString(), QStringLiteral("SN17_R4_1_report_O.csv"));
+    QCOMPARE(made.value("databaseFilename").toString(), QStringLiteral("SN17_R4_1_report_O.sqlite"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_sequencer->currentSequence(), StationTest::c_eventuallyMs);
+
+    // The same serial number again, on a sequence whose report cannot be
+    // made (its template is missing): the earlier run's report and CSV file
+    // stand under the names this run's would take.
+    renewSequencer();
+    const QString oldReport = QDir(m_bench->reportsSavePath()).filePath(QStringLiteral("SN17_R1_1_good.pdf"));
+    const QString oldCsv = QDir(m_bench->resultsSavePath()).filePath(QStringLiteral("SN17_R1_1_good_O.csv"));
+    for (const QString &path : { oldReport, oldCsv }) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("an earlier run's") > 0);
+    }
+    StationTest::LogCapture log;
+    QVERIFY(startRun(m_okSequence, QStringLiteral("SN17")));
+    QVERIFY(results.waitFor(QStringLiteral("RunOutputsReady"), 1, StationTest::c_eventuallyMs));
+    QVERIFY(log.contains(QStringLiteral("Sequencer_Failure_to_build_PDF_report")));
+    const QVariantMap failed = results.last(QStringLiteral("RunOutputsReady"));
+    QCOMPARE(failed.value("reportFilename").toString(), QString());
+    QCOMPARE(failed.value("databaseFilename").toString(), QStringLiteral("SN17_R1_1_good_O.sqlite"));
+    // Its CSV file was made all the same, in place of the earlier one.
+    QCOMPARE(failed.value("csvFilename").toString(), QStringLiteral("SN17_R1_1_good_O.csv"));
+    QFile csv(oldCsv);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY(!csv.readAll().startsWith("an earlier run's"));
     m_bench->destroySequencer(m_sequencer);
 }
 

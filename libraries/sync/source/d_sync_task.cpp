@@ -1,4 +1,5 @@
 #include <sync/d_sync_task.h>
+#include <utilities/io/d_utilities_files.h>
 
 #include <sync/d_sync_database.h>
 #include <utilities/tools/d_utilities_versions.h>
@@ -77,12 +78,6 @@ private:
     QString m_path;
     QString m_key;
 };
-
-// Replaces \a to by \a from in one step: \a to is never missing in between.
-bool replaceAtomically(const QString &from, const QString &to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
 
 /*
  * Writes the rest of \a source into a new file at \a path, with the
@@ -214,7 +209,7 @@ bool DSyncTask::replaceUnlessWithdrawn(const QString &from, const QString &to, b
     // the rename would otherwise see its destination replaced after it.
     QMutexLocker locker(&m_withdrawMutex);
     withdrawn = m_withdrawn;
-    return !withdrawn && replaceAtomically(from, to);
+    return !withdrawn && renameOver(from, to);
 }
 
 bool DSyncTask::runTask()

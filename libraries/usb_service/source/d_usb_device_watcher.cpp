@@ -5,11 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,32 +46,71 @@ QString attribute(const QDir &device, const char *name)
 DUsbDeviceWatcher::DUsbDeviceWatcher(const QString &rootPath, QObject *parent)
     : QObject(parent)
     , m_rootPath(rootPath)
-    , m_folders(new QFileSystemWatcher(this))
     , m_settling(new QTimer(this))
 {
     DUsbDevice::registerMetaTypes();
     m_settling->setSingleShot(true);
     m_settling->setInterval(c_settlingMs);
     connect(m_settling, &QTimer::timeout, this, &DUsbDeviceWatcher::rescan);
-    // The first change starts the settling time; later ones within it are
-    // read with it, so a steady stream of changes is still read in time.
-    connect(m_folders, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (!m_settling->isActive())
-            m_settling->start();
-    });
 }
 
-DUsbDeviceWatcher::~DUsbDeviceWatcher() = default;
+DUsbDeviceWatcher::~DUsbDeviceWatcher()
+{
+    if (m_notices >= 0)
+        ::close(m_notices);
+}
 
 bool DUsbDeviceWatcher::start()
 {
     m_started = true;
-    m_devices = readDevices();
+    m_notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_notices >= 0) {
+        m_noticesReady = new QSocketNotifier(m_notices, QSocketNotifier::Read, this);
+        connect(m_noticesReady, &QSocketNotifier::activated, this, &DUsbDeviceWatcher::takeChanges);
+    } else {
+        D_LOG(critical) << "ERROR: USB Service: the kernel's change notices cannot be had:" << std::strerror(errno);
+    }
+    // Watched before they are read, so that no link added in between goes unseen.
     watchFolders();
-    const bool watching = !m_folders->directories().isEmpty();
+    m_devices = readDevices();
+    const bool watching = !m_folders.isEmpty();
     if (!watching)
         D_LOG(critical) << "ERROR: USB Service: no folder of" << m_rootPath << "can be watched for USB devices";
     return watching;
+}
+
+void DUsbDeviceWatcher::takeChanges()
+{
+    if (m_notices < 0)
+        return;
+    // Each notice is a header and the name it is about, aligned as the header.
+    alignas(inotify_event) char buffer[16 * (sizeof(inotify_event) + NAME_MAX + 1)];
+    bool changed = false;
+    for (;;) {
+        const ssize_t length = ::read(m_notices, buffer, sizeof buffer);
+        if (length <= 0)
+            break;
+        changed = true;
+        for (ssize_t offset = 0; offset + ssize_t(sizeof(inotify_event)) <= length;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(buffer + offset);
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+            // A folder removed (udev removes a by-id folder with its last
+            // link) is no longer watched: made again, it is watched anew.
+            if (event->mask & IN_IGNORED) {
+                m_folders.remove(event->wd);
+                continue;
+            }
+            if (!(event->mask & (IN_DELETE | IN_MOVED_FROM)) || event->len == 0)
+                continue;
+            const auto folder = m_folders.constFind(event->wd);
+            if (folder != m_folders.cend())
+                m_removedLinks.insert(QDir(*folder).filePath(QFile::decodeName(event->name)));
+        }
+    }
+    // The first change starts the settling time; later ones within it are
+    // read with it, so a steady stream of changes is still read in time.
+    if (changed && !m_settling->isActive())
+        m_settling->start();
 }
 
 void DUsbDeviceWatcher::rescan()
@@ -74,23 +119,33 @@ void DUsbDeviceWatcher::rescan()
         return;
     m_settling->stop();
     // A folder that appeared since is watched before it is read, so that no
-    // link added in between goes unseen.
+    // link added in between goes unseen; the notices queued so far are
+    // taken with the reading they lead to.
     watchFolders();
+    takeChanges();
+    m_settling->stop();
     const QMap<QString, DUsbDevice> now = readDevices();
     const QMap<QString, DUsbDevice> before = m_devices;
+    const QSet<QString> removed = m_removedLinks;
+    m_removedLinks.clear();
     m_devices = now;
+    // The same device under the same link, which was not removed meanwhile.
+    const auto unchanged = [&](const QString &link) {
+        const auto current = now.constFind(link);
+        const auto earlier = before.constFind(link);
+        return current != now.cend() && earlier != before.cend() && *current == *earlier && !removed.contains(link);
+    };
 
-    // Removals first: a link that now names another device leaves, then arrives.
+    // Removals first: a link that now names another device, or that was
+    // made again since, leaves, then arrives.
     for (auto device = before.cbegin(); device != before.cend(); ++device) {
-        const auto current = now.constFind(device.key());
-        if (current == now.cend() || !(*current == *device)) {
+        if (!unchanged(device.key())) {
             D_LOG(debug) << "USB Service: device removed:" << *device;
             emit deviceLeft(*device);
         }
     }
     for (auto device = now.cbegin(); device != now.cend(); ++device) {
-        const auto earlier = before.constFind(device.key());
-        if (earlier == before.cend() || !(*earlier == *device)) {
+        if (!unchanged(device.key())) {
             D_LOG(debug) << "USB Service: device plugged in:" << *device;
             emit deviceArrived(*device);
         }
@@ -156,13 +211,23 @@ void DUsbDeviceWatcher::watchFolders()
         if (QFileInfo(path).isDir() && !wanted.contains(path))
             wanted.append(path);
     }
-    const QStringList watched = m_folders->directories();
-    for (const QString &path : watched) {
-        if (!wanted.contains(path))
-            m_folders->removePath(path);
+    if (m_notices < 0)
+        return;
+    for (auto folder = m_folders.begin(); folder != m_folders.end();) {
+        if (wanted.contains(*folder)) {
+            ++folder;
+            continue;
+        }
+        ::inotify_rm_watch(m_notices, folder.key());
+        folder = m_folders.erase(folder);
     }
+    const QList<QString> watched = m_folders.values();
     for (const QString &path : qAsConst(wanted)) {
-        if (!watched.contains(path))
-            m_folders->addPath(path);
+        if (watched.contains(path))
+            continue;
+        const int descriptor = ::inotify_add_watch(m_notices, QFile::encodeName(path).constData(),
+            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+        if (descriptor >= 0)
+            m_folders.insert(descriptor, path);
     }
 }

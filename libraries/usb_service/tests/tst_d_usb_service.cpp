@@ -212,6 +212,7 @@ private slots:
     void seesAFolderMadeAfterItStarted();
     void aDevicePluggedInServesItsWaitingSubscriber();
     void aDeviceRemovedTellsItsSubscribersWhoWaitAgain();
+    void aDevicePluggedInAgainAtOnceIsSeen();
     void aReservedDeviceComesBackToItsHolder();
     void aKindOfDeviceGivesWayToTheDevicePluggedIn();
     void aClientWaitsOnceForWhatItAsksAgain();
@@ -943,6 +944,43 @@ void TestDUsbService::aDeviceRemovedTellsItsSubscribersWhoWaitAgain()
     QVERIFY(service->pendingSubscriptions().isEmpty());
     // Its order is the one the subscription named.
     QCOMPARE(back.value("orderId"), removed.value("orderId"));
+}
+
+// The scanner pulled out and pushed back in faster than the watcher reads
+// its folders: the same link, the same attributes, the same node. For its
+// subscriber it is another device all the same, whose port must be opened
+// anew: it is told that the device left, then that it is back.
+void TestDUsbService::aDevicePluggedInAgainAtOnceIsSeen()
+{
+    FakeUsbTree tree;
+    QVERIFY(tree.isValid());
+    const FakeUsbTree::Device other = FakeUsbTree::device(
+        "usb-Velmar_Scanner_PS43-if00", "/dev/zero", "3-4", "0c2e", "0401", "PS43");
+    for (const FakeUsbTree::Device &device : { c_pluggedScanner, other })
+        QVERIFY(!tree.plug(device).isEmpty());
+    DUsbService *service = makeService(c_register);
+    QVERIFY(service && service->watchDevices(tree.rootPath()));
+    UsbClient reader;
+    const QVariantMap subscribed = reader.ask("subscribe", subscription({ hint("tty", "0400") }));
+    const DUsbDevice scanner = subscribed.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>();
+    QCOMPARE(scanner, recordOf(tree, c_pluggedScanner));
+    QSignalSpy departures(service->deviceWatcher(), &DUsbDeviceWatcher::deviceLeft);
+    QSignalSpy arrivals(service->deviceWatcher(), &DUsbDeviceWatcher::deviceArrived);
+
+    // Both within one settling time: no event is handled in between.
+    QVERIFY(tree.unplug(c_pluggedScanner));
+    QVERIFY(!tree.plug(c_pluggedScanner).isEmpty());
+    const QVariantMap removed = reader.waitForCommand("usbDisconnect");
+    QCOMPARE(removed.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), scanner);
+    const QVariantMap back = reader.waitForCommand("usbConnect");
+    QCOMPARE(back.value(DUsbDeviceKeys::usbDev).value<DUsbDevice>(), scanner);
+    QCOMPARE(back.value("orderId"), removed.value("orderId"));
+    QCOMPARE(clientIds(service->subscribers(scanner)), QList<QUuid>{ reader.id() });
+    // The other device, left alone, was neither removed nor added.
+    QCOMPARE(departures.count(), 1);
+    QCOMPARE(arrivals.count(), 1);
+    QCOMPARE(departures.first().first().value<DUsbDevice>(), scanner);
+    QCOMPARE(service->deviceWatcher()->devices().size(), 2);
 }
 
 void TestDUsbService::aReservedDeviceComesBackToItsHolder()

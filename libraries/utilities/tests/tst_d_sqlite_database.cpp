@@ -109,6 +109,8 @@ private slots:
     void createTable_data();
     void createTable();
     void statementsAndResults();
+    void everyConnectionKeepsItsCommits_data();
+    void everyConnectionKeepsItsCommits();
     void preparationError();
     void executionError();
     void openFailure();
@@ -221,6 +223,38 @@ void TestDSqliteDatabase::statementsAndResults()
     Reader reader(path);
     QCOMPARE(
         reader.rows(QStringLiteral("SELECT a, b FROM t ORDER BY a")), QStringList({ "1|" + hostile, "2|two", "3|" }));
+}
+
+void TestDSqliteDatabase::everyConnectionKeepsItsCommits_data()
+{
+    QTest::addColumn<QString>("journalBefore");
+    QTest::newRow("a new file") << QString();
+    // A write-ahead log keeps its "-wal" file under the file's old name when it is renamed.
+    QTest::newRow("a file left in a write-ahead log") << "wal";
+}
+
+// A committed statement is on the disk, its journal's removal included:
+// a power cut after it can neither lose it nor roll it back.
+void TestDSqliteDatabase::everyConnectionKeepsItsCommits()
+{
+    QFETCH(QString, journalBefore);
+    const QString path = m_station.filePath(QStringLiteral("durable.db"));
+    QFile::remove(path);
+    if (!journalBefore.isEmpty()) {
+        Reader writer(path);
+        QCOMPARE(writer.rows(QStringLiteral("PRAGMA journal_mode = %1").arg(journalBefore)), QStringList { journalBefore });
+    }
+    DSqliteDatabase database(path, c_connection);
+    QList<QVariant> answer;
+    QVERIFY(database.executeQuery(answer, QStringLiteral("PRAGMA journal_mode"), {}));
+    QCOMPARE(answer, QList<QVariant> { QStringLiteral("delete") });
+    // 3: EXTRA, the folder synced once the journal is deleted.
+    QVERIFY(database.executeQuery(answer, QStringLiteral("PRAGMA synchronous"), {}));
+    QCOMPARE(answer, QList<QVariant> { 3 });
+    QVERIFY(database.createTable(QStringLiteral("t"), { QStringLiteral("a INTEGER") }, {}));
+    QVERIFY(database.executeQuery(QStringLiteral("INSERT INTO t (a) VALUES (?)"), { 1 }));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
 }
 
 void TestDSqliteDatabase::preparationError()

@@ -78,6 +78,8 @@ private slots:
     void updateJsonFileRefusesBadInput();
     void updateJsonFileKeepsMainOnFullDisk();
     void commitSaveFileKeepsTargetOnFullDisk();
+    void renameOverReplacesInOneStep();
+    void makePathDurablyMakesTheMissingFolders();
     void deleteFilesFromList();
     void deleteFilesFromListRemovesNamesStartingWithAColonFromItsFolder();
     void readTextFile();
@@ -492,6 +494,47 @@ void TestFileUtilities::updateJsonFileKeepsMainOnFullDisk()
         QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("config_system.json") });
     QCOMPARE(capture.count(QStringLiteral("ERROR: Cannot write main file:")), 1);
     QVERIFY(QFile::remove(mainPath));
+}
+
+// What these put on the disk, a power cut after they return keeps: the
+// recorded run of the station replays it (tst_station_kills); here what
+// the station sees of them.
+void TestFileUtilities::renameOverReplacesInOneStep()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("report.pdf"));
+    const QString built = folder.filePath(QStringLiteral("report_merged.pdf"));
+    for (const auto &file : { qMakePair(target, QByteArray("rendered")), qMakePair(built, QByteArray("merged")) }) {
+        QFile written(file.first);
+        QVERIFY(written.open(QIODevice::WriteOnly) && written.write(file.second) == file.second.size());
+    }
+    QVERIFY(renameOver(built, target));
+    QFile replaced(target);
+    QVERIFY(replaced.open(QIODevice::ReadOnly));
+    QCOMPARE(replaced.readAll(), QByteArray("merged"));
+    QVERIFY(!QFileInfo::exists(built));
+
+    errno = 0;
+    QVERIFY(!renameOver(folder.filePath(QStringLiteral("missing.pdf")), target));
+    QCOMPARE(errno, ENOENT);
+    QVERIFY(QFileInfo::exists(target));
+}
+
+void TestFileUtilities::makePathDurablyMakesTheMissingFolders()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString deep = folder.filePath(QStringLiteral("media/internal_storage/reports/database"));
+    QVERIFY(makePathDurably(deep));
+    QVERIFY(QFileInfo(deep).isDir());
+    QVERIFY(makePathDurably(deep));
+    // Below a file nothing can be made.
+    QFile file(folder.filePath(QStringLiteral("plain")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(!makePathDurably(folder.filePath(QStringLiteral("plain/below"))));
+    QVERIFY(!makePathDurably(QString()));
 }
 
 void TestFileUtilities::commitSaveFileKeepsTargetOnFullDisk()

@@ -190,6 +190,15 @@ void TestSimpleCrypt::unscramblingErrors_data()
     QTest::newRow("too short for its SHA-1 digest")
         << c_key << QByteArray("\x03\x04\x10\x20\x30", 5) << SimpleCrypt::ErrorIntegrityFailed;
     QTest::newRow("damaged") << c_key << stored.left(stored.size() - 1) << SimpleCrypt::ErrorIntegrityFailed;
+
+    // An intact value marked compressed whose block claims some 1.5 GiB
+    // (the first four bytes), which eight bytes of deflate never give.
+    SimpleCrypt plain(c_key);
+    plain.setCompressionMode(SimpleCrypt::CompressionNever);
+    QByteArray claimsTooMuch = plain.encryptToByteArray(QByteArray("\x5e\x5f\x5f\x5e" "junk", 8));
+    claimsTooMuch[1] = char(claimsTooMuch.at(1) | 0x01);
+    QTest::newRow("compressed block claiming more than it can hold")
+        << c_key << claimsTooMuch << SimpleCrypt::ErrorIntegrityFailed;
 }
 
 void TestSimpleCrypt::unscramblingErrors()

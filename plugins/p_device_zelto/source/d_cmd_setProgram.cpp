@@ -34,13 +34,15 @@ bool DCmdSetProgram::executeTheCommand()
         return false;
     const QVariant given = getParameterValue(c_program, 0);
     bool isNumber = true;
-    const uint program = given.isValid() ? given.toUInt(&isNumber) : 0;
+    // Read whole: a number beyond 32 bits would otherwise keep only its low
+    // bits, and offer a position the caller never asked for.
+    const qulonglong program = given.isValid() ? given.toULongLong(&isNumber) : 0;
     // The register would take any 16-bit word and offer no position for it.
     if (!isNumber || program > c_highestProgram) {
         D_LOG(critical) << "ERROR: ZELTO device: Expected a program from 0 to 15 but got" << given;
         return false;
     }
-    return writeRegister(c_program, program);
+    return writeRegister(c_program, uint(program));
 }
 
 } // namespace ZeltoDevice

@@ -184,6 +184,9 @@ void TestZeltoDeviceReplies::unusablePrograms_data()
     QTest::newRow("16") << QVariant(16);
     QTest::newRow("65535") << QVariant(65535);
     QTest::newRow("-1") << QVariant(-1);
+    // Numbers beyond 32 bits, whose low bits would make a position.
+    QTest::newRow("2^32") << QVariant(Q_INT64_C(4294967296));
+    QTest::newRow("2^32 + 3") << QVariant(Q_INT64_C(4294967299));
     QTest::newRow("no number") << QVariant("seven");
 }
 

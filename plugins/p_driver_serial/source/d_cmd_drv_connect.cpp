@@ -106,7 +106,26 @@ bool DCmdDrvConnect::cbSubscribeReply(quint64 instructionId, const QVariantMap &
 {
     if (!reply.value(QStringLiteral("cmd_success")).toBool() || !reply.contains(QStringLiteral("usbDev")))
         return commandUpdateResult(c_connected, false);
+    return openDevice(instructionId, reply);
+}
 
+void DCmdDrvConnect::takeDeviceArrived(const QVariantMap &notification)
+{
+    // A link that is up has its device already.
+    if (m_connected || !notification.value(QStringLiteral("cmd_success")).toBool()
+        || !notification.contains(QStringLiteral("usbDev")))
+        return;
+    // An earlier open of this order that failed goes before the new one.
+    if (m_connectInstructionId != 0) {
+        stopTheInstruction(m_connectInstructionId);
+        m_connectInstructionId = 0;
+    }
+    D_LOG(info) << "INFO: Serial driver: the device the connection waits for is plugged in; order" << getOrderId();
+    openDevice(0, notification);
+}
+
+bool DCmdDrvConnect::openDevice(quint64 instructionId, const QVariantMap &reply)
+{
     const QVariant device = reply.value(QStringLiteral("usbDev"));
     m_usbDevice = device.canConvert<DUsbDevice>() ? device.value<DUsbDevice>() : DUsbDevice();
     const QString devicePath = devicePathOf(m_usbDevice);

@@ -20,6 +20,11 @@ namespace SerialDriver {
  * ends the order, and stopping the order always closes the port. The
  * first outcome is published whatever it is; later, only a change. A
  * malformed "usbPath" is logged and nothing is sent.
+ *
+ * An order whose device was not there when it asked (or whose port would
+ * not open) waits for it: when the service tells that the device is
+ * plugged in, takeDeviceArrived() opens it, and the link comes up under
+ * the same order.
  */
 class DCmdDrvConnect : public DAbstractCommand
 {
@@ -39,8 +44,16 @@ public:
     //! The first of \a device's paths that holds "/dev/", empty when none does.
     static QString devicePathOf(const DUsbDevice &device);
 
+    /*!
+     * The USB device service's "usbConnect" for this order: the device it
+     * waits for is there. Opens it unless the link is up already.
+     */
+    void takeDeviceArrived(const QVariantMap &notification);
+
 private:
     bool cbSubscribeReply(quint64 instructionId, const QVariantMap &reply);
+    //! Has the worker open the device "usbDev" of \a reply, the answer of \a instructionId (0 for a notification).
+    bool openDevice(quint64 instructionId, const QVariantMap &reply);
     bool cbConnectReply(quint64 instructionId, const QVariantMap &reply);
     bool cbDisconnectReply(quint64 instructionId, const QVariantMap &reply);
     //! The serial settings for the worker's "connect" to \a devicePath.

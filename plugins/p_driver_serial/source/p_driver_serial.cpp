@@ -48,20 +48,43 @@ void PDriverSerial::onUsbPermanentDisconnect(const QUuid &sender, const QString 
     onUsbDisconnect(sender, code, data);
 }
 
-void PDriverSerial::onUsbDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data)
+bool PDriverSerial::isServiceWordAboutAConnection(const QUuid &sender, const QString &code, const QVariantMap &data) const
 {
-    // Any endpoint may send a Command: only the service's word takes a link down.
+    // Any endpoint may send a Command: only the service's word opens a port or takes a link down.
     if (sender != usbServiceId()) {
         D_LOG(critical) << "WARNING: Serial driver:" << code << "ignored from" << sender;
-        return;
+        return false;
     }
     const quint64 orderId = data.value(QStringLiteral("orderId")).toULongLong();
-    const QString stopName = QStringLiteral("disconnect");
-    if (orderId == 0 || !stoppableOrders().contains(stopName, orderId)) {
+    if (orderId == 0 || !stoppableOrders().contains(QStringLiteral("disconnect"), orderId)) {
         D_LOG(critical) << "WARNING: Serial driver: connect order is null for orderId =" << orderId;
-        return;
+        return false;
     }
-    removeInstruction(DIdBuilder::getInstance()->getId64(), orderId, sender, stopName, data);
+    return true;
+}
+
+void PDriverSerial::onUsbConnect(const QUuid &sender, const QString &code, const QVariantMap &data)
+{
+    if (!isServiceWordAboutAConnection(sender, code, data))
+        return;
+    // The commands of running orders are clones of the declared one, made with this instance as parent.
+    const quint64 orderId = data.value(QStringLiteral("orderId")).toULongLong();
+    const QList<DCmdDrvConnect *> connections = findChildren<DCmdDrvConnect *>(QString(), Qt::FindDirectChildrenOnly);
+    for (DCmdDrvConnect *connection : connections) {
+        if (connection->getOrderId() == orderId) {
+            connection->takeDeviceArrived(data);
+            return;
+        }
+    }
+    D_LOG(critical) << "WARNING: Serial driver: no connection runs the order" << orderId << "that" << code << "names";
+}
+
+void PDriverSerial::onUsbDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data)
+{
+    if (!isServiceWordAboutAConnection(sender, code, data))
+        return;
+    removeInstruction(DIdBuilder::getInstance()->getId64(), data.value(QStringLiteral("orderId")).toULongLong(),
+        sender, QStringLiteral("disconnect"), data);
 }
 
 } // namespace SerialDriver

@@ -18,8 +18,11 @@ namespace SerialDriver {
  *
  * When the USB device service tells that the device of a running connect
  * order is gone ("usbDisconnect", or "usbPermanentDisconnect" when another
- * client reserved it), that order is stopped as by its "disconnect". Only
- * the service's own notifications count, and only about connect orders.
+ * client reserved it), that order is stopped as by its "disconnect". When
+ * it tells that the device a connect order waits for is there
+ * ("usbConnect": plugged in after the order found none), the order opens
+ * it, as it opens the device the service named at once. Only the service's
+ * own notifications count, and only about connect orders.
  */
 class PDriverSerial : public DPluginClass<PDriverSerial, DAbstractDriverPlugin>, public virtual IUsbListener
 {
@@ -36,11 +39,14 @@ public:
     //! The bus id of the USB device service, the only sender of USB notifications.
     static QUuid usbServiceId();
 
+    void onUsbConnect(const QUuid &sender, const QString &code, const QVariantMap &data) override;
     void onUsbDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data) override;
     void onUsbPermanentDisconnect(const QUuid &sender, const QString &code, const QVariantMap &data) override;
 
 protected:
     QList<DAbstractCommand *> driverCommands() override;
+    //! Whether \a sender is the USB device service and \a data names a running connect order; logs when not.
+    bool isServiceWordAboutAConnection(const QUuid &sender, const QString &code, const QVariantMap &data) const;
     DAbstractWorker *makeWorker(const QString &name) override;
     void declareBusCommands() override;
 };

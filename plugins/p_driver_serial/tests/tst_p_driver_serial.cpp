@@ -74,6 +74,8 @@ private:
     //! Waits for a reply of \a orderId holding \a key, and returns it.
     QVariantMap waitForReply(quint64 orderId, const QString &key) const;
     quint64 connectDriver();
+    //! Has the driver "write" \a frame, and gives what \a line then read, once as long as the frame.
+    QByteArray writtenThrough(StationTest::PseudoTerminal &line, const QByteArray &frame);
 
     QTemporaryDir m_root;
     StationTest::ManagerBench m_manager;
@@ -183,6 +185,19 @@ quint64 TestPDriverSerial::connectDriver()
     return waitForReply(quint64(orderId), c_connected).value(c_connected).toBool() ? quint64(orderId) : 0;
 }
 
+QByteArray TestPDriverSerial::writtenThrough(StationTest::PseudoTerminal &line, const QByteArray &frame)
+{
+    const qint64 write = ackOf(send(QStringLiteral("write"), { { QStringLiteral("frame"), frame } }));
+    if (write <= 0 || !waitForReply(quint64(write), c_cmdSuccess).value(c_cmdSuccess).toBool())
+        return QByteArray();
+    QByteArray written;
+    StationTest::waitUntil([&] {
+        written += line.readAvailable();
+        return written.size() >= frame.size();
+    });
+    return written;
+}
+
 void TestPDriverSerial::anInstanceDeclaresTheSerialCommands()
 {
     QVERIFY(createDriver(c_usbPath));
@@ -203,15 +218,7 @@ void TestPDriverSerial::connectWriteListenAndClose()
     QVERIFY(connect);
     QCOMPARE(m_device.slaveDescriptors(), 2);
 
-    const qint64 write = ackOf(send(QStringLiteral("write"), { { QStringLiteral("frame"), QByteArray("ABC") } }));
-    QVERIFY(write > 0);
-    QCOMPARE(waitForReply(quint64(write), c_cmdSuccess).value(c_cmdSuccess), QVariant(true));
-    QByteArray written;
-    QVERIFY(StationTest::waitUntil([&] {
-        written += m_device.readAvailable();
-        return written.size() >= 3;
-    }));
-    QCOMPARE(written, QByteArray("ABC"));
+    QCOMPARE(writtenThrough(m_device, "ABC"), QByteArray("ABC"));
 
     const qint64 listen = ackOf(send(QStringLiteral("listenEventsData"), QVariantMap()));
     QVERIFY(listen > 0);
@@ -479,23 +486,41 @@ void TestPDriverSerial::anAdapterPluggedInWhileTheStationRuns()
     QVERIFY(m_service->watchDevices(tree.rootPath()));
     QVERIFY(createDriver(QStringLiteral("ADP7;tty;0403;6001")));
 
-    // Not plugged in yet: the connection fails.
+    // Not plugged in yet: the connection's order says so, and waits for it.
     const qint64 first = ackOf(send(QStringLiteral("connect"), QVariantMap()));
     QVERIFY(first > 0);
-    QCOMPARE(waitForReply(quint64(first), c_connected).value(c_connected), QVariant(false));
-
-    // Plugged in, it is the driver's at its next connection.
+    const quint64 connect = quint64(first);
+    QCOMPARE(waitForReply(connect, c_connected).value(c_connected), QVariant(false));
     const StationTest::FakeUsbTree::Device device = StationTest::FakeUsbTree::device(
         QStringLiteral("usb-FTDI_FT232R_ADP7-if00-port0"), adapter.slaveName(), QStringLiteral("3-2"),
         QStringLiteral("0403"), QStringLiteral("6001"), QStringLiteral("ADP7"));
+
+    // Only the service's word opens a port: another endpoint naming the adapter opens nothing.
+    {
+        StationTest::LogCapture log;
+        DUsbDevice forged;
+        forged.serialNumber = QStringLiteral("ADP7");
+        forged.subsystem = QStringLiteral("tty");
+        forged.devicePaths = QStringList { adapter.slaveName() };
+        m_tool->send(m_driverId, IMessenger::Command,
+            { { QStringLiteral("code"), QStringLiteral("usbConnect") },
+                { QStringLiteral("data"),
+                    QVariantMap { { QStringLiteral("cmd_success"), true },
+                        { QStringLiteral("orderId"), QVariant::fromValue<quint64>(connect) },
+                        { QStringLiteral("usbDev"), QVariant::fromValue(forged) } } } });
+        QTRY_VERIFY(log.contains(QStringLiteral("ignored from")));
+        QCOMPARE(adapter.slaveDescriptors(), 1);
+    }
+
+    // Plugged in: the waiting order opens it, and the link is up with no
+    // new connection asked for.
     QVERIFY(!tree.plug(device).isEmpty());
     QVERIFY(StationTest::waitUntil([&] {
-        const QList<DUsbDevice> devices = m_service->devices();
-        return !devices.isEmpty() && devices.first().serialNumber == QLatin1String("ADP7");
+        const QList<QVariantMap> replies = repliesOf(connect);
+        return !replies.isEmpty() && replies.last().value(c_connected).toBool();
     }));
-    const quint64 connect = connectDriver();
-    QVERIFY(connect);
     QTRY_COMPARE(adapter.slaveDescriptors(), 2);
+    QCOMPARE(writtenThrough(adapter, "UP"), QByteArray("UP"));
 
     // Removed, the service takes the link down: the connection's order ends and the port is closed.
     QVERIFY(tree.unplug(device));
@@ -504,6 +529,16 @@ void TestPDriverSerial::anAdapterPluggedInWhileTheStationRuns()
         return !replies.isEmpty() && replies.last().contains(QStringLiteral("orderFinished"));
     }));
     QTRY_COMPARE(adapter.slaveDescriptors(), 1);
+
+    // Plugged in again, the adapter is the driver's at its next connection.
+    QVERIFY(!tree.plug(device).isEmpty());
+    QVERIFY(StationTest::waitUntil([&] {
+        const QList<DUsbDevice> devices = m_service->devices();
+        return !devices.isEmpty() && devices.first().serialNumber == QLatin1String("ADP7");
+    }));
+    const quint64 again = connectDriver();
+    QVERIFY(again);
+    QTRY_COMPARE(adapter.slaveDescriptors(), 2);
 }
 
 void TestPDriverSerial::aBluetoothElementTellsTheControllersState_data()

@@ -7,13 +7,14 @@
 //
 // The first byte picks the command, in the plug-in's order: "init",
 // "addPoint", "editPoint", "deletePoint", "pollPointState", "loadPoints",
-// "resetPoints", "setTarget", "checkStatus". The rest are the replies, each
-// a step byte and a map (variant_fuzz.h): a step byte with bit 7 set ends
-// the instruction there, done when bit 6 is set, undone otherwise. Whatever
-// the replies, the command must answer its caller with the results it
-// declares only, and end: a one-shot command once its instruction ended, a
-// standing one on its stop. (A one-shot command passes on every reply its
-// element gives: an element that answers twice is answered for twice.)
+// "resetPoints", "setTarget", "checkStatus". The rest are the replies (at
+// most c_mostReplies), each a step byte and a map (variant_fuzz.h): a step
+// byte with bit 7 set ends the instruction there, done when bit 6 is set,
+// undone otherwise. Whatever the replies, the command must answer its
+// caller with the results it declares only, and end: a one-shot command
+// once its instruction ended, a standing one on its stop. (A one-shot
+// command passes on every reply its element gives: an element that answers
+// twice is answered for twice.)
 
 #include "d_cmd_addPoint.h"
 #include "d_cmd_check_status.h"
@@ -31,7 +32,6 @@
 #include "fuzz_target.h"
 #include "variant_fuzz.h"
 
-#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -54,9 +54,12 @@ const QStringList c_replyKeys { QStringLiteral("results"), QStringLiteral("doneO
     QStringLiteral("location1"), QStringLiteral("location2"), QStringLiteral("location3"), QStringLiteral("errDetails"),
     QStringLiteral("cmd_success"), QStringLiteral("orderFinished"), QStringLiteral("parameters") };
 
-//! What a command's answer may carry besides its declared results.
-const QSet<QString> c_endKeys { QStringLiteral("doneOk"), QStringLiteral("errDetails"), QStringLiteral("orderFinished"),
-    QStringLiteral("commandStopped") };
+/*!
+ * The most replies one input gives a command: what a command makes of its
+ * element's answers shows within a few of them, and each costs the order
+ * machinery around the command more than the command's reading of it.
+ */
+constexpr int c_mostReplies = 8;
 
 struct Command
 {
@@ -103,18 +106,6 @@ void passTheStartDelay(DAbstractCommand &command)
     }
 }
 
-void checkAnswers(CommandBench &bench)
-{
-    const QStringList declared = bench.command()->getResultVariableName();
-    for (const QVariantMap &answer : bench.answers()) {
-        for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
-            if (!declared.contains(it.key()) && !c_endKeys.contains(it.key()))
-                std::fprintf(stderr, "%s answered \"%s\"\n", qPrintable(bench.command()->commandName()), qPrintable(it.key()));
-            check(declared.contains(it.key()) || c_endKeys.contains(it.key()), "a command answered a result it does not declare");
-        }
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -140,24 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         StationFuzz::InputReader input(data + 1, size - 1);
         StationFuzz::VariantReader replies(input, c_replyKeys);
-        bool ended = false;
-        bool doneOk = true;
-        while (!input.atEnd()) {
-            const quint8 step = input.byte();
-            if (step & 0x80) {
-                ended = true;
-                doneOk = step & 0x40;
-                break;
-            }
-            bench.reply(instruction.instructionId, replies.map());
-        }
-        const bool recurrent = bench.command()->isRecurrent();
-        if (!recurrent || ended)
-            bench.finish(instruction.instructionId, doneOk);
-        if (recurrent)
-            bench.stop();
+        bench.replyAndEnd(instruction.instructionId, input, replies, c_mostReplies);
         check(bench.ended(), "a command of the tool did not end");
-        checkAnswers(bench);
+        const QString undeclared = bench.undeclaredAnswer();
+        if (!undeclared.isEmpty())
+            std::fprintf(stderr, "%s answered \"%s\"\n", qPrintable(bench.command()->commandName()), qPrintable(undeclared));
+        check(undeclared.isEmpty(), "a command answered a result it does not declare");
         if (bench.command()->commandName() == QLatin1String("addPoint") && bench.answers().last().value(QStringLiteral("doneOk")).toBool()) {
             for (const QString &result : bench.command()->getResultVariableName())
                 check(bench.answers().last().contains(result), "a taught point lacks some of its results");

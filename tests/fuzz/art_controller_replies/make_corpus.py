@@ -4,11 +4,10 @@
 # element gives (a step byte, then the map as variant_fuzz.h reads it) and
 # the end of its instruction.
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from corpus_seeds import chunk, write_corpus
+from corpus_seeds import variant_map, write_corpus
 
 KEYS = ["results", "doneOk", "pointId", "pointState", "message", "proximity", "color", "errorMessage", "axis1",
         "axis2", "axis3", "location1", "location2", "location3", "errDetails", "cmd_success", "orderFinished",
@@ -17,32 +16,8 @@ COMMANDS = ["init", "addPoint", "editPoint", "deletePoint", "pollPointState", "l
             "setTarget", "checkStatus"]
 
 
-def value(v):
-    if v is None:
-        return bytes([0])
-    if isinstance(v, bool):
-        return bytes([1, int(v)])
-    if isinstance(v, int):
-        return bytes([2]) + struct.pack(">i", v)
-    if isinstance(v, float):
-        return bytes([5]) + struct.pack(">d", v)
-    if isinstance(v, str):
-        return bytes([6]) + chunk(v.encode())
-    if isinstance(v, bytes):
-        return bytes([7]) + chunk(v)
-    if isinstance(v, list):
-        return bytes([8, len(v)]) + b"".join(value(item) for item in v)
-    if isinstance(v, dict):
-        return bytes([9]) + entries(v)
-    raise TypeError(v)
-
-
 def entries(m):
-    out = bytes([len(m)])
-    for key, v in m.items():
-        out += bytes([KEYS.index(key)]) if key in KEYS else bytes([0x80]) + chunk(key.encode())
-        out += value(v)
-    return out
+    return variant_map(m, KEYS)
 
 
 def seed(command, *replies, end=None):

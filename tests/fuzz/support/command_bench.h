@@ -30,7 +30,10 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <utility>
+
 #include "fuzz_stream.h"
+#include "variant_fuzz.h"
 
 namespace StationFuzz {
 
@@ -55,10 +58,13 @@ public:
      */
     explicit CommandBench(QVariantMap *elementParameters)
         : m_elementParameters(elementParameters)
-        , m_messenger(DMessenger::createAndInitMessenger(QStringLiteral("bench"), QUuid::createUuid()))
+        , m_messenger(takeMessenger())
     {
-        QObject::connect(m_messenger.data(), &DMessenger::sigSendMessage, &m_owner,
-            [this](qulonglong, const QUuid &, const QUuid &dst, IMessenger::EnMessageType type, const QVariantMap &body) {
+        m_link = QObject::connect(m_messenger.data(), &DMessenger::sigSendMessage, &m_owner,
+            [this](qulonglong messageId, const QUuid &, const QUuid &dst, IMessenger::EnMessageType type,
+                const QVariantMap &body) {
+                if (type == IMessenger::Instruction || type == IMessenger::Reply)
+                    m_watched.append(messageId);
                 take(dst, type, body);
             },
             Qt::DirectConnection);
@@ -76,7 +82,17 @@ public:
         }
         m_order.reset();
         m_command.reset();
-        m_messenger.reset();
+        QObject::disconnect(m_link);
+        deliverPostedEvents();
+        // The messenger watches every instruction and answer it sent until
+        // it is acknowledged: the peers that would acknowledge them do so
+        // now, once nothing of this bench is left to hear of it, so that the
+        // messenger goes to the next bench with no watch.
+        for (const qulonglong messageId : qAsConst(m_watched)) {
+            m_messenger->sltReceiveMessage(messageId, c_caller, m_messenger->uuid(), IMessenger::Acknowledge,
+                { { QStringLiteral("originalMessageId"), messageId }, { QStringLiteral("orderId"), 0 } });
+        }
+        freeMessengers().append(std::exchange(m_messenger, {}));
         deliverPostedEvents();
     }
 
@@ -135,6 +151,37 @@ public:
         deliverPostedEvents();
     }
 
+    /*!
+     * Gives the command at most \a most replies read from \a input to its
+     * instruction \a instructionId, each a step byte and a map of
+     * \a replies; a step byte with bit 7 set ends the instruction there
+     * instead, done when bit 6 is set. Then ends the exchange as the
+     * command's element and caller would: the instruction of a one-shot
+     * command ends (done unless the input said otherwise), a recurrent
+     * command is stopped. The number of replies given.
+     */
+    int replyAndEnd(quint64 instructionId, InputReader &input, VariantReader &replies, int most)
+    {
+        bool ended = false;
+        bool doneOk = true;
+        int replied = 0;
+        for (; !input.atEnd() && replied < most; ++replied) {
+            const quint8 step = input.byte();
+            if (step & 0x80) {
+                ended = true;
+                doneOk = step & 0x40;
+                break;
+            }
+            reply(instructionId, replies.map());
+        }
+        const bool recurrent = command() && command()->isRecurrent();
+        if (!recurrent || ended)
+            finish(instructionId, doneOk);
+        if (recurrent)
+            stop();
+        return replied;
+    }
+
     //! The instructions the command sent, in order.
     const QList<Sent> &sent() const { return m_sent; }
     //! The first instruction named \a name; an empty one when none went.
@@ -151,10 +198,48 @@ public:
     //! Whether the order told its caller that it ended ("orderFinished", or a one-shot's only answer).
     bool ended() const { return m_ended; }
 
+    /*!
+     * The first entry of an answer that is neither a result the command
+     * declares nor one with which an order ends ("doneOk", "errDetails",
+     * "orderFinished", "commandStopped"); empty when every entry is one.
+     */
+    QString undeclaredAnswer() const
+    {
+        static const QSet<QString> endKeys { QStringLiteral("doneOk"), QStringLiteral("errDetails"),
+            QStringLiteral("orderFinished"), QStringLiteral("commandStopped") };
+        const QStringList declared = command() ? command()->getResultVariableName() : QStringList();
+        for (const QVariantMap &answer : m_answers) {
+            for (auto it = answer.cbegin(); it != answer.cend(); ++it) {
+                if (!declared.contains(it.key()) && !endKeys.contains(it.key()))
+                    return it.key();
+            }
+        }
+        return {};
+    }
+
 private:
     static constexpr quint64 c_instructionMessage = 1;
     static constexpr quint64 c_stopMessage = 2;
     static inline const QUuid c_caller { QStringLiteral("{6b7e6f0e-2f43-4d8e-9a51-0c7c2b1f5a01}") };
+
+    /*!
+     * A messenger for a new bench: one a bench of an earlier input left, or
+     * a new one. Making a messenger costs more than most inputs; benches
+     * alive at once each have their own, since each hears all that its
+     * messenger sends.
+     */
+    static QSharedPointer<DMessenger> takeMessenger()
+    {
+        QList<QSharedPointer<DMessenger>> &free = freeMessengers();
+        if (!free.isEmpty())
+            return free.takeLast();
+        return DMessenger::createAndInitMessenger(QStringLiteral("bench"), QUuid::createUuid());
+    }
+    static QList<QSharedPointer<DMessenger>> &freeMessengers()
+    {
+        static QList<QSharedPointer<DMessenger>> free;
+        return free;
+    }
 
     void take(const QUuid &destination, IMessenger::EnMessageType type, const QVariantMap &body)
     {
@@ -174,12 +259,15 @@ private:
     }
 
     QObject m_owner;
+    QMetaObject::Connection m_link;
     QVariantMap *m_elementParameters;
     QSharedPointer<DMessenger> m_messenger;
     QSharedPointer<ICommand> m_command;
     QSharedPointer<DOrder> m_order;
     QList<Sent> m_sent;
     QSet<quint64> m_finished;
+    //! The messages the messenger watches until they are acknowledged.
+    QList<qulonglong> m_watched;
     QList<QVariantMap> m_answers;
     bool m_ended = false;
 };

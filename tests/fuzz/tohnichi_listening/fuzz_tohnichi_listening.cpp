@@ -22,7 +22,8 @@
 //          byte (bit 0 "ignore", bit 1 no "frame", bit 2 the frame as
 //          text, bit 3 the frame id as text), a frame id byte and the
 //          frame (a chunk).
-// Without bit 7 the rest are the driver's reads (serialReads()).
+// Without bit 7 the rest are the driver's reads (serialReads()). Either way
+// the tool gets at most c_mostLines lines an input.
 
 #include "d_cmd_listen_tohnichi.h"
 #include "d_tohnichi_properties.h"
@@ -49,6 +50,24 @@ const QUuid c_driverId(QStringLiteral("{4c3d2e1f-7a6b-4c5d-9e8f-0a1b2c3d4e30}"))
 const QString c_serial = QStringLiteral("WR-07");
 //! The FH tool's configured break point, "12.5", in hundredths of a newton metre.
 constexpr int c_breakPoint = 1250;
+
+/*!
+ * The most lines one input gives the tool: what a listening makes of a
+ * session (repeated ids and tags, the lock, a wrong serial, a line half
+ * read) shows within a few clicks, and each line costs two orders' results
+ * far more than its reading.
+ */
+constexpr int c_mostLines = 8;
+
+//! The length of \a data up to its \a lines -th line end, all of it when it holds fewer.
+size_t throughLines(const uint8_t *data, size_t size, int lines)
+{
+    for (size_t at = 0; at < size; ++at) {
+        if (data[at] == '\n' && --lines == 0)
+            return at + 1;
+    }
+    return size;
+}
 
 //! A wrench tool element of the kind \a kind, as its plug-in makes one.
 class Wrench : public DTohnichiToolPlugin
@@ -251,7 +270,9 @@ void listenThroughTheDevice(const uint8_t *data, size_t size, unsigned scene, To
     quint32 number = 0;
     int lastFrameId = 0;
     int answered = 0;
-    const QList<QByteArray> reads = StationFuzz::serialReads(data, size);
+    // The first byte says how the reads are cut.
+    const QList<QByteArray> reads =
+        StationFuzz::serialReads(data, size == 0 ? 0 : 1 + throughLines(data + 1, size - 1, c_mostLines));
     for (int i = 0; i < reads.size(); ++i) {
         if (!(scene & 0x40) || i % 2 == 0)
             ++number;
@@ -274,7 +295,7 @@ void listenThroughTheDevice(const uint8_t *data, size_t size, unsigned scene, To
 void listenToTheInput(const uint8_t *data, size_t size, ToolListening &tool)
 {
     StationFuzz::InputReader input(data, size);
-    while (!input.atEnd()) {
+    for (int replied = 0; !input.atEnd() && replied < c_mostLines; ++replied) {
         const quint8 flags = input.byte();
         const int frameId = input.byte();
         const QByteArray frame = input.chunk();

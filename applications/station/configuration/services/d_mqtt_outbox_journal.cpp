@@ -1,5 +1,6 @@
 #include <station/configuration/services/d_mqtt_outbox_journal.h>
 
+#include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDataStream>
@@ -23,20 +24,6 @@ constexpr int c_headerSize = 4 + 4 + 2;
 //! No message of the station comes near it: a length beyond it is damage.
 constexpr quint32 c_maximumBody = 64 * 1024 * 1024;
 constexpr QDataStream::Version c_streamVersion = QDataStream::Qt_5_15;
-
-//! Puts the entry of the file \a path in its folder on the disk; false, with errno set, when it cannot.
-bool syncFolderOf(const QString &path)
-{
-    const int folder
-        = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return false;
-    const bool synced = ::fsync(folder) == 0;
-    const int error = errno;
-    ::close(folder);
-    errno = error;
-    return synced;
-}
 
 } // namespace
 
@@ -66,9 +53,8 @@ bool DMqttOutboxJournal::open()
         return false;
     }
     // A file just made is found after a power cut only once its folder's entry is on the disk too.
-    if (!existed && !syncFolderOf(m_path))
-        D_STATIC_LOG(warning) << "WARNING: The folder of the MQTT outbox's journal" << m_path
-                              << "cannot be synced:" << qt_error_string(errno);
+    if (!existed)
+        syncFolderOf(m_path);
     m_heldAtOpening = m_file.size();
     return true;
 }
@@ -110,9 +96,13 @@ void DMqttOutboxJournal::settle(int count)
     QMutexLocker lock(&m_mutex);
     m_unsettled = qMax(0, m_unsettled - count);
     // The next record goes to the start again: the file is opened for appending.
-    if (m_unsettled == 0 && m_file.isOpen() && m_file.size() > 0 && !m_file.resize(0))
-        D_STATIC_LOG(warning) << "WARNING: The MQTT outbox's journal" << m_path
-                              << "cannot be emptied:" << m_file.errorString();
+    if (m_unsettled == 0 && m_file.isOpen() && m_file.size() > 0) {
+        // The writes are synced as they go, a truncation is not: the
+        // messages settled would otherwise come back after a power cut.
+        if (!m_file.resize(0) || ::fdatasync(m_file.handle()) != 0)
+            D_STATIC_LOG(warning) << "WARNING: The MQTT outbox's journal" << m_path
+                                  << "cannot be emptied:" << m_file.errorString();
+    }
 }
 
 void DMqttOutboxJournal::holdBack(int count)

@@ -2,6 +2,7 @@
 
 #include <barcode_reader/barcodelib_global.h>
 
+#include <utilities/usb/d_usb_device.h>
 #include <utilities/usb/i_usb_listener.h>
 
 #include <QMap>
@@ -42,7 +43,9 @@ class DMessenger;
  * scanner's serial port is read by a BarcodeReader worker on the thread
  * "BarcodeReaderThread". The port is found through the USB device service
  * ("subscribe" with the worker's hints); its reply and its "usbConnect"
- * notification open the port, "usbDisconnect" closes it.
+ * notification open the port, and its "usbDisconnect" about the device
+ * whose port is open closes it. Notifications of any other sender, and
+ * the departure of any other device, change nothing.
  *
  * The service lives on the thread that makes it; a plug-in manager must be
  * running, since the endpoint connects to its relay at construction.
@@ -67,8 +70,9 @@ public:
 
     /*!
      * Hands the port of a connected scanner to the worker: the device path
-     * of "usbDev" under /dev, else its first one. False, and nothing
-     * changes, when "cmd_success" is false or the device has no path.
+     * of "usbDev" under /dev, else its first one, and keeps the device as
+     * the scanner's. False, and nothing changes, when "cmd_success" is
+     * false or the device has no path.
      */
     bool sendReaderConnect(const QVariantMap &data);
     //! The reply of the subscription: sendReaderConnect(\a reply).
@@ -108,4 +112,6 @@ private:
     QVariantMap m_loginRecord;
     QPointer<DInstructionRunner> m_instructionRunner;
     QUuid m_myUuid;
+    //! The device whose port was last handed to the worker; empty once it left.
+    DUsbDevice m_device;
 };

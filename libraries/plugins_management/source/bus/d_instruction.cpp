@@ -1,6 +1,7 @@
 #include <plugins_management/bus/d_instruction.h>
 
 #include <plugins_management/bus/d_shared_child.h>
+#include <plugins_management/commands/d_abstract_command.h>
 
 #include <utilities/kernel/d_id_builder.h>
 #include <utilities/logging/d_utilities_log.h>
@@ -54,18 +55,35 @@ bool DInstruction::setUp(QObject *parentCommand)
     }
 
     int errorCode = 0;
-    if (!connect(this, SIGNAL(sigInstructionFailed(qulonglong)), parentCommand,
-                 SLOT(sltInstructionFailed(qulonglong)), C_queuedUnique))
-        errorCode |= 0x1;
-    if (!connect(this, SIGNAL(sigInstructionFinished(qulonglong, bool)), parentCommand,
-                 SLOT(sltInstructionFinished(qulonglong, bool)), C_queuedUnique))
-        errorCode |= 0x2;
-    if (!connect(this, SIGNAL(sigInstructionSent(qulonglong, qulonglong)), parentCommand,
-                 SLOT(sltInstructionSent(qulonglong, qulonglong)), C_queuedUnique))
-        errorCode |= 0x4;
-    if (!connect(this, SIGNAL(sigReplyReceived(qulonglong, QVariantMap)), parentCommand,
-                 SLOT(sltReplyReceived(qulonglong, QVariantMap)), C_queuedUnique))
-        errorCode |= 0x8;
+    // A command is joined by its slots' addresses: looking four slots up by
+    // name, for every instruction of every order, costs more than sending it.
+    if (auto *command = qobject_cast<DAbstractCommand *>(parentCommand)) {
+        if (!connect(this, &DInstruction::sigInstructionFailed, command, &DAbstractCommand::sltInstructionFailed,
+                     C_queuedUnique))
+            errorCode |= 0x1;
+        if (!connect(this, &DInstruction::sigInstructionFinished, command,
+                     &DAbstractCommand::sltInstructionFinished, C_queuedUnique))
+            errorCode |= 0x2;
+        if (!connect(this, &DInstruction::sigInstructionSent, command, &DAbstractCommand::sltInstructionSent,
+                     C_queuedUnique))
+            errorCode |= 0x4;
+        if (!connect(this, &DInstruction::sigReplyReceived, command, &DAbstractCommand::sltReplyReceived,
+                     C_queuedUnique))
+            errorCode |= 0x8;
+    } else {
+        if (!connect(this, SIGNAL(sigInstructionFailed(qulonglong)), parentCommand,
+                     SLOT(sltInstructionFailed(qulonglong)), C_queuedUnique))
+            errorCode |= 0x1;
+        if (!connect(this, SIGNAL(sigInstructionFinished(qulonglong, bool)), parentCommand,
+                     SLOT(sltInstructionFinished(qulonglong, bool)), C_queuedUnique))
+            errorCode |= 0x2;
+        if (!connect(this, SIGNAL(sigInstructionSent(qulonglong, qulonglong)), parentCommand,
+                     SLOT(sltInstructionSent(qulonglong, qulonglong)), C_queuedUnique))
+            errorCode |= 0x4;
+        if (!connect(this, SIGNAL(sigReplyReceived(qulonglong, QVariantMap)), parentCommand,
+                     SLOT(sltReplyReceived(qulonglong, QVariantMap)), C_queuedUnique))
+            errorCode |= 0x8;
+    }
     if (errorCode != 0) {
         D_LOG(critical) << "ERROR: Failure to connect instruction object" << parentCommand << "to" << this
                         << ", errorCode =" << Qt::hex << errorCode;

@@ -904,7 +904,7 @@ void DAbstractPlugin::sltBypassReceiveAnOrderReply(qulonglong messageId, const Q
     if (!isBypassLower(src))
         return;
     const quint64 sent = m_messenger->sendAnOrderReply(m_bypassUpper, orderId, replyData);
-    m_bypassMessageIds.insert(sent, messageId);
+    m_bypassReplyIds.insert(sent, messageId);
 }
 
 void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, const QUuid &src, qulonglong orderId)
@@ -913,7 +913,7 @@ void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, co
         return;
     // Only the acknowledgement of a reply this instance passed on names the
     // upper: any other sender would take the lower's next replies for itself.
-    if (!m_bypassMessageIds.contains(messageId)) {
+    if (!m_bypassReplyIds.contains(messageId)) {
         D_LOG(warning) << "WARNING: Bypass reply acknowledgement" << messageId << "from" << src
                        << "dropped: no reply of" << objectName() << "has this id";
         return;
@@ -922,7 +922,7 @@ void DAbstractPlugin::sltBypassReceiveAReplyAcknowledge(qulonglong messageId, co
     const QUuid lower = bypassLower();
     if (lower.isNull())
         return;
-    m_messenger->sendAReplyAcknowledge(m_bypassMessageIds.take(messageId), lower, orderId);
+    m_messenger->sendAReplyAcknowledge(m_bypassReplyIds.take(messageId), lower, orderId);
 }
 
 // --------------------------------------------------------------- resources

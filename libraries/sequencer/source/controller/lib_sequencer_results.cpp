@@ -443,10 +443,10 @@ void Sequencer::finishTheSequence()
     m_runReportPending = sendCommandTo(resultsManagerUuid(), QStringLiteral("PDFGenerate"),
         QVariantMap { { QStringLiteral("printerName"), printerName }, { QStringLiteral("force_overwrite"), true } });
     if (!m_runReportPending)
-        announceRunOutputs();
+        announceRunOutputs(QString(), QString());
 }
 
-void Sequencer::announceRunOutputs()
+void Sequencer::announceRunOutputs(const QString &reportPath, const QString &csvPath)
 {
     if (!m_resultsFileInfo || !m_messenger)
         return;
@@ -458,12 +458,11 @@ void Sequencer::announceRunOutputs()
             database = QFileInfo(path).fileName();
     if (database.isEmpty())
         database = m_resultsFileInfo->getDatabaseFileName(false);
-    const auto existing
-        = [](const QString &path) { return QFileInfo(path).isFile() ? QFileInfo(path).fileName() : QString(); };
+    const auto fileName = [](const QString &path) { return path.isEmpty() ? QString() : QFileInfo(path).fileName(); };
     sendCommandTo(resultsManagerUuid(), QStringLiteral("RunOutputsReady"),
         QVariantMap { { QStringLiteral("databaseFilename"), database },
-            { QStringLiteral("reportFilename"), existing(m_resultsFileInfo->getProdReportFilePathToSave(false)) },
-            { QStringLiteral("csvFilename"), existing(m_resultsFileInfo->getProdResultsFilePathToSave(false)) } });
+            { QStringLiteral("reportFilename"), fileName(reportPath) },
+            { QStringLiteral("csvFilename"), fileName(csvPath) } });
 }
 
 void Sequencer::sltActionFinished(const QString &actionId, const QVariantMap &reportData)
@@ -589,8 +588,11 @@ void Sequencer::cmdRcvReportFinished(const QUuid &src, const QString &code, cons
     }
     // A report that failed still closes the run: its results are recorded.
     // The manager makes no report, and so no report signal, for a request it refuses at once.
+    // The files named are those this report made: the run's names may hold
+    // an earlier run's files, which are not this run's outputs.
     m_runReportPending = false;
-    announceRunOutputs();
+    const QVariantMap made = returnValues.toMap();
+    announceRunOutputs(made.value(QStringLiteral("reportFile")).toString(), made.value(QStringLiteral("csvFile")).toString());
     resetParams();
     emit askSync();
 }

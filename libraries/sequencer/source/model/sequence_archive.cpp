@@ -33,13 +33,6 @@ QString buildingPathOf(const QString &archivePath)
     return archive.dir().filePath(QLatin1Char('.') + archive.fileName() + QStringLiteral(".saving"));
 }
 
-//! Puts the complete archive at \a buildingPath in place of \a archivePath in one step.
-bool replaceArchive(const QString &buildingPath, const QString &archivePath)
-{
-    // QFile::rename() refuses an existing target; rename(2) replaces it atomically.
-    return std::rename(QFile::encodeName(buildingPath).constData(), QFile::encodeName(archivePath).constData()) == 0;
-}
-
 } // namespace
 
 bool Sequence::setProject(const QString &sequencesDirectory, const SequenceFileInfos &infos, Graph &graph,
@@ -188,7 +181,7 @@ bool Sequence::saveFile(const Graph &graph, const QMap<std::string, NodeInfo *> 
     const QString buildingPath = buildingPathOf(archivePath);
     QFile::remove(buildingPath);
     const bool packed = packArchive(buildingPath, templatesPath);
-    if (!packed || !replaceArchive(buildingPath, archivePath)) {
+    if (!packed || !renameOver(buildingPath, archivePath)) {
         if (packed)
             D_LOG(critical) << "ERROR: Saving sequence failure : the package cannot replace" << archivePath;
         QFile::remove(buildingPath);

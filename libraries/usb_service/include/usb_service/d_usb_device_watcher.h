@@ -4,12 +4,14 @@
 
 #include <utilities/usb/d_usb_device.h>
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
-class QFileSystemWatcher;
+class QSocketNotifier;
 class QTimer;
 
 /*!
@@ -28,6 +30,13 @@ class QTimer;
  * Every folder is watched (or, while it does not exist, its nearest parent
  * that does), and a change is read a short settling time later, so the
  * several steps in which udev adds or removes a device come as one change.
+ *
+ * A device unplugged and plugged in again within that time reads as it did
+ * before, but it is another device for whoever held it open: what was open
+ * went with the old one. The watcher therefore notes every link removed
+ * from a watched folder as it goes, and a link removed since the last
+ * reading is told as the device leaving, then, if it is back, arriving,
+ * however quickly it came back.
  *
  * The tree's root is "/" on a station; tests point it at a folder of
  * their own and add and remove links there while the station runs.
@@ -77,10 +86,18 @@ private:
     DUsbDevice readDevice(const QString &linkPath, const QString &subsystem) const;
     //! Watches each by-id folder, or its nearest existing parent.
     void watchFolders();
+    //! Takes the folders' queued changes: notes the links removed, and starts the settling time.
+    void takeChanges();
 
     QString m_rootPath;
     QMap<QString, DUsbDevice> m_devices;
-    QFileSystemWatcher *m_folders = nullptr;
+    //! The kernel's change notices of the watched folders (inotify); -1 when none could be had.
+    int m_notices = -1;
+    QSocketNotifier *m_noticesReady = nullptr;
+    //! The watched folders, by their watch descriptors.
+    QHash<int, QString> m_folders;
+    //! The links removed from a watched folder since the last reading.
+    QSet<QString> m_removedLinks;
     QTimer *m_settling = nullptr;
     bool m_started = false;
 };

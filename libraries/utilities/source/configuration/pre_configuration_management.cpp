@@ -1,4 +1,5 @@
 #include <utilities/configuration/pre_configuration_management.h>
+#include <utilities/io/d_utilities_files.h>
 
 #include <utilities/io/d_configuration_file.h>
 #include <utilities/logging/d_utilities_log.h>
@@ -286,7 +287,8 @@ void PreConfiguration::createDataFolders()
         const QString path = getData(key).toString();
         if (path.isEmpty() || QFileInfo(path).isDir())
             continue;
-        if (!QDir().mkpath(path))
+        // Made to last: the results a run writes into them go with them otherwise.
+        if (!makePathDurably(path))
             D_STATIC_LOG(critical) << "PreConfiguration: failed to create" << key << "directory:" << path;
     }
 }
@@ -334,7 +336,7 @@ QString PreConfiguration::getDataStorageRootPath(const QString &subPath, bool cr
     const QString path = joined(root, subPath);
     // The whole path is made: on a first start neither {root} nor the
     // internal storage exist yet.
-    if (create && !QFileInfo(path).isDir() && !QDir().mkpath(path))
+    if (create && !QFileInfo(path).isDir() && !makePathDurably(path))
         D_STATIC_LOG(critical) << "ERROR: failure to make folder:" << subPath;
     return path;
 }

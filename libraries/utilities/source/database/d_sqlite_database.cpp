@@ -196,13 +196,28 @@ bool DSqliteDatabase::open(QSqlDatabase &database)
         emit databaseErrorOccurred(m_connectionName, QStringLiteral("Database connection is invalid."));
         return false;
     }
-    if (database.isOpen() || database.open()) {
+    if (database.isOpen()) {
+        emit databaseOpened(m_connectionName);
+        return true;
+    }
+    if (database.open()) {
+        keepCommitsSettings(database);
         emit databaseOpened(m_connectionName);
         return true;
     }
     emit databaseErrorOccurred(
         m_connectionName, QStringLiteral("Failed to open database: ") + database.lastError().text());
     return false;
+}
+
+bool DSqliteDatabase::keepCommitsSettings(const QSqlDatabase &connection)
+{
+    QSqlQuery journal(connection);
+    const bool deleted = journal.exec(QStringLiteral("PRAGMA journal_mode = DELETE;")) && journal.next()
+        && journal.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    QSqlQuery synchronous(connection);
+    const bool synced = synchronous.exec(QStringLiteral("PRAGMA synchronous = EXTRA;"));
+    return deleted && synced;
 }
 
 void DSqliteDatabase::close(QSqlDatabase &database)

@@ -18,9 +18,12 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,7 +140,88 @@ bool commitSaveFile(QSaveFile &file)
         file.commit(); // drops the new file; the target stays as it was
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    // The content is on the disk, its new name only once the folder is.
+    syncFolderOf(file.fileName());
+    return true;
+}
+
+namespace {
+
+// Opens \a path with \a flags and syncs it to the disk.
+bool syncPath(const QString &path, int flags, const char *what)
+{
+    if (path.isEmpty())
+        return false;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (descriptor < 0) {
+        D_STATIC_LOG(critical) << "ERROR: The" << what << path << "cannot be opened to sync it:" << std::strerror(errno);
+        return false;
+    }
+    int synced = 0;
+    do
+        synced = ::fsync(descriptor);
+    while (synced != 0 && errno == EINTR);
+    const int error = errno;
+    ::close(descriptor);
+    // A file system that keeps nothing to sync (some network shares) says so: nothing is lost then.
+    if (synced != 0 && error != EINVAL && error != EROFS) {
+        D_STATIC_LOG(critical) << "ERROR: The" << what << path << "cannot be synced:" << std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool syncFolder(const QString &folderPath)
+{
+    return syncPath(folderPath, O_RDONLY | O_DIRECTORY, "folder");
+}
+
+bool syncFile(const QString &filePath)
+{
+    return syncPath(filePath, O_RDONLY, "file");
+}
+
+bool makePathDurably(const QString &folderPath)
+{
+    if (folderPath.isEmpty())
+        return false;
+    // The missing folders, from the deepest up to the first that exists.
+    QStringList missing;
+    for (QString path = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath()); !QFileInfo(path).isDir();) {
+        missing.prepend(path);
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    if (missing.isEmpty())
+        return true;
+    if (!QDir().mkpath(folderPath))
+        return false;
+    for (const QString &made : qAsConst(missing))
+        syncFolderOf(made);
+    return true;
+}
+
+bool syncFolderOf(const QString &filePath)
+{
+    return syncFolder(QFileInfo(filePath).absolutePath());
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    const QString target = QFileInfo(to).absolutePath();
+    const QString source = QFileInfo(from).absolutePath();
+    syncFolder(target);
+    if (source != target)
+        syncFolder(source);
+    return true;
 }
 
 bool isFileInDirectoryTree(const QDir &folder, const QFileInfo &file)

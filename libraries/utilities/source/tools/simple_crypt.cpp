@@ -19,6 +19,8 @@ enum Flag : char {
 
 constexpr int c_checksumSize = 2;
 constexpr int c_hashSize = 20;
+//! The most deflate makes of one byte: a compressed block claiming more for its size is no block it wrote.
+constexpr quint64 c_deflateMostRatio = 1032;
 
 QByteArray bigEndian16(quint16 value)
 {
@@ -158,8 +160,17 @@ QByteArray SimpleCrypt::decryptToByteArray(const QByteArray &cypher) const
         return {};
     }
 
-    if (flags & FlagCompressed)
+    if (flags & FlagCompressed) {
+        // qUncompress() allocates the size the block's first four bytes
+        // claim before it inflates anything: a value that passed its short
+        // checksum by chance could otherwise ask for gigabytes.
+        if (body.size() >= 4
+            && qFromBigEndian<quint32>(body.constData()) > quint64(body.size() - 4) * c_deflateMostRatio) {
+            emit errorOccurred(ErrorIntegrityFailed);
+            return {};
+        }
         body = qUncompress(body);
+    }
     emit errorOccurred(ErrorNoError);
     return body;
 }

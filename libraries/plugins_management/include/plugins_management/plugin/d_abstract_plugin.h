@@ -264,5 +264,11 @@ private:
     QStringList m_functionNames;
     QPointer<DPluginConfig> m_pluginConfig;
     QUuid m_bypassUpper;
+    // An acknowledgement names the message it acknowledges by its id: the
+    // instructions passed down and the replies passed up are kept apart, so
+    // that an acknowledgement of the one kind never stands for the other.
+    //! The instructions passed down, by their id: the id the upper sent them with.
     QMap<quint64, quint64> m_bypassMessageIds;
+    //! The replies passed up, by their id: the id the lower sent them with.
+    QMap<quint64, quint64> m_bypassReplyIds;
 };

@@ -474,11 +474,13 @@ private:
     void markResultsFile(bool doneOk);
     /*!
      * "RunOutputsReady", once the run's report was made or failed: the
-     * results database as it is named on disk now, and the PDF report and
-     * the CSV file when they exist, else empty names. The plant learns of
-     * the run's files from it, never of a file that was not made.
+     * results database as it is named on disk now, and the PDF report
+     * \a reportPath and the CSV file \a csvPath that the run's report made,
+     * empty names for those it did not make. The plant learns of the run's
+     * files from it, never of a file that was not made, nor of an earlier
+     * run's file that stands under the same name.
      */
-    void announceRunOutputs();
+    void announceRunOutputs(const QString &reportPath, const QString &csvPath);
     //! Whether a running sequence exists and reports no failure.
     bool runReportsNoFailure();
 

@@ -45,6 +45,9 @@ class QThread;
  * always carry the connection name given to the constructor, and are
  * emitted on the calling thread while the mutex is held. The object must
  * not be destroyed while another thread is still using it.
+ *
+ * Every connection runs under keepCommitsSettings(): a statement that
+ * returned is on the disk, and a power cut after it loses nothing of it.
  */
 class UTILSLIB_EXPORT DSqliteDatabase : public QObject
 {
@@ -94,6 +97,18 @@ public:
      * order. On failure \a results is left as it was.
      */
     bool executeQuery(QList<QVariantMap> &results, const QString &query, const QList<QVariant> &values);
+
+    /*!
+     * Sets \a connection, open, to keep every committed transaction across a
+     * power cut: a rollback journal deleted at each commit ("journal_mode
+     * DELETE", which also ends a write-ahead log a file was left in, whose
+     * "-wal" file would keep the old name of a file renamed), and
+     * "synchronous EXTRA": the journal and the database synced at each
+     * commit, as FULL does, and the folder once the journal is deleted, so
+     * that the journal of a committed transaction cannot come back after the
+     * cut and roll it back. Returns whether both settings took.
+     */
+    static bool keepCommitsSettings(const QSqlDatabase &connection);
 
     /*!
      * Deletes the database file and prepares a fresh connection to the same

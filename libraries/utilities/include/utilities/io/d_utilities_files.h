@@ -54,7 +54,9 @@ UTILSLIB_EXPORT QString entryPath(const QString &folderPath, const QString &name
 
 /*!
  * Finishes \a file: flushes what it still buffers, then commits it, so that
- * the target is replaced by the whole new content or not at all.
+ * the target is replaced by the whole new content or not at all, and syncs
+ * the target's folder (syncFolderOf()), so that a power cut after it keeps
+ * the new file under its name.
  *
  * QSaveFile::commit() alone misses a failure to write the buffer it flushes
  * itself (a full disk, say) and would then put a truncated file in place of
@@ -62,6 +64,44 @@ UTILSLIB_EXPORT QString entryPath(const QString &folderPath, const QString &name
  * target as it was. Returns whether the target now holds the new content.
  */
 UTILSLIB_EXPORT bool commitSaveFile(QSaveFile &file);
+
+/*!
+ * Writes the entries of the folder \a folderPath to the disk: a file made,
+ * renamed or removed in it before the call keeps that name, or stays gone,
+ * across a power cut. A file's own sync (QSaveFile's, SQLite's) keeps its
+ * content, never its name: a rename that makes a file whole is followed by
+ * this call. Returns false (logged) when the folder cannot be opened or
+ * synced.
+ */
+UTILSLIB_EXPORT bool syncFolder(const QString &folderPath);
+//! syncFolder() of the folder that holds \a filePath.
+UTILSLIB_EXPORT bool syncFolderOf(const QString &filePath);
+
+/*!
+ * Makes the folder \a folderPath and its missing parents, as
+ * QDir::mkpath() does, and syncs the folder above each one it made: a
+ * folder made is found after a power cut only once its parent is on the
+ * disk, and the files later written and synced in it are lost with it
+ * otherwise. True when the folder exists at the end.
+ */
+UTILSLIB_EXPORT bool makePathDurably(const QString &folderPath);
+
+/*!
+ * Writes the content of the file \a filePath to the disk, for a file that
+ * another program wrote (a tool's output) before it takes its place.
+ * Returns false (logged) when it cannot be opened or synced.
+ */
+UTILSLIB_EXPORT bool syncFile(const QString &filePath);
+
+/*!
+ * Puts the file \a from in the place of \a to in one step (rename(2): a
+ * file at \a to is never missing on the way, and QFile::rename() would
+ * refuse it), then syncs the folders of both, so that a power cut keeps
+ * the file under its new name. The file's content is the caller's to have
+ * synced before. False when the rename fails, with errno as rename(2) left
+ * it (EXDEV: another file system).
+ */
+UTILSLIB_EXPORT bool renameOver(const QString &from, const QString &to);
 
 /*!
  * The filter of copyFiles(): receives the path of a source file and returns
