@@ -292,8 +292,13 @@ void TestPrintSystem::silentDeviceKeepsTheJobProcessing()
     QCOMPARE(state.stage, DPrintJobState::Processing);
     QVERIFY(waitUntil([&] { return !m_printSystem.jobState(job.printer, job.jobId).reason.isEmpty(); }));
     QVERIFY(m_printSystem.cancel(job.printer, job.jobId).isNone());
-    QVERIFY(waitUntil([&] { return m_printSystem.jobState(job.printer, job.jobId).isFinal(); }));
-    const DPrintJobState canceled = m_printSystem.jobState(job.printer, job.jobId);
+    // The final state is the one the wait saw: a further look may find a loaded
+    // print server slower than the look's bound and say only that.
+    DPrintJobState canceled;
+    QVERIFY(waitUntil([&] {
+        canceled = m_printSystem.jobState(job.printer, job.jobId);
+        return canceled.isFinal();
+    }));
     QCOMPARE(canceled.stage, DPrintJobState::NotPrinted);
     QCOMPARE(canceled.problem.kind, DPrintProblem::JobCanceled);
     // Canceling again changes nothing and is no failure.
