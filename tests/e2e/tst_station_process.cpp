@@ -5,6 +5,7 @@
 // the status registers (libmodbus), the HTTP routes (curl), the production
 // events (mosquitto broker and mosquitto_sub) and the security events (a
 // syslog receiver on UDP).
+#include "event_loop_watch.h"
 #include "modbus_clients.h"
 #include "plant_events.h"
 #include <test_support/mqtt/mosquitto_broker.h>
@@ -1425,6 +1426,16 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
         qPrintable(window.lastError() + QLatin1Char('\n') + station.program.output().text()));
     const auto why = [&]() -> QString { return window.lastError() + QLatin1Char('\n') + station.program.output().text(); };
 
+    // From the moment the share's server goes until the stop, the window
+    // answers within a tenth of a second, whatever it looks at.
+    StationTest::EventLoopWatch held;
+    QVERIFY2(held.start(station.program.socketPath()), qPrintable(held.error()));
+    const qint64 heldBoundMs = 100 * StationTest::slowdown();
+    const auto heldTooLong = [&]() -> QString {
+        return QStringLiteral("the window was held %1 ms (at most %2 ms)\n").arg(held.longestMs()).arg(heldBoundMs)
+            + why();
+    };
+
     // The share's server goes: the reports folder now leads into it.
     const QString reports = station.program.reportsFolder();
     QVERIFY(QDir(reports).removeRecursively());
@@ -1466,6 +1477,12 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
         qPrintable(why()));
     QVERIFY2(window.click(QStringLiteral("configurationTab_home")), qPrintable(why()));
     QVERIFY2(window.waitForItem(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(why()));
+
+    held.stop();
+    QVERIFY2(held.error().isEmpty(), qPrintable(held.error()));
+    QVERIFY(held.answers() > 0);
+    qInfo() << "the window was held at most" << held.longestMs() << "ms over" << held.answers() << "answers";
+    QVERIFY2(held.longestMs() <= heldBoundMs, qPrintable(heldTooLong()));
 
     QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
     QVERIFY2(station.program.output().waitForEnd(10000 * StationTest::slowdown()), qPrintable(station.program.output().text()));

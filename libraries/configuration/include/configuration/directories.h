@@ -10,7 +10,9 @@
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -440,6 +442,17 @@ private slots:
 
 private:
     void reportShareAvailability();
+    /*!
+     * Makes the role folder \a path unless it is one, and reports a folder
+     * that cannot be made (\a missingError) or does not answer
+     * (\a silentError) with \a parameter. A folder this station already
+     * had is made without a wait on the window's thread: the window goes on
+     * at once and the answer is reported when it comes. Elsewhere, and the
+     * first time, the caller waits for it (the probe's bound at most), as
+     * it is about to write there.
+     */
+    void ensureRoleDirectory(const QString &path, EnDirectoriesError missingError, EnDirectoriesError silentError,
+        const QString &parameter);
     static int invalidIndex() { return C_InvalidIndex; }
     Folder *selectedFolderObject() const { return m_selectedFolder.data(); }
     DSyncManager *syncManagerObject() const;
@@ -467,6 +480,9 @@ private:
     QSharedPointer<Folder> m_selectedFolder;
     int m_selectedFolderIndex = -1;
     QMap<QString, QString> m_folderRoles;
+    //! The role folders found or made once; asked from several threads.
+    QSet<QString> m_madeRoleFolders;
+    mutable QMutex m_madeRoleFoldersLock;
     QMap<QString, bool> m_networkStorages;
     QMap<QString, bool> m_removableStorages;
     QString m_usbKeyPath;

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QObject;
+
 /*!
  * Looks at folders that may lie on a network share, without ever holding
  * the caller for long.
@@ -46,6 +48,14 @@ public:
     static Answer lookAtFile(const QString &path);
     //! Makes \a path and its missing parents unless it is a folder already, as lookAt().
     static Answer makeFolder(const QString &path);
+    /*!
+     * makeFolder() without waiting at all: the caller goes on at once, and
+     * \a done is called on \a context's thread with the answer makeFolder()
+     * gives (NotAnswering after waitMs() for a share that is silent). The
+     * window's thread makes its folders so. Nothing is called once
+     * \a context is gone.
+     */
+    static void makeFolderLater(const QString &path, QObject *context, std::function<void(Answer)> done);
     /*!
      * Whether \a path is a folder, as lookAt(), and its sub-folders in
      * \a folders: links left out, sorted by name. \a folders is empty unless
