@@ -1,5 +1,6 @@
 #include <utilities/storage/d_folder_probe.h>
 
+#include <utilities/kernel/d_thread_reply.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
@@ -219,64 +220,16 @@ DFolderProbe::Answer DFolderProbe::makeFolder(const QString &path)
     return lookFor(Kind::Make, path);
 }
 
-namespace {
-
-/*
- * Carries an answer from a look's waiting thread to its caller's thread.
- * The thread touches the receiver only under the lock while it lives, and
- * what it posts to it is dropped by Qt once the receiver is gone.
- */
-struct AnswerChannel
-{
-    std::mutex mutex;
-    QObject *receiver = nullptr;
-};
-
-class AnswerReceiver : public QObject
-{
-public:
-    AnswerReceiver(std::shared_ptr<AnswerChannel> channel, std::function<void(DFolderProbe::Answer)> done,
-        QObject *parent)
-        : QObject(parent)
-        , m_channel(std::move(channel))
-        , m_done(std::move(done))
-    {
-        m_channel->receiver = this;
-    }
-
-    ~AnswerReceiver() override
-    {
-        const std::lock_guard<std::mutex> lock(m_channel->mutex);
-        m_channel->receiver = nullptr;
-    }
-
-    void deliver(DFolderProbe::Answer answer)
-    {
-        const auto done = std::move(m_done);
-        deleteLater();
-        if (done)
-            done(answer);
-    }
-
-private:
-    std::shared_ptr<AnswerChannel> m_channel;
-    std::function<void(DFolderProbe::Answer)> m_done;
-};
-
-} // namespace
-
 void DFolderProbe::makeFolderLater(const QString &path, QObject *context, std::function<void(Answer)> done)
 {
     if (!context)
         return;
-    auto channel = std::make_shared<AnswerChannel>();
-    new AnswerReceiver(channel, std::move(done), context);
-    const auto answer = [channel](Answer found) {
-        const std::lock_guard<std::mutex> lock(channel->mutex);
-        if (auto *receiver = static_cast<AnswerReceiver *>(channel->receiver)) {
-            QMetaObject::invokeMethod(
-                receiver, [receiver, found] { receiver->deliver(found); }, Qt::QueuedConnection);
-        }
+    const DThreadReply reply(context);
+    const auto answer = [reply, done = std::move(done)](Answer found) {
+        reply.send([done, found] {
+            if (done)
+                done(found);
+        });
     };
     try {
         std::thread([answer, path] { answer(makeFolder(path)); }).detach();
