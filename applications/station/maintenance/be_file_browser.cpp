@@ -3,6 +3,7 @@
 #include <sync/d_sync_manager.h>
 #include <configuration/i_sync_manager.h>
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/storage/d_folder_probe.h>
 #include <utilities/models/q_object_list_model.h>
 
 #include <QDir>
@@ -27,7 +28,39 @@ QString directoryOf(const QFileInfo &entry)
     return QDir::cleanPath(entry.isDir() ? entry.absoluteFilePath() : entry.absolutePath());
 }
 
+//! Whether \a path, links resolved, is the folder \a canonicalRoot or lies below it.
+bool isBelow(const QString &canonicalRoot, const QString &path)
+{
+    // Judged on resolved paths: neither ".." nor a link may lead out.
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || target.isEmpty())
+        return false;
+    return target == canonicalRoot
+        || target.startsWith(canonicalRoot == QLatin1String("/") ? canonicalRoot : canonicalRoot + QLatin1Char('/'));
+}
+
+// The file types, dates and links a screen reads, asked here rather than where it reads them.
+void askAhead(const QFileInfo &entry)
+{
+    entry.isDir();
+    entry.isFile();
+    entry.isSymLink();
+    entry.lastModified();
+}
+
 } // namespace
+
+//! What the worker found of a folder: all the screen needs, so that it asks the folder nothing.
+struct BeFileBrowser::Sight
+{
+    QString root; //!< the alias root
+    int chosen = -1; //!< the candidate taken; -1 for the root
+    bool found = false; //!< whether a folder below the root was found
+    QFileInfo folder; //!< it, named below the root
+    QString relative; //!< its path relative to the root
+    QFileInfoList entries;
+    QSet<QString> leadingOut;
+};
 
 BeFileBrowser::BeFileBrowser(QObject *parent)
     : QObject(parent)
@@ -98,27 +131,31 @@ QString BeFileBrowser::usageKey() const
     return m_targetUsage.isEmpty() ? c_defaultUsage : m_targetUsage;
 }
 
-QString BeFileBrowser::aliasRootPath() const
+bool BeFileBrowser::currentFolderHangs() const
 {
-    if (!m_currentAlias)
-        return QString();
-    return directoryOf(QFileInfo(m_currentAlias->mountedPath()));
+    return m_folderState == CeFolderNotAnswering
+        || (m_currentFolder && DFolderProbe::isWaitedFor(m_currentFolder->fFPth()))
+        || DFolderProbe::isWaitedFor(m_aliasRoot);
 }
 
-bool BeFileBrowser::isBelowAliasRoot(const QString &path) const
+bool BeFileBrowser::leadsOut(const QString &path) const
 {
-    // Judged on resolved paths: neither ".." nor a link may lead out.
-    const QString root = QFileInfo(aliasRootPath()).canonicalFilePath();
-    const QString target = QFileInfo(path).canonicalFilePath();
-    if (root.isEmpty() || target.isEmpty())
-        return false;
-    return target == root || target.startsWith(root == QLatin1String("/") ? root : root + QLatin1Char('/'));
+    if (m_leadingOut.contains(path))
+        return true;
+    // Nothing is asked of a share that hangs, and nothing of it is taken on trust.
+    if (currentFolderHangs())
+        return true;
+    // Listed below the root, then maybe replaced by a link that leads out of it. An entry
+    // gone since the listing stays selectable: the operations on it report that it is gone.
+    return QFileInfo::exists(path) && !isBelow(QFileInfo(m_aliasRoot).canonicalFilePath(), path);
 }
 
-bool BeFileBrowser::leadsOutOfAliasRoot(const QString &path) const
+void BeFileBrowser::setFolderState(FolderState state)
 {
-    // An entry gone since the listing stays selectable: the operations on it report that it is gone.
-    return QFileInfo::exists(path) && !isBelowAliasRoot(path);
+    if (m_folderState == state)
+        return;
+    m_folderState = state;
+    emit folderStateChanged();
 }
 
 // Opening and closing
@@ -154,33 +191,23 @@ void BeFileBrowser::openingFileSystemBrowser(const QString &folderRole, const QS
     }
     emit aliasesListChanged();
 
-    if (startIndex != m_currentAliasIndex)
-        makeAliasCurrent(startIndex);
-    if (!m_currentAlias)
-        return;
-
-    const QString root = aliasRootPath();
-    QString startDirectory;
-    if (m_currentAlias->aliasName() == recordedAlias && !recordedPath.isEmpty()) {
-        const QFileInfo recorded(root + QLatin1Char('/') + recordedPath);
-        if (recorded.isDir() && isBelowAliasRoot(recorded.absoluteFilePath()))
-            startDirectory = recorded.absoluteFilePath();
-    }
-    if (startDirectory.isEmpty()) {
-        clearRecordedDirectory();
-        const QFileInfo current(currentFilePath);
-        // A start folder outside the alias root would let the user work outside the storage folders.
-        if (!currentFilePath.isEmpty() && current.isDir() && !m_externalFileOnlyMode
-            && isBelowAliasRoot(current.absoluteFilePath()))
-            startDirectory = current.absoluteFilePath();
-        else
-            startDirectory = root;
-    }
     m_nameFilters = filenameFilters;
-    if (!setCurrentFolder(QFileInfo(startDirectory)))
-        clearCurrentFolder();
-    updateFolderContentModel();
-    selectFileByName(currentFilename);
+    makeAliasCurrent(startIndex);
+    if (!m_currentAlias) {
+        updateFolderContentModel();
+        return;
+    }
+
+    // The remembered folder first, then the caller's, then the root. A start
+    // folder outside the alias root would let the user work outside the storage folders.
+    QStringList candidates;
+    const bool recordedHere = m_currentAlias->aliasName() == recordedAlias && !recordedPath.isEmpty();
+    candidates.append(recordedHere ? m_currentAlias->mountedPath() + QLatin1Char('/') + recordedPath : QString());
+    candidates.append(!m_externalFileOnlyMode ? currentFilePath : QString());
+    showFolder(candidates, true, true, currentFilename, [this](int chosen) {
+        if (chosen != 0)
+            clearRecordedDirectory();
+    });
 }
 
 void BeFileBrowser::openingFileSystemBrowser(
@@ -197,6 +224,11 @@ void BeFileBrowser::openingFileSystemBrowser(const QString &folderRole, const QS
 void BeFileBrowser::closeFileSystemBrowser()
 {
     saveLastDirectories();
+    // A look still out answers nobody.
+    ++m_sightRequest;
+    setFolderState(CeFolderShown);
+    m_aliasRoot.clear();
+    m_leadingOut.clear();
     m_currentFolder.clear();
     m_currentFolderRelativePath = QStringLiteral(".");
     emit currentFileSystemItemChanged();
@@ -220,7 +252,9 @@ void BeFileBrowser::selectAlias(int index, bool updateFolderContent)
     if (index == m_currentAliasIndex)
         return;
     makeAliasCurrent(index);
-    if (updateFolderContent)
+    if (m_currentAlias)
+        showFolder({}, true, updateFolderContent, QString());
+    else if (updateFolderContent)
         updateFolderContentModel();
 }
 
@@ -239,27 +273,113 @@ void BeFileBrowser::makeAliasCurrent(int index)
         }
     }
     emit selectedAliasChanged(id);
-    if (!m_currentAlias || !setCurrentFolder(QFileInfo(aliasRootPath())))
-        clearCurrentFolder();
+    clearCurrentFolder();
 }
 
-bool BeFileBrowser::setCurrentFolder(const QFileInfo &entry)
+void BeFileBrowser::showFolder(const QStringList &candidates, bool orRoot, bool list, const QString &selectName,
+    std::function<void(int chosen)> chosen)
 {
-    const QString directory = directoryOf(entry);
-    if (!isBelowAliasRoot(directory)) {
-        D_LOG(warning) << "[BeFileBrowser] refused a folder outside the alias root:" << directory;
-        return false;
+    if (!m_currentAlias)
+        return;
+    const quint64 request = ++m_sightRequest;
+    const QString mounted = m_currentAlias->mountedPath();
+    const QStringList filters = m_nameFilters;
+    auto sight = std::make_shared<Sight>();
+    setFolderState(CeFolderLooking);
+    // Everything below runs on the worker and touches only the sight.
+    const auto look = [sight, mounted, candidates, orRoot, list, filters](const QString &) {
+        sight->root = directoryOf(QFileInfo(mounted));
+        const QString canonicalRoot = QFileInfo(sight->root).canonicalFilePath();
+        QString directory;
+        for (int i = 0; i < candidates.size() && directory.isEmpty(); ++i) {
+            const QFileInfo candidate(candidates.at(i));
+            if (!candidates.at(i).isEmpty() && candidate.isDir() && isBelow(canonicalRoot, candidate.absoluteFilePath())) {
+                directory = directoryOf(candidate);
+                sight->chosen = i;
+            }
+        }
+        if (directory.isEmpty() && orRoot && isBelow(canonicalRoot, sight->root))
+            directory = sight->root;
+        if (directory.isEmpty()) {
+            if (!candidates.isEmpty() && !orRoot)
+                D_STATIC_LOG(warning) << "[BeFileBrowser] refused a folder outside the alias root:" << candidates;
+            return DFolderProbe::Present;
+        }
+        // A folder reached through a link is named by its place below the root,
+        // so that its relative path and its parent never step out of the root.
+        const QString relative = QDir(canonicalRoot).relativeFilePath(QFileInfo(directory).canonicalFilePath());
+        const QString below
+            = relative == QLatin1String(".") ? sight->root : QDir::cleanPath(sight->root + QLatin1Char('/') + relative);
+        sight->found = true;
+        sight->folder = QFileInfo(below);
+        askAhead(sight->folder);
+        sight->relative = getRelPathToRef(below, sight->root);
+        if (!list)
+            return DFolderProbe::Present;
+        QDir folder(below);
+        QDir::Filters kinds = QDir::NoDotAndDotDot | QDir::NoSymLinks;
+        if (filters.isEmpty()) {
+            kinds |= QDir::Dirs;
+        } else {
+            // AllDirs keeps every folder whatever its name; the filters pick the files.
+            kinds |= QDir::AllDirs | QDir::Files;
+            folder.setNameFilters(filters);
+        }
+        sight->entries = folder.entryInfoList(kinds, QDir::DirsFirst | QDir::Name);
+        for (const QFileInfo &entry : qAsConst(sight->entries)) {
+            askAhead(entry);
+            if (!isBelow(canonicalRoot, entry.absoluteFilePath()))
+                sight->leadingOut.insert(entry.absoluteFilePath());
+        }
+        return DFolderProbe::Present;
+    };
+    DFolderProbe::runLater(mounted, this, look,
+        [this, request, sight, list, orRoot, selectName, chosen](DFolderProbe::Answer answer) {
+            if (request != m_sightRequest)
+                return;
+            if (answer == DFolderProbe::NotAnswering) {
+                D_LOG(warning) << "[BeFileBrowser] the folder" << m_currentAlias->mountedPath() << "does not answer";
+                m_folderContent->clear();
+                emit folderContentModelChanged();
+                clearSelection();
+                emit selectedFileSystemItemChanged();
+                setFolderState(CeFolderNotAnswering);
+                return;
+            }
+            takeSight(*sight, list, orRoot, selectName);
+            if (chosen)
+                chosen(sight->chosen);
+            setFolderState(CeFolderShown);
+        });
+}
+
+void BeFileBrowser::takeSight(const Sight &sight, bool list, bool orRoot, const QString &selectName)
+{
+    m_aliasRoot = sight.root;
+    if (sight.found) {
+        m_currentFolder = FileInfo::create(sight.folder, m_aliasRoot, m_currentAlias->aliasName());
+        m_currentFolderRelativePath = sight.relative;
+        emit currentFileSystemItemChanged();
+    } else if (orRoot) {
+        clearCurrentFolder();
+    } else {
+        // Refused: the folder shown stays.
+        return;
     }
-    // A folder reached through a link is named by its place below the root,
-    // so that its relative path and its parent never step out of the root.
-    const QString root = aliasRootPath();
-    const QString relative = QDir(QFileInfo(root).canonicalFilePath())
-                                 .relativeFilePath(QFileInfo(directory).canonicalFilePath());
-    const QString below = relative == QLatin1String(".") ? root : QDir::cleanPath(root + QLatin1Char('/') + relative);
-    m_currentFolder = FileInfo::create(QFileInfo(below), root, m_currentAlias->aliasName());
-    m_currentFolderRelativePath = getRelPathToRef(below, root);
-    emit currentFileSystemItemChanged();
-    return true;
+    if (!list)
+        return;
+    m_folderContent->clear();
+    m_leadingOut = sight.leadingOut;
+    const QString aliasName = m_currentAlias->aliasName();
+    for (const QFileInfo &entry : sight.entries)
+        m_folderContent->append(FileInfo::create(entry, m_aliasRoot, aliasName));
+    emit folderContentModelChanged();
+    if (!selectName.isEmpty()) {
+        selectFileByName(selectName);
+    } else if (m_selectedItem) {
+        clearSelection();
+        emit selectedFileSystemItemChanged();
+    }
 }
 
 void BeFileBrowser::clearCurrentFolder()
@@ -271,38 +391,21 @@ void BeFileBrowser::clearCurrentFolder()
 
 void BeFileBrowser::updateFolderContentModel()
 {
-    m_folderContent->clear();
-    emit folderContentModelChanged();
-    if (!m_currentAlias || !m_currentFolder)
+    if (m_currentAlias && m_currentFolder) {
+        showFolder({ m_currentFolder->fFPth() }, false, true, QString());
         return;
-
-    QDir directory(m_currentFolder->fFPth());
-    QDir::Filters filters = QDir::NoDotAndDotDot | QDir::NoSymLinks;
-    if (m_nameFilters.isEmpty()) {
-        filters |= QDir::Dirs;
-    } else {
-        // AllDirs keeps every folder whatever its name; the filters pick the files.
-        filters |= QDir::AllDirs | QDir::Files;
-        directory.setNameFilters(m_nameFilters);
     }
-    const QFileInfoList entries = directory.entryInfoList(filters, QDir::DirsFirst | QDir::Name);
-    const QString root = aliasRootPath();
-    const QString aliasName = m_currentAlias->aliasName();
-    for (const QFileInfo &entry : entries)
-        m_folderContent->append(FileInfo::create(entry, root, aliasName));
+    m_folderContent->clear();
+    m_leadingOut.clear();
     emit folderContentModelChanged();
 }
 
 void BeFileBrowser::goToFileSystemItemParent()
 {
-    if (!m_currentAlias || !m_currentFolder)
+    // The relative path is that of the folder, links resolved, below the root.
+    if (!m_currentAlias || !m_currentFolder || !currentFolderHasParent())
         return;
-    // The root is found by resolving both paths, not by comparing their texts.
-    const QString current = m_currentFolder->fFPth();
-    if (QFileInfo(current).canonicalFilePath() == QFileInfo(aliasRootPath()).canonicalFilePath())
-        return;
-    if (setCurrentFolder(QFileInfo(QFileInfo(current).absolutePath())))
-        updateFolderContentModel();
+    showFolder({ QFileInfo(m_currentFolder->fFPth()).absolutePath() }, false, true, QString());
 }
 
 // Selection
@@ -323,7 +426,7 @@ void BeFileBrowser::selectFileSystemItem(int index)
 {
     clearSelection();
     if (const QSharedPointer<FileInfo> entry = entryAt(index)) {
-        if (!leadsOutOfAliasRoot(entry->fFPth())) {
+        if (!leadsOut(entry->fFPth())) {
             m_selectedItem = entry;
             m_selectedIndex = index;
         } else {
@@ -360,8 +463,8 @@ bool BeFileBrowser::chooseFileSystemItem(int index)
         selectFileSystemItem(index);
         return m_selectedItem == entry;
     }
-    if (m_currentAlias && setCurrentFolder(QFileInfo(entry->fFPth())))
-        updateFolderContentModel();
+    if (m_currentAlias)
+        showFolder({ entry->fFPth() }, false, true, QString());
     selectFileSystemItem(C_InvalidIndex);
     return false;
 }
@@ -369,7 +472,7 @@ bool BeFileBrowser::chooseFileSystemItem(int index)
 void BeFileBrowser::setSelectedItemAsCurrent()
 {
     if (m_selectedItem && m_currentAlias)
-        setCurrentFolder(QFileInfo(m_selectedItem->fFPth()));
+        showFolder({ m_selectedItem->fFPth() }, false, false, QString());
 }
 
 void BeFileBrowser::setSelectedItems(const QList<int> &selectedindexes)
@@ -377,7 +480,7 @@ void BeFileBrowser::setSelectedItems(const QList<int> &selectedindexes)
     QList<QSharedPointer<FileInfo>> items;
     for (int index : selectedindexes) {
         const QSharedPointer<FileInfo> entry = entryAt(index);
-        if (entry && !leadsOutOfAliasRoot(entry->fFPth()))
+        if (entry && !leadsOut(entry->fFPth()))
             items.append(entry);
     }
     m_selectedItems->setItems(items);
@@ -388,7 +491,13 @@ void BeFileBrowser::setSelectedItems(const QList<int> &selectedindexes)
 
 bool BeFileBrowser::createFolder(const QString &folderName)
 {
-    if (folderName.isEmpty() || !m_currentFolder || !isBelowAliasRoot(m_currentFolder->fFPth())) {
+    if (m_currentFolder && currentFolderHangs()) {
+        //% "The folder does not answer: its share may be gone"
+        emit folderCreationFailed(qtTrId("BeFileBrowser_Folder_not_answering"));
+        return false;
+    }
+    if (folderName.isEmpty() || !m_currentFolder
+        || !isBelow(QFileInfo(m_aliasRoot).canonicalFilePath(), m_currentFolder->fFPth())) {
         //% "Invalid folder name"
         emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name"));
         return false;
@@ -431,6 +540,10 @@ bool BeFileBrowser::deleteSelectedFile()
         return false;
     }
     const QString path = m_selectedItem->fFPth();
+    if (currentFolderHangs()) {
+        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Folder_not_answering"));
+        return false;
+    }
     const QFileInfo file(path);
     if (file.exists() && (file.isDir() || !file.isFile())) {
         //% "Only files can be deleted, not folders"
@@ -443,7 +556,7 @@ bool BeFileBrowser::deleteSelectedFile()
         return false;
     }
     // The file or its folder may have been replaced by a link since it was listed.
-    if (!isBelowAliasRoot(path)) {
+    if (!isBelow(QFileInfo(m_aliasRoot).canonicalFilePath(), path)) {
         D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: refused a file outside the alias root:" << path;
         //% "File is outside the storage folder"
         emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_outside_storage_folder"));
@@ -478,7 +591,8 @@ bool BeFileBrowser::deleteSelectedFile()
 
 void BeFileBrowser::rememberCurrentDirectory()
 {
-    if (!m_currentFolder || !QFileInfo(m_currentFolder->fFPth()).isDir())
+    // The folder was a folder when last looked at; a share that hangs is not asked again.
+    if (!m_currentFolder || m_folderState != CeFolderShown || currentFolderHangs())
         return;
     const QString reference = m_currentFolder->recordingDirPath();
     m_lastDirectories.insert(usageKey(), reference);

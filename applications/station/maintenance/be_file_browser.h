@@ -7,11 +7,14 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantList>
+
+#include <functional>
 
 /*!
  * The back-end of the file and folder browser popups (QML type
@@ -37,7 +40,14 @@
  * confirmed a choice, as "{<alias name>}/<relative path>", in the settings
  * under "FileBrowser/LastDirectory/<usage>" ("default" for an empty usage).
  *
- * One browser serves one popup; everything runs on the GUI thread.
+ * The folders may lie on a network share whose server went away: every
+ * look at them (the alias root, the start folder, a listing, where a link
+ * leads) runs on a worker, and its answer comes by signal. Meanwhile
+ * folderState is CeFolderLooking; a share that does not answer within the
+ * folder probe's wait makes it CeFolderNotAnswering, and folder creation
+ * and file deletion there are refused at once rather than waited for.
+ *
+ * One browser serves one popup; it lives on the GUI thread.
  */
 class BeFileBrowser : public QObject
 {
@@ -66,8 +76,17 @@ class BeFileBrowser : public QObject
     Q_PROPERTY(OLM_FileInfo *selectedItems READ selectedItems NOTIFY selectedItemsChanged)
     Q_PROPERTY(QString targetUsage READ targetUsage WRITE setTargetUsage NOTIFY targetUsageChanged)
     Q_PROPERTY(int C_InvalidIndex MEMBER C_InvalidIndex CONSTANT)
+    //! Whether the current folder is shown, still looked at, or on a share that does not answer (FolderState).
+    Q_PROPERTY(int folderState READ folderState NOTIFY folderStateChanged)
 
 public:
+    enum FolderState {
+        CeFolderShown, //!< the listing is the folder's (or empty, without folder)
+        CeFolderLooking, //!< the folder is being looked at
+        CeFolderNotAnswering, //!< the folder's share did not answer
+    };
+    Q_ENUM(FolderState)
+
     //! The settings key prefix of the remembered folders; the usage key follows.
     static const QString SETTINGS_LAST_DIR_PREFIX;
     //! The usage key of an empty target usage.
@@ -99,6 +118,7 @@ public:
     OLM_FileInfo *selectedItems() const { return m_selectedItems; }
     QString targetUsage() const { return m_targetUsage; }
     void setTargetUsage(const QString &targetUsage);
+    int folderState() const { return m_folderState; }
 
     /*!
      * Opens the browser on the aliases of \a folderRole and starts in the
@@ -159,21 +179,31 @@ signals:
     void fileDeletionFailed(QString filePath, QString error);
     void selectedItemsChanged();
     void targetUsageChanged();
+    void folderStateChanged();
 
 private slots:
     void selectFileByName(const QString &filename);
 
 private:
+    struct Sight;
     QString usageKey() const;
-    //! The alias mounted path, or an empty text without current alias.
-    QString aliasRootPath() const;
-    //! Whether \a path, links resolved, is the alias root or lies below it.
-    bool isBelowAliasRoot(const QString &path) const;
-    //! Whether \a path exists and, links resolved, lies outside the alias root.
-    bool leadsOutOfAliasRoot(const QString &path) const;
+    //! The alias root as last looked at, or an empty text without current alias.
+    QString aliasRootPath() const { return m_aliasRoot; }
     void makeAliasCurrent(int index);
-    //! Makes \a entry (a folder, else its parent) current when below the root; false otherwise.
-    bool setCurrentFolder(const QFileInfo &entry);
+    /*!
+     * Looks on a worker for the first of \a candidates that is a folder
+     * below the alias root (the root itself when \a orRoot), makes it
+     * current, lists it unless \a list is false and selects \a selectName.
+     * \a chosen is told which candidate it took (-1 for the root or none).
+     */
+    void showFolder(const QStringList &candidates, bool orRoot, bool list, const QString &selectName,
+        std::function<void(int chosen)> chosen = {});
+    void takeSight(const Sight &sight, bool list, bool orRoot, const QString &selectName);
+    void setFolderState(FolderState state);
+    //! Whether the current folder's share is known not to answer: nothing is asked of it then.
+    bool currentFolderHangs() const;
+    //! Whether the listed entry \a path, links resolved, leads out of the alias root.
+    bool leadsOut(const QString &path) const;
     void clearCurrentFolder();
     void updateFolderContentModel();
     void clearSelection();
@@ -201,4 +231,10 @@ private:
     QMap<QString, QString> m_lastDirectories;
     OLM_FileInfo *m_selectedItems;
     QString m_targetUsage;
+    QString m_aliasRoot;
+    //! The listed entries that, links resolved, lead out of the alias root.
+    QSet<QString> m_leadingOut;
+    int m_folderState = CeFolderShown;
+    //! Counts the looks asked for: only the last one's answer is taken.
+    quint64 m_sightRequest = 0;
 };

@@ -1,4 +1,5 @@
 #include <station/maintenance/be_file_browser.h>
+#include <test_support/held_folder.h>
 #include <test_support/station_texts.h>
 
 #include <station/maintenance/tests/browser_test_folders.h>
@@ -21,6 +22,13 @@
 #include <memory>
 
 namespace {
+
+//! Waits for the browser's look at its folder to be answered; false when it does not answer.
+bool settled(const BeFileBrowser &browser)
+{
+    QTest::qWaitFor([&browser] { return browser.folderState() != BeFileBrowser::CeFolderLooking; }, 10000);
+    return browser.folderState() == BeFileBrowser::CeFolderShown;
+}
 
 // A network share holding the results (so the internal results folder is
 // synchronised with it) and an internal folder of no role.
@@ -101,6 +109,7 @@ private slots:
     void deletionRefusals();
     void deletingASynchronisedFileWritesItsTombstone();
     void deletingAFileOutsideSynchronisationWritesNoTombstone();
+    void aShareThatHangsNeverHoldsTheCaller();
 
     void rememberedFolderReopens();
     void rememberedFolderThatLeavesTheRootIsForgotten();
@@ -163,6 +172,7 @@ std::unique_ptr<BeFileBrowser> TestBeFileBrowser::openedBrowser(
     browser->setFoldersConfig(m_directories);
     browser->setTargetUsage(usage);
     browser->openingFileSystemBrowser(c_role, currentFilePath, QString(), filters);
+    settled(*browser);
     return browser;
 }
 
@@ -215,6 +225,7 @@ void TestBeFileBrowser::aliasesOfTheRole()
     browser.setExternalFileOnlyMode(externalOnly);
     QSignalSpy aliasChanged(&browser, &BeFileBrowser::selectedAliasChanged);
     browser.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(browser));
 
     const QStringList names = aliasNames(browser);
     for (const QString &name : expected)
@@ -333,6 +344,7 @@ void TestBeFileBrowser::createFolder()
     QSignalSpy failed(browser.get(), &BeFileBrowser::folderCreationFailed);
 
     const bool ok = browser->createFolder(name);
+    QVERIFY(settled(*browser));
 
     QCOMPARE(ok, error.isEmpty());
     // Nothing ever appears beside the current folder.
@@ -405,7 +417,9 @@ void TestBeFileBrowser::startFolderStaysBelowTheRoot()
         expected == "." ? archiveRoot() : archiveRoot() + '/' + expected);
     QVERIFY(!listedNames(*browser).contains("victim.txt"));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
 }
 
@@ -416,12 +430,15 @@ void TestBeFileBrowser::parentStopsAtTheRoot()
     const auto browser = openedBrowser(QString(), "Archive", archiveRoot() + "/x/y/");
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("x/y"));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("x"));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
     QVERIFY(!browser->currentFolderHasParent());
     QSignalSpy moved(browser.get(), &BeFileBrowser::currentFileSystemItemChanged);
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(moved.count(), 0);
     QCOMPARE(browser->selectedFolderSystemItem()->fFPth(), archiveRoot());
 }
@@ -441,11 +458,13 @@ void TestBeFileBrowser::enteringAFolderReplacedByALinkIsRefused()
     QVERIFY(QDir(archiveRoot() + "/x").removeRecursively());
     QVERIFY(QFile::link(outside, archiveRoot() + "/x"));
     QVERIFY(!browser->chooseFileSystemItem(row));
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
     QVERIFY(!listedNames(*browser).contains("victim.txt"));
 
     // A folder inside is entered, leaving no selection.
     QVERIFY(!browser->chooseFileSystemItem(rowOf(*browser, "inner")));
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("inner"));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
 }
@@ -470,8 +489,10 @@ void TestBeFileBrowser::selectingAFileReplacedByALinkIsRefused()
     QVERIFY(browser->selectedFileUrl().isEmpty());
     QVERIFY(!browser->isValidSelection());
     QVERIFY(!browser->chooseFileSystemItem(a));
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
     QVERIFY(browser->chooseFileSystemItem(b));
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(archiveRoot() + "/b.png"));
 
     browser->setSelectedItems({ a, b });
@@ -525,6 +546,7 @@ void TestBeFileBrowser::deletionRefusals()
     QSignalSpy failed(browser.get(), &BeFileBrowser::fileDeletionFailed);
 
     QVERIFY(!browser->deleteSelectedFile());
+    QVERIFY(settled(*browser));
 
     QCOMPARE(deleted.count(), 0);
     QCOMPARE(failed.count(), 1);
@@ -551,6 +573,7 @@ void TestBeFileBrowser::deletingASynchronisedFileWritesItsTombstone()
     QSignalSpy selection(browser.get(), &BeFileBrowser::selectedFileSystemItemChanged);
 
     QVERIFY(browser->deleteSelectedFile());
+    QVERIFY(settled(*browser));
 
     QVERIFY(!QFileInfo::exists(results + "/run.db"));
     QCOMPARE(deleted.count(), 1);
@@ -572,6 +595,7 @@ void TestBeFileBrowser::deletingAFileOutsideSynchronisationWritesNoTombstone()
     browser->selectFileSystemItem(rowOf(*browser, "a.txt"));
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QVERIFY(browser->deleteSelectedFile());
+    QVERIFY(settled(*browser));
     QCOMPARE(deleted.count(), 1);
     QVERIFY(!QFileInfo::exists(archiveRoot() + "/a.txt"));
     bool found = false;
@@ -594,6 +618,7 @@ void TestBeFileBrowser::rememberedFolderReopens()
     browser.setFoldersConfig(m_directories);
     browser.setTargetUsage("logo");
     browser.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(browser));
     QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
     QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("x/y"));
 
@@ -604,6 +629,7 @@ void TestBeFileBrowser::rememberedFolderReopens()
     again.setFoldersConfig(m_directories);
     again.setTargetUsage("logo");
     again.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(again));
     QCOMPARE(currentAliasName(again), QStringLiteral("Archive"));
     QCOMPARE(again.currentFolderRelativePath(), QStringLiteral("."));
     QVERIFY(!QSettings().contains("FileBrowser/LastDirectory/logo"));
@@ -616,6 +642,7 @@ void TestBeFileBrowser::rememberedFolderThatLeavesTheRootIsForgotten()
     BeFileBrowser browser;
     browser.setFoldersConfig(m_directories);
     browser.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(browser));
     QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
     QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("."));
     QCOMPARE(browser.selectedFolderSystemItem()->fFPth(), archiveRoot());
@@ -632,8 +659,11 @@ void TestBeFileBrowser::closingKeepsEveryUsage()
     for (const QString &usage : { QString(), QStringLiteral("report") }) {
         browser.setTargetUsage(usage);
         browser.openingFileSystemBrowser(c_role, QString());
+        QVERIFY(settled(browser));
         browser.selectAlias(aliasNames(browser).indexOf("Archive"));
+        QVERIFY(settled(browser));
         QVERIFY(!browser.chooseFileSystemItem(rowOf(browser, usage.isEmpty() ? "x" : "y")));
+        QVERIFY(settled(browser));
         browser.rememberCurrentDirectory();
     }
     browser.closeFileSystemBrowser();
@@ -649,3 +679,37 @@ void TestBeFileBrowser::closingKeepsEveryUsage()
 
 QTEST_GUILESS_MAIN(TestBeFileBrowser)
 #include "tst_be_file_browser.moc"
+
+// Opened on a share that stopped answering, the browser answers its caller
+// at once and says it is looking, then that the folder does not answer;
+// what would write there is refused at once. Once the share answers again,
+// the browser lists it.
+void TestBeFileBrowser::aShareThatHangsNeverHoldsTheCaller()
+{
+    QVERIFY(touch(archiveRoot() + "/a.png"));
+    QSettings().remove(BeFileBrowser::SETTINGS_LAST_DIR_PREFIX + "default");
+    BeFileBrowser browser;
+    browser.setFoldersConfig(m_directories);
+    browser.openingFileSystemBrowser(c_role, QString(), QString(), { "*.png" });
+    QVERIFY(settled(browser));
+    const int archive = aliasNames(browser).indexOf("Archive");
+    QVERIFY(archive >= 0);
+    browser.selectAlias(-1);
+    auto held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    browser.selectAlias(archive);
+    QCOMPARE(browser.folderState(), int(BeFileBrowser::CeFolderLooking));
+    QVERIFY(!settled(browser));
+    QCOMPARE(browser.folderState(), int(BeFileBrowser::CeFolderNotAnswering));
+    QVERIFY(listedNames(browser).isEmpty());
+    QSignalSpy refused(&browser, &BeFileBrowser::folderCreationFailed);
+    QVERIFY(!browser.createFolder("new"));
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(!browser.isValidSelection());
+
+    QVERIFY(held->answerAgain());
+    held.reset();
+    browser.selectAlias(-1);
+    browser.selectAlias(archive);
+    QVERIFY(settled(browser));
+    QCOMPARE(listedNames(browser), QStringList { "a.png" });
+}

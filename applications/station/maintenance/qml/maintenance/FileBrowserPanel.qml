@@ -152,6 +152,20 @@ UiPopup {
             onCreateFolderRequested: createFolderPopup.open()
         }
 
+        // A folder on a share is looked at on a worker: said while it lasts, and when the share does not answer.
+        UiLabel {
+            objectName: "folderStateLabel"
+            Layout.fillWidth: true
+            wrapMode: Text.WordWrap
+            visible: fileBrowser.folderState !== BeFileBrowser.CeFolderShown
+            isError: fileBrowser.folderState === BeFileBrowser.CeFolderNotAnswering
+            text: fileBrowser.folderState === BeFileBrowser.CeFolderNotAnswering
+                  //% "The folder does not answer: its share may be gone. Choose the alias again to retry."
+                  ? qsTrId("FileBrowserPanel_Folder_not_answering")
+                  //% "Looking at the folder…"
+                  : qsTrId("FileBrowserPanel_Looking")
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true

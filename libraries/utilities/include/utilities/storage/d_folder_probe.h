@@ -57,6 +57,18 @@ public:
      */
     static void makeFolderLater(const QString &path, QObject *context, std::function<void(Answer)> done);
     /*!
+     * Runs \a work on a look's own thread, as a look at \a path, without
+     * waiting: the caller goes on at once, and \a done is called on
+     * \a context's thread with what \a work answered, or NotAnswering
+     * after waitMs() (and at once while a look at \a path, or above it, is
+     * still out). Until \a work returns, \a path counts as waited for like
+     * any look. \a work gets the cleaned absolute \a path and may do any
+     * file-system work below it: everything a screen shows of a folder on
+     * a share is gathered so. Nothing is called once \a context is gone.
+     */
+    static void runLater(const QString &path, QObject *context, std::function<Answer(const QString &path)> work,
+        std::function<void(Answer)> done);
+    /*!
      * Whether \a path is a folder, as lookAt(), and its sub-folders in
      * \a folders: links left out, sorted by name. \a folders is empty unless
      * the answer is Present.
