@@ -113,14 +113,14 @@ QString BeFileBrowser::selectedFileName() const
 
 QUrl BeFileBrowser::selectedFileUrl() const
 {
-    if (!m_selectedItem || m_selectedItem->fType() != FileInfo::CeFtFile)
+    if (!m_selectedItem || !m_selectionChecked || m_selectedItem->fType() != FileInfo::CeFtFile)
         return QUrl();
     return QUrl::fromLocalFile(m_selectedItem->fFPth());
 }
 
 bool BeFileBrowser::isValidSelection() const
 {
-    if (!m_selectedItem)
+    if (!m_selectedItem || !m_selectionChecked)
         return false;
     const FileInfo::EnFType type = m_selectedItem->fType();
     return m_nameFilters.isEmpty() ? type == FileInfo::CeFtFolder : type == FileInfo::CeFtFile;
@@ -133,29 +133,47 @@ QString BeFileBrowser::usageKey() const
 
 bool BeFileBrowser::currentFolderHangs() const
 {
-    return m_folderState == CeFolderNotAnswering
-        || (m_currentFolder && DFolderProbe::isWaitedFor(m_currentFolder->fFPth()))
+    return m_notAnswering || (m_currentFolder && DFolderProbe::isWaitedFor(m_currentFolder->fFPth()))
         || DFolderProbe::isWaitedFor(m_aliasRoot);
 }
 
-bool BeFileBrowser::leadsOut(const QString &path) const
+bool BeFileBrowser::knownToLeadOut(const QString &path) const
 {
-    if (m_leadingOut.contains(path))
-        return true;
     // Nothing is asked of a share that hangs, and nothing of it is taken on trust.
-    if (currentFolderHangs())
-        return true;
-    // Listed below the root, then maybe replaced by a link that leads out of it. An entry
-    // gone since the listing stays selectable: the operations on it report that it is gone.
-    return QFileInfo::exists(path) && !isBelow(QFileInfo(m_aliasRoot).canonicalFilePath(), path);
+    return m_leadingOut.contains(path) || currentFolderHangs();
 }
 
-void BeFileBrowser::setFolderState(FolderState state)
+void BeFileBrowser::updateFolderState()
 {
+    const FolderState state = m_looksOut > 0 ? CeFolderLooking
+        : m_notAnswering                    ? CeFolderNotAnswering
+                                            : CeFolderShown;
     if (m_folderState == state)
         return;
     m_folderState = state;
     emit folderStateChanged();
+}
+
+void BeFileBrowser::askShare(const QString &path, std::function<DFolderProbe::Answer(const QString &path)> work,
+    std::function<void(DFolderProbe::Answer)> done)
+{
+    const quint64 opening = m_opening;
+    ++m_looksOut;
+    updateFolderState();
+    DFolderProbe::runLater(path, this, std::move(work), [this, opening, done](DFolderProbe::Answer answer) {
+        // An answer to an opening that was closed since reaches nobody.
+        if (opening != m_opening)
+            return;
+        --m_looksOut;
+        m_notAnswering = answer == DFolderProbe::NotAnswering;
+        if (m_notAnswering)
+            D_LOG(warning) << "[BeFileBrowser] the folder" << m_aliasRoot << "does not answer";
+        // Told before the answer is taken, which may look again.
+        updateFolderState();
+        if (done)
+            done(answer);
+        updateFolderState();
+    });
 }
 
 // Opening and closing
@@ -226,7 +244,10 @@ void BeFileBrowser::closeFileSystemBrowser()
     saveLastDirectories();
     // A look still out answers nobody.
     ++m_sightRequest;
-    setFolderState(CeFolderShown);
+    ++m_opening;
+    m_looksOut = 0;
+    m_notAnswering = false;
+    updateFolderState();
     m_aliasRoot.clear();
     m_leadingOut.clear();
     m_currentFolder.clear();
@@ -236,8 +257,8 @@ void BeFileBrowser::closeFileSystemBrowser()
     m_currentAliasIndex = C_InvalidIndex;
     m_aliasObjects->clear();
     m_aliasesList.clear();
-    m_selectedItem.clear();
-    m_selectedIndex = C_InvalidIndex;
+    clearSelection();
+    ++m_itemsRequest;
     m_folderContent->clear();
     m_lastDirectories.clear();
     m_nameFilters.clear();
@@ -249,7 +270,8 @@ void BeFileBrowser::closeFileSystemBrowser()
 
 void BeFileBrowser::selectAlias(int index, bool updateFolderContent)
 {
-    if (index == m_currentAliasIndex)
+    // The alias chosen again is looked at again when its share did not answer.
+    if (index == m_currentAliasIndex && !(m_currentAlias && m_notAnswering))
         return;
     makeAliasCurrent(index);
     if (m_currentAlias)
@@ -285,7 +307,6 @@ void BeFileBrowser::showFolder(const QStringList &candidates, bool orRoot, bool 
     const QString mounted = m_currentAlias->mountedPath();
     const QStringList filters = m_nameFilters;
     auto sight = std::make_shared<Sight>();
-    setFolderState(CeFolderLooking);
     // Everything below runs on the worker and touches only the sight.
     const auto look = [sight, mounted, candidates, orRoot, list, filters](const QString &) {
         sight->root = directoryOf(QFileInfo(mounted));
@@ -333,24 +354,20 @@ void BeFileBrowser::showFolder(const QStringList &candidates, bool orRoot, bool 
         }
         return DFolderProbe::Present;
     };
-    DFolderProbe::runLater(mounted, this, look,
-        [this, request, sight, list, orRoot, selectName, chosen](DFolderProbe::Answer answer) {
-            if (request != m_sightRequest)
-                return;
-            if (answer == DFolderProbe::NotAnswering) {
-                D_LOG(warning) << "[BeFileBrowser] the folder" << m_currentAlias->mountedPath() << "does not answer";
-                m_folderContent->clear();
-                emit folderContentModelChanged();
-                clearSelection();
-                emit selectedFileSystemItemChanged();
-                setFolderState(CeFolderNotAnswering);
-                return;
-            }
-            takeSight(*sight, list, orRoot, selectName);
-            if (chosen)
-                chosen(sight->chosen);
-            setFolderState(CeFolderShown);
-        });
+    askShare(mounted, look, [this, request, sight, list, orRoot, selectName, chosen](DFolderProbe::Answer answer) {
+        if (request != m_sightRequest)
+            return;
+        if (answer == DFolderProbe::NotAnswering) {
+            m_folderContent->clear();
+            emit folderContentModelChanged();
+            clearSelection();
+            emit selectedFileSystemItemChanged();
+            return;
+        }
+        takeSight(*sight, list, orRoot, selectName);
+        if (chosen)
+            chosen(sight->chosen);
+    });
 }
 
 void BeFileBrowser::takeSight(const Sight &sight, bool list, bool orRoot, const QString &selectName)
@@ -420,21 +437,61 @@ void BeFileBrowser::clearSelection()
 {
     m_selectedItem.clear();
     m_selectedIndex = C_InvalidIndex;
+    m_selectionChecked = false;
+    // A look at the entry still out answers nobody.
+    ++m_selectionRequest;
 }
 
 void BeFileBrowser::selectFileSystemItem(int index)
 {
+    selectEntry(index, false);
+}
+
+void BeFileBrowser::selectEntry(int index, bool choosing)
+{
     clearSelection();
     if (const QSharedPointer<FileInfo> entry = entryAt(index)) {
-        if (!leadsOut(entry->fFPth())) {
+        if (!knownToLeadOut(entry->fFPth())) {
             m_selectedItem = entry;
             m_selectedIndex = index;
+            checkSelection(choosing);
         } else {
-            // Listed below the root, then replaced by a link that leads out of it.
             D_LOG(warning) << "[BeFileBrowser] refused an entry outside the alias root:" << entry->fFPth();
         }
     }
     emit selectedFileSystemItemChanged();
+}
+
+void BeFileBrowser::checkSelection(bool choosing)
+{
+    // Listed below the root, then maybe replaced by a link that leads out of
+    // it: the entry is looked at again on the worker, and is a valid
+    // selection only then. An entry gone since the listing stays selected:
+    // the operations on it report that it is gone.
+    const quint64 request = m_selectionRequest;
+    const QString path = m_selectedItem->fFPth();
+    const QString root = m_aliasRoot;
+    const auto out = std::make_shared<bool>(false);
+    askShare(
+        path,
+        [path, root, out](const QString &) {
+            *out = QFileInfo::exists(path) && !isBelow(QFileInfo(root).canonicalFilePath(), path);
+            return DFolderProbe::Present;
+        },
+        [this, request, path, out, choosing](DFolderProbe::Answer answer) {
+            if (request != m_selectionRequest)
+                return;
+            if (answer == DFolderProbe::NotAnswering || *out) {
+                if (*out)
+                    D_LOG(warning) << "[BeFileBrowser] refused an entry outside the alias root:" << path;
+                clearSelection();
+            } else {
+                m_selectionChecked = true;
+            }
+            emit selectedFileSystemItemChanged();
+            if (m_selectionChecked && choosing)
+                emit fileChosen(path);
+        });
 }
 
 void BeFileBrowser::selectFileByName(const QString &filename)
@@ -460,7 +517,7 @@ bool BeFileBrowser::chooseFileSystemItem(int index)
         return false;
     }
     if (entry->fType() == FileInfo::CeFtFile) {
-        selectFileSystemItem(index);
+        selectEntry(index, true);
         return m_selectedItem == entry;
     }
     if (m_currentAlias)
@@ -480,11 +537,46 @@ void BeFileBrowser::setSelectedItems(const QList<int> &selectedindexes)
     QList<QSharedPointer<FileInfo>> items;
     for (int index : selectedindexes) {
         const QSharedPointer<FileInfo> entry = entryAt(index);
-        if (entry && !leadsOut(entry->fFPth()))
+        if (entry && !knownToLeadOut(entry->fFPth()))
             items.append(entry);
     }
-    m_selectedItems->setItems(items);
-    emit selectedItemsChanged();
+    const quint64 request = ++m_itemsRequest;
+    if (items.isEmpty()) {
+        m_selectedItems->setItems(items);
+        emit selectedItemsChanged();
+        return;
+    }
+    // Taken once the worker found that none leads out of the root since the listing.
+    QStringList paths;
+    for (const QSharedPointer<FileInfo> &item : qAsConst(items))
+        paths << item->fFPth();
+    const QString root = m_aliasRoot;
+    const auto out = std::make_shared<QSet<QString>>();
+    askShare(
+        root,
+        [paths, root, out](const QString &) {
+            const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+            for (const QString &path : paths) {
+                if (QFileInfo::exists(path) && !isBelow(canonicalRoot, path))
+                    out->insert(path);
+            }
+            return DFolderProbe::Present;
+        },
+        [this, request, items, out](DFolderProbe::Answer answer) {
+            if (request != m_itemsRequest)
+                return;
+            QList<QSharedPointer<FileInfo>> taken;
+            if (answer != DFolderProbe::NotAnswering) {
+                for (const QSharedPointer<FileInfo> &item : items) {
+                    if (!out->contains(item->fFPth()))
+                        taken.append(item);
+                    else
+                        D_LOG(warning) << "[BeFileBrowser] refused an entry outside the alias root:" << item->fFPth();
+                }
+            }
+            m_selectedItems->setItems(taken);
+            emit selectedItemsChanged();
+        });
 }
 
 // Folder creation and file deletion
@@ -496,8 +588,7 @@ bool BeFileBrowser::createFolder(const QString &folderName)
         emit folderCreationFailed(qtTrId("BeFileBrowser_Folder_not_answering"));
         return false;
     }
-    if (folderName.isEmpty() || !m_currentFolder
-        || !isBelow(QFileInfo(m_aliasRoot).canonicalFilePath(), m_currentFolder->fFPth())) {
+    if (folderName.isEmpty() || !m_currentFolder) {
         //% "Invalid folder name"
         emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name"));
         return false;
@@ -516,19 +607,45 @@ bool BeFileBrowser::createFolder(const QString &folderName)
         emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name"));
         return false;
     }
-    QDir current(m_currentFolder->fFPth());
-    if (QFileInfo::exists(current.filePath(name)) || QFileInfo(current.filePath(name)).isSymLink()) {
-        //% "Folder '%1' already exists"
-        emit folderCreationFailed(qtTrId("BeFileBrowser_Folder__1_already_exists").arg(name));
-        return false;
-    }
-    if (!current.mkdir(name)) {
-        //% "Failed to create folder '%1'"
-        emit folderCreationFailed(qtTrId("BeFileBrowser_Failed_to_create_folder__1").arg(name));
-        return false;
-    }
-    updateFolderContentModel();
-    emit folderCreated(QDir::cleanPath(current.absoluteFilePath(name)));
+    enum Outcome { Made, Outside, Exists, Failed };
+    const QString folder = m_currentFolder->fFPth();
+    const QString root = m_aliasRoot;
+    const auto outcome = std::make_shared<Outcome>(Failed);
+    askShare(
+        folder,
+        [folder, root, name, outcome](const QString &) {
+            const QDir current(folder);
+            if (!isBelow(QFileInfo(root).canonicalFilePath(), folder))
+                *outcome = Outside;
+            else if (QFileInfo::exists(current.filePath(name)) || QFileInfo(current.filePath(name)).isSymLink())
+                *outcome = Exists;
+            else
+                *outcome = current.mkdir(name) ? Made : Failed;
+            return DFolderProbe::Present;
+        },
+        [this, folder, name, outcome](DFolderProbe::Answer answer) {
+            if (answer == DFolderProbe::NotAnswering) {
+                emit folderCreationFailed(qtTrId("BeFileBrowser_Folder_not_answering"));
+                return;
+            }
+            switch (*outcome) {
+            case Outside:
+                emit folderCreationFailed(qtTrId("BeFileBrowser_Invalid_folder_name"));
+                return;
+            case Exists:
+                //% "Folder '%1' already exists"
+                emit folderCreationFailed(qtTrId("BeFileBrowser_Folder__1_already_exists").arg(name));
+                return;
+            case Failed:
+                //% "Failed to create folder '%1'"
+                emit folderCreationFailed(qtTrId("BeFileBrowser_Failed_to_create_folder__1").arg(name));
+                return;
+            case Made:
+                break;
+            }
+            updateFolderContentModel();
+            emit folderCreated(QDir::cleanPath(folder + QLatin1Char('/') + name));
+        });
     return true;
 }
 
@@ -544,47 +661,85 @@ bool BeFileBrowser::deleteSelectedFile()
         emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Folder_not_answering"));
         return false;
     }
-    const QFileInfo file(path);
-    if (file.exists() && (file.isDir() || !file.isFile())) {
-        //% "Only files can be deleted, not folders"
-        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Only_files_can_be_deleted"));
-        return false;
-    }
-    if (!file.exists()) {
-        //% "File no longer exists"
-        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_no_longer_exists"));
-        return false;
-    }
-    // The file or its folder may have been replaced by a link since it was listed.
-    if (!isBelow(QFileInfo(m_aliasRoot).canonicalFilePath(), path)) {
-        D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: refused a file outside the alias root:" << path;
-        //% "File is outside the storage folder"
-        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_outside_storage_folder"));
-        return false;
-    }
+    enum Verdict { Removable, NotAFile, Gone, Outside };
+    const QString root = m_aliasRoot;
+    const auto verdict = std::make_shared<Verdict>(Gone);
+    askShare(
+        path,
+        [path, root, verdict](const QString &) {
+            const QFileInfo file(path);
+            if (file.exists() && (file.isDir() || !file.isFile()))
+                *verdict = NotAFile;
+            else if (!file.exists())
+                *verdict = Gone;
+            // The file or its folder may have been replaced by a link since it was listed.
+            else if (!isBelow(QFileInfo(root).canonicalFilePath(), path))
+                *verdict = Outside;
+            else
+                *verdict = Removable;
+            return DFolderProbe::Present;
+        },
+        [this, path, root, verdict](DFolderProbe::Answer answer) {
+            if (answer == DFolderProbe::NotAnswering) {
+                emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Folder_not_answering"));
+                return;
+            }
+            switch (*verdict) {
+            case NotAFile:
+                //% "Only files can be deleted, not folders"
+                emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Only_files_can_be_deleted"));
+                return;
+            case Gone:
+                //% "File no longer exists"
+                emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_no_longer_exists"));
+                return;
+            case Outside:
+                D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: refused a file outside the alias root:" << path;
+                //% "File is outside the storage folder"
+                emit fileDeletionFailed(path, qtTrId("BeFileBrowser_File_outside_storage_folder"));
+                return;
+            case Removable:
+                break;
+            }
+            removeFile(path, root);
+        });
+    return true;
+}
 
+void BeFileBrowser::removeFile(const QString &path, const QString &root)
+{
     // The synchronisation learns of the deletion first, so that it never
     // brings the distant copy back, whatever the removal's outcome.
     if (m_foldersConfig && m_foldersConfig->syncManager()) {
         if (DSyncManager *sync = m_foldersConfig->syncManager()->syncManager()) {
+            const QFileInfo file(path);
             const QString alias = sync->getLocalDirSynchronizedAlias(file.absolutePath());
             if (!alias.isEmpty())
                 sync->tombstoneLocalFile(alias, file.fileName());
         }
     }
-
-    if (!QFile::remove(path)) {
-        D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: failed to remove:" << path;
-        //% "Failed to remove file"
-        emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Failed_to_remove_file"));
-        return false;
-    }
-    D_LOG(debug) << "[BeFileBrowser] Deleted file:" << path;
-    clearSelection();
-    updateFolderContentModel();
-    emit selectedFileSystemItemChanged();
-    emit fileDeleted(path);
-    return true;
+    const auto removed = std::make_shared<bool>(false);
+    askShare(
+        path,
+        [path, root, removed](const QString &) {
+            // Its folder may have been replaced by a link since it was looked at.
+            *removed = isBelow(QFileInfo(root).canonicalFilePath(), path) && QFile::remove(path);
+            return DFolderProbe::Present;
+        },
+        [this, path, removed](DFolderProbe::Answer answer) {
+            if (answer == DFolderProbe::NotAnswering || !*removed) {
+                D_LOG(critical) << "[BeFileBrowser] deleteSelectedFile: failed to remove:" << path;
+                //% "Failed to remove file"
+                emit fileDeletionFailed(path, qtTrId("BeFileBrowser_Failed_to_remove_file"));
+                return;
+            }
+            D_LOG(debug) << "[BeFileBrowser] Deleted file:" << path;
+            if (m_selectedItem && m_selectedItem->fFPth() == path)
+                clearSelection();
+            updateFolderContentModel();
+            emit selectedFileSystemItemChanged();
+            emit fileDeleted(path);
+        });
 }
 
 // Remembered folders
@@ -592,7 +747,7 @@ bool BeFileBrowser::deleteSelectedFile()
 void BeFileBrowser::rememberCurrentDirectory()
 {
     // The folder was a folder when last looked at; a share that hangs is not asked again.
-    if (!m_currentFolder || m_folderState != CeFolderShown || currentFolderHangs())
+    if (!m_currentFolder || currentFolderHangs())
         return;
     const QString reference = m_currentFolder->recordingDirPath();
     m_lastDirectories.insert(usageKey(), reference);

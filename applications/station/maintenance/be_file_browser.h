@@ -3,6 +3,7 @@
 #include <configuration/directories.h>
 #include <configuration/folder.h>
 #include <utilities/models/file_info.h>
+#include <utilities/storage/d_folder_probe.h>
 
 #include <QMap>
 #include <QObject>
@@ -41,11 +42,17 @@
  * under "FileBrowser/LastDirectory/<usage>" ("default" for an empty usage).
  *
  * The folders may lie on a network share whose server went away: every
- * look at them (the alias root, the start folder, a listing, where a link
- * leads) runs on a worker, and its answer comes by signal. Meanwhile
- * folderState is CeFolderLooking; a share that does not answer within the
- * folder probe's wait makes it CeFolderNotAnswering, and folder creation
- * and file deletion there are refused at once rather than waited for.
+ * look at them (the alias root, the start folder, a listing, where a
+ * selected entry leads, a folder made, a file deleted) runs on a worker,
+ * and its answer comes by signal. Meanwhile folderState is
+ * CeFolderLooking; a share that does not answer within the folder probe's
+ * wait makes it CeFolderNotAnswering, and folder creation and file
+ * deletion there are refused at once rather than waited for. Choosing the
+ * current alias again then looks at its share again.
+ *
+ * A selected entry is a valid selection (isValidSelection(),
+ * selectedFileUrl()) once the worker found it still below the root; until
+ * then only its name and row are known.
  *
  * One browser serves one popup; it lives on the GUI thread.
  */
@@ -135,13 +142,17 @@ public:
     //! Writes the remembered folders and forgets everything of this opening.
     Q_INVOKABLE void closeFileSystemBrowser();
 
-    //! Makes the alias at \a index of aliasesModel current, at its root.
+    //! Makes the alias at \a index of aliasesModel current, at its root; the current one again after its share did not answer.
     Q_INVOKABLE void selectAlias(int index, bool updateFolderContent = true);
     //! One level up; nothing at the alias root.
     Q_INVOKABLE void goToFileSystemItemParent();
     //! Selects row \a index; nothing for a row out of range or an entry that now leads out of the root.
     Q_INVOKABLE void selectFileSystemItem(int index);
-    //! Rows out of range and entries leading out of the root are skipped; the others are taken in the order given.
+    /*!
+     * Rows out of range and entries leading out of the root are skipped;
+     * the others are taken in the order given, once the worker looked at
+     * them (selectedItemsChanged()).
+     */
     Q_INVOKABLE void setSelectedItems(const QList<int> &selectedindexes);
     //! Makes the selected folder current, without relisting.
     Q_INVOKABLE void setSelectedItemAsCurrent();
@@ -151,17 +162,21 @@ public:
     /*!
      * Creates \a folderName in the current folder, after replacing each of
      * <>:"/\|?* by "_" and trimming; a name that stays "." or ".." is
-     * refused. folderCreated() or folderCreationFailed() tells the outcome.
+     * refused. folderCreated() or folderCreationFailed() tells the outcome,
+     * later when the folder is made on the worker: false is returned only
+     * for a refusal told at once.
      */
     Q_INVOKABLE bool createFolder(const QString &folderName);
     /*!
      * Deletes the selected regular file; fileDeleted() or
-     * fileDeletionFailed() tells the outcome.
+     * fileDeletionFailed() tells the outcome, later when the file is looked
+     * at on the worker: false is returned only for a refusal told at once.
      */
     Q_INVOKABLE bool deleteSelectedFile();
     /*!
      * The double click on row \a index: a file is selected and true is
-     * returned (false when it now leads out of the root); a folder is
+     * returned, and fileChosen() follows once the worker found it still
+     * below the root (no selection then if it leads out of it); a folder is
      * entered (false).
      */
     Q_INVOKABLE bool chooseFileSystemItem(int index);
@@ -180,6 +195,8 @@ signals:
     void selectedItemsChanged();
     void targetUsageChanged();
     void folderStateChanged();
+    //! The file chosen by chooseFileSystemItem() is the valid selection.
+    void fileChosen(const QString &filePath);
 
 private slots:
     void selectFileByName(const QString &filename);
@@ -199,11 +216,23 @@ private:
     void showFolder(const QStringList &candidates, bool orRoot, bool list, const QString &selectName,
         std::function<void(int chosen)> chosen = {});
     void takeSight(const Sight &sight, bool list, bool orRoot, const QString &selectName);
-    void setFolderState(FolderState state);
+    /*!
+     * Runs \a work on a worker as a look at \a path (DFolderProbe::runLater())
+     * and \a done with its answer, unless the opening was closed since;
+     * folderState says looking meanwhile, and not answering after a look
+     * that did not answer.
+     */
+    void askShare(const QString &path, std::function<DFolderProbe::Answer(const QString &path)> work,
+        std::function<void(DFolderProbe::Answer)> done);
+    void updateFolderState();
     //! Whether the current folder's share is known not to answer: nothing is asked of it then.
     bool currentFolderHangs() const;
-    //! Whether the listed entry \a path, links resolved, leads out of the alias root.
-    bool leadsOut(const QString &path) const;
+    //! Whether the listed entry \a path is known, without asking the share, to lead out of the alias root.
+    bool knownToLeadOut(const QString &path) const;
+    void selectEntry(int index, bool choosing);
+    void checkSelection(bool choosing);
+    //! Records the deletion for the synchronisation, then removes \a path on the worker.
+    void removeFile(const QString &path, const QString &root);
     void clearCurrentFolder();
     void updateFolderContentModel();
     void clearSelection();
@@ -237,4 +266,15 @@ private:
     int m_folderState = CeFolderShown;
     //! Counts the looks asked for: only the last one's answer is taken.
     quint64 m_sightRequest = 0;
+    //! Counts the selections: only the last one's look is taken.
+    quint64 m_selectionRequest = 0;
+    //! Counts the multi-selections, likewise.
+    quint64 m_itemsRequest = 0;
+    //! Counts the openings: a look of one closed since answers nobody.
+    quint64 m_opening = 0;
+    int m_looksOut = 0;
+    //! The last look did not answer.
+    bool m_notAnswering = false;
+    //! The selected entry was found below the root since it was selected.
+    bool m_selectionChecked = false;
 };

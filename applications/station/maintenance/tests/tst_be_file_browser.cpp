@@ -110,6 +110,7 @@ private slots:
     void deletingASynchronisedFileWritesItsTombstone();
     void deletingAFileOutsideSynchronisationWritesNoTombstone();
     void aShareThatHangsNeverHoldsTheCaller();
+    void aShareThatStopsAnsweringWhileShownIsAskedOnlyOnTheWorker();
 
     void rememberedFolderReopens();
     void rememberedFolderThatLeavesTheRootIsForgotten();
@@ -277,6 +278,7 @@ void TestBeFileBrowser::listing()
     QCOMPARE(listedNames(*browser), expected);
 
     browser->selectFileSystemItem(rowOf(*browser, validPick));
+    QVERIFY(settled(*browser));
     QVERIFY(browser->isValidSelection());
     QCOMPARE(browser->selectedFileName(), validPick);
     if (filters.isEmpty())
@@ -285,6 +287,7 @@ void TestBeFileBrowser::listing()
         QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(root + '/' + validPick));
     if (!invalidPick.isEmpty()) {
         browser->selectFileSystemItem(rowOf(*browser, invalidPick));
+        QVERIFY(settled(*browser));
         QVERIFY(!browser->isValidSelection());
     }
     browser->selectFileSystemItem(99);
@@ -299,6 +302,8 @@ void TestBeFileBrowser::multiSelectionSkipsRowsOutOfRange()
     const auto browser = openedBrowser(QString(), "Archive");
     QSignalSpy changed(browser.get(), &BeFileBrowser::selectedItemsChanged);
     browser->setSelectedItems({ 0, 2, 99, -1 });
+    QVERIFY(changed.wait());
+    QVERIFY(settled(*browser));
     QCOMPARE(changed.count(), 1);
     QStringList picked;
     for (const QSharedPointer<FileInfo> &item : browser->selectedItems()->m_items)
@@ -343,10 +348,10 @@ void TestBeFileBrowser::createFolder()
     QSignalSpy done(browser.get(), &BeFileBrowser::folderCreated);
     QSignalSpy failed(browser.get(), &BeFileBrowser::folderCreationFailed);
 
-    const bool ok = browser->createFolder(name);
+    browser->createFolder(name);
     QVERIFY(settled(*browser));
 
-    QCOMPARE(ok, error.isEmpty());
+    const bool ok = error.isEmpty();
     // Nothing ever appears beside the current folder.
     QCOMPARE(QDir(archiveRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     if (ok) {
@@ -484,18 +489,29 @@ void TestBeFileBrowser::selectingAFileReplacedByALinkIsRefused()
     QVERIFY(QFile::remove(archiveRoot() + "/a.png"));
     QVERIFY(QFile::link(victim, archiveRoot() + "/a.png"));
 
+    QSignalSpy chosen(browser.get(), &BeFileBrowser::fileChosen);
     browser->selectFileSystemItem(a);
+    // Not a valid selection before the worker looked at it.
+    QVERIFY(browser->selectedFileUrl().isEmpty());
+    QVERIFY(!browser->isValidSelection());
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
     QVERIFY(browser->selectedFileUrl().isEmpty());
     QVERIFY(!browser->isValidSelection());
-    QVERIFY(!browser->chooseFileSystemItem(a));
+    browser->chooseFileSystemItem(a);
     QVERIFY(settled(*browser));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QCOMPARE(chosen.count(), 0);
     QVERIFY(browser->chooseFileSystemItem(b));
+    QVERIFY(chosen.wait());
     QVERIFY(settled(*browser));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), archiveRoot() + "/b.png");
     QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(archiveRoot() + "/b.png"));
 
+    QSignalSpy items(browser.get(), &BeFileBrowser::selectedItemsChanged);
     browser->setSelectedItems({ a, b });
+    QVERIFY(items.wait());
     QCOMPARE(browser->selectedItems()->m_items.size(), 1);
     QCOMPARE(browser->selectedItems()->m_items.first()->name(), QStringLiteral("b.png"));
 }
@@ -534,8 +550,10 @@ void TestBeFileBrowser::deletionRefusals()
     QVERIFY(QDir(archiveRoot()).mkpath("dir"));
     QVERIFY(touch(archiveRoot() + "/a.txt"));
     const auto browser = openedBrowser(QString(), "Archive");
-    if (!pick.isEmpty())
+    if (!pick.isEmpty()) {
         browser->selectFileSystemItem(rowOf(*browser, pick));
+        QVERIFY(settled(*browser));
+    }
     if (change == "remove") {
         QVERIFY(QFile::remove(archiveRoot() + "/a.txt"));
     } else if (change == "link") {
@@ -545,7 +563,8 @@ void TestBeFileBrowser::deletionRefusals()
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QSignalSpy failed(browser.get(), &BeFileBrowser::fileDeletionFailed);
 
-    QVERIFY(!browser->deleteSelectedFile());
+    // Told at once without a selection, else once the worker looked at the file.
+    QCOMPARE(browser->deleteSelectedFile(), !pick.isEmpty());
     QVERIFY(settled(*browser));
 
     QCOMPARE(deleted.count(), 0);
@@ -568,6 +587,7 @@ void TestBeFileBrowser::deletingASynchronisedFileWritesItsTombstone()
     QCOMPARE(browser->selectedFolderSystemItem()->fFPth(), results);
     browser->selectFileSystemItem(rowOf(*browser, "run.db"));
     QCOMPARE(browser->selectedFileName(), QStringLiteral("run.db"));
+    QVERIFY(settled(*browser));
 
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QSignalSpy selection(browser.get(), &BeFileBrowser::selectedFileSystemItemChanged);
@@ -593,6 +613,7 @@ void TestBeFileBrowser::deletingAFileOutsideSynchronisationWritesNoTombstone()
     QVERIFY(touch(archiveRoot() + "/a.txt"));
     const auto browser = openedBrowser(QString(), "Archive");
     browser->selectFileSystemItem(rowOf(*browser, "a.txt"));
+    QVERIFY(settled(*browser));
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QVERIFY(browser->deleteSelectedFile());
     QVERIFY(settled(*browser));
@@ -677,8 +698,6 @@ void TestBeFileBrowser::closingKeepsEveryUsage()
     QVERIFY(!browser.selectedFolderSystemItem());
 }
 
-QTEST_GUILESS_MAIN(TestBeFileBrowser)
-#include "tst_be_file_browser.moc"
 
 // Opened on a share that stopped answering, the browser answers its caller
 // at once and says it is looking, then that the folder does not answer;
@@ -713,3 +732,70 @@ void TestBeFileBrowser::aShareThatHangsNeverHoldsTheCaller()
     QVERIFY(settled(browser));
     QCOMPARE(listedNames(browser), QStringList { "a.png" });
 }
+
+// A share that stops answering while its folder is shown: selecting an
+// entry, making a folder and deleting a file all ask it on the worker, so
+// none is taken on the word of a share that may be gone, and each tells
+// that the folder does not answer. Choosing the same alias again looks at
+// the share again once it answers.
+void TestBeFileBrowser::aShareThatStopsAnsweringWhileShownIsAskedOnlyOnTheWorker()
+{
+    QVERIFY(touch(archiveRoot() + "/a.png"));
+    QVERIFY(touch(archiveRoot() + "/b.png"));
+    const auto browser = openedBrowser(QString(), "Archive", QString(), { "*.png" });
+    const int archive = aliasNames(*browser).indexOf("Archive");
+    QCOMPARE(listedNames(*browser), (QStringList { "a.png", "b.png" }));
+    auto held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    const QString notAnswering = QStringLiteral("The folder does not answer: its share may be gone");
+    // The share answers again, and the alias is chosen again.
+    const auto retried = [&] {
+        if (!held->answerAgain())
+            return false;
+        held.reset();
+        browser->selectAlias(archive);
+        return settled(*browser);
+    };
+
+    browser->selectFileSystemItem(rowOf(*browser, "a.png"));
+    QCOMPARE(browser->folderState(), int(BeFileBrowser::CeFolderLooking));
+    QVERIFY(!browser->isValidSelection());
+    QVERIFY(!settled(*browser));
+    QCOMPARE(browser->folderState(), int(BeFileBrowser::CeFolderNotAnswering));
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QVERIFY(!browser->isValidSelection());
+
+    // Known not to answer now: refused at once.
+    QSignalSpy notMade(browser.get(), &BeFileBrowser::folderCreationFailed);
+    QVERIFY(!browser->createFolder("new"));
+    QCOMPARE(notMade.count(), 1);
+    QCOMPARE(notMade.first().first().toString(), notAnswering);
+
+    // The alias chosen again, the share answering again: shown once more.
+    QVERIFY(retried());
+    QCOMPARE(listedNames(*browser), (QStringList { "a.png", "b.png" }));
+
+    // Made and deleted on the worker while the share is held: told once it did not answer.
+    held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    QSignalSpy made(browser.get(), &BeFileBrowser::folderCreated);
+    QVERIFY(browser->createFolder("new"));
+    QVERIFY(!settled(*browser));
+    QCOMPARE(made.count(), 0);
+    QCOMPARE(notMade.count(), 2);
+    QCOMPARE(notMade.last().first().toString(), notAnswering);
+    QVERIFY(retried());
+    browser->selectFileSystemItem(rowOf(*browser, "b.png"));
+    QVERIFY(settled(*browser));
+    QVERIFY(browser->isValidSelection());
+    held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    QSignalSpy notDeleted(browser.get(), &BeFileBrowser::fileDeletionFailed);
+    QVERIFY(browser->deleteSelectedFile());
+    QVERIFY(!settled(*browser));
+    QCOMPARE(notDeleted.count(), 1);
+    QCOMPARE(notDeleted.first().at(1).toString(), notAnswering);
+    QVERIFY(held->answerAgain());
+    held.reset();
+    QVERIFY(QFileInfo::exists(archiveRoot() + "/b.png"));
+}
+
+QTEST_GUILESS_MAIN(TestBeFileBrowser)
+#include "tst_be_file_browser.moc"

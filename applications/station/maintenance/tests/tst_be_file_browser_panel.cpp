@@ -291,6 +291,8 @@ void TestBeFileBrowserPanel::folderSelection()
     QVERIFY(!item("fileRow_a.txt"));
     if (!highlight.isEmpty())
         QVERIFY(click(highlight));
+    // The choice is taken once the browser looked at it.
+    QTRY_VERIFY(item("okButton")->isEnabled());
 
     QVERIFY(click("okButton"));
 

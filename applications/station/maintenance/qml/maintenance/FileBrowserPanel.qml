@@ -128,6 +128,7 @@ UiPopup {
     BeFileBrowser {
         id: fileBrowser
         foldersConfig: typeof directories !== "undefined" ? directories : null
+        onFileChosen: root.done()
         onFileDeletionFailed: {
             if (typeof application !== "undefined" && application)
                 //% "Failed to delete '%1': %2"
@@ -152,18 +153,9 @@ UiPopup {
             onCreateFolderRequested: createFolderPopup.open()
         }
 
-        // A folder on a share is looked at on a worker: said while it lasts, and when the share does not answer.
-        UiLabel {
-            objectName: "folderStateLabel"
+        FileBrowserStateLabel {
             Layout.fillWidth: true
-            wrapMode: Text.WordWrap
-            visible: fileBrowser.folderState !== BeFileBrowser.CeFolderShown
-            isError: fileBrowser.folderState === BeFileBrowser.CeFolderNotAnswering
-            text: fileBrowser.folderState === BeFileBrowser.CeFolderNotAnswering
-                  //% "The folder does not answer: its share may be gone. Choose the alias again to retry."
-                  ? qsTrId("FileBrowserPanel_Folder_not_answering")
-                  //% "Looking at the folder…"
-                  : qsTrId("FileBrowserPanel_Looking")
+            browser: fileBrowser
         }
 
         RowLayout {
@@ -180,10 +172,8 @@ UiPopup {
                 model: fileBrowser.folderContentModel
                 multiSelection: root.multiSelection
                 margin: Style.baseHeight
-                onDoubleClickedOnIndex: {
-                    if (fileBrowser.chooseFileSystemItem(index))
-                        root.done()
-                }
+                // The file chosen is taken once the browser found it still in its folder.
+                onDoubleClickedOnIndex: fileBrowser.chooseFileSystemItem(index)
                 onSingleClickedOnIndex: fileBrowser.selectFileSystemItem(index)
                 onSelectionChanged: {
                     if (root.multiSelection)
@@ -273,8 +263,10 @@ UiPopup {
                 iconName: "icon-ok"
                 //% "OK"
                 toolTip: qsTrId("FileBrowserPanel_OK")
-                enabled: fileBrowser.isValidSelection || fileBrowser.selectingFolder
-                    || (root.multiSelection && fileBrowser.selectedItems.length > 0)
+                // Not while the entry chosen is still looked at: its answer may change the choice.
+                enabled: fileBrowser.folderState !== BeFileBrowser.CeFolderLooking
+                    && (fileBrowser.isValidSelection || fileBrowser.selectingFolder
+                        || (root.multiSelection && fileBrowser.selectedItems.length > 0))
                 onClicked: root.done()
             }
             UiIconButton {
