@@ -3510,6 +3510,10 @@
         <source>Select PDF file</source>
         <translation>Choisir un fichier PDF</translation>
     </message>
+    <message id="PdfRender_Opening">
+        <source>Opening the document…</source>
+        <translation>Ouverture du document…</translation>
+    </message>
     <message id="PdfRender_Go_to_first_page">
         <source>First page</source>
         <translation>Première page</translation>

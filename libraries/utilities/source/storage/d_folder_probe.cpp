@@ -253,6 +253,12 @@ void answerLater(QObject *context, std::function<DFolderProbe::Answer()> ask,
 
 } // namespace
 
+void DFolderProbe::askLater(QObject *context, std::function<Answer()> ask, std::function<void(Answer)> done)
+{
+    if (ask)
+        answerLater(context, std::move(ask), std::move(done), "ask the folders of", QStringLiteral("a caller"));
+}
+
 void DFolderProbe::makeFolderLater(const QString &path, QObject *context, std::function<void(Answer)> done)
 {
     answerLater(context, [path] { return makeFolder(path); }, std::move(done), "make the folder", path);

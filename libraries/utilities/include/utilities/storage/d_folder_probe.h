@@ -69,6 +69,15 @@ public:
     static void runLater(const QString &path, QObject *context, std::function<Answer(const QString &path)> work,
         std::function<void(Answer)> done);
     /*!
+     * Runs \a ask on a thread of its own without waiting: the caller goes
+     * on at once, and \a done is called on \a context's thread with what
+     * \a ask answered. \a ask makes its own looks (lookAt(), readFile() …),
+     * each bounded as when asked directly, so it returns within their
+     * bounds whatever the share does; several looks in a row are asked so.
+     * Nothing is called once \a context is gone.
+     */
+    static void askLater(QObject *context, std::function<Answer()> ask, std::function<void(Answer)> done);
+    /*!
      * Whether \a path is a folder, as lookAt(), and its sub-folders in
      * \a folders: links left out, sorted by name. \a folders is empty unless
      * the answer is Present.
