@@ -214,6 +214,8 @@ public:
     bool pdfGenerationInProgress = false;
     //! The outputs of the runs a stopped station closed without them, made at start.
     std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
+    //! The closed runs' folders are being looked at on a worker.
+    bool lookingForClosedRuns = false;
     /*
      * Template previews handed to the sequencer and not answered yet. The
      * results thread answers them in the order asked: only the answer to
@@ -622,25 +624,60 @@ void ResultsController::finishOutputsOfClosedRuns()
     if (!configuration || !d->followed)
         return;
     QPointer<Sequencer> sequencer = d->followed;
-    const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
-    const auto again = [this, settleMs](qint64 afterMs) {
-        // Looked at again at most once a second (a shortened settle time more
-        // often, never in a busy loop), and never later than the settle time.
-        const qint64 soonest = qBound<qint64>(50, settleMs, 1000);
-        QTimer::singleShot(int(qBound<qint64>(soonest, afterMs, qMax<qint64>(soonest, settleMs))), this,
-            &ResultsController::finishOutputsOfClosedRuns);
-    };
-    if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
-        again(settleMs);
+    if (!sequencer || sequencer->currentSequence() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
+        lookForClosedRunsAgain(settleMs);
         return;
     }
     // The station's own runs are written where it saves them, whether or not a share mirrors them.
     const QString databases = configuration->getLocalDatabasesDirectoryPath();
     const QString reports = configuration->getLocalPdfReportsDirectoryPath();
+    // Looked for on a worker, one look at a time: the reports folder may lie on a share that stopped answering.
+    if (d->lookingForClosedRuns)
+        return;
+    d->lookingForClosedRuns = true;
+    using ClosedRuns = QList<StationApplication::RunOutputsRecovery::ClosedRun>;
+    const auto lacking = std::make_shared<ClosedRuns>();
+    DFolderProbe::askLater(
+        this,
+        [databases, reports, lacking] {
+            *lacking = StationApplication::RunOutputsRecovery::runsLackingOutputs(databases, databases, reports);
+            return DFolderProbe::Present;
+        },
+        [this, lacking, databases, reports](DFolderProbe::Answer) {
+            d->lookingForClosedRuns = false;
+            finishClosedRuns(*lacking, databases, reports);
+        });
+}
+
+void ResultsController::lookForClosedRunsAgain(qint64 afterMs)
+{
+    // Looked at again at most once a second (a shortened settle time more
+    // often, never in a busy loop), and never later than the settle time.
+    const qint64 settleMs = ClosedRunSettleTiming.ms();
+    const qint64 soonest = qBound<qint64>(50, settleMs, 1000);
+    QTimer::singleShot(int(qBound<qint64>(soonest, afterMs, qMax<qint64>(soonest, settleMs))), this,
+        &ResultsController::finishOutputsOfClosedRuns);
+}
+
+void ResultsController::finishClosedRuns(const QList<StationApplication::RunOutputsRecovery::ClosedRun> &lacking,
+    const QString &databases, const QString &reports)
+{
+    const int settleMs = ClosedRunSettleTiming.ms();
+    const DBeConfiguration *configuration = d->configuration;
+    if (!configuration || !d->followed)
+        return;
+    QPointer<Sequencer> sequencer = d->followed;
+    const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
+    const auto again = [this](qint64 afterMs) { lookForClosedRunsAgain(afterMs); };
+    // A production run or a recovery that began while the folders were looked at: looked at again later.
+    if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
+        again(settleMs);
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     QList<StationApplication::RunOutputsRecovery::ClosedRun> settled;
     qint64 untilSettled = 0;
-    for (const auto &run : StationApplication::RunOutputsRecovery::runsLackingOutputs(databases, databases, reports)) {
+    for (const auto &run : lacking) {
         const qint64 age = run.closedAt.msecsTo(now);
         if (age >= settleMs)
             settled.append(run);

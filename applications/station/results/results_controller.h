@@ -1,5 +1,6 @@
 #pragma once
 
+#include <station/results/run_outputs_recovery.h>
 #include <utilities/kernel/station_timings.h>
 
 #include <QObject>
@@ -304,5 +305,11 @@ Q_SIGNALS:
     void deletionFinished(const QString &kind, bool doneOk, const QString &name, const QString &message);
 
 private:
+    //! finishOutputsOfClosedRuns() once the closed runs \a lacking their outputs were found.
+    void finishClosedRuns(const QList<StationApplication::RunOutputsRecovery::ClosedRun> &lacking,
+        const QString &databases, const QString &reports);
+    //! Calls finishOutputsOfClosedRuns() again in about \a afterMs, within the settle time.
+    void lookForClosedRunsAgain(qint64 afterMs);
+
     QScopedPointer<ResultsControllerPrivate> d;
 };
