@@ -1,4 +1,7 @@
 #include <station/maintenance/be_file_browser.h>
+#include <utilities/kernel/station_timings.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <test_support/wait_helpers.h>
 #include <test_support/held_folder.h>
 #include <test_support/station_texts.h>
 
@@ -18,6 +21,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <memory>
 
@@ -126,11 +131,14 @@ private:
 
     QTemporaryDir m_root;
     std::unique_ptr<BrowserTestFolders> m_folders;
-    Directories *m_directories = nullptr;
+    Directories *m_directories = nullptr;    //! A folder that answers is waited for as long as anything a test waits for: no verdict rides on the machine's speed.
+    std::optional<StationTimings::Override> m_probeWaits;
 };
 
 void TestBeFileBrowser::initTestCase()
 {
+    m_probeWaits.emplace(StationTimings::Override::Entries {
+        { DFolderProbe::WaitTiming, StationTest::c_eventuallyMs }, { DFolderProbe::ReadWaitTiming, StationTest::c_eventuallyMs } });
     // The refusals are read as the person reads them.
     QVERIFY(StationTest::installStationTexts());
     QCoreApplication::setOrganizationName(QStringLiteral("StationTest"));

@@ -205,17 +205,16 @@ void TestApplicationResultsReports::generationWritesTheReportOneAtATime()
     StationTest::LogCapture log;
     // Names as a screen may give them, with folder parts: the file names count.
     app->resultsController()->generatePdfFromResultFile(QStringLiteral("some/dir/") + c_database, QStringLiteral("x/") + c_template);
-    QTRY_COMPARE(started.count(), 1);
-    QCOMPARE(started.first().first().toString(), c_database);
 
-    // A second request before the answer is refused; the first goes on.
+    // A second request before the answer is refused, also while the first one's files are looked at; the first goes on.
     app->resultsController()->generatePdfFromResultFile(c_database, c_template);
     QCOMPARE(completed.count(), 1);
     QCOMPARE(completed.first(), outcome(false, QStringLiteral("PDF generation already in progress"), c_database));
     QVERIFY(log.contains(QStringLiteral("[Application] WARNING: PDF generation already in progress")));
-    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE(started.count(), 1);
+    QCOMPARE(started.first().first().toString(), c_database);
 
-    QVERIFY(completed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(completed.count() > 1 || completed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(completed.count(), 2);
     const QList<QVariant> answer = completed.last();
     QVERIFY2(answer.at(0).toBool(), qPrintable(answer.at(1).toString()));
