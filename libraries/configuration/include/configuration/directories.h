@@ -164,7 +164,11 @@ public:
     Q_INVOKABLE QString getRoleNameOfFolder(const QString &folderId) const;
     //! The first role (by name) held by \a folderId, or "undefined".
     Q_INVOKABLE QString getRoleOfFolder(const QString &folderId) const;
-    //! The names of the plain files of \a path (no links) matching the wildcards \a filters, by name.
+    /*!
+     * The names of the plain files of \a path (no links) matching the
+     * wildcards \a filters, by name; none for a folder that does not answer
+     * within the folder probe's bound.
+     */
     Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
     /*!
      * Whether the current directory exists; never while a share is chosen,

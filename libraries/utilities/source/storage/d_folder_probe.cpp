@@ -274,6 +274,11 @@ void DFolderProbe::runLater(const QString &path, QObject *context, std::function
         "look at", path);
 }
 
+DFolderProbe::Answer DFolderProbe::run(const QString &path, std::function<Answer(const QString &path)> work)
+{
+    return work ? lookFor(Kind::Work, path, nullptr, nullptr, 0, std::move(work)) : Missing;
+}
+
 DFolderProbe::Answer DFolderProbe::listFolders(const QString &path, QFileInfoList *folders)
 {
     QFileInfoList found;

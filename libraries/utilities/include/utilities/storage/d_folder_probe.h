@@ -69,6 +69,13 @@ public:
     static void runLater(const QString &path, QObject *context, std::function<Answer(const QString &path)> work,
         std::function<void(Answer)> done);
     /*!
+     * Runs \a work on a look's own thread as a look at \a path, as
+     * runLater(), but waits for its answer as lookAt() does: at most
+     * waitMs(), NotAnswering after (and at once while a look at \a path,
+     * or above it, is still out). For the callers that must answer now.
+     */
+    static Answer run(const QString &path, std::function<Answer(const QString &path)> work);
+    /*!
      * Runs \a ask on a thread of its own without waiting: the caller goes
      * on at once, and \a done is called on \a context's thread with what
      * \a ask answered. \a ask makes its own looks (lookAt(), readFile() …),
