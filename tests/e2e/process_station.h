@@ -176,9 +176,11 @@ public:
     //! Keeps the program's output beside the test's build when the test failed.
     void keepOutputOnFailure(const QString &name);
 
+    //! The path of the UI automation channel of the program's current start.
+    QString socketPath() const;
+
 private:
     QString internalStoragePath(const QString &folder) const;
-    QString socketPath() const;
     QString pluginsPath() const;
     bool writeSystemConfiguration(const Setup &setup);
 

@@ -5,6 +5,7 @@
 // the status registers (libmodbus), the HTTP routes (curl), the production
 // events (mosquitto broker and mosquitto_sub) and the security events (a
 // syslog receiver on UDP).
+#include "event_loop_watch.h"
 #include "modbus_clients.h"
 #include "plant_events.h"
 #include <test_support/mqtt/mosquitto_broker.h>
@@ -568,6 +569,17 @@ struct PlantCommands
         return answer;
     }
 };
+
+} // namespace
+
+namespace {
+
+// A file listed as a PDF report at \a path; it is never read while its share answers.
+bool writeReportFile(const QString &path)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("%PDF-1.4 run report\n") > 0 && file.commit();
+}
 
 } // namespace
 
@@ -1622,6 +1634,11 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
 
     Station station(QStringLiteral("ST-21"));
     QVERIFY(station.prepare(m_broker.port(), syslog.port(), folder.filePath(QStringLiteral("share"))));
+    // A run of the station, and a report, both there before the share goes.
+    const QString runDatabase = QStringLiteral("example_database_1_O.sqlite");
+    QVERIFY(QFile::copy(StationTest::sourcePath(QStringLiteral(EXAMPLE_RESULTS_DATABASE)),
+        QDir(station.program.resultsFolder()).filePath(runDatabase)));
+    QVERIFY(writeReportFile(QDir(station.program.reportsFolder()).filePath(QStringLiteral("SN7_J1_1_door_O.pdf"))));
     station.program.setLauncher(network.launcher());
     station.program.keepOutputOnFailure(QStringLiteral("dead-reports-folder"));
     exitWithoutLeakCheck(station.program);
@@ -1630,31 +1647,94 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
     QVERIFY2(station.program.logIn(StationTest::c_supervisorNumber),
         qPrintable(window.lastError() + QLatin1Char('\n') + station.program.output().text()));
     const auto why = [&]() -> QString { return window.lastError() + QLatin1Char('\n') + station.program.output().text(); };
+    // The first row of the list \a list, where a person touches it.
+    const auto clickFirstRow = [&](const QString &list) {
+        const QJsonObject found = window.ask({ { QStringLiteral("op"), QStringLiteral("find") },
+            { QStringLiteral("name"), QStringLiteral("listView") }, { QStringLiteral("under"), list } });
+        const QJsonArray rect = found.value(QStringLiteral("rect")).toArray();
+        return rect.size() == 4 && window.clickAt(QPoint(rect.at(0).toInt() + rect.at(2).toInt() / 2, rect.at(1).toInt() + 10));
+    };
+    const auto reportsShown = [&] {
+        return window.click(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage"))
+            && window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), true);
+    };
+
+    // The report is listed while the share answers, and chosen.
+    QVERIFY2(reportsShown(), qPrintable(why()));
+    QVERIFY2(waitUntil([&] {
+        return window.property(QStringLiteral("reportList"), QStringLiteral("SelectReportPanel"), QStringLiteral("count"))
+                   .toInt()
+            == 1;
+    }),
+        qPrintable(why()));
+    QVERIFY2(clickFirstRow(QStringLiteral("reportList")), qPrintable(why()));
+    QVERIFY2(window.waitForItem(QStringLiteral("viewButton"), QStringLiteral("SelectReportPanel")), qPrintable(why()));
+
+    // From the moment the share's server goes until the stop, the window
+    // answers within a tenth of a second, whatever it looks at.
+    StationTest::EventLoopWatch held;
+    QVERIFY2(held.start(station.program.socketPath()), qPrintable(held.error()));
+    const qint64 heldBoundMs = 100 * StationTest::slowdown();
+    const auto heldTooLong = [&]() -> QString {
+        return QStringLiteral("the window was held %1 ms (at most %2 ms)\n").arg(held.longestMs()).arg(heldBoundMs)
+            + why();
+    };
 
     // The share's server goes: the reports folder now leads into it.
     const QString reports = station.program.reportsFolder();
     QVERIFY(QDir(reports).removeRecursively());
     QVERIFY(QFile::link(network.deadFolder(), reports));
-    const QString asked = QStringLiteral("Look for reports in folder");
-    const int askedBefore = station.program.output().text().count(asked);
 
-    QVERIFY2(window.click(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(window.lastError()));
-    QVERIFY2(waitUntil([&] { return station.program.output().text().count(asked) > askedBefore; }), qPrintable(why()));
-    QVERIFY2(window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), true),
-        qPrintable(why()));
-    // Told in words, naming the folder, not an endless "Updating".
+    // The report chosen before is opened: the viewer tells that its folder does not answer.
+    QVERIFY2(window.click(QStringLiteral("viewButton"), QStringLiteral("SelectReportPanel")), qPrintable(why()));
+    QVERIFY2(window.waitForItem(QStringLiteral("reportRenderer"), QStringLiteral("ViewReportPage")), qPrintable(why()));
+    // A page that slides in is touched once in place, as a person does: a touch computed before lands beside it.
+    const auto pagesSettled = [&] {
+        return window.waitForProperty(QStringLiteral("pageStack"), QString(), QStringLiteral("busy"), false);
+    };
+    QVERIFY2(pagesSettled(), qPrintable(why()));
     QVERIFY2(waitUntil([&] {
-        return window.property(QStringLiteral("errorLine"), QStringLiteral("SelectReportPanel"), QStringLiteral("text"))
-            .toString()
-            .contains(QStringLiteral("/reports/pdf"));
+        return window.property(QStringLiteral("errorText"), QStringLiteral("reportRenderer"), QStringLiteral("visible"))
+                   .toBool()
+            && window.property(QStringLiteral("errorText"), QStringLiteral("reportRenderer"), QStringLiteral("text"))
+                   .toString()
+                   .contains(QStringLiteral("SN7_J1_1_door_O"));
     }),
         qPrintable(why()));
+    QVERIFY2(station.program.output().text().contains(QStringLiteral("the folder of the report")), qPrintable(why()));
+    QVERIFY2(window.click(QStringLiteral("exitButton"), QStringLiteral("ViewReportPage")), qPrintable(why()));
+    QVERIFY2(window.waitForItem(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(why()));
+    QVERIFY2(pagesSettled(), qPrintable(why()));
 
-    // The results of the runs: the window answers the switch at once.
+    const QString asked = QStringLiteral("Look for reports in folder");
+    int askedBefore = station.program.output().text().count(asked);
+    // The reports again, now on the silent share: told in words, naming the folder, not an endless "Updating".
+    const auto reportsNotAnswering = [&] {
+        return reportsShown()
+            && waitUntil([&] { return station.program.output().text().count(asked) > askedBefore; })
+            && waitUntil([&] {
+                   return window.property(QStringLiteral("errorLine"), QStringLiteral("SelectReportPanel"),
+                                    QStringLiteral("text"))
+                       .toString()
+                       .contains(QStringLiteral("/reports/pdf"));
+               });
+    };
+    QVERIFY2(reportsNotAnswering(), qPrintable(why()));
+
+    // The results of the runs: the window answers the switch at once. A
+    // closed run that lacks its report is looked at in the background, its
+    // report's folder on the silent share, and never by the window.
     QVERIFY2(window.click(QStringLiteral("pageSwitch"), QStringLiteral("SelectReportPanel")), qPrintable(why()));
     QVERIFY2(window.waitForProperty(QStringLiteral("pageSwitch"), QStringLiteral("SelectReportPanel"),
                  QStringLiteral("checked"), true),
         qPrintable(why()));
+    QVERIFY2(waitUntil([&] {
+        return window.property(QStringLiteral("resultList"), QStringLiteral("SelectReportPanel"), QStringLiteral("count"))
+                   .toInt()
+            == 1;
+    }),
+        qPrintable(why()));
+    QVERIFY(QFile::exists(QDir(station.program.resultsFolder()).filePath(runDatabase)));
     QVERIFY2(window.key(QStringLiteral("Escape")), qPrintable(window.lastError()));
     QVERIFY2(window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), false),
         qPrintable(why()));
@@ -1672,6 +1752,20 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
         qPrintable(why()));
     QVERIFY2(window.click(QStringLiteral("configurationTab_home")), qPrintable(why()));
     QVERIFY2(window.waitForItem(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(why()));
+    QVERIFY2(pagesSettled(), qPrintable(why()));
+
+    // Back to the reports a second time: the popup opens and tells the same.
+    askedBefore = station.program.output().text().count(asked);
+    QVERIFY2(reportsNotAnswering(), qPrintable(why()));
+    QVERIFY2(window.key(QStringLiteral("Escape")), qPrintable(window.lastError()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("tilePopup"), QString(), QStringLiteral("opened"), false),
+        qPrintable(why()));
+
+    held.stop();
+    QVERIFY2(held.error().isEmpty(), qPrintable(held.error()));
+    QVERIFY(held.answers() > 0);
+    qInfo() << "the window was held at most" << held.longestMs() << "ms over" << held.answers() << "answers";
+    QVERIFY2(held.longestMs() <= heldBoundMs, qPrintable(heldTooLong()));
 
     QCOMPARE(::kill(static_cast<pid_t>(station.program.processId()), SIGTERM), 0);
     QVERIFY2(station.program.output().waitForEnd(10000 * StationTest::slowdown()), qPrintable(station.program.output().text()));

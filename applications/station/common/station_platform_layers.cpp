@@ -6,6 +6,8 @@
 #include <utilities/logging/d_utilities_log.h>
 #include <utilities/ui/gui_engine.h>
 
+#include <memory>
+
 void registerStationGraphTypes()
 {
     CustomGraph::registerQmlTypes();
@@ -47,5 +49,26 @@ void lookAtPdfFilesThroughFolderProbe()
     // its pages from that copy and never reads the share again.
     DPdfDocument::setFileReader([](const QString &path, QByteArray *contents) {
         return pdfFileAnswer(DFolderProbe::readFile(path, contents, DPdfDocument::c_maximumFileSize));
+    });
+    // The screens' documents look and read on a worker: the window is not held even for the bounds.
+    DPdfDocument::setFileLoader([](const QString &path, QObject *context, DPdfDocument::FileLoaded loaded) {
+        struct Found
+        {
+            DFolderProbe::Answer file = DFolderProbe::NotAnswering;
+            DFolderProbe::Answer read = DFolderProbe::NotAnswering;
+            QByteArray contents;
+        };
+        const auto found = std::make_shared<Found>();
+        DFolderProbe::askLater(
+            context,
+            [path, found] {
+                found->file = DFolderProbe::lookAtFile(path);
+                if (found->file == DFolderProbe::Present)
+                    found->read = DFolderProbe::readFile(path, &found->contents, DPdfDocument::c_maximumFileSize);
+                return found->file;
+            },
+            [found, loaded](DFolderProbe::Answer) {
+                loaded(pdfFileAnswer(found->file), pdfFileAnswer(found->read), found->contents);
+            });
     });
 }

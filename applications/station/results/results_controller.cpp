@@ -30,19 +30,39 @@
 namespace {
 
 /*
- * Whether \a path exists, and whether it is a file. The results folders
- * may lie on a share: a share whose server went away holds a look into it,
- * and these are asked by the window, which the probe holds no longer than
- * its bound.
+ * Whether \a path exists, and whether it is a file, for the callers that
+ * want the answer now: the probe holds them no longer than its bound. The
+ * screens' requests ask on a worker instead (lookLater()).
  */
 bool isThere(const QString &path)
 {
     return DFolderProbe::exists(path) == DFolderProbe::Present;
 }
 
-bool isFileThere(const QString &path)
+/*
+ * Runs \a look on a worker, as a look at \a path, and \a done on
+ * \a context's thread with what it found: Present when \a look said yes,
+ * Missing when it said no, NotAnswering when it did not return within the
+ * probe's bound. The results folders may lie on a share whose server went
+ * away, and the window never waits for one.
+ */
+void lookLater(const QString &path, QObject *context, std::function<bool(const QString &path)> look,
+    std::function<void(DFolderProbe::Answer)> done)
 {
-    return DFolderProbe::lookAtFile(path) == DFolderProbe::Present;
+    DFolderProbe::runLater(
+        path, context,
+        [look](const QString &looked) { return look(looked) ? DFolderProbe::Present : DFolderProbe::Missing; },
+        std::move(done));
+}
+
+bool fileExists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}
+
+bool isFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
 }
 
 /*
@@ -111,6 +131,35 @@ QList<RunFile> associatedFiles(const pDResultsFileInfo &info)
         runFile(info, DResultsFileInfo::CeResultsLoad, info->getProdResultsFileName(false)) };
 }
 
+//! How the removal of one file of a run ended.
+enum class Removal { Removed, Absent, Failed, NotAnswering };
+
+/*
+ * Removes \a file on a worker and calls \a done on \a context's thread
+ * with how it ended. Whether the file is there is looked at first; the
+ * synchronisation learns of the deletion (the tombstone, on the caller's
+ * thread, which owns the tracking database) before the removal.
+ */
+void removeLater(QObject *context, const QPointer<DBeConfiguration> &configuration, const RunFile &file,
+    std::function<void(Removal)> done)
+{
+    lookLater(file.path, context, fileExists, [context, configuration, file, done](DFolderProbe::Answer there) {
+        if (there != DFolderProbe::Present) {
+            done(there == DFolderProbe::NotAnswering ? Removal::NotAnswering : Removal::Absent);
+            return;
+        }
+        if (configuration)
+            tombstone(configuration, file.folder, file.name);
+        lookLater(
+            file.path, context, [](const QString &path) { return QFile::remove(path); },
+            [done](DFolderProbe::Answer removed) {
+                done(removed == DFolderProbe::Present ? Removal::Removed
+                        : removed == DFolderProbe::NotAnswering ? Removal::NotAnswering
+                                                                : Removal::Failed);
+            });
+    });
+}
+
 // Lists the reports folder again, unless a listing is under way: that one shows the folder.
 void refreshReports(ReportModels *reports, const DBeConfiguration *configuration)
 {
@@ -165,6 +214,8 @@ public:
     bool pdfGenerationInProgress = false;
     //! The outputs of the runs a stopped station closed without them, made at start.
     std::unique_ptr<StationApplication::RunOutputsRecovery> outputsRecovery;
+    //! The closed runs' folders are being looked at on a worker.
+    bool lookingForClosedRuns = false;
     /*
      * Template previews handed to the sequencer and not answered yet. The
      * results thread answers them in the order asked: only the answer to
@@ -198,9 +249,37 @@ public:
         Q_EMIT controller->updatingReportListChanged();
     }
 
+    /*!
+     * Removes the associated \a files of a results database already
+     * removed, one after the other, then tells the deletion of
+     * \a databaseName with those \a deleted.
+     */
+    void removeAssociated(ResultsController *controller, QList<RunFile> files, const QString &databaseName,
+        QStringList deleted);
+
     //! The controller engines made from now on receive.
     static QPointer<QObject> published;
 };
+
+void ResultsControllerPrivate::removeAssociated(
+    ResultsController *controller, QList<RunFile> files, const QString &databaseName, QStringList deleted)
+{
+    if (files.isEmpty()) {
+        Q_EMIT controller->resultsDatabaseDeleted(true, QString(), databaseName, deleted);
+        refreshReports(reportModels, configuration);
+        return;
+    }
+    const RunFile file = files.takeFirst();
+    removeLater(controller, configuration, file, [this, controller, files, file, databaseName, deleted](Removal removal) mutable {
+        if (removal == Removal::Removed) {
+            deleted << file.name;
+            D_LOG(debug) << "[Application] Also deleted associated file:" << qUtf8Printable(file.name);
+        } else if (removal != Removal::Absent) {
+            D_LOG(warning) << "[Application] Associated file removal FAILED:" << qUtf8Printable(file.path);
+        }
+        removeAssociated(controller, files, databaseName, deleted);
+    });
+}
 
 QPointer<QObject> ResultsControllerPrivate::published;
 
@@ -370,6 +449,32 @@ QStringList ResultsController::getAssociatedResultFiles(const QString &dbFileNam
     return existing;
 }
 
+void ResultsController::findAssociatedResultFiles(const QString &dbFileName)
+{
+    const pDResultsFileInfo info = runFilesOf(d->configuration, dbFileName);
+    const QList<RunFile> files = info ? associatedFiles(info) : QList<RunFile>();
+    if (files.isEmpty()) {
+        Q_EMIT associatedResultFilesFound(dbFileName, QStringList());
+        return;
+    }
+    // Each file looked at on its own worker; told once both answered, in their order.
+    const auto there = std::make_shared<QVector<bool>>(files.size(), false);
+    const auto left = std::make_shared<int>(files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        lookLater(files.at(i).path, this, fileExists, [this, dbFileName, files, there, left, i](DFolderProbe::Answer answer) {
+            (*there)[i] = answer == DFolderProbe::Present;
+            if (--*left > 0)
+                return;
+            QStringList existing;
+            for (int j = 0; j < files.size(); ++j) {
+                if (there->at(j))
+                    existing << files.at(j).name;
+            }
+            Q_EMIT associatedResultFilesFound(dbFileName, existing);
+        });
+    }
+}
+
 void ResultsController::deleteResultsDatabase(const QString &dbFileName, bool alsoDeleteAssociated)
 {
     const auto refuse = [this](const QString &message, const QString &name) {
@@ -404,38 +509,31 @@ void ResultsController::deleteResultsDatabase(const QString &dbFileName, bool al
     }
 
     const RunFile database = runFile(info, DResultsFileInfo::CeResultsLoad, info->getDatabaseFileName(false));
-    if (!isThere(database.path)) {
-        D_LOG(critical) << "[Application] deleteResultsDatabase: database does not exist:"
-                        << qUtf8Printable(database.path);
-        refuse(QStringLiteral("Database does not exist"), database.name);
-        return;
-    }
-    tombstone(configuration, database.folder, database.name);
-    if (!QFile::remove(database.path)) {
-        D_LOG(critical) << "[Application] deleteResultsDatabase: failed to remove database:"
-                        << qUtf8Printable(database.path);
-        refuse(QStringLiteral("Failed to remove database"), database.name);
-        return;
-    }
-    D_LOG(debug) << "[Application] Deleted results database:" << qUtf8Printable(database.name);
-
-    // The database is gone: a companion that stays is only reported, the deletion stands.
-    QStringList deleted;
-    if (alsoDeleteAssociated) {
-        for (const RunFile &file : associatedFiles(info)) {
-            if (!isThere(file.path))
-                continue;
-            tombstone(configuration, file.folder, file.name);
-            if (QFile::remove(file.path)) {
-                deleted << file.name;
-                D_LOG(debug) << "[Application] Also deleted associated file:" << qUtf8Printable(file.name);
-            } else {
-                D_LOG(warning) << "[Application] Associated file removal FAILED:" << qUtf8Printable(file.path);
-            }
+    removeLater(this, d->configuration, database, [this, info, database, alsoDeleteAssociated, refuse](Removal removal) {
+        switch (removal) {
+        case Removal::Removed:
+            break;
+        case Removal::Absent:
+            D_LOG(critical) << "[Application] deleteResultsDatabase: database does not exist:"
+                            << qUtf8Printable(database.path);
+            refuse(QStringLiteral("Database does not exist"), database.name);
+            return;
+        case Removal::NotAnswering:
+            D_LOG(critical) << "[Application] deleteResultsDatabase: the folder does not answer:"
+                            << qUtf8Printable(database.path);
+            refuse(QStringLiteral("The folder does not answer"), database.name);
+            return;
+        case Removal::Failed:
+            D_LOG(critical) << "[Application] deleteResultsDatabase: failed to remove database:"
+                            << qUtf8Printable(database.path);
+            refuse(QStringLiteral("Failed to remove database"), database.name);
+            return;
         }
-    }
-    Q_EMIT resultsDatabaseDeleted(true, QString(), database.name, deleted);
-    refreshReports(d->reportModels, configuration);
+        D_LOG(debug) << "[Application] Deleted results database:" << qUtf8Printable(database.name);
+        // The database is gone: a companion that stays is only reported, the deletion stands.
+        d->removeAssociated(
+            this, alsoDeleteAssociated ? associatedFiles(info) : QList<RunFile>(), database.name, QStringList());
+    });
 }
 
 void ResultsController::refreshReportList()
@@ -449,7 +547,8 @@ void ResultsController::refreshReportList()
 
 void ResultsController::generatePdfFromResultFile(const QString &resultFileName, const QString &templateName)
 {
-    const auto refuse = [this, &resultFileName](const QString &message) {
+    // Also called once the files were looked at, after this call returned.
+    const auto refuse = [this, resultFileName](const QString &message) {
         Q_EMIT pdfGenerationCompleted(false, message, resultFileName);
     };
     if (resultFileName.isEmpty()) {
@@ -481,24 +580,38 @@ void ResultsController::generatePdfFromResultFile(const QString &resultFileName,
         return;
     }
     const QString database = pathInFolder(configuration->databasesDirectoryPath(), resultFileName);
-    if (!isFileThere(database)) {
-        D_LOG(critical) << "[Application] ERROR: Database file not found:" << qUtf8Printable(database);
-        refuse(QStringLiteral("Database file not found: ") + database);
-        return;
-    }
     const QString templatePath = pathInFolder(configuration->templatesDirectoryPath(), templateName);
-    if (!isFileThere(templatePath)) {
-        D_LOG(critical) << "[Application] ERROR: Template file not found:" << qUtf8Printable(templatePath);
-        refuse(QStringLiteral("Template file not found: ") + templatePath);
-        return;
-    }
-
+    // Held from here: a second request is refused while these files are looked at.
     d->pdfGenerationInProgress = true;
-    const QString databaseName = QFileInfo(database).fileName();
-    Q_EMIT pdfGenerationStarted(databaseName);
-    sequencer->generatePdfFromResultFile(databaseName, templatePath,
-        configuration->getLocalPdfReportsDirectoryPath(), configuration->databasesDirectoryPath(),
-        configuration->getLocalDatabasesDirectoryPath());
+    const auto refuseLooked = [this, refuse](const QString &message) {
+        d->pdfGenerationInProgress = false;
+        refuse(message);
+    };
+    lookLater(database, this, isFile, [this, database, templatePath, refuseLooked](DFolderProbe::Answer databaseThere) {
+        if (databaseThere != DFolderProbe::Present) {
+            D_LOG(critical) << "[Application] ERROR: Database file not found:" << qUtf8Printable(database);
+            refuseLooked(QStringLiteral("Database file not found: ") + database);
+            return;
+        }
+        lookLater(templatePath, this, isFile, [this, database, templatePath, refuseLooked](DFolderProbe::Answer templateThere) {
+            if (templateThere != DFolderProbe::Present) {
+                D_LOG(critical) << "[Application] ERROR: Template file not found:" << qUtf8Printable(templatePath);
+                refuseLooked(QStringLiteral("Template file not found: ") + templatePath);
+                return;
+            }
+            Sequencer *sequencer = d->sequencer();
+            const DBeConfiguration *configuration = d->configuration;
+            if (!sequencer || !configuration) {
+                refuseLooked(QStringLiteral("Sequencer is not available"));
+                return;
+            }
+            const QString databaseName = QFileInfo(database).fileName();
+            Q_EMIT pdfGenerationStarted(databaseName);
+            sequencer->generatePdfFromResultFile(databaseName, templatePath,
+                configuration->getLocalPdfReportsDirectoryPath(), configuration->databasesDirectoryPath(),
+                configuration->getLocalDatabasesDirectoryPath());
+        });
+    });
 }
 
 void ResultsController::finishOutputsOfClosedRuns()
@@ -511,25 +624,60 @@ void ResultsController::finishOutputsOfClosedRuns()
     if (!configuration || !d->followed)
         return;
     QPointer<Sequencer> sequencer = d->followed;
-    const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
-    const auto again = [this, settleMs](qint64 afterMs) {
-        // Looked at again at most once a second (a shortened settle time more
-        // often, never in a busy loop), and never later than the settle time.
-        const qint64 soonest = qBound<qint64>(50, settleMs, 1000);
-        QTimer::singleShot(int(qBound<qint64>(soonest, afterMs, qMax<qint64>(soonest, settleMs))), this,
-            &ResultsController::finishOutputsOfClosedRuns);
-    };
-    if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
-        again(settleMs);
+    if (!sequencer || sequencer->currentSequence() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
+        lookForClosedRunsAgain(settleMs);
         return;
     }
     // The station's own runs are written where it saves them, whether or not a share mirrors them.
     const QString databases = configuration->getLocalDatabasesDirectoryPath();
     const QString reports = configuration->getLocalPdfReportsDirectoryPath();
+    // Looked for on a worker, one look at a time: the reports folder may lie on a share that stopped answering.
+    if (d->lookingForClosedRuns)
+        return;
+    d->lookingForClosedRuns = true;
+    using ClosedRuns = QList<StationApplication::RunOutputsRecovery::ClosedRun>;
+    const auto lacking = std::make_shared<ClosedRuns>();
+    DFolderProbe::askLater(
+        this,
+        [databases, reports, lacking] {
+            *lacking = StationApplication::RunOutputsRecovery::runsLackingOutputs(databases, databases, reports);
+            return DFolderProbe::Present;
+        },
+        [this, lacking, databases, reports](DFolderProbe::Answer) {
+            d->lookingForClosedRuns = false;
+            finishClosedRuns(*lacking, databases, reports);
+        });
+}
+
+void ResultsController::lookForClosedRunsAgain(qint64 afterMs)
+{
+    // Looked at again at most once a second (a shortened settle time more
+    // often, never in a busy loop), and never later than the settle time.
+    const qint64 settleMs = ClosedRunSettleTiming.ms();
+    const qint64 soonest = qBound<qint64>(50, settleMs, 1000);
+    QTimer::singleShot(int(qBound<qint64>(soonest, afterMs, qMax<qint64>(soonest, settleMs))), this,
+        &ResultsController::finishOutputsOfClosedRuns);
+}
+
+void ResultsController::finishClosedRuns(const QList<StationApplication::RunOutputsRecovery::ClosedRun> &lacking,
+    const QString &databases, const QString &reports)
+{
+    const int settleMs = ClosedRunSettleTiming.ms();
+    const DBeConfiguration *configuration = d->configuration;
+    if (!configuration || !d->followed)
+        return;
+    QPointer<Sequencer> sequencer = d->followed;
+    const auto mayGoOn = [sequencer] { return sequencer && !sequencer->currentSequence(); };
+    const auto again = [this](qint64 afterMs) { lookForClosedRunsAgain(afterMs); };
+    // A production run or a recovery that began while the folders were looked at: looked at again later.
+    if (!mayGoOn() || (d->outputsRecovery && d->outputsRecovery->isRunning())) {
+        again(settleMs);
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     QList<StationApplication::RunOutputsRecovery::ClosedRun> settled;
     qint64 untilSettled = 0;
-    for (const auto &run : StationApplication::RunOutputsRecovery::runsLackingOutputs(databases, databases, reports)) {
+    for (const auto &run : lacking) {
         const qint64 age = run.closedAt.msecsTo(now);
         if (age >= settleMs)
             settled.append(run);
@@ -595,20 +743,32 @@ void ResultsController::deletePdfReport(const QString &pdfFileName)
     const QString folder = configuration->pdfReportsDirectoryPath();
     const QString name = fileNamePart(pdfFileName);
     const QString path = pathInFolder(folder, name);
-    if (name.isEmpty() || !isThere(path)) {
+    if (name.isEmpty()) {
         D_LOG(critical) << "[Application] deletePdfReport: file does not exist:" << qUtf8Printable(path);
         answer(false, QStringLiteral("File does not exist"), name);
         return;
     }
-    tombstone(configuration, folder, name);
-    if (!QFile::remove(path)) {
-        D_LOG(critical) << "[Application] deletePdfReport: failed to remove:" << qUtf8Printable(path);
-        answer(false, QStringLiteral("Failed to remove file"), name);
-        return;
-    }
-    D_LOG(debug) << "[Application] Deleted PDF report:" << qUtf8Printable(name);
-    answer(true, QString(), name);
-    refreshReports(d->reportModels, configuration);
+    removeLater(this, d->configuration, RunFile { name, folder, path }, [this, answer, name, path](Removal removal) {
+        switch (removal) {
+        case Removal::Removed:
+            break;
+        case Removal::Absent:
+            D_LOG(critical) << "[Application] deletePdfReport: file does not exist:" << qUtf8Printable(path);
+            answer(false, QStringLiteral("File does not exist"), name);
+            return;
+        case Removal::NotAnswering:
+            D_LOG(critical) << "[Application] deletePdfReport: the folder does not answer:" << qUtf8Printable(path);
+            answer(false, QStringLiteral("The folder does not answer"), name);
+            return;
+        case Removal::Failed:
+            D_LOG(critical) << "[Application] deletePdfReport: failed to remove:" << qUtf8Printable(path);
+            answer(false, QStringLiteral("Failed to remove file"), name);
+            return;
+        }
+        D_LOG(debug) << "[Application] Deleted PDF report:" << qUtf8Printable(name);
+        answer(true, QString(), name);
+        refreshReports(d->reportModels, d->configuration);
+    });
 }
 
 void ResultsController::generateReportExamplePreview(const QString &templateFileName)
@@ -675,7 +835,9 @@ bool ResultsController::updatingReportList() const { return d->updatingReportLis
 
 bool ResultsController::mayGenerate() const
 {
-    return !d->resultFileName.isEmpty() && !d->selectedTemplate.isEmpty() && !d->generating;
+    // Nor while the files of the generation asked are looked at, before it starts.
+    return !d->resultFileName.isEmpty() && !d->selectedTemplate.isEmpty() && !d->generating
+        && d->requestedGeneration.isEmpty();
 }
 
 void ResultsController::selectResultFile(const QString &fileName, const QString &baseName)
@@ -724,6 +886,7 @@ void ResultsController::generateSelected()
     if (!mayGenerate())
         return;
     d->requestedGeneration = fileNamePart(d->resultFileName);
+    Q_EMIT panelStateChanged();
     generatePdfFromResultFile(d->resultFileName, d->selectedTemplate);
 }
 

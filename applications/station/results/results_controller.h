@@ -1,5 +1,6 @@
 #pragma once
 
+#include <station/results/run_outputs_recovery.h>
 #include <utilities/kernel/station_timings.h>
 
 #include <QObject>
@@ -30,7 +31,11 @@ class ResultsControllerPrivate;
  *
  * The folders come from the station's configuration, the deletion right
  * from its access control, and the work is done by the sequencer's results
- * manager on its own thread. Every name a caller gives is taken as a file
+ * manager on its own thread. The folders may lie on a share whose server
+ * went away: what a request asks of its files (whether they are there,
+ * their removal) is done on a worker, and its signal comes once it
+ * answered, or once the folder probe's bound told that it does not
+ * answer; the window never waits for the share. Every name a caller gives is taken as a file
  * name only: none reaches a file outside the folder it is meant for.
  *
  * The object that builds the station hands in these collaborators; until
@@ -105,8 +110,16 @@ public:
      * The associated files of the results database \a dbFileName that
      * exist: the PDF report's file name, then the CSV results file's.
      * Empty without a configuration or for a name that is no results file.
+     * Each look waits at most the folder probe's bound.
      */
     Q_INVOKABLE QStringList getAssociatedResultFiles(const QString &dbFileName) const;
+    /*!
+     * getAssociatedResultFiles() without waiting: the files are looked at
+     * on a worker, since their folders may lie on a share whose server went
+     * away, and associatedResultFilesFound() tells the list (without the
+     * files whose folder did not answer). The screens ask so.
+     */
+    Q_INVOKABLE void findAssociatedResultFiles(const QString &dbFileName);
     /*!
      * Deletes the results database \a dbFileName of the results databases
      * directory and, when \a alsoDeleteAssociated, its PDF report and CSV
@@ -184,7 +197,7 @@ public:
      * can be deleted.
      */
     bool readingTemplate() const;
-    //! A results database and a template are chosen, and no generation is under way.
+    //! A results database and a template are chosen, and no generation is asked or under way.
     bool mayGenerate() const;
     //! From the start of the generation this controller asked for until its answer.
     bool generating() const;
@@ -265,6 +278,8 @@ Q_SIGNALS:
     void pdfGenerationCompleted(bool success, const QString &message, const QString &fileName);
     //! The template \a resultFileName recorded, as the sequencer found it ("" when none).
     void reportTemplateRetrieved(const QString &resultFileName, const QString &templateName);
+    //! The answer to findAssociatedResultFiles(\a dbFileName).
+    void associatedResultFilesFound(const QString &dbFileName, const QStringList &files);
     //! The outcome of deletePdfReport(); \a message is empty on success.
     void pdfReportDeleted(bool doneOk, const QString &message, const QString &fileName);
     //! The outcome of deleteResultsDatabase(); the list holds the associated files actually removed.
@@ -290,5 +305,11 @@ Q_SIGNALS:
     void deletionFinished(const QString &kind, bool doneOk, const QString &name, const QString &message);
 
 private:
+    //! finishOutputsOfClosedRuns() once the closed runs \a lacking their outputs were found.
+    void finishClosedRuns(const QList<StationApplication::RunOutputsRecovery::ClosedRun> &lacking,
+        const QString &databases, const QString &reports);
+    //! Calls finishOutputsOfClosedRuns() again in about \a afterMs, within the settle time.
+    void lookForClosedRunsAgain(qint64 afterMs);
+
     QScopedPointer<ResultsControllerPrivate> d;
 };

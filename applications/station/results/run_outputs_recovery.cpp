@@ -3,6 +3,7 @@
 #include <results_management/d_results_file_info.h>
 #include <utilities/io/d_utilities_files.h>
 #include <utilities/logging/d_utilities_log.h>
+#include <utilities/storage/d_folder_probe.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,10 +36,13 @@ QList<RunOutputsRecovery::ClosedRun> RunOutputsRecovery::runsLackingOutputs(
             { QStringLiteral("pdfReportsDirectoryLoadPath"), reportsFolder } });
         if (!run || run->isPending())
             continue;
-        const bool csv = QFileInfo(run->getProdResultsFilePathToSave(false)).isFile();
-        const bool pdf = QFileInfo(run->getProdReportFilePathToLoad(false)).isFile();
-        if (!csv || !pdf)
-            runs.append({ database.fileName(), database.lastModified(), !csv });
+        // Through the probe: a reports folder on a share that stopped answering
+        // would hold the caller for good. A file whose folder does not answer
+        // is not taken for missing: nothing is made again into a silent folder.
+        const DFolderProbe::Answer csv = DFolderProbe::lookAtFile(run->getProdResultsFilePathToSave(false));
+        const DFolderProbe::Answer pdf = DFolderProbe::lookAtFile(run->getProdReportFilePathToLoad(false));
+        if (csv == DFolderProbe::Missing || pdf == DFolderProbe::Missing)
+            runs.append({ database.fileName(), database.lastModified(), csv == DFolderProbe::Missing });
     }
     return runs;
 }

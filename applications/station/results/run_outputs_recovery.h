@@ -63,7 +63,10 @@ public:
     /*!
      * Among the \a latest closed runs of \a databasesFolder (the latest
      * closed first), those whose CSV file (in \a csvFolder) or PDF report
-     * (in \a reportsFolder) is missing.
+     * (in \a reportsFolder) is missing. Each file is looked at through the
+     * folder probe, within its bound: one whose folder does not answer is
+     * not counted as missing. The listing of \a databasesFolder is not
+     * bounded: callers on the window's thread run it on a worker.
      */
     static QList<ClosedRun> runsLackingOutputs(const QString &databasesFolder, const QString &csvFolder,
         const QString &reportsFolder, int latest = c_latestRuns);

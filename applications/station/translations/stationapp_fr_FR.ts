@@ -211,6 +211,10 @@
         <source>Failed to remove file</source>
         <translation>Impossible de supprimer le fichier</translation>
     </message>
+    <message id="BeFileBrowser_Folder_not_answering">
+        <source>The folder does not answer: its share may be gone</source>
+        <translation>Le dossier ne répond pas : son partage a peut-être disparu</translation>
+    </message>
     <message id="BeFileBrowser_File_no_longer_exists">
         <source>File no longer exists</source>
         <translation>Le fichier n&apos;existe plus</translation>
@@ -2571,6 +2575,14 @@
         <source>Clear selection</source>
         <translation>Effacer la sélection</translation>
     </message>
+    <message id="FileBrowserPanel_Folder_not_answering">
+        <source>The folder does not answer: its share may be gone. Choose the alias again to retry.</source>
+        <translation>Le dossier ne répond pas : son partage a peut-être disparu. Choisissez à nouveau l&apos;alias pour réessayer.</translation>
+    </message>
+    <message id="FileBrowserPanel_Looking">
+        <source>Looking at the folder…</source>
+        <translation>Consultation du dossier…</translation>
+    </message>
     <message id="FileBrowserPanel_Content_of_">
         <source>Content of:</source>
         <translation>Contenu de :</translation>
@@ -3497,6 +3509,10 @@
     <message id="PdfFileImportPanel_Select_pdf_file">
         <source>Select PDF file</source>
         <translation>Choisir un fichier PDF</translation>
+    </message>
+    <message id="PdfRender_Opening">
+        <source>Opening the document…</source>
+        <translation>Ouverture du document…</translation>
     </message>
     <message id="PdfRender_Go_to_first_page">
         <source>First page</source>

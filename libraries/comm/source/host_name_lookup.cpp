@@ -1,10 +1,10 @@
 #include "host_name_lookup_p.h"
 
+#include <utilities/kernel/d_thread_reply.h>
+
 #include <QUrl>
 
 #include <cstring>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -17,52 +17,16 @@ namespace HostNameLookup {
 
 namespace {
 
-/*
- * What the lookup's thread and its receiver share. The thread touches no Qt
- * object but the receiver, and that only under the lock while the receiver
- * lives: the thread may outlive the whole program's Qt side.
- */
-struct Channel
+QList<QHostAddress> addressesOf(const std::vector<sockaddr_storage> &found)
 {
-    std::mutex mutex;
-    QObject *receiver = nullptr;
-};
-
-class Receiver : public QObject
-{
-public:
-    Receiver(std::shared_ptr<Channel> channel, std::function<void(const QList<QHostAddress> &)> done,
-        QObject *parent)
-        : QObject(parent)
-        , m_channel(std::move(channel))
-        , m_done(std::move(done))
-    {
-        m_channel->receiver = this;
+    QList<QHostAddress> addresses;
+    for (const sockaddr_storage &address : found) {
+        const QHostAddress converted(reinterpret_cast<const sockaddr *>(&address));
+        if (!converted.isNull() && !addresses.contains(converted))
+            addresses.append(converted);
     }
-
-    ~Receiver() override
-    {
-        const std::lock_guard<std::mutex> lock(m_channel->mutex);
-        m_channel->receiver = nullptr;
-    }
-
-    void deliver(const std::vector<sockaddr_storage> &found)
-    {
-        QList<QHostAddress> addresses;
-        for (const sockaddr_storage &address : found) {
-            const QHostAddress converted(reinterpret_cast<const sockaddr *>(&address));
-            if (!converted.isNull() && !addresses.contains(converted))
-                addresses.append(converted);
-        }
-        const auto done = std::move(m_done);
-        deleteLater();
-        done(addresses);
-    }
-
-private:
-    std::shared_ptr<Channel> m_channel;
-    std::function<void(const QList<QHostAddress> &)> m_done;
-};
+    return addresses;
+}
 
 std::vector<sockaddr_storage> resolve(const std::string &name)
 {
@@ -89,16 +53,12 @@ std::vector<sockaddr_storage> resolve(const std::string &name)
 
 void lookUp(const QString &hostName, QObject *context, std::function<void(const QList<QHostAddress> &)> done)
 {
-    auto channel = std::make_shared<Channel>();
-    new Receiver(channel, std::move(done), context);
+    // The thread touches no Qt object: the reply carries its answer over.
+    const DThreadReply reply(context);
     // An international name is asked in its ASCII form, as Qt asks it.
     const std::string name = QUrl::toAce(hostName).toStdString();
-    const auto answer = [channel](const std::vector<sockaddr_storage> &found) {
-        const std::lock_guard<std::mutex> lock(channel->mutex);
-        if (auto *receiver = static_cast<Receiver *>(channel->receiver)) {
-            QMetaObject::invokeMethod(
-                receiver, [receiver, found] { receiver->deliver(found); }, Qt::QueuedConnection);
-        }
+    const auto answer = [reply, done = std::move(done)](const std::vector<sockaddr_storage> &found) {
+        reply.send([done, found] { done(addressesOf(found)); });
     };
     try {
         std::thread([answer, name] { answer(resolve(name)); }).detach();

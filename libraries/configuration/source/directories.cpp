@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -611,28 +612,47 @@ QString Directories::getLocalFolderPathByRole(const QString &role)
     for (const QSharedPointer<Folder> &folder : qAsConst(m_folders->m_items)) {
         if (folder && folder->id() == role && folder->type() == Folder::C_folderTypeInternal) {
             const QString path = folder->mountedPath();
-            bool firstSilence = false;
-            const DFolderProbe::Answer answer = ensureDirectory(path, &firstSilence);
-            if (answer == DFolderProbe::Missing)
-                D_LOG(critical) << "ERROR: Cannot create local directory:" << path;
-            else if (firstSilence)
-                D_LOG(critical) << "ERROR: The local directory does not answer:" << path;
-            if (answer == DFolderProbe::Missing || firstSilence)
-                sendError(CeDeInternalAccessFailure, folder->aliasName());
+            ensureRoleDirectory(path, CeDeInternalAccessFailure, CeDeInternalAccessFailure, folder->aliasName());
             return path;
         }
     }
     D_LOG(critical) << "WARNING: No internal folder found for role:" << role << ", using default internal path";
     const QString path = getInternalStorageDirectoryPath() + QLatin1Char('/') + getDefaultRelativePathForRole(role);
-    bool firstSilence = false;
-    const DFolderProbe::Answer answer = ensureDirectory(path, &firstSilence);
-    if (answer == DFolderProbe::Missing)
-        D_LOG(critical) << "ERROR: Cannot create default directory:" << path;
-    else if (firstSilence)
-        D_LOG(critical) << "ERROR: The default directory does not answer:" << path;
-    if (answer == DFolderProbe::Missing || firstSilence)
-        sendError(CeDeInternalNotFound, role);
+    ensureRoleDirectory(path, CeDeInternalNotFound, CeDeInternalNotFound, role);
     return path;
+}
+
+void Directories::ensureRoleDirectory(const QString &path, EnDirectoriesError missingError,
+    EnDirectoriesError silentError, const QString &parameter)
+{
+    const auto report = [this, path, missingError, silentError, parameter](
+                            DFolderProbe::Answer answer, bool firstSilence) {
+        if (answer == DFolderProbe::Present) {
+            const QMutexLocker locker(&m_madeRoleFoldersLock);
+            m_madeRoleFolders.insert(path);
+        } else if (answer == DFolderProbe::Missing) {
+            D_LOG(critical) << "ERROR: Cannot create the role directory:" << path;
+            sendError(missingError, parameter);
+        } else if (firstSilence) {
+            D_LOG(critical) << "ERROR: The role directory does not answer:" << path;
+            sendError(silentError, parameter);
+        }
+    };
+    bool known = false;
+    {
+        const QMutexLocker locker(&m_madeRoleFoldersLock);
+        known = m_madeRoleFolders.contains(path);
+    }
+    if (known && QThread::currentThread() == thread() && QCoreApplication::instance()
+        && thread() == QCoreApplication::instance()->thread()) {
+        const bool silentBefore = DFolderProbe::isWaitedFor(path);
+        DFolderProbe::makeFolderLater(path, this, [report, silentBefore](DFolderProbe::Answer answer) {
+            report(answer, answer == DFolderProbe::NotAnswering && !silentBefore);
+        });
+        return;
+    }
+    bool firstSilence = false;
+    report(ensureDirectory(path, &firstSilence), firstSilence);
 }
 
 QString Directories::getSecuredFolderPathByRole(const QString &role)

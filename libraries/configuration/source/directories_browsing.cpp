@@ -19,6 +19,7 @@
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -204,7 +205,18 @@ QStringList Directories::getFilesForPath(const QString &path, const QStringList 
     // An empty path would list the process's current folder.
     if (path.isEmpty())
         return {};
-    return QDir(path).entryList(filters, QDir::Files | QDir::NoSymLinks, QDir::Name);
+    // Listed through the probe: a folder on a share that stopped answering
+    // gives no files after the probe's bound, rather than hold the window for good.
+    const auto names = std::make_shared<QStringList>();
+    const DFolderProbe::Answer answer = DFolderProbe::run(path, [filters, names](const QString &folder) {
+        *names = QDir(folder).entryList(filters, QDir::Files | QDir::NoSymLinks, QDir::Name);
+        return DFolderProbe::Present;
+    });
+    if (answer == DFolderProbe::NotAnswering) {
+        D_LOG(warning) << "WARNING: the folder" << path << "does not answer: no files listed";
+        return {};
+    }
+    return *names;
 }
 
 QString Directories::getPathOfFile(const QString &filePath) const

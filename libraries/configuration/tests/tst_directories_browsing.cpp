@@ -410,6 +410,13 @@ void TestDirectoriesBrowsing::filesForPathAreRegularFilesByName()
     QCOMPARE(m_directories->getFilesForPath(folder, {QStringLiteral("*.pdf"), QStringLiteral("*.txt")}),
         (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.txt")}));
     QVERIFY(m_directories->getFilesForPath(QString(), {QStringLiteral("*")}).isEmpty());
+
+    // A folder on a share that stopped answering gives no files once the probe's bound is past.
+    StationTest::HeldFolder held(folder);
+    QVERIFY(m_directories->getFilesForPath(folder, {QStringLiteral("*.pdf")}).isEmpty());
+    QVERIFY(held.answerAgain());
+    QCOMPARE(m_directories->getFilesForPath(folder, {QStringLiteral("*.pdf")}),
+        (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf")}));
 }
 
 void TestDirectoriesBrowsing::pathRelativeToItsAlias_data()

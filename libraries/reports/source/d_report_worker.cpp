@@ -190,17 +190,29 @@ DReportWorker::Outcome DReportWorker::loadPdfReport(const QString &reference)
     QString fileName = QFileInfo(reference).fileName();
     if (fileName.isEmpty())
         fileName = reference;
+    // Each looked at through the probe: a report on a share that stopped
+    // answering would hold this thread for good. One whose folder does not
+    // answer is named all the same: the viewer reads it within its own bound
+    // and tells that the folder does not answer, rather than that it is gone.
     const QString localFolder = localSavePath();
-    if (!localFolder.isEmpty()) {
-        const QString localFile = localFolder + QLatin1Char('/') + fileName;
-        if (QFileInfo(localFile).isFile())
-            return { true, localFile };
+    QStringList candidates;
+    if (!localFolder.isEmpty())
+        candidates << localFolder + QLatin1Char('/') + fileName;
+    candidates << m_filesModel->getFilePathByReference(reference) << reference;
+    QString silent;
+    for (const QString &candidate : qAsConst(candidates)) {
+        if (candidate.isEmpty())
+            continue;
+        const DFolderProbe::Answer answer = DFolderProbe::lookAtFile(candidate);
+        if (answer == DFolderProbe::Present)
+            return { true, candidate };
+        if (answer == DFolderProbe::NotAnswering && silent.isEmpty())
+            silent = candidate;
     }
-    const QString listed = m_filesModel->getFilePathByReference(reference);
-    if (!listed.isEmpty() && QFileInfo(listed).isFile())
-        return { true, listed };
-    if (QFileInfo(reference).isFile())
-        return { true, reference };
+    if (!silent.isEmpty()) {
+        D_LOG(warning) << "WARNING: the folder of the report" << silent << "does not answer";
+        return { true, silent };
+    }
     return { false, notFoundMessage(reference) };
 }
 
@@ -223,8 +235,14 @@ std::optional<DReportWorker::Outcome> DReportWorker::printPdfReport(
     const QString path = m_filesModel->getFilePathByReference(pdfFileRef);
     if (path.isEmpty())
         return Outcome { false, QStringLiteral("No file found for reference: %1").arg(pdfFileRef) };
-    if (!QFile::exists(path))
+    switch (DFolderProbe::exists(path)) {
+    case DFolderProbe::Present:
+        break;
+    case DFolderProbe::NotAnswering:
+        return Outcome { false, QStringLiteral("The folder does not answer: %1").arg(path) };
+    case DFolderProbe::Missing:
         return Outcome { false, QStringLiteral("File not found: %1").arg(path) };
+    }
 
     const PrintLimits limits = printLimits();
     DProcessRunner lp;

@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <optional>
@@ -74,6 +76,7 @@ private slots:
     void aReadTakesTheFilesSizeNotItsBound();
     void looksHeldWithinAFolder_data();
     void looksHeldWithinAFolder();
+    void aFolderMadeLaterNeverHoldsTheCaller();
 
 private:
     std::optional<StationTimings::Override> m_shortWait;
@@ -351,6 +354,49 @@ void TestDFolderProbe::defaultWait()
     m_shortWait.reset();
     QCOMPARE(DFolderProbe::waitMs(), 200);
     QCOMPARE(DFolderProbe::readWaitMs(), 2000);
+}
+
+// The caller goes on at once whatever the folder does; the answer comes on
+// its own thread, Present for a folder made, NotAnswering for one on a dead
+// share, and nothing once the caller is gone.
+void TestDFolderProbe::aFolderMadeLaterNeverHoldsTheCaller()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString made = root.filePath(QStringLiteral("reports/pdf"));
+    const QString dead = root.filePath(QStringLiteral("share/reports"));
+    HeldShare share(root.filePath(QStringLiteral("share")));
+
+    QObject context;
+    QList<DFolderProbe::Answer> answers;
+    QList<bool> onCallersThread;
+    const auto record = [&](DFolderProbe::Answer answer) {
+        answers.append(answer);
+        onCallersThread.append(QThread::currentThread() == context.thread());
+    };
+    DFolderProbe::makeFolderLater(made, &context, record);
+    QElapsedTimer held;
+    held.start();
+    DFolderProbe::makeFolderLater(dead, &context, record);
+    // No wait at all, not even the probe's bound.
+    QVERIFY2(held.elapsed() < DFolderProbe::waitMs(), qPrintable(QString::number(held.elapsed())));
+    QTRY_COMPARE(answers.size(), 2);
+    QVERIFY(answers.contains(DFolderProbe::Present));
+    QVERIFY(answers.contains(DFolderProbe::NotAnswering));
+    QCOMPARE(onCallersThread, (QList<bool> { true, true }));
+    QVERIFY(QFileInfo(made).isDir());
+
+    // A caller gone before the answer hears nothing.
+    bool heard = false;
+    const QString later = root.filePath(QStringLiteral("later"));
+    {
+        QObject gone;
+        DFolderProbe::makeFolderLater(later, &gone, [&heard](DFolderProbe::Answer) { heard = true; });
+    }
+    QVERIFY(StationTest::waitUntil([&] { return QFileInfo(later).isDir(); }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!heard);
 }
 
 QTEST_GUILESS_MAIN(TestDFolderProbe)

@@ -36,6 +36,12 @@ DPdfDocument::FileReader &fileReaderLocked()
     return reader;
 }
 
+DPdfDocument::FileLoader &fileLoaderLocked()
+{
+    static DPdfDocument::FileLoader loader;
+    return loader;
+}
+
 DPdfDocument::FileAnswer lookAtFile(const QString &path)
 {
     DPdfDocument::FileProbe probe;
@@ -124,6 +130,12 @@ void DPdfDocument::setFileReader(FileReader reader)
     fileReaderLocked() = std::move(reader);
 }
 
+void DPdfDocument::setFileLoader(FileLoader loader)
+{
+    QMutexLocker locker(&s_fileProbeLock);
+    fileLoaderLocked() = std::move(loader);
+}
+
 DPdfDocument::DPdfDocument(QObject *parent)
     : QObject(parent)
 {
@@ -137,7 +149,55 @@ bool DPdfDocument::load(const QString &path)
     // A report on a share whose server went away: the look is bounded, and
     // the document is not read while it stays silent.
     const FileAnswer file = lookAtFile(path);
-    if (file == FileNotAnswering) {
+    // Read once, whole: poppler reads a file it opened itself only as pages
+    // are drawn, and such a late read waits for a share gone silent, or
+    // finds a file removed or cut short since.
+    QByteArray contents;
+    const FileAnswer read = file == FilePresent ? readFile(path, &contents) : file;
+    return take(path, file, read, contents);
+}
+
+void DPdfDocument::loadLater(const QString &path)
+{
+    close();
+    FileLoader loader;
+    {
+        QMutexLocker locker(&s_fileProbeLock);
+        loader = fileLoaderLocked();
+    }
+    if (!loader) {
+        load(path);
+        emit loadFinished(isLoaded());
+        return;
+    }
+    const quint64 request = m_loadRequest;
+    setLoading(true);
+    loader(path, this, [this, request, path](FileAnswer file, FileAnswer read, const QByteArray &contents) {
+        // Closed, or asked to load another file, since.
+        if (request != m_loadRequest)
+            return;
+        const bool loaded = take(path, file, read, contents);
+        setLoading(false);
+        emit loadFinished(loaded);
+    });
+}
+
+bool DPdfDocument::isLoading() const
+{
+    return m_loading;
+}
+
+void DPdfDocument::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+bool DPdfDocument::take(const QString &path, FileAnswer file, FileAnswer read, const QByteArray &contents)
+{
+    if (file == FileNotAnswering || read == FileNotAnswering) {
         //% "The folder of \"%1\" does not answer"
         setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_Folder_does_not_answer__1"), { path }));
         return false;
@@ -145,15 +205,6 @@ bool DPdfDocument::load(const QString &path)
     if (file != FilePresent) {
         //% "There is no file \"%1\""
         setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_No_file__1"), { path }));
-        return false;
-    }
-    // Read once, whole: poppler reads a file it opened itself only as pages
-    // are drawn, and such a late read waits for a share gone silent, or
-    // finds a file removed or cut short since.
-    QByteArray contents;
-    const FileAnswer read = readFile(path, &contents);
-    if (read == FileNotAnswering) {
-        setError(CePdeFileNotFound, filled(QT_TRID_NOOP("DPdfDocument_Folder_does_not_answer__1"), { path }));
         return false;
     }
     if (read != FilePresent) {
@@ -187,6 +238,9 @@ bool DPdfDocument::load(const QString &path)
 
 void DPdfDocument::close()
 {
+    // A load still out answers nobody.
+    ++m_loadRequest;
+    setLoading(false);
     const bool wasLoaded = isLoaded();
     m_document.reset();
     m_filePath.clear();

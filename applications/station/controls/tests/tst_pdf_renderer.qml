@@ -34,10 +34,16 @@ TestCase {
         verify(fivePages !== "" && onePage !== "" && widePage !== "")
     }
 
+    // The file is read on a worker: the viewer shows it once read.
+    function loaded(renderer) {
+        tryVerify(function() { return !renderer.loading }, 10000, "the file is read")
+        return renderer
+    }
+
     function createRenderer(properties) {
         var renderer = createTemporaryObject(rendererComponent, testCase, properties)
         verify(renderer !== null, "the viewer is created")
-        return renderer
+        return loaded(renderer)
     }
 
     function button(renderer, name) {
@@ -60,6 +66,20 @@ TestCase {
         verify(!renderer.loaded)
         verify(renderer.empty)
         verify(!renderer.error)
+    }
+
+    // The window goes on while the file, which may lie on a share, is read: the viewer says so meanwhile.
+    function test_theFileIsReadOnAWorker() {
+        var renderer = createTemporaryObject(rendererComponent, testCase, { source: fivePages })
+        verify(renderer !== null)
+        verify(renderer.loading)
+        verify(!renderer.loaded)
+        var opening = button(renderer, "loadingText")
+        verify(opening.visible)
+        compare(opening.text, qsTrId("PdfRender_Opening"))
+        loaded(renderer)
+        verify(renderer.loaded)
+        verify(!opening.visible)
     }
 
     function test_segmentGoesToTheDocument() {
@@ -166,6 +186,7 @@ TestCase {
         fuzzyCompare(renderer.paintedWidth / renderer.paintedHeight, 105 / 148, 0.02)
 
         renderer.source = widePage
+        loaded(renderer)
         tryVerify(function () { return geometrySpy.count > 0 })
         // A landscape page: now the width is the limit.
         compare(area.width, 800 - Style.baseWidth)
@@ -178,6 +199,7 @@ TestCase {
         var renderer = createTemporaryObject(Qt.createComponent("qrc:/items/PdfRenderer.qml"), testCase,
                                              { source: fivePages, width: 800, height: 600 })
         verify(renderer !== null)
+        loaded(renderer)
         var area = button(renderer, "pageArea")
         compare(area.height, 600 - Style.baseHeight)
         renderer.width = 300
@@ -267,6 +289,7 @@ TestCase {
         verify(!text.visible)
 
         renderer.source = fivePages
+        loaded(renderer)
         verify(!renderer.error)
         verify(renderer.loaded)
     }

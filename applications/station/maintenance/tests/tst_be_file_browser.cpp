@@ -1,4 +1,8 @@
 #include <station/maintenance/be_file_browser.h>
+#include <utilities/kernel/station_timings.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <test_support/wait_helpers.h>
+#include <test_support/held_folder.h>
 #include <test_support/station_texts.h>
 
 #include <station/maintenance/tests/browser_test_folders.h>
@@ -18,9 +22,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <memory>
 
 namespace {
+
+//! Waits for the browser's look at its folder to be answered; false when it does not answer.
+bool settled(const BeFileBrowser &browser)
+{
+    QTest::qWaitFor([&browser] { return browser.folderState() != BeFileBrowser::CeFolderLooking; }, 10000);
+    return browser.folderState() == BeFileBrowser::CeFolderShown;
+}
 
 // A network share holding the results (so the internal results folder is
 // synchronised with it) and an internal folder of no role.
@@ -101,6 +114,8 @@ private slots:
     void deletionRefusals();
     void deletingASynchronisedFileWritesItsTombstone();
     void deletingAFileOutsideSynchronisationWritesNoTombstone();
+    void aShareThatHangsNeverHoldsTheCaller();
+    void aShareThatStopsAnsweringWhileShownIsAskedOnlyOnTheWorker();
 
     void rememberedFolderReopens();
     void rememberedFolderThatLeavesTheRootIsForgotten();
@@ -116,11 +131,14 @@ private:
 
     QTemporaryDir m_root;
     std::unique_ptr<BrowserTestFolders> m_folders;
-    Directories *m_directories = nullptr;
+    Directories *m_directories = nullptr;    //! A folder that answers is waited for as long as anything a test waits for: no verdict rides on the machine's speed.
+    std::optional<StationTimings::Override> m_probeWaits;
 };
 
 void TestBeFileBrowser::initTestCase()
 {
+    m_probeWaits.emplace(StationTimings::Override::Entries {
+        { DFolderProbe::WaitTiming, StationTest::c_eventuallyMs }, { DFolderProbe::ReadWaitTiming, StationTest::c_eventuallyMs } });
     // The refusals are read as the person reads them.
     QVERIFY(StationTest::installStationTexts());
     QCoreApplication::setOrganizationName(QStringLiteral("StationTest"));
@@ -163,6 +181,7 @@ std::unique_ptr<BeFileBrowser> TestBeFileBrowser::openedBrowser(
     browser->setFoldersConfig(m_directories);
     browser->setTargetUsage(usage);
     browser->openingFileSystemBrowser(c_role, currentFilePath, QString(), filters);
+    settled(*browser);
     return browser;
 }
 
@@ -215,6 +234,7 @@ void TestBeFileBrowser::aliasesOfTheRole()
     browser.setExternalFileOnlyMode(externalOnly);
     QSignalSpy aliasChanged(&browser, &BeFileBrowser::selectedAliasChanged);
     browser.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(browser));
 
     const QStringList names = aliasNames(browser);
     for (const QString &name : expected)
@@ -266,6 +286,7 @@ void TestBeFileBrowser::listing()
     QCOMPARE(listedNames(*browser), expected);
 
     browser->selectFileSystemItem(rowOf(*browser, validPick));
+    QVERIFY(settled(*browser));
     QVERIFY(browser->isValidSelection());
     QCOMPARE(browser->selectedFileName(), validPick);
     if (filters.isEmpty())
@@ -274,6 +295,7 @@ void TestBeFileBrowser::listing()
         QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(root + '/' + validPick));
     if (!invalidPick.isEmpty()) {
         browser->selectFileSystemItem(rowOf(*browser, invalidPick));
+        QVERIFY(settled(*browser));
         QVERIFY(!browser->isValidSelection());
     }
     browser->selectFileSystemItem(99);
@@ -288,6 +310,8 @@ void TestBeFileBrowser::multiSelectionSkipsRowsOutOfRange()
     const auto browser = openedBrowser(QString(), "Archive");
     QSignalSpy changed(browser.get(), &BeFileBrowser::selectedItemsChanged);
     browser->setSelectedItems({ 0, 2, 99, -1 });
+    QVERIFY(changed.wait());
+    QVERIFY(settled(*browser));
     QCOMPARE(changed.count(), 1);
     QStringList picked;
     for (const QSharedPointer<FileInfo> &item : browser->selectedItems()->m_items)
@@ -332,9 +356,10 @@ void TestBeFileBrowser::createFolder()
     QSignalSpy done(browser.get(), &BeFileBrowser::folderCreated);
     QSignalSpy failed(browser.get(), &BeFileBrowser::folderCreationFailed);
 
-    const bool ok = browser->createFolder(name);
+    browser->createFolder(name);
+    QVERIFY(settled(*browser));
 
-    QCOMPARE(ok, error.isEmpty());
+    const bool ok = error.isEmpty();
     // Nothing ever appears beside the current folder.
     QCOMPARE(QDir(archiveRoot()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     if (ok) {
@@ -405,7 +430,9 @@ void TestBeFileBrowser::startFolderStaysBelowTheRoot()
         expected == "." ? archiveRoot() : archiveRoot() + '/' + expected);
     QVERIFY(!listedNames(*browser).contains("victim.txt"));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
 }
 
@@ -416,12 +443,15 @@ void TestBeFileBrowser::parentStopsAtTheRoot()
     const auto browser = openedBrowser(QString(), "Archive", archiveRoot() + "/x/y/");
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("x/y"));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("x"));
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
     QVERIFY(!browser->currentFolderHasParent());
     QSignalSpy moved(browser.get(), &BeFileBrowser::currentFileSystemItemChanged);
     browser->goToFileSystemItemParent();
+    QVERIFY(settled(*browser));
     QCOMPARE(moved.count(), 0);
     QCOMPARE(browser->selectedFolderSystemItem()->fFPth(), archiveRoot());
 }
@@ -441,11 +471,13 @@ void TestBeFileBrowser::enteringAFolderReplacedByALinkIsRefused()
     QVERIFY(QDir(archiveRoot() + "/x").removeRecursively());
     QVERIFY(QFile::link(outside, archiveRoot() + "/x"));
     QVERIFY(!browser->chooseFileSystemItem(row));
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("."));
     QVERIFY(!listedNames(*browser).contains("victim.txt"));
 
     // A folder inside is entered, leaving no selection.
     QVERIFY(!browser->chooseFileSystemItem(rowOf(*browser, "inner")));
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->currentFolderRelativePath(), QStringLiteral("inner"));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
 }
@@ -465,16 +497,29 @@ void TestBeFileBrowser::selectingAFileReplacedByALinkIsRefused()
     QVERIFY(QFile::remove(archiveRoot() + "/a.png"));
     QVERIFY(QFile::link(victim, archiveRoot() + "/a.png"));
 
+    QSignalSpy chosen(browser.get(), &BeFileBrowser::fileChosen);
     browser->selectFileSystemItem(a);
+    // Not a valid selection before the worker looked at it.
+    QVERIFY(browser->selectedFileUrl().isEmpty());
+    QVERIFY(!browser->isValidSelection());
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
     QVERIFY(browser->selectedFileUrl().isEmpty());
     QVERIFY(!browser->isValidSelection());
-    QVERIFY(!browser->chooseFileSystemItem(a));
+    browser->chooseFileSystemItem(a);
+    QVERIFY(settled(*browser));
     QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QCOMPARE(chosen.count(), 0);
     QVERIFY(browser->chooseFileSystemItem(b));
+    QVERIFY(chosen.wait());
+    QVERIFY(settled(*browser));
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), archiveRoot() + "/b.png");
     QCOMPARE(browser->selectedFileUrl(), QUrl::fromLocalFile(archiveRoot() + "/b.png"));
 
+    QSignalSpy items(browser.get(), &BeFileBrowser::selectedItemsChanged);
     browser->setSelectedItems({ a, b });
+    QVERIFY(items.wait());
     QCOMPARE(browser->selectedItems()->m_items.size(), 1);
     QCOMPARE(browser->selectedItems()->m_items.first()->name(), QStringLiteral("b.png"));
 }
@@ -513,8 +558,10 @@ void TestBeFileBrowser::deletionRefusals()
     QVERIFY(QDir(archiveRoot()).mkpath("dir"));
     QVERIFY(touch(archiveRoot() + "/a.txt"));
     const auto browser = openedBrowser(QString(), "Archive");
-    if (!pick.isEmpty())
+    if (!pick.isEmpty()) {
         browser->selectFileSystemItem(rowOf(*browser, pick));
+        QVERIFY(settled(*browser));
+    }
     if (change == "remove") {
         QVERIFY(QFile::remove(archiveRoot() + "/a.txt"));
     } else if (change == "link") {
@@ -524,7 +571,9 @@ void TestBeFileBrowser::deletionRefusals()
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QSignalSpy failed(browser.get(), &BeFileBrowser::fileDeletionFailed);
 
-    QVERIFY(!browser->deleteSelectedFile());
+    // Told at once without a selection, else once the worker looked at the file.
+    QCOMPARE(browser->deleteSelectedFile(), !pick.isEmpty());
+    QVERIFY(settled(*browser));
 
     QCOMPARE(deleted.count(), 0);
     QCOMPARE(failed.count(), 1);
@@ -546,11 +595,13 @@ void TestBeFileBrowser::deletingASynchronisedFileWritesItsTombstone()
     QCOMPARE(browser->selectedFolderSystemItem()->fFPth(), results);
     browser->selectFileSystemItem(rowOf(*browser, "run.db"));
     QCOMPARE(browser->selectedFileName(), QStringLiteral("run.db"));
+    QVERIFY(settled(*browser));
 
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QSignalSpy selection(browser.get(), &BeFileBrowser::selectedFileSystemItemChanged);
 
     QVERIFY(browser->deleteSelectedFile());
+    QVERIFY(settled(*browser));
 
     QVERIFY(!QFileInfo::exists(results + "/run.db"));
     QCOMPARE(deleted.count(), 1);
@@ -570,8 +621,10 @@ void TestBeFileBrowser::deletingAFileOutsideSynchronisationWritesNoTombstone()
     QVERIFY(touch(archiveRoot() + "/a.txt"));
     const auto browser = openedBrowser(QString(), "Archive");
     browser->selectFileSystemItem(rowOf(*browser, "a.txt"));
+    QVERIFY(settled(*browser));
     QSignalSpy deleted(browser.get(), &BeFileBrowser::fileDeleted);
     QVERIFY(browser->deleteSelectedFile());
+    QVERIFY(settled(*browser));
     QCOMPARE(deleted.count(), 1);
     QVERIFY(!QFileInfo::exists(archiveRoot() + "/a.txt"));
     bool found = false;
@@ -594,6 +647,7 @@ void TestBeFileBrowser::rememberedFolderReopens()
     browser.setFoldersConfig(m_directories);
     browser.setTargetUsage("logo");
     browser.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(browser));
     QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
     QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("x/y"));
 
@@ -604,6 +658,7 @@ void TestBeFileBrowser::rememberedFolderReopens()
     again.setFoldersConfig(m_directories);
     again.setTargetUsage("logo");
     again.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(again));
     QCOMPARE(currentAliasName(again), QStringLiteral("Archive"));
     QCOMPARE(again.currentFolderRelativePath(), QStringLiteral("."));
     QVERIFY(!QSettings().contains("FileBrowser/LastDirectory/logo"));
@@ -616,6 +671,7 @@ void TestBeFileBrowser::rememberedFolderThatLeavesTheRootIsForgotten()
     BeFileBrowser browser;
     browser.setFoldersConfig(m_directories);
     browser.openingFileSystemBrowser(c_role, QString());
+    QVERIFY(settled(browser));
     QCOMPARE(currentAliasName(browser), QStringLiteral("Archive"));
     QCOMPARE(browser.currentFolderRelativePath(), QStringLiteral("."));
     QCOMPARE(browser.selectedFolderSystemItem()->fFPth(), archiveRoot());
@@ -632,8 +688,11 @@ void TestBeFileBrowser::closingKeepsEveryUsage()
     for (const QString &usage : { QString(), QStringLiteral("report") }) {
         browser.setTargetUsage(usage);
         browser.openingFileSystemBrowser(c_role, QString());
+        QVERIFY(settled(browser));
         browser.selectAlias(aliasNames(browser).indexOf("Archive"));
+        QVERIFY(settled(browser));
         QVERIFY(!browser.chooseFileSystemItem(rowOf(browser, usage.isEmpty() ? "x" : "y")));
+        QVERIFY(settled(browser));
         browser.rememberCurrentDirectory();
     }
     browser.closeFileSystemBrowser();
@@ -645,6 +704,105 @@ void TestBeFileBrowser::closingKeepsEveryUsage()
     QVERIFY(browser.aliasesModel().isEmpty());
     QCOMPARE(browser.folderContentModel()->length(), 0);
     QVERIFY(!browser.selectedFolderSystemItem());
+}
+
+
+// Opened on a share that stopped answering, the browser answers its caller
+// at once and says it is looking, then that the folder does not answer;
+// what would write there is refused at once. Once the share answers again,
+// the browser lists it.
+void TestBeFileBrowser::aShareThatHangsNeverHoldsTheCaller()
+{
+    QVERIFY(touch(archiveRoot() + "/a.png"));
+    QSettings().remove(BeFileBrowser::SETTINGS_LAST_DIR_PREFIX + "default");
+    BeFileBrowser browser;
+    browser.setFoldersConfig(m_directories);
+    browser.openingFileSystemBrowser(c_role, QString(), QString(), { "*.png" });
+    QVERIFY(settled(browser));
+    const int archive = aliasNames(browser).indexOf("Archive");
+    QVERIFY(archive >= 0);
+    browser.selectAlias(-1);
+    auto held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    browser.selectAlias(archive);
+    QCOMPARE(browser.folderState(), int(BeFileBrowser::CeFolderLooking));
+    QVERIFY(!settled(browser));
+    QCOMPARE(browser.folderState(), int(BeFileBrowser::CeFolderNotAnswering));
+    QVERIFY(listedNames(browser).isEmpty());
+    QSignalSpy refused(&browser, &BeFileBrowser::folderCreationFailed);
+    QVERIFY(!browser.createFolder("new"));
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(!browser.isValidSelection());
+
+    QVERIFY(held->answerAgain());
+    held.reset();
+    browser.selectAlias(-1);
+    browser.selectAlias(archive);
+    QVERIFY(settled(browser));
+    QCOMPARE(listedNames(browser), QStringList { "a.png" });
+}
+
+// A share that stops answering while its folder is shown: selecting an
+// entry, making a folder and deleting a file all ask it on the worker, so
+// none is taken on the word of a share that may be gone, and each tells
+// that the folder does not answer. Choosing the same alias again looks at
+// the share again once it answers.
+void TestBeFileBrowser::aShareThatStopsAnsweringWhileShownIsAskedOnlyOnTheWorker()
+{
+    QVERIFY(touch(archiveRoot() + "/a.png"));
+    QVERIFY(touch(archiveRoot() + "/b.png"));
+    const auto browser = openedBrowser(QString(), "Archive", QString(), { "*.png" });
+    const int archive = aliasNames(*browser).indexOf("Archive");
+    QCOMPARE(listedNames(*browser), (QStringList { "a.png", "b.png" }));
+    auto held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    const QString notAnswering = QStringLiteral("The folder does not answer: its share may be gone");
+    // The share answers again, and the alias is chosen again.
+    const auto retried = [&] {
+        if (!held->answerAgain())
+            return false;
+        held.reset();
+        browser->selectAlias(archive);
+        return settled(*browser);
+    };
+
+    browser->selectFileSystemItem(rowOf(*browser, "a.png"));
+    QCOMPARE(browser->folderState(), int(BeFileBrowser::CeFolderLooking));
+    QVERIFY(!browser->isValidSelection());
+    QVERIFY(!settled(*browser));
+    QCOMPARE(browser->folderState(), int(BeFileBrowser::CeFolderNotAnswering));
+    QCOMPARE(browser->selectedFileSystemItemIndex(), -1);
+    QVERIFY(!browser->isValidSelection());
+
+    // Known not to answer now: refused at once.
+    QSignalSpy notMade(browser.get(), &BeFileBrowser::folderCreationFailed);
+    QVERIFY(!browser->createFolder("new"));
+    QCOMPARE(notMade.count(), 1);
+    QCOMPARE(notMade.first().first().toString(), notAnswering);
+
+    // The alias chosen again, the share answering again: shown once more.
+    QVERIFY(retried());
+    QCOMPARE(listedNames(*browser), (QStringList { "a.png", "b.png" }));
+
+    // Made and deleted on the worker while the share is held: told once it did not answer.
+    held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    QSignalSpy made(browser.get(), &BeFileBrowser::folderCreated);
+    QVERIFY(browser->createFolder("new"));
+    QVERIFY(!settled(*browser));
+    QCOMPARE(made.count(), 0);
+    QCOMPARE(notMade.count(), 2);
+    QCOMPARE(notMade.last().first().toString(), notAnswering);
+    QVERIFY(retried());
+    browser->selectFileSystemItem(rowOf(*browser, "b.png"));
+    QVERIFY(settled(*browser));
+    QVERIFY(browser->isValidSelection());
+    held = std::make_unique<StationTest::HeldFolder>(archiveRoot());
+    QSignalSpy notDeleted(browser.get(), &BeFileBrowser::fileDeletionFailed);
+    QVERIFY(browser->deleteSelectedFile());
+    QVERIFY(!settled(*browser));
+    QCOMPARE(notDeleted.count(), 1);
+    QCOMPARE(notDeleted.first().at(1).toString(), notAnswering);
+    QVERIFY(held->answerAgain());
+    held.reset();
+    QVERIFY(QFileInfo::exists(archiveRoot() + "/b.png"));
 }
 
 QTEST_GUILESS_MAIN(TestBeFileBrowser)

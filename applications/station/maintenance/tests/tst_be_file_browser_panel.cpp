@@ -1,4 +1,7 @@
 #include <station/maintenance/be_file_browser.h>
+#include <utilities/kernel/station_timings.h>
+#include <utilities/storage/d_folder_probe.h>
+#include <test_support/wait_helpers.h>
 
 #include <station/maintenance/tests/browser_test_folders.h>
 #include <station/configuration/tests/configuration_test_application.h>
@@ -27,6 +30,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <memory>
 
@@ -132,11 +137,14 @@ private:
     std::unique_ptr<ConfigurationTest::StandInAccessControlManager> m_access;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<QObject> m_host;
+    std::unique_ptr<QObject> m_host;    //! A folder that answers is waited for as long as anything a test waits for: no verdict rides on the machine's speed.
+    std::optional<StationTimings::Override> m_probeWaits;
 };
 
 void TestBeFileBrowserPanel::initTestCase()
 {
+    m_probeWaits.emplace(StationTimings::Override::Entries {
+        { DFolderProbe::WaitTiming, StationTest::c_eventuallyMs }, { DFolderProbe::ReadWaitTiming, StationTest::c_eventuallyMs } });
     QCoreApplication::setOrganizationName(QStringLiteral("StationTest"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("station.test"));
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -291,6 +299,8 @@ void TestBeFileBrowserPanel::folderSelection()
     QVERIFY(!item("fileRow_a.txt"));
     if (!highlight.isEmpty())
         QVERIFY(click(highlight));
+    // The choice is taken once the browser looked at it.
+    QTRY_VERIFY(item("okButton")->isEnabled());
 
     QVERIFY(click("okButton"));
 
@@ -414,7 +424,7 @@ void TestBeFileBrowserPanel::multiSelectionCountsAndReturnsTheRows()
 
     QTRY_COMPARE(backEnd(panel)->selectedItems()->length(), 2);
     QVERIFY(item("selectionCounter")->isVisible());
-    QVERIFY(item("okButton")->isEnabled());
+    QTRY_VERIFY(item("okButton")->isEnabled());
     QVERIFY(click("okButton"));
     QTRY_COMPARE(chosen.count(), 1);
     QCOMPARE(this->chosen().size(), 1);

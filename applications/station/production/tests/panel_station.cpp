@@ -69,11 +69,15 @@ bool modelShows(const QAbstractItemModel *model, const QString &text)
 
 } // namespace
 
-PanelStation::PanelStation()
+PanelStation::PanelStation() : PanelStation(ApplicationTest::ApplicationStation::Options())
+{
+}
+
+PanelStation::PanelStation(const ApplicationTest::ApplicationStation::Options &options)
 {
     // The offscreen platform has no OpenGL: windows draw in software.
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-    m_station = std::make_unique<ApplicationTest::ApplicationStation>();
+    m_station = std::make_unique<ApplicationTest::ApplicationStation>(options);
     if (!m_station->isValid())
         return;
     // The fonts and the icon glyph table come first, as at the program's start.

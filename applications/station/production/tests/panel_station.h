@@ -2,6 +2,8 @@
 
 #include <sequence_plugin_records.h>
 
+#include <station/shell/tests/application/application_station.h>
+
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -20,10 +22,6 @@ class QQmlApplicationEngine;
 class QQuickItem;
 class QQuickWindow;
 class Sequencer;
-
-namespace ApplicationTest {
-class ApplicationStation;
-}
 
 namespace PanelTest {
 
@@ -69,6 +67,8 @@ class PanelStation
 {
 public:
     PanelStation();
+    //! The station made with \a options (ApplicationStation::Options).
+    explicit PanelStation(const ApplicationTest::ApplicationStation::Options &options);
     ~PanelStation();
     PanelStation(const PanelStation &) = delete;
     PanelStation &operator=(const PanelStation &) = delete;

@@ -10,6 +10,8 @@
 #include <station/shell/application/application.h>
 #include <configuration/d_be_configuration.h>
 #include <report_engine/report_engine.h>
+#include <results_management/d_results_file_info.h>
+#include <test_support/held_folder.h>
 
 #include <utilities/ui/languages_management.h>
 
@@ -65,6 +67,7 @@ private slots:
     void choiceTakesTheRecordedTemplateAndIsGenerated();
     void deletionWaitsForItsConfirmation();
     void refusedDeletionEndsWithItsReason();
+    void aReportsFolderThatDoesNotAnswerNeverHoldsTheCaller();
     void closedRunsAreGivenTenSecondsToSettle();
 
 private:
@@ -120,10 +123,13 @@ void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated()
     QVERIFY(results->mayGenerate());
 
     QSignalSpy failed(results, &ResultsController::generationFailed);
+    QSignalSpy started(results, &ResultsController::pdfGenerationStarted);
     results->generateSelected();
+    // Asked once: a second click while its files are looked at changes nothing.
+    QVERIFY(!results->mayGenerate());
     if (!templateInstalled) {
-        // Refused before it is handed on: no start, the reason with the database's name.
-        QCOMPARE(failed.count(), 1);
+        // Refused before it is handed on, once the files were looked at: no start, the reason with the database's name.
+        QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.first().at(0).toString(), c_database);
         QVERIFY(failed.first().at(1).toString().startsWith(QStringLiteral("Template file not found")));
         QVERIFY(!results->generating());
@@ -131,7 +137,7 @@ void TestResultsController::choiceTakesTheRecordedTemplateAndIsGenerated()
         QVERIFY(results->mayGenerate());
         return;
     }
-    QVERIFY(results->generating());
+    QVERIFY(started.count() > 0 || started.wait());
     QVERIFY(!results->mayGenerate());
     QTRY_VERIFY_WITH_TIMEOUT(!results->generating(), StationTest::c_eventuallyMs);
     QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().at(1).toString()));
@@ -209,6 +215,49 @@ void TestResultsController::refusedDeletionEndsWithItsReason()
         (QVariantList { ResultsController::c_databaseDeletion, false, c_database, QStringLiteral("Access denied") }));
     QCOMPARE(results->pendingDeletionName(), QString());
     QVERIFY(QFile::exists(databasePath()));
+}
+
+// The reports folder on a share that stopped answering: the companions of a
+// results database, the deletion of a report and that of a database with
+// its companions are asked on a worker. Each call returns at once, and its
+// answer comes once the folder did not answer: the report is not taken for
+// missing, and nothing is removed there.
+void TestResultsController::aReportsFolderThatDoesNotAnswerNeverHoldsTheCaller()
+{
+    QVERIFY(prepare(QStringLiteral("OE")));
+    const QString reports = configuration()->pdfReportsDirectoryPath();
+    const pDResultsFileInfo info = DResultsFileInfo::create({ { QStringLiteral("fileName"), c_database } });
+    QVERIFY(info && info->isValid());
+    const QString report = info->getProdReportFileName(false);
+    QVERIFY(ApplicationTest::writeFile(reports, report, "%PDF-1.4 run report"));
+    ResultsController *results = controller();
+    QSignalSpy found(results, &ResultsController::associatedResultFilesFound);
+    QSignalSpy finished(results, &ResultsController::deletionFinished);
+    StationTest::HeldFolder held(reports);
+
+    results->findAssociatedResultFiles(c_database);
+    QCOMPARE(found.count(), 0);
+    QTRY_COMPARE(found.count(), 1);
+    QCOMPARE(found.first(), (QVariantList { c_database, QStringList() }));
+
+    QVERIFY(results->askDeletion(ResultsController::c_reportDeletion, report));
+    results->confirmDeletion(true, false);
+    QCOMPARE(finished.count(), 0);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.first(),
+        (QVariantList { ResultsController::c_reportDeletion, false, report, QStringLiteral("The folder does not answer") }));
+
+    // The database goes; its report, in the folder that does not answer, stays.
+    QSignalSpy deleted(results, &ResultsController::resultsDatabaseDeleted);
+    QVERIFY(results->askDeletion(ResultsController::c_databaseDeletion, c_database));
+    results->confirmDeletion(true, true);
+    QCOMPARE(deleted.count(), 0);
+    QTRY_COMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.first().at(0).toBool(), true);
+    QCOMPARE(deleted.first().at(3).toStringList(), QStringList());
+    QVERIFY(!QFile::exists(databasePath()));
+    QVERIFY(held.answerAgain());
+    QVERIFY(QFile::exists(QDir(reports).filePath(report)));
 }
 
 void TestResultsController::closedRunsAreGivenTenSecondsToSettle()

@@ -8,11 +8,13 @@
 #include <station/common/tests/selector_backend.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -84,6 +86,19 @@ public:
 
     QList<DAppData::EnApplicationFunctionMode> taken;
 };
+
+// A one-page PDF report at \a path, its folder made.
+bool writeReport(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QPdfWriter writer(path);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.fillRect(QRect(0, 0, 100, 100), Qt::red);
+    return painter.end();
+}
 
 } // namespace
 
@@ -216,15 +231,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString share = dir.filePath(QStringLiteral("share"));
-        QVERIFY(QDir().mkpath(share));
         const QString report = share + QStringLiteral("/report.pdf");
-        {
-            QPdfWriter writer(report);
-            QPainter painter;
-            QVERIFY(painter.begin(&writer));
-            painter.fillRect(QRect(0, 0, 100, 100), Qt::red);
-            QVERIFY(painter.end());
-        }
+        QVERIFY(writeReport(report));
         StationTest::HeldFolder held(share);
 
         DPdfDocument document;
@@ -244,6 +252,42 @@ private Q_SLOTS:
         QCOMPARE(DFolderProbe::readWaitMs(), StationTest::c_eventuallyMs);
         QVERIFY2(document.load(report), qPrintable(document.errorMessage()));
         QCOMPARE(document.errorCode(), int(DPdfDocument::CePdeNone));
+    }
+
+    // The screens' documents load on a worker: the caller goes on at once,
+    // the document says it is loading, and its outcome comes by signal,
+    // that the folder does not answer while the share is silent, the
+    // document once it answers. A load replaced by another is not taken.
+    void pdfDocumentsLoadLaterOnAWorker()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString share = dir.filePath(QStringLiteral("share"));
+        const QString report = share + QStringLiteral("/report.pdf");
+        QVERIFY(writeReport(report));
+        auto held = std::make_unique<StationTest::HeldFolder>(share);
+        DPdfDocument document;
+        QSignalSpy finished(&document, &DPdfDocument::loadFinished);
+
+        document.loadLater(report);
+        QVERIFY(document.isLoading());
+        QCOMPARE(finished.count(), 0);
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.first(), QVariantList { false });
+        QVERIFY(!document.isLoading());
+        QVERIFY2(document.errorMessage().contains(QRegularExpression(QStringLiteral("does.not.answer"))),
+                 qPrintable(document.errorMessage()));
+
+        QVERIFY(held->answerAgain());
+        held.reset();
+        // Replaced before its answer: only the second load is told.
+        document.loadLater(dir.filePath(QStringLiteral("missing.pdf")));
+        document.loadLater(report);
+        QVERIFY(finished.wait());
+        QCOMPARE(finished.count(), 2);
+        QCOMPARE(finished.last(), QVariantList { true });
+        QVERIFY(document.isLoaded());
+        QCOMPARE(document.filePath(), report);
     }
 };
 

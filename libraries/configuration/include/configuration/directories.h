@@ -10,7 +10,9 @@
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
+#include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -162,7 +164,11 @@ public:
     Q_INVOKABLE QString getRoleNameOfFolder(const QString &folderId) const;
     //! The first role (by name) held by \a folderId, or "undefined".
     Q_INVOKABLE QString getRoleOfFolder(const QString &folderId) const;
-    //! The names of the plain files of \a path (no links) matching the wildcards \a filters, by name.
+    /*!
+     * The names of the plain files of \a path (no links) matching the
+     * wildcards \a filters, by name; none for a folder that does not answer
+     * within the folder probe's bound.
+     */
     Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
     /*!
      * Whether the current directory exists; never while a share is chosen,
@@ -440,6 +446,17 @@ private slots:
 
 private:
     void reportShareAvailability();
+    /*!
+     * Makes the role folder \a path unless it is one, and reports a folder
+     * that cannot be made (\a missingError) or does not answer
+     * (\a silentError) with \a parameter. A folder this station already
+     * had is made without a wait on the window's thread: the window goes on
+     * at once and the answer is reported when it comes. Elsewhere, and the
+     * first time, the caller waits for it (the probe's bound at most), as
+     * it is about to write there.
+     */
+    void ensureRoleDirectory(const QString &path, EnDirectoriesError missingError, EnDirectoriesError silentError,
+        const QString &parameter);
     static int invalidIndex() { return C_InvalidIndex; }
     Folder *selectedFolderObject() const { return m_selectedFolder.data(); }
     DSyncManager *syncManagerObject() const;
@@ -467,6 +484,9 @@ private:
     QSharedPointer<Folder> m_selectedFolder;
     int m_selectedFolderIndex = -1;
     QMap<QString, QString> m_folderRoles;
+    //! The role folders found or made once; asked from several threads.
+    QSet<QString> m_madeRoleFolders;
+    mutable QMutex m_madeRoleFoldersLock;
     QMap<QString, bool> m_networkStorages;
     QMap<QString, bool> m_removableStorages;
     QString m_usbKeyPath;

@@ -1,11 +1,13 @@
 #include <utilities/storage/d_folder_probe.h>
 
+#include <utilities/kernel/d_thread_reply.h>
 #include <utilities/logging/d_utilities_log.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMultiHash>
+#include <QObject>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { Folder, File, Exists, Make, List, Read };
+enum class Kind { Folder, File, Exists, Make, List, Read, Work };
 
 // One look, shared by its thread and by every caller waiting for it.
 struct Look
@@ -32,6 +34,7 @@ struct Look
     QFileInfoList entries; // the sub-folders, for a listing
     qint64 maxBytes = 0; // the most a read takes
     QByteArray contents; // the file, for a read
+    std::function<DFolderProbe::Answer(const QString &path)> work; // the caller's own, for a work
 
     bool overdue(Clock::time_point now)
     {
@@ -82,6 +85,8 @@ DFolderProbe::Answer answerOf(Kind kind, const QString &path)
         return QFileInfo(path).isDir() ? DFolderProbe::Present : DFolderProbe::Missing;
     case Kind::Read:
         return QFileInfo(path).isFile() ? DFolderProbe::Present : DFolderProbe::Missing;
+    case Kind::Work:
+        return DFolderProbe::Missing;
     }
     return DFolderProbe::Missing;
 }
@@ -122,7 +127,7 @@ void runLook(const std::shared_ptr<Registry> &shared, const std::shared_ptr<Look
     }
     if (hook)
         hook(key);
-    DFolderProbe::Answer answer = answerOf(look->kind, key);
+    DFolderProbe::Answer answer = look->kind == Kind::Work ? look->work(key) : answerOf(look->kind, key);
     QFileInfoList entries;
     QByteArray contents;
     if (look->kind == Kind::List && answer == DFolderProbe::Present)
@@ -143,7 +148,8 @@ void runLook(const std::shared_ptr<Registry> &shared, const std::shared_ptr<Look
 }
 
 DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entries = nullptr,
-    QByteArray *contents = nullptr, qint64 maxBytes = 0)
+    QByteArray *contents = nullptr, qint64 maxBytes = 0,
+    std::function<DFolderProbe::Answer(const QString &path)> work = {})
 {
     if (path.isEmpty())
         return DFolderProbe::Missing;
@@ -158,13 +164,16 @@ DFolderProbe::Answer lookFor(Kind kind, const QString &path, QFileInfoList *entr
             // A folder that did not answer in time holds everything below it.
             if (covers(entry.key(), key) && entry.value()->overdue(now))
                 return DFolderProbe::NotAnswering;
-            if (entry.key() == key && entry.value()->kind == kind && entry.value()->maxBytes == maxBytes)
+            // Each work is a look of its own.
+            if (entry.key() == key && kind != Kind::Work && entry.value()->kind == kind
+                && entry.value()->maxBytes == maxBytes)
                 look = entry.value();
         }
         if (!look) {
             look = std::make_shared<Look>();
             look->kind = kind;
             look->maxBytes = maxBytes;
+            look->work = std::move(work);
             const int waitMs = kind == Kind::Read ? DFolderProbe::readWaitMs() : DFolderProbe::waitMs();
             look->deadline = now + std::chrono::milliseconds(waitMs);
             shared->out.insert(key, look);
@@ -216,6 +225,58 @@ DFolderProbe::Answer DFolderProbe::lookAtFile(const QString &path)
 DFolderProbe::Answer DFolderProbe::makeFolder(const QString &path)
 {
     return lookFor(Kind::Make, path);
+}
+
+namespace {
+
+// Asks on a thread of its own and answers on the context's thread.
+void answerLater(QObject *context, std::function<DFolderProbe::Answer()> ask,
+    std::function<void(DFolderProbe::Answer)> done, const char *what, const QString &path)
+{
+    if (!context)
+        return;
+    const DThreadReply reply(context);
+    const auto answer = [reply, done = std::move(done)](DFolderProbe::Answer found) {
+        reply.send([done, found] {
+            if (done)
+                done(found);
+        });
+    };
+    try {
+        std::thread([answer, ask] { answer(ask()); }).detach();
+    } catch (const std::system_error &error) {
+        D_STATIC_LOG(critical) << "ERROR: No thread to" << what << path << "(" << error.what()
+                               << "): done on the caller's thread";
+        answer(ask());
+    }
+}
+
+} // namespace
+
+void DFolderProbe::askLater(QObject *context, std::function<Answer()> ask, std::function<void(Answer)> done)
+{
+    if (ask)
+        answerLater(context, std::move(ask), std::move(done), "ask the folders of", QStringLiteral("a caller"));
+}
+
+void DFolderProbe::makeFolderLater(const QString &path, QObject *context, std::function<void(Answer)> done)
+{
+    answerLater(context, [path] { return makeFolder(path); }, std::move(done), "make the folder", path);
+}
+
+void DFolderProbe::runLater(const QString &path, QObject *context, std::function<Answer(const QString &path)> work,
+    std::function<void(Answer)> done)
+{
+    if (!work)
+        return;
+    answerLater(
+        context, [path, work] { return lookFor(Kind::Work, path, nullptr, nullptr, 0, work); }, std::move(done),
+        "look at", path);
+}
+
+DFolderProbe::Answer DFolderProbe::run(const QString &path, std::function<Answer(const QString &path)> work)
+{
+    return work ? lookFor(Kind::Work, path, nullptr, nullptr, 0, std::move(work)) : Missing;
 }
 
 DFolderProbe::Answer DFolderProbe::listFolders(const QString &path, QFileInfoList *folders)

@@ -61,12 +61,21 @@ class Document;
  * whole on the screen and never holds the window. A file the reader could
  * not read in time is reported as its folder not answering.
  *
+ * loadLater() does the same without holding its caller at all: the
+ * application hands in a loader (setFileLoader()) that looks at and reads
+ * the file on a worker, \c isLoading holds meanwhile, and loadFinished()
+ * tells the outcome on the document's thread. The screens load so, since
+ * even a bounded look at a share that went away holds the window longer
+ * than it may be held.
+ *
  * The object is used from the thread that owns it.
  */
 class PDFDOCLIB_EXPORT DPdfDocument : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool isLoaded READ isLoaded NOTIFY statusChanged)
+    //! From loadLater() until its outcome.
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(DPdfDocument::EnPdfDocumentStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(int pageCount READ pageCount NOTIFY statusChanged)
     Q_PROPERTY(int errorCode READ errorCode NOTIFY errorChanged)
@@ -126,6 +135,20 @@ public:
      */
     static void setFileReader(FileReader reader);
 
+    //! What a loader found: the look at the file, its read (meaningful when the file is present) and its contents.
+    using FileLoaded = std::function<void(FileAnswer file, FileAnswer read, const QByteArray &contents)>;
+    /*!
+     * Looks at and reads the file at a path on a worker, then calls the
+     * given FileLoaded on the thread of the given context object, unless
+     * that object is gone by then.
+     */
+    using FileLoader = std::function<void(const QString &path, QObject *context, FileLoaded loaded)>;
+    /*!
+     * Sets the loader loadLater() uses; without one loadLater() loads on
+     * the caller's thread, as load(). Thread-safe, as setFileProbe().
+     */
+    static void setFileLoader(FileLoader loader);
+
     explicit DPdfDocument(QObject *parent = nullptr);
     ~DPdfDocument() override;
 
@@ -137,6 +160,14 @@ public:
      * kept.
      */
     Q_INVOKABLE bool load(const QString &path);
+    /*!
+     * load() without waiting for the file: it is looked at and read on the
+     * loader's worker, and loadFinished() tells the outcome, which is
+     * load()'s. A later loadLater() or close() drops the answer of one
+     * still out.
+     */
+    Q_INVOKABLE void loadLater(const QString &path);
+    bool isLoading() const;
     //! Releases the document and forgets the error; the page index goes back to 0, the segment is kept.
     Q_INVOKABLE void close();
     //! Forgets the error; the document, the segment and the selected page stay.
@@ -225,12 +256,18 @@ signals:
     void segmentChanged();
     //! The visible pages or the selected page's place among them may have changed.
     void visiblePagesChanged();
+    void loadingChanged();
+    //! The outcome of loadLater(): whether the document is loaded.
+    void loadFinished(bool loaded);
 
 private:
     void setError(EnPdfDocumentError code, const QString &message);
     //! Reports a segment that shows no page of the loaded document, or clears that report.
     void checkSegment();
     void selectPage(int pageIndex);
+    void setLoading(bool loading);
+    //! Opens the document from what a look at \a path and its read found.
+    bool take(const QString &path, FileAnswer file, FileAnswer read, const QByteArray &contents);
 
     QScopedPointer<Poppler::Document> m_document;
     QString m_filePath;
@@ -239,4 +276,7 @@ private:
     QList<int> m_segment;
     EnPdfDocumentError m_errorCode = CePdeNone;
     QString m_errorMessage;
+    bool m_loading = false;
+    //! Counts the loads and closings: only the last load's answer is taken.
+    quint64 m_loadRequest = 0;
 };

@@ -29,6 +29,8 @@ Item {
     readonly property bool error: document.errorCode !== 0
     readonly property string errorMessage: document.errorMessage
     readonly property bool loaded: document.status === DPdfDocument.CePdsReady
+    // The file, which may lie on a share, is read on a worker: the page comes once it is read.
+    readonly property bool loading: document.isLoading
     readonly property bool empty: !loaded || document.visiblePageCount === 0
     readonly property real paintedWidth: pageImage.paintedWidth
     readonly property real paintedHeight: pageImage.paintedHeight
@@ -74,7 +76,7 @@ Item {
                 return
             document.close()
             if (root.source !== "")
-                document.load(root.source)
+                document.loadLater(root.source)
             wakeButtons()
         }
 
@@ -228,6 +230,19 @@ Item {
             enabled: !root.isLastPage
             onClicked: { d.wakeButtons(); root.goToLast() }
         }
+    }
+
+    Text {
+        objectName: "loadingText"
+        anchors.centerIn: parent
+        width: parent.width - 2 * Style.baseWidth
+        visible: root.loading
+        //% "Opening the document…"
+        text: qsTrId("PdfRender_Opening")
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font: Style.fontH3
+        color: Style.foregroundColor
     }
 
     Text {

@@ -128,6 +128,7 @@ UiPopup {
     BeFileBrowser {
         id: fileBrowser
         foldersConfig: typeof directories !== "undefined" ? directories : null
+        onFileChosen: root.done()
         onFileDeletionFailed: {
             if (typeof application !== "undefined" && application)
                 //% "Failed to delete '%1': %2"
@@ -152,6 +153,11 @@ UiPopup {
             onCreateFolderRequested: createFolderPopup.open()
         }
 
+        FileBrowserStateLabel {
+            Layout.fillWidth: true
+            browser: fileBrowser
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -166,10 +172,8 @@ UiPopup {
                 model: fileBrowser.folderContentModel
                 multiSelection: root.multiSelection
                 margin: Style.baseHeight
-                onDoubleClickedOnIndex: {
-                    if (fileBrowser.chooseFileSystemItem(index))
-                        root.done()
-                }
+                // The file chosen is taken once the browser found it still in its folder.
+                onDoubleClickedOnIndex: fileBrowser.chooseFileSystemItem(index)
                 onSingleClickedOnIndex: fileBrowser.selectFileSystemItem(index)
                 onSelectionChanged: {
                     if (root.multiSelection)
@@ -259,8 +263,10 @@ UiPopup {
                 iconName: "icon-ok"
                 //% "OK"
                 toolTip: qsTrId("FileBrowserPanel_OK")
-                enabled: fileBrowser.isValidSelection || fileBrowser.selectingFolder
-                    || (root.multiSelection && fileBrowser.selectedItems.length > 0)
+                // Not while the entry chosen is still looked at: its answer may change the choice.
+                enabled: fileBrowser.folderState !== BeFileBrowser.CeFolderLooking
+                    && (fileBrowser.isValidSelection || fileBrowser.selectingFolder
+                        || (root.multiSelection && fileBrowser.selectedItems.length > 0))
                 onClicked: root.done()
             }
             UiIconButton {

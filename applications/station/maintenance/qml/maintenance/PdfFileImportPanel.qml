@@ -81,6 +81,7 @@ UiPopup {
     BeFileBrowser {
         id: fileBrowser
         foldersConfig: typeof directories !== "undefined" ? directories : null
+        onFileChosen: d.accept()
     }
 
     contentItem: ColumnLayout {
@@ -98,6 +99,11 @@ UiPopup {
             contentOfText: qsTrId("PdfFileImportPanel_Content_of___")
         }
 
+        FileBrowserStateLabel {
+            Layout.fillWidth: true
+            browser: fileBrowser
+        }
+
         RowLayout {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -110,10 +116,8 @@ UiPopup {
                 Layout.fillHeight: true
                 model: fileBrowser.folderContentModel
                 margin: Style.baseHeight
-                onDoubleClickedOnIndex: {
-                    if (fileBrowser.chooseFileSystemItem(index))
-                        d.accept()
-                }
+                // The file chosen is taken once the browser found it still in its folder.
+                onDoubleClickedOnIndex: fileBrowser.chooseFileSystemItem(index)
                 onSingleClickedOnIndex: fileBrowser.selectFileSystemItem(index)
                 Binding {
                     target: filesList

@@ -279,6 +279,7 @@ RootTileBase {
         property bool inSequenceFocusChange: false
         // The results database whose deletion is being confirmed.
         property string pendingDeletion: ""
+        property bool awaitingAssociated: false
         // The base name of the sequence of the pending request.
         property string pendingBaseName: ""
         // The base name of the row last chosen in the list.
@@ -564,7 +565,9 @@ RootTileBase {
             if (name === "")
                 return
             pendingDeletion = name
-            deletePopup.show(name, ResultsController.getAssociatedResultFiles(name))
+            // Its companions are looked for on a worker: the popup opens with the answer.
+            awaitingAssociated = true
+            ResultsController.findAssociatedResultFiles(name)
         }
 
         function deletionConfirmed(confirmed, alsoAssociated) {
@@ -649,6 +652,12 @@ RootTileBase {
         function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
             if (d.pendingDeletion !== "" && dbFileName === d.pendingDeletion)
                 d.deletionDone(doneOk, message, dbFileName)
+        }
+        function onAssociatedResultFilesFound(dbFileName, files) {
+            if (!d.awaitingAssociated || d.pendingDeletion === "" || dbFileName !== d.pendingDeletion)
+                return
+            d.awaitingAssociated = false
+            deletePopup.show(dbFileName, files)
         }
     }
 

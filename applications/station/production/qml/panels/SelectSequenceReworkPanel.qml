@@ -360,6 +360,7 @@ RootTileBase {
         property bool mayDeleteResults: false
         // The report whose deletion is being confirmed or carried out.
         property string pendingDeletion: ""
+        property bool awaitingAssociated: false
         // The fields name what was chosen as the lists show it, the sequence
         // by its reference and title, the report by its product ID; the
         // back-end keeps the files' names, and the filter text while none
@@ -420,7 +421,9 @@ RootTileBase {
             if (name === "")
                 return
             pendingDeletion = name
-            deletePopup.show(name, ResultsController.getAssociatedResultFiles(name))
+            // Its companions are looked for on a worker: the popup opens with the answer.
+            awaitingAssociated = true
+            ResultsController.findAssociatedResultFiles(name)
         }
 
         function deletionConfirmed(confirmed, alsoAssociated) {
@@ -451,6 +454,12 @@ RootTileBase {
         function onResultsDatabaseDeleted(doneOk, message, dbFileName, associatedDeletedFiles) {
             if (d.pendingDeletion !== "" && dbFileName === d.pendingDeletion)
                 d.deletionDone(doneOk, message, dbFileName)
+        }
+        function onAssociatedResultFilesFound(dbFileName, files) {
+            if (!d.awaitingAssociated || d.pendingDeletion === "" || dbFileName !== d.pendingDeletion)
+                return
+            d.awaitingAssociated = false
+            deletePopup.show(dbFileName, files)
         }
     }
 

@@ -260,8 +260,7 @@ RootTileBase {
                     iconName: "icon-trash"
                     //% "Delete"
                     title: qsTrId("_Delete")
-                    onClicked: d.askDeletion("db", root.selectedResultFileName,
-                                             ResultsController.getAssociatedResultFiles(root.selectedResultFileName))
+                    onClicked: d.askDatabaseDeletion(root.selectedResultFileName)
                 }
             }
 
@@ -500,6 +499,15 @@ RootTileBase {
                 deletePopup.show(name, associated)
         }
 
+        // A results database's companions are looked for on a worker: the popup opens with the answer.
+        property bool awaitingAssociated: false
+        function askDatabaseDeletion(name) {
+            if (!mayDelete || !ResultsController.askDeletion("db", name))
+                return
+            awaitingAssociated = true
+            ResultsController.findAssociatedResultFiles(name)
+        }
+
         function deletionConfirmed(confirmed, alsoAssociated) {
             ResultsController.confirmDeletion(confirmed, alsoAssociated)
         }
@@ -543,6 +551,13 @@ RootTileBase {
 
     Connections {
         target: ResultsController
+        function onAssociatedResultFilesFound(dbFileName, files) {
+            if (!d.awaitingAssociated || ResultsController.pendingDeletionKind !== "db"
+                    || ResultsController.pendingDeletionName !== dbFileName)
+                return
+            d.awaitingAssociated = false
+            deletePopup.show(dbFileName, files)
+        }
         // The listing hides only the reports it changes: the first page.
         function onUpdatingReportListChanged() {
             if (ResultsController.updatingReportList) {

@@ -45,6 +45,12 @@ public:
         bool withLoggerSection = true;
         //! Top-level members that replace those of the delivered configuration ("folders", …).
         QJsonObject configurationMembers;
+        /*!
+         * Members that replace those of the API server's file, which by
+         * default serves plain HTTP on the port of this test; its "port"
+         * stays that of this test.
+         */
+        QJsonObject apiServerMembers;
     };
 
     ApplicationStation() : ApplicationStation(Options()) {}
@@ -82,10 +88,11 @@ public:
         // side by side, and those that need the station's fixed ports, do not stand in each other's way.
         ModbusServer::setListenPort(StationTest::freeStationPort());
         m_apiServerPort = StationTest::freeStationPort();
-        m_station.writeFile(QStringLiteral("configuration/config_api_server.json"),
-            QJsonDocument(QJsonObject { { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 },
-                              { QStringLiteral("port"), m_apiServerPort } })
-                .toJson());
+        QJsonObject apiServer { { QStringLiteral("customizeService"), true }, { QStringLiteral("tlsMode"), 0 } };
+        for (auto member = options.apiServerMembers.constBegin(); member != options.apiServerMembers.constEnd(); ++member)
+            apiServer.insert(member.key(), member.value());
+        apiServer.insert(QStringLiteral("port"), m_apiServerPort);
+        m_station.writeFile(QStringLiteral("configuration/config_api_server.json"), QJsonDocument(apiServer).toJson());
 
         const QString pluginsDirectory = m_station.makeFolder(QStringLiteral("plugins"));
         m_valid = PreConfiguration::m_instance.m_isValid

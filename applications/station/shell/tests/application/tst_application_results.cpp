@@ -175,7 +175,7 @@ void TestApplicationResults::refusals()
     if (sequencer)
         sequencer->setSequenceRework(false);
 
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(false, message, reportedName));
     QCOMPARE(filesOf(resultsFolder()), (QStringList { c_csv, c_database }));
     QCOMPARE(filesOf(reportsFolder()), QStringList { c_pdf });
@@ -235,7 +235,7 @@ void TestApplicationResults::deletesTheRunsFiles()
     QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
     app->resultsController()->deleteResultsDatabase(c_database, alsoAssociated);
 
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(true, QString(), c_database, deletedCompanions));
     // The report list shows the reports folder as the deletion left it.
     QVERIFY(listed.count() > 0 || listed.wait(StationTest::c_eventuallyMs));
@@ -254,7 +254,7 @@ void TestApplicationResults::deletesTheRunsFiles()
 
     // A second deletion finds nothing.
     app->resultsController()->deleteResultsDatabase(c_database, alsoAssociated);
-    QCOMPARE(deleted.count(), 2);
+    QTRY_COMPARE(deleted.count(), 2);
     QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Database does not exist"), c_database));
     for (const QString &file : filesOf(resultsFolder()) + filesOf(reportsFolder()))
         QVERIFY(QFile::remove(QDir(file.endsWith(QLatin1String(".pdf")) ? reportsFolder() : resultsFolder())
@@ -301,7 +301,7 @@ void TestApplicationResults::failedRemovals()
     QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
     app->resultsController()->deleteResultsDatabase(c_database, true);
 
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(doneOk, message, c_database, deletedCompanions));
     QVERIFY(log.contains(logged + QLatin1Char(' ') + blocked));
     QVERIFY(QFileInfo(blocked).isDir());
@@ -377,7 +377,7 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
     QSignalSpy deleted(app->resultsController(), &ResultsController::resultsDatabaseDeleted);
     app->resultsController()->deleteResultsDatabase(c_database, true);
 
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), deletion(true, QString(), c_database, { c_pdf, c_csv }));
     QVERIFY(filesOf(resultsFolder()).isEmpty());
     QVERIFY(filesOf(reportsFolder()).isEmpty());
@@ -391,7 +391,7 @@ void TestApplicationResults::synchronisedFolderKeepsATombstone()
     QVERIFY(QDir().mkpath(QDir(resultsFolder()).filePath(stuck)));
     QVERIFY(writeFile(QDir(resultsFolder()).filePath(stuck), QStringLiteral("inside")));
     app->resultsController()->deleteResultsDatabase(stuck, true);
-    QCOMPARE(deleted.count(), 2);
+    QTRY_COMPARE(deleted.count(), 2);
     QCOMPARE(deleted.last(), deletion(false, QStringLiteral("Failed to remove database"), stuck));
     QCOMPARE(trackedStatus(stuck), c_deletedStatus);
 }

@@ -173,7 +173,7 @@ void TestApplicationResultsReports::generationRefusals()
     QSignalSpy completed(app->resultsController(), &ResultsController::pdfGenerationCompleted);
     app->resultsController()->generatePdfFromResultFile(resultFileName, templateName);
 
-    QCOMPARE(completed.count(), 1);
+    QTRY_COMPARE(completed.count(), 1);
     QCOMPARE(completed.first(), outcome(false, message, resultFileName));
     QCOMPARE(started.count(), 0);
     QVERIFY2(log.contains(logged), qPrintable(logged));
@@ -182,7 +182,7 @@ void TestApplicationResultsReports::generationRefusals()
     // A refusal leaves no generation open: the next request is handed on and answered.
     QVERIFY(installRunAndTemplate());
     app->resultsController()->generatePdfFromResultFile(c_database, c_template);
-    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE(started.count(), 1);
     QCOMPARE(started.first().first().toString(), c_database);
     QVERIFY(completed.count() > 1 || completed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(completed.last().first().toBool(), true);
@@ -205,17 +205,16 @@ void TestApplicationResultsReports::generationWritesTheReportOneAtATime()
     StationTest::LogCapture log;
     // Names as a screen may give them, with folder parts: the file names count.
     app->resultsController()->generatePdfFromResultFile(QStringLiteral("some/dir/") + c_database, QStringLiteral("x/") + c_template);
-    QCOMPARE(started.count(), 1);
-    QCOMPARE(started.first().first().toString(), c_database);
 
-    // A second request before the answer is refused; the first goes on.
+    // A second request before the answer is refused, also while the first one's files are looked at; the first goes on.
     app->resultsController()->generatePdfFromResultFile(c_database, c_template);
     QCOMPARE(completed.count(), 1);
     QCOMPARE(completed.first(), outcome(false, QStringLiteral("PDF generation already in progress"), c_database));
     QVERIFY(log.contains(QStringLiteral("[Application] WARNING: PDF generation already in progress")));
-    QCOMPARE(started.count(), 1);
+    QTRY_COMPARE(started.count(), 1);
+    QCOMPARE(started.first().first().toString(), c_database);
 
-    QVERIFY(completed.wait(StationTest::c_eventuallyMs));
+    QVERIFY(completed.count() > 1 || completed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(completed.count(), 2);
     const QList<QVariant> answer = completed.last();
     QVERIFY2(answer.at(0).toBool(), qPrintable(answer.at(1).toString()));
@@ -229,8 +228,8 @@ void TestApplicationResultsReports::generationWritesTheReportOneAtATime()
 
     // The answer closed the generation: another one is handed on.
     app->resultsController()->generatePdfFromResultFile(c_database, c_template);
-    QCOMPARE(started.count(), 2);
-    QVERIFY(completed.wait(StationTest::c_eventuallyMs));
+    QTRY_COMPARE(started.count(), 2);
+    QVERIFY(completed.count() > 2 || completed.wait(StationTest::c_eventuallyMs));
     QCOMPARE(completed.last().first().toBool(), true);
 }
 
@@ -285,7 +284,7 @@ void TestApplicationResultsReports::pdfDeletion()
     QSignalSpy deleted(app->resultsController(), &ResultsController::pdfReportDeleted);
     app->resultsController()->deletePdfReport(argument);
 
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), outcome(doneOk.toBool(), message, reportedName));
     QCOMPARE(pdfFilesOf(folder), left);
     QCOMPARE(pdfFilesOf(folder + QStringLiteral("/some/dir")), QStringList { QStringLiteral("x.pdf") });
@@ -324,7 +323,7 @@ void TestApplicationResultsReports::synchronisedReportKeepsATombstone()
     QSignalSpy deleted(app->resultsController(), &ResultsController::pdfReportDeleted);
     app->resultsController()->deletePdfReport(QStringLiteral("some/dir/x.pdf"));
 
-    QCOMPARE(deleted.count(), 1);
+    QTRY_COMPARE(deleted.count(), 1);
     QCOMPARE(deleted.first(), outcome(true, QString(), QStringLiteral("x.pdf")));
     QVERIFY(pdfFilesOf(local).isEmpty());
     // Recorded as deleted by the user, so that the archived copy stays.
@@ -336,7 +335,7 @@ void TestApplicationResultsReports::synchronisedReportKeepsATombstone()
     QVERIFY(QDir().mkpath(QDir(local).filePath(stuck)));
     QVERIFY(writeFile(QDir(local).filePath(stuck), QStringLiteral("inside")));
     app->resultsController()->deletePdfReport(stuck);
-    QCOMPARE(deleted.count(), 2);
+    QTRY_COMPARE(deleted.count(), 2);
     QCOMPARE(deleted.last(), outcome(false, QStringLiteral("Failed to remove file"), stuck));
     QCOMPARE(trackedStatus(QStringLiteral("REPORTS"), stuck), c_deletedStatus);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QObject;
+
 /*!
  * Looks at folders that may lie on a network share, without ever holding
  * the caller for long.
@@ -46,6 +48,42 @@ public:
     static Answer lookAtFile(const QString &path);
     //! Makes \a path and its missing parents unless it is a folder already, as lookAt().
     static Answer makeFolder(const QString &path);
+    /*!
+     * makeFolder() without waiting at all: the caller goes on at once, and
+     * \a done is called on \a context's thread with the answer makeFolder()
+     * gives (NotAnswering after waitMs() for a share that is silent). The
+     * window's thread makes its folders so. Nothing is called once
+     * \a context is gone.
+     */
+    static void makeFolderLater(const QString &path, QObject *context, std::function<void(Answer)> done);
+    /*!
+     * Runs \a work on a look's own thread, as a look at \a path, without
+     * waiting: the caller goes on at once, and \a done is called on
+     * \a context's thread with what \a work answered, or NotAnswering
+     * after waitMs() (and at once while a look at \a path, or above it, is
+     * still out). Until \a work returns, \a path counts as waited for like
+     * any look. \a work gets the cleaned absolute \a path and may do any
+     * file-system work below it: everything a screen shows of a folder on
+     * a share is gathered so. Nothing is called once \a context is gone.
+     */
+    static void runLater(const QString &path, QObject *context, std::function<Answer(const QString &path)> work,
+        std::function<void(Answer)> done);
+    /*!
+     * Runs \a work on a look's own thread as a look at \a path, as
+     * runLater(), but waits for its answer as lookAt() does: at most
+     * waitMs(), NotAnswering after (and at once while a look at \a path,
+     * or above it, is still out). For the callers that must answer now.
+     */
+    static Answer run(const QString &path, std::function<Answer(const QString &path)> work);
+    /*!
+     * Runs \a ask on a thread of its own without waiting: the caller goes
+     * on at once, and \a done is called on \a context's thread with what
+     * \a ask answered. \a ask makes its own looks (lookAt(), readFile() …),
+     * each bounded as when asked directly, so it returns within their
+     * bounds whatever the share does; several looks in a row are asked so.
+     * Nothing is called once \a context is gone.
+     */
+    static void askLater(QObject *context, std::function<Answer()> ask, std::function<void(Answer)> done);
     /*!
      * Whether \a path is a folder, as lookAt(), and its sub-folders in
      * \a folders: links left out, sorted by name. \a folders is empty unless
