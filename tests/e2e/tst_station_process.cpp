@@ -128,6 +128,9 @@ bool makeGpioTree(const QString &base)
 }
 
 
+//! What the station's log says of each attempt to connect a device that failed.
+const QString c_refusedAttempt = QStringLiteral("could not be connected: trying again");
+
 // The status registers' codes.
 constexpr quint16 c_running = 1;
 constexpr quint16 c_userInputType = 1;
@@ -215,12 +218,21 @@ struct Station
     {
         controller.setPreset(1, 10.0, 0);
         controller.setPreset(2, 12.0, 0);
-        if (!controller.start() || !scanner.isValid())
+        if (controllerAway) {
+            controllerPort = StationTest::freeStationPort();
+            if (controllerPort == 0)
+                return false;
+        } else {
+            if (!controller.start())
+                return false;
+            controllerPort = controller.port();
+        }
+        if (!scanner.isValid())
             return false;
         ProcessStation::Setup setup;
         setup.name = name;
         setup.chainIds = { ids };
-        setup.chains = { QuendoStation::chain(controller.port(), QuendoController::deviceConfiguration()) };
+        setup.chains = { QuendoStation::chain(controllerPort, QuendoController::deviceConfiguration()) };
         if (withNutrunner) {
             nutrunner = std::make_unique<OpenProtocolController>();
             // A port of its own, that it takes again when it comes back after a restart.
@@ -414,7 +426,14 @@ struct Station
     bool shippedData = false;
     //! The plant systems whose MQTT commands the station runs.
     QStringList mqttSenders;
+    /*!
+     * Whether prepare() leaves the screwdriver's controller away: nothing
+     * listens on its port (a free one) until the test starts it there.
+     */
+    bool controllerAway = false;
     QuendoController controller;
+    //! The port the station's element file gives the screwdriver's controller.
+    quint16 controllerPort = 0;
     std::unique_ptr<OpenProtocolController> nutrunner;
     quint16 nutrunnerPort = 0;
     StationTest::ChainIds nutrunnerIds;
@@ -613,6 +632,7 @@ private slots:
     void aControllerDownForAWhileIsReachedAgain_data();
     void aControllerDownForAWhileIsReachedAgain();
     void aRunTakenUpAfterARestartNumbersItsResultsOn();
+    void aControllerAwayAtTheStartIsReachedOnceItListens();
 
 private:
     //! Logs the operator in, chooses \a sequenceId and scans \a serial: the run starts.
@@ -1918,4 +1938,58 @@ void TestStationProcess::aRunTakenUpAfterARestartNumbersItsResultsOn()
 }
 
 QTEST_GUILESS_MAIN(TestStationProcess)
+void TestStationProcess::aControllerAwayAtTheStartIsReachedOnceItListens()
+{
+    // The screwdriver's controller is switched on after the station: nothing listens on its port yet.
+    Station station(QStringLiteral("ST-15"));
+    station.controllerAway = true;
+    QVERIFY(station.prepare(m_broker.port(), 0));
+    const QString sequenceId = QStringLiteral("E2E15");
+    QVERIFY(!station.saveSequence(sequenceId, { 1 }, false).isEmpty());
+    QVERIFY(station.program.start());
+
+    // The station tries the controller, fails, and says on the screen that it keeps trying.
+    StationTest::WindowDriver &window = station.program.window();
+    const QString deviceEntry = QStringLiteral("deviceEntry_") + station.ids.device.toString();
+    const QString deviceName = QStringLiteral("Quendo1");
+    const QString trying = deviceName + QStringLiteral(" - Workspace_trying_to_connect");
+    QVERIFY2(window.waitForProperty(deviceEntry, QString(), QStringLiteral("toolTipText"), trying,
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(window.lastError()));
+    const auto failedAttempts = [&] { return station.program.output().text().count(c_refusedAttempt); };
+    QVERIFY2(waitUntil([&] { return failedAttempts() >= 2; }, 2 * StationTest::c_eventuallyMs),
+        qPrintable(QStringLiteral("the station did not try the controller again:\n") + station.program.output().text()));
+    QCOMPARE(window.property(deviceEntry, QString(), QStringLiteral("toolTipText")).toString(), trying);
+    QCOMPARE(station.controller.peer().acceptedClients(), 0);
+
+    // The controller listens: the station's next attempt reaches it, the screwdriver's "init" locks it.
+    const int failedBefore = failedAttempts();
+    QVERIFY(station.controller.start(station.controllerPort));
+    QVERIFY2(window.waitForProperty(deviceEntry, QString(), QStringLiteral("toolTipText"), deviceName,
+                 2 * StationTest::c_eventuallyMs),
+        qPrintable(window.lastError() + QLatin1Char('\n') + station.program.output().text()));
+    QVERIFY2(window.waitForProperty(deviceEntry, QString(), QStringLiteral("isConnected"), true),
+        qPrintable(window.lastError()));
+    QVERIFY2(waitUntil([&] { return !station.controller.writesTo(QuendoController::c_lockRegister).isEmpty(); }),
+        "the screwdriver's init never reached the controller");
+    QCOMPARE(station.controller.lockState(), 1);
+    // Within one attempt of its coming: at most the one on its way as it came failed.
+    QVERIFY2(failedAttempts() <= failedBefore + 1, qPrintable(station.program.output().text()));
+
+    // A run frees the screwdriver on its program, and its tightening is stored.
+    const QString serial = QStringLiteral("E2E-P-1501");
+    QVERIFY(launchThroughTheWindow(station, sequenceId, serial));
+    QVERIFY2(station.tightenWhenFreed(1, { 10.07, 175, true, 0 }) > 0, qPrintable(station.windowState()));
+    const auto closed = [&] { return station.runDatabase(serial, sequenceId, QStringLiteral("O")); };
+    const auto oneResult = [](const QJsonObject &contents) {
+        return contents.value(QStringLiteral("events")).toArray().size() == 1;
+    };
+    const QJsonObject contents = waitForRecords(closed, oneResult);
+    QVERIFY2(oneResult(contents), qPrintable(station.program.files().join(QLatin1Char('\n'))));
+    QCOMPARE(contents.value(QStringLiteral("events")).toArray().at(0).toObject().value(QStringLiteral("data")).toObject()
+                 .value(QStringLiteral("convertedTorque")).toInt(),
+        1007);
+    QVERIFY2(station.program.terminate(), qPrintable(station.program.output().text()));
+}
+
 #include "tst_station_process.moc"

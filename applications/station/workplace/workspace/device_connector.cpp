@@ -77,6 +77,18 @@ void DeviceConnector::reconnectLater(const QUuid &deviceId)
     showTrying(deviceId);
 }
 
+void DeviceConnector::attemptFailed(const QUuid &deviceId)
+{
+    if (!m_reconnecting)
+        return;
+    const QSharedPointer<Device> device = d.deviceById(deviceId);
+    if (!device)
+        return;
+    D_LOG(info).noquote() << "[-- << WORKSPACE >> --] : The device" << device->name << deviceId.toString()
+                          << "could not be connected: trying again in" << reconnectionInterval() << "ms";
+    reconnectLater(deviceId);
+}
+
 void DeviceConnector::forgetReconnection(const QUuid &deviceId)
 {
     delete m_reconnections.take(deviceId);
@@ -387,13 +399,14 @@ bool DeviceConnector::rplDeviceConnection(qulonglong instructionId, const QVaria
         d.linkedConnectInstructions.insert(instructionId);
         setItemLoadingStatus(deviceId, false);
     } else {
-        const bool lostLink = d.linkedConnectInstructions.contains(instructionId) || m_reconnections.contains(deviceId);
         setConnected(deviceId, false);
         // The attempt is over: the item stops saying that one runs.
         setItemLoadingStatus(deviceId, false);
+        // Whether its link went or never came (a controller switched on
+        // after the station), the device is tried again. Planned before the
+        // attempt is forgotten, so that the item keeps saying it is tried.
+        attemptFailed(deviceId);
         forgetConnectInstruction(deviceId); // later replies of this attempt are ignored
-        if (lostLink)
-            reconnectLater(deviceId);
     }
     return true;
 }
@@ -405,12 +418,11 @@ bool DeviceConnector::eCbDeviceConnection(qulonglong instructionId, IMessenger::
     if (!deviceId.isNull()) {
         setConnected(deviceId, false);
         setItemLoadingStatus(deviceId, false);
+        attemptFailed(deviceId);
         // The attempt is over; there is nothing left to stop.
         forgetConnectInstruction(deviceId);
         if (d.latestConnectInstructions.value(deviceId) == instructionId)
             d.latestConnectInstructions.remove(deviceId);
-        if (m_reconnections.contains(deviceId))
-            reconnectLater(deviceId);
     }
     D_LOG(critical) << "ERROR: [-- << WORKSPACE >> --] : Device connection failure : objectId =" << deviceId
                     << ", instructionId =" << instructionId << ", errorCode =" << errorCode

@@ -38,10 +38,12 @@ namespace StationWorkspace {
  * comes after the instance reported its link lost, or before it reported
  * any, is the word of a link that is not there, and the instance's own
  * report follows when it comes up. Replies of an attempt that was forgotten
- * are ignored. A device whose link was lost is connected
- * again every reconnectionInterval() ms until it is back, so that a module
- * that fell silent, or a controller that restarted, comes back by itself;
- * once the station stops its tools, nothing is connected again. While the
+ * are ignored. A device whose link was lost, or whose attempt failed (the
+ * station's first one included), is connected again every
+ * reconnectionInterval() ms until it is up, so that a module that fell
+ * silent, a controller that restarted or one switched on after the station
+ * comes up by itself; once the station stops its tools, nothing is
+ * connected again. While the
  * station tries to bring a device up (an attempt of it stands, or its lost
  * link is to be tried again), its status item says so in its information
  * text ("trying to connect"), cleared once the device is up.
@@ -86,6 +88,8 @@ private:
     void updateDeviceView(const QUuid &objectId, bool connected);
     //! The device \a deviceId lost its link, or an attempt to bring it back failed: it is tried again later.
     void reconnectLater(const QUuid &deviceId);
+    //! An attempt to connect the device \a deviceId, its first one or a later one, failed: it is tried again later.
+    void attemptFailed(const QUuid &deviceId);
     //! The device \a deviceId is back, or gone: nothing more is tried for it.
     void forgetReconnection(const QUuid &deviceId);
     void reconnect(const QUuid &deviceId);

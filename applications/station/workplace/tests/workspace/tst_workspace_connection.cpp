@@ -624,6 +624,44 @@ private Q_SLOTS:
             [&] { return instructions(plant.device, QStringLiteral("connect")).size() > attempts; }, 500));
     }
 
+    void aFailedFirstAttemptIsTriedAgain_data()
+    {
+        QTest::addColumn<QString>("outcome");
+        // Its controller is not there yet: the device answers "not connected".
+        QTest::newRow("refused") << "refused";
+        // The attempt ends on the bus, as a time-out would.
+        QTest::newRow("bus error") << "error";
+    }
+
+    void aFailedFirstAttemptIsTriedAgain()
+    {
+        QFETCH(QString, outcome);
+        const StationTimings::Override quickReconnection { { Workspace::ReconnectionIntervalTiming, 100 } };
+        Plant plant;
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
+        Station station;
+        QVERIFY(start(station, withRoot(elements, rootLinks)));
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
+        QVERIFY(item);
+
+        // Nobody asks: the station tries again by itself, its item saying so all along.
+        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect"), 3));
+        QCOMPARE(item->itemInfo(), QStringLiteral("Workspace_trying_to_connect"));
+        QVERIFY(!recordConnected(plant.device));
+        QVERIFY(instructions(plant.device, QStringLiteral("init")).isEmpty());
+
+        // Once the station stops its tools, nothing more is tried, nor said.
+        station.workspace->disconnectTools();
+        QVERIFY(StationTest::waitUntil([&] { return item->itemInfo().isEmpty(); }));
+        QVERIFY(roundTrip(station, plant.device));
+        const int attempts = instructions(plant.device, QStringLiteral("connect")).size();
+        QVERIFY(!StationTest::waitUntil(
+            [&] { return instructions(plant.device, QStringLiteral("connect")).size() > attempts; }, 500));
+    }
+
     void theItemSaysWhileTheStationTriesToConnect()
     {
         const StationTimings::Override quickReconnection { { Workspace::ReconnectionIntervalTiming, 100 } };
