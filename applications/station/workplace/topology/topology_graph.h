@@ -90,8 +90,11 @@ public:
 
     /*!
      * Draws \a workspace into the graph item named \a graphName, read-only
-     * when \a readOnly, and emits sigTopologyUpdated(). A graph name that
-     * names no item emits sigTopologyUpdated() and draws nothing.
+     * when \a readOnly, and emits sigTopologyUpdated(). The node selected
+     * when the drawing begins (the station, a device, a tool, a driver or a
+     * channel link) is selected again when it is drawn; with none
+     * selected, none is. A graph name that names no item emits
+     * sigTopologyUpdated() and draws nothing.
      */
     void initialize(QPointer<Workspace> workspace, const QString &graphName, bool readOnly);
 

@@ -313,6 +313,7 @@ void TestWorkplaceSelection::oneNodeLooksSelected_data()
     row("station, then a driver", { "root", "driver" }, "driver");
     // The background: the pane keeps an element's parameters, or offers nothing more.
     row("tool, then the background", { "tool", "background" }, "tool");
+    row("station, then the background", { "root", "background" }, "");
     // The right-hand lists.
     row("station, then a row of the device list", { "root", "deviceRow" }, "root");
     // (T2 goes first, so that D1 has room for a tool.)
@@ -322,6 +323,10 @@ void TestWorkplaceSelection::oneNodeLooksSelected_data()
     // The drawing made again, by the application or after a deletion.
     row("tool, drawn again", { "tool", "redraw" }, "tool");
     row("device after a tool, drawn again", { "tool", "device", "redraw" }, "device");
+    row("driver after a tool, drawn again", { "tool", "driver", "redraw" }, "driver");
+    row("channel link after a tool, drawn again", { "tool", "link", "redraw" }, "link");
+    row("station after a tool, drawn again", { "tool", "root", "redraw" }, "root");
+    row("driver after a tool drawn again, drawn again", { "tool", "redraw", "driver", "redraw" }, "driver");
     row("tool deleted by its bin", { "tool", "tool2", "bin" }, "");
 }
 
