@@ -166,6 +166,12 @@ void Drawing::initialize(QPointer<Workspace> workspace, const QString &graphName
             return;
         y += height + TopologyGraph::c_graphYMargin;
     }
+    // The element just deleted is no longer the pane's: its parameters
+    // would be edited for nothing.
+    if (!d.currentNodeUid.isEmpty() && !d.findElement(d.currentNodeUid)) {
+        d.forgetSelection();
+        Q_EMIT d.q.sigSelectionChanged();
+    }
     Q_EMIT d.q.sigTopologyUpdated();
 }
 

@@ -187,6 +187,8 @@ public:
     bool hasWorkspace() const;
     //! Resets the element-kind flags and the counters of the selection.
     void resetSelectionState();
+    //! Selects nothing: no current element, empty trees, the product pane; notifies nothing.
+    void forgetSelection();
 
     // ---- the work, by concern ----------------------------------------------
     TopologyEditor::Drawing drawing;

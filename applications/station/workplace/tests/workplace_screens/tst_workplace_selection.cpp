@@ -396,6 +396,12 @@ void TestWorkplaceSelection::oneNodeLooksSelected()
         }
     }
 
+    // The editor holds no element that is not drawn (one just deleted):
+    // the pane is about a node of the drawing, or about none.
+    if (!m_editor->currentNodeUid().isEmpty())
+        QVERIFY2(node(m_editor->currentNodeUid()), "the editor still holds an element that is not drawn");
+    QCOMPARE(item(QStringLiteral("RightPaneParameters"))->isVisible(), modelSelectedItem() && m_editor->edit());
+
     // The node the operator picked last is the one the editor holds and the one framed.
     QCOMPARE(describe(modelSelectedItem()), describe(namedItem(selected)));
     const QList<QQuickItem *> framed = framedItems();
