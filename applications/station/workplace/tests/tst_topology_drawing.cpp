@@ -221,11 +221,21 @@ private slots:
         m_editor->initialize(m_bench.workspace(), QStringLiteral("graph"), false);
         QCOMPARE(selectedNames(), QStringList{"T1"});
 
-        // A channel-link node is no product: the identifier of T1 is kept.
-        graph()->clearSelection();
+        // A channel link, a driver and the station are selected again too,
+        // never the product selected before them.
         QVERIFY(graph()->selectNode(link("T1")));
         m_editor->initialize(m_bench.workspace(), QStringLiteral("graph"), false);
-        QCOMPARE(selectedNames(), QStringList{"T1"});
+        QCOMPARE(selectedNames(), QStringList{"link:T1"});
+        QVERIFY(graph()->selectNode(driver(m_serial.toString())));
+        m_editor->initialize(m_bench.workspace(), QStringLiteral("graph"), false);
+        QCOMPARE(selectedNames(), QStringList{"driver:" + m_serial.toString()});
+        QVERIFY(graph()->selectNode(root()));
+        m_editor->initialize(m_bench.workspace(), QStringLiteral("graph"), false);
+        QCOMPARE(selectedNames(), QStringList{"root"});
+        // Nothing selected, nothing selected again.
+        graph()->clearSelection();
+        m_editor->initialize(m_bench.workspace(), QStringLiteral("graph"), false);
+        QCOMPARE(selectedNames(), QStringList());
 
         QVERIFY(graph()->selectNode(product("D2")));
         QCOMPARE(m_editor->getSelectedDeviceUid(), m_d2.toString());

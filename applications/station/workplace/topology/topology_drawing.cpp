@@ -92,6 +92,24 @@ ProductNode *Drawing::firstSelectedProductNode() const
     return selected.isEmpty() ? nullptr : qobject_cast<ProductNode *>(selected.first().data());
 }
 
+QString Drawing::identityOf(const qan::Node &node)
+{
+    if (const auto *product = qobject_cast<const ProductNode *>(&node))
+        return product->type() == QLatin1String("root") ? QStringLiteral("root") : product->uuid();
+    if (const auto *round = qobject_cast<const DevLinkNode *>(&node)) {
+        if (round->type() == QLatin1String("link"))
+            return round->rightUuid().isEmpty() ? QString() : QStringLiteral("link:") + round->rightUuid();
+        return round->uuid();
+    }
+    return QString();
+}
+
+void Drawing::reselect(qan::Node &node)
+{
+    if (!d.identifierToReselect.isEmpty() && identityOf(node) == d.identifierToReselect)
+        d.graph->selectNode(node);
+}
+
 void Drawing::initialize(QPointer<Workspace> workspace, const QString &graphName, bool readOnly)
 {
     d.workspace = workspace;
@@ -107,8 +125,12 @@ void Drawing::initialize(QPointer<Workspace> workspace, const QString &graphName
         TOPOLOGY_LOG(critical) << "TopologyGraph::initialize : m_graph is null";
         return;
     }
-    if (const ProductNode *selected = firstSelectedProductNode())
-        d.identifierToReselect = selected->uuid();
+    // Whatever was selected is selected again, and only that: a node the
+    // operator left for a driver, a channel link or the background stays
+    // unselected, so that the drawing never frames an element beside the
+    // one the right-hand pane is about.
+    const qan::Graph::SelectedNodes &selected = d.graph->getSelectedNodes();
+    d.identifierToReselect = selected.isEmpty() || !selected.first() ? QString() : identityOf(*selected.first());
 
     d.graph->clear();
 
@@ -129,6 +151,7 @@ void Drawing::initialize(QPointer<Workspace> workspace, const QString &graphName
         root->setLabel(c_stationFamily);
         root->setType(QStringLiteral("root"));
         addHiddenPort(*d.graph, *root, qan::NodeItem::Dock::Right, QStringLiteral("ROOTPORT"));
+        reselect(*root);
     }
 
     qreal y = c_top;
@@ -142,6 +165,12 @@ void Drawing::initialize(QPointer<Workspace> workspace, const QString &graphName
         if (!TopologyGraphPrivate::s_rootNode)
             return;
         y += height + TopologyGraph::c_graphYMargin;
+    }
+    // The element just deleted is no longer the pane's: its parameters
+    // would be edited for nothing.
+    if (!d.currentNodeUid.isEmpty() && !d.findElement(d.currentNodeUid)) {
+        d.forgetSelection();
+        Q_EMIT d.q.sigSelectionChanged();
     }
     Q_EMIT d.q.sigTopologyUpdated();
 }
@@ -183,8 +212,7 @@ qreal Drawing::drawDevice(const QSharedPointer<Element> &device, qreal y, bool r
     }
     drawDriver(*node, device, y, height);
 
-    if (node->uuid() == d.identifierToReselect)
-        d.graph->selectNode(node);
+    reselect(*node);
     return height;
 }
 
@@ -213,8 +241,7 @@ void Drawing::drawTools(ProductNode &deviceNode, const QSharedPointer<Element> &
         node->setTitle(tool->name);
         node->setDescription(product.family_name);
         node->setColor(product.color);
-        if (node->uuid() == d.identifierToReselect)
-            graph.selectNode(node);
+        reselect(*node);
 
         if (tool->hasChannels()) {
             if (DevLinkNode *link = graph.insertNode<DevLinkNode>()) {
@@ -232,6 +259,7 @@ void Drawing::drawTools(ProductNode &deviceNode, const QSharedPointer<Element> &
                 link->setRightName(node->title());
                 addHiddenPort(graph, *link, qan::NodeItem::Dock::Left, QStringLiteral("LEFTPORT"));
                 addHiddenPort(graph, *link, qan::NodeItem::Dock::Right, QStringLiteral("RIGHTPORT"));
+                reselect(*link);
                 qan::Edge *toLink = graph.insertEdge(&deviceNode, link);
                 qan::Edge *toTool = graph.insertEdge(link, node);
                 if (toLink && toTool) {
@@ -311,4 +339,5 @@ void Drawing::drawDriver(ProductNode &deviceNode, const QSharedPointer<Element> 
     } else {
         TOPOLOGY_LOG(critical) << "TopologyGraph::loadGraph: Failed to create driver edges";
     }
+    reselect(*driverNode);
 }

@@ -112,6 +112,17 @@ void TopologyGraphPrivate::resetSelectionState()
     maximumChildren = 0;
 }
 
+void TopologyGraphPrivate::forgetSelection()
+{
+    currentNodeUid.clear();
+    presetsTree.clear();
+    channelsTree.clear();
+    parametersTree.clear();
+    edit = false;
+    resetSelectionState();
+    selection.clear();
+}
+
 // ---- TopologyGraph -----------------------------------------------------------
 
 TopologyGraph::TopologyGraph(QQmlEngine *engine, const QString &productsDatabasePath,
@@ -259,13 +270,7 @@ void TopologyGraph::editNameFinished()
 
 void TopologyGraph::clearTopology()
 {
-    d->currentNodeUid.clear();
-    d->presetsTree.clear();
-    d->channelsTree.clear();
-    d->parametersTree.clear();
-    d->edit = false;
-    d->resetSelectionState();
-    d->selection.clear();
+    d->forgetSelection();
     Q_EMIT sigSelectionChanged();
     Q_EMIT sigTopologyUpdated();
 }

@@ -90,8 +90,13 @@ public:
 
     /*!
      * Draws \a workspace into the graph item named \a graphName, read-only
-     * when \a readOnly, and emits sigTopologyUpdated(). A graph name that
-     * names no item emits sigTopologyUpdated() and draws nothing.
+     * when \a readOnly, and emits sigTopologyUpdated(). The node selected
+     * when the drawing begins (the station, a device, a tool, a driver or a
+     * channel link) is selected again when it is drawn; with none
+     * selected, none is. When the current element is no longer in the
+     * workspace (just deleted), nothing stays selected: the right-hand pane
+     * goes back to the product lists. A graph name that names no item emits
+     * sigTopologyUpdated() and draws nothing.
      */
     void initialize(QPointer<Workspace> workspace, const QString &graphName, bool readOnly);
 

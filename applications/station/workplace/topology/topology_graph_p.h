@@ -50,6 +50,16 @@ public:
     ProductNode *firstSelectedProductNode() const;
 
 private:
+    /*!
+     * What tells \a node from the other nodes of a drawing, and from one
+     * drawing to the next: "root" for the station, its tool's identifier
+     * after "link:" for a channel link (they all share one uuid), else its
+     * uuid. Empty when it has none.
+     */
+    static QString identityOf(const qan::Node &node);
+    //! Selects \a node when it is the one that was selected when the drawing began.
+    void reselect(qan::Node &node);
+
     //! Draws one device row at \a y and returns its height; -1 when the device node could not be made.
     qreal drawDevice(const QSharedPointer<Element> &device, qreal y, bool readOnly);
     void drawTools(ProductNode &deviceNode, const QSharedPointer<Element> &device, qreal y, bool readOnly);
@@ -130,6 +140,7 @@ public:
     QPointer<Workspace> workspace;
     QMap<QString, QString> portTitles;
     ProductsDatabase products;
+    //! The identity (Drawing::identityOf()) of the node selected when the last drawing began; empty for none.
     QString identifierToReselect;
     QString productsIconsFolder;
     QString templateFolder;
@@ -176,6 +187,8 @@ public:
     bool hasWorkspace() const;
     //! Resets the element-kind flags and the counters of the selection.
     void resetSelectionState();
+    //! Selects nothing: no current element, empty trees, the product pane; notifies nothing.
+    void forgetSelection();
 
     // ---- the work, by concern ----------------------------------------------
     TopologyEditor::Drawing drawing;

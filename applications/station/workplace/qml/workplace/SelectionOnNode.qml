@@ -1,8 +1,10 @@
 import QtQuick 2.15
 
 // The frame of a selected node of the topology drawing: it grows in with a
-// small overshoot when the node is selected and fades away when it is
-// not. Round nodes (as wide as high) get a round frame.
+// small overshoot when the node is selected and goes at once when it is
+// not, so that from the first frame after a click only the node just
+// picked looks selected (a former frame fading out beside the new one read
+// as two selected nodes). Round nodes (as wide as high) get a round frame.
 Rectangle {
     id: frame
 
@@ -42,20 +44,6 @@ Rectangle {
                 NumberAnimation { property: "opacity"; duration: 300 }
                 NumberAnimation { property: "scale"; duration: 300; easing.type: Easing.OutBack; easing.overshoot: 30 }
             }
-        },
-        Transition {
-            to: "UNSELECTED"
-            SequentialAnimation {
-                // Faster at first than the new frame grows in: from its
-                // first frames on, only the node just picked looks
-                // selected. An overshoot, or a slow start, kept the former
-                // frame the darker of the two for a while.
-                ParallelAnimation {
-                    NumberAnimation { property: "opacity"; duration: 300; easing.type: Easing.OutCubic }
-                    NumberAnimation { property: "scale"; duration: 300; easing.type: Easing.OutCubic }
-                }
-                ScriptAction { script: frame.visible = false }
-            }
         }
     ]
 
@@ -66,6 +54,7 @@ Rectangle {
             state = "SELECTED"
         } else {
             state = "UNSELECTED"
+            visible = false
         }
     }
 }

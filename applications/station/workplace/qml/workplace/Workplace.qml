@@ -53,8 +53,13 @@ Item {
         }
 
         onClicked: {
-            if (typeof topology !== "undefined")
-                topology.selection = ""
+            if (typeof topology === "undefined")
+                return
+            topology.selection = ""
+            // Unless the pane still shows the parameters of the element
+            // picked last, it is about no node now: none looks selected.
+            if (!topology.edit)
+                topologyGraph.clearSelection()
         }
     }
 }

@@ -55,7 +55,6 @@ private slots:
     void nameTypedInThePaneRenamesTheElement();
 
 private:
-    QQuickItem *productRow(const QString &list, int row) const;
     bool showPage() { return showQml(c_workplacePageQml, c_pageUrl); }
 
     // Fresh in every test function: instances of the one before may still be going.
@@ -94,12 +93,6 @@ void TestWorkplacePage::cleanup()
 {
     closeScreen();
     m_bench.unload();
-}
-
-QQuickItem *TestWorkplacePage::productRow(const QString &list, int row) const
-{
-    QQuickItem *view = item(list);
-    return view ? itemIn(view, QStringLiteral("productRow_%1").arg(row)) : nullptr;
 }
 
 void TestWorkplacePage::stationNodeOffersTheDevicesAndAddsOne()
@@ -350,8 +343,8 @@ void TestWorkplacePage::drawnItemsKeepTheirRectanglesAndFrames()
     QTRY_VERIFY(!frame->isVisible());
 }
 
-// Once another element is chosen, the frame of the former one fades and
-// hides; it never stands out more than the frame of the chosen one.
+// Once another element is chosen, the frame of the former one goes; it
+// never stands out more than it did while its element was selected.
 void TestWorkplacePage::theFrameLeftBehindOnlyFades()
 {
     QVERIFY(showPage());

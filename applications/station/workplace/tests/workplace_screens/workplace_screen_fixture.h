@@ -144,6 +144,13 @@ protected:
         return StationTest::findVisualItem(parent, objectName);
     }
 
+    //! The row \a row of the product list \a list of the right-hand pane, or null.
+    QQuickItem *productRow(const QString &list, int row) const
+    {
+        QQuickItem *view = item(list);
+        return view ? itemIn(view, QStringLiteral("productRow_%1").arg(row)) : nullptr;
+    }
+
     //! A left click in the middle of \a target, shown and enabled.
     bool click(QQuickItem *target) const
     {
