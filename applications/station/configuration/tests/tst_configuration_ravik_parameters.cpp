@@ -119,7 +119,13 @@ bool TestConfigurationRavikParameters::pickFolderInBrowser(const QString &folder
     const QString row = QStringLiteral("fileRow_") + folderName;
     if (!QTest::qWaitFor([&] { return item(row) && item(row)->isVisible(); }))
         return false;
-    return click(item(row)) && click(item(QStringLiteral("okButton")));
+    if (!click(item(row)))
+        return false;
+    // The browser takes a pick once it has looked at it off the window's
+    // thread: its OK stays grey until then, as the operator sees it.
+    if (!QTest::qWaitFor([&] { return item(QStringLiteral("okButton")) && item(QStringLiteral("okButton"))->isEnabled(); }))
+        return false;
+    return click(item(QStringLiteral("okButton")));
 }
 
 QString TestConfigurationRavikParameters::takeResultMessage()
