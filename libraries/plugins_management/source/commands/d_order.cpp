@@ -38,12 +38,21 @@ QString orderNameSuffix(quint64 orderId, const QSharedPointer<ICommand> &command
     return QString::number(orderId) % QLatin1Char('(') % command->commandName() % QLatin1Char(')');
 }
 
+// Every order is joined to its plug-in: the slot is looked up by name once
+// per plug-in class and thread, and joined by its index, which skips the
+// checks of a connection by name or by QMetaMethod.
 void connectToPlugin(DOrder *order, QObject *plugin)
 {
-    const int index = plugin->metaObject()->indexOfSlot(c_pluginOrderFinishedSlot);
-    if (index >= 0)
-        QObject::connect(order, QMetaMethod::fromSignal(&DOrder::sigOrderFinished), plugin,
-                         plugin->metaObject()->method(index));
+    static const int signalIndex = DOrder::staticMetaObject.indexOfSignal("sigOrderFinished(qulonglong,bool)");
+    thread_local const QMetaObject *lastClass = nullptr;
+    thread_local int lastSlot = -1;
+    const QMetaObject *pluginClass = plugin->metaObject();
+    if (pluginClass != lastClass) {
+        lastSlot = pluginClass->indexOfSlot(c_pluginOrderFinishedSlot);
+        lastClass = pluginClass;
+    }
+    if (lastSlot >= 0 && signalIndex >= 0)
+        QMetaObject::connect(order, signalIndex, plugin, lastSlot);
 }
 
 } // namespace
