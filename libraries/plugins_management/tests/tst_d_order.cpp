@@ -127,6 +127,7 @@ private slots:
     void resolvesDestinationsAndTimeouts_data();
     void resolvesDestinationsAndTimeouts();
     void offersSpecialCommandsToLiveOrdersOnly();
+    void saysASpecialCommandUnmanagedOnceNoOrderLives();
     void finishesOnceHandingOverItsResults();
     void answersAOneShotEndingWithNothingOnce();
     void sendsWhatACommandAnswersWhileItStarts_data();
@@ -513,6 +514,31 @@ void TestDOrder::offersSpecialCommandsToLiveOrdersOnly()
     m_plugin->messenger()->sltReceiveMessage(9999, c_sender, m_plugin->objectId(), IMessenger::Command,
                                              { { "code", "skipStep" }, { "data", QVariantMap() } });
     QTRY_COMPARE_WITH_TIMEOUT(SilentRecurrentCommand::skips, 1, StationTest::c_eventuallyMs);
+}
+
+// Once every order has ended, nothing takes a special command: the
+// endpoint says so, as of any code that nobody handles.
+void TestDOrder::saysASpecialCommandUnmanagedOnceNoOrderLives()
+{
+    m_plugin->declareInstructionCommand(new ReadCommand);
+    m_plugin->declareInstructionCommand(new SilentRecurrentCommand);
+    m_plugin->receiveInstruction(50, c_sender, QStringLiteral("listen"), {}, 9000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->findChildren<DOrder *>().size(), 1, StationTest::c_eventuallyMs);
+    const quint64 listening = m_plugin->findChildren<DOrder *>().first()->orderId();
+
+    StationTest::LogCapture log;
+    const QVariantMap skip { { "code", "skipStep" }, { "data", QVariantMap() } };
+    SilentRecurrentCommand::skips = 0;
+    m_plugin->messenger()->sltReceiveMessage(9998, c_sender, m_plugin->objectId(), IMessenger::Command, skip);
+    QTRY_COMPARE_WITH_TIMEOUT(SilentRecurrentCommand::skips, 1, StationTest::c_eventuallyMs);
+    QCOMPARE(log.count(QStringLiteral("unmanaged command code")), 0);
+
+    m_plugin->receiveInstruction(51, c_sender, QStringLiteral("stopListen"), { { "orderId", listening } }, 9000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_plugin->findChildren<DOrder *>().size(), 0, StationTest::c_eventuallyMs);
+    m_plugin->messenger()->sltReceiveMessage(9999, c_sender, m_plugin->objectId(), IMessenger::Command, skip);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("WARNING: unmanaged command code : \"skipStep\" from")), 1,
+                              StationTest::c_eventuallyMs);
+    QCOMPARE(SilentRecurrentCommand::skips, 1);
 }
 
 void TestDOrder::finishesOnceHandingOverItsResults()

@@ -9,6 +9,8 @@
 
 #include <QMetaMethod>
 #include <QPointer>
+#include <QThread>
+#include <QVector>
 #include <QStringBuilder>
 
 #include <utility>
@@ -38,13 +40,83 @@ QString orderNameSuffix(quint64 orderId, const QSharedPointer<ICommand> &command
     return QString::number(orderId) % QLatin1Char('(') % command->commandName() % QLatin1Char(')');
 }
 
+// Every order is joined to its plug-in: the slot is looked up by name once
+// per plug-in class and thread, and joined by its index, which skips the
+// checks of a connection by name or by QMetaMethod.
 void connectToPlugin(DOrder *order, QObject *plugin)
 {
-    const int index = plugin->metaObject()->indexOfSlot(c_pluginOrderFinishedSlot);
-    if (index >= 0)
-        QObject::connect(order, QMetaMethod::fromSignal(&DOrder::sigOrderFinished), plugin,
-                         plugin->metaObject()->method(index));
+    static const int signalIndex = DOrder::staticMetaObject.indexOfSignal("sigOrderFinished(qulonglong,bool)");
+    thread_local const QMetaObject *lastClass = nullptr;
+    thread_local int lastSlot = -1;
+    const QMetaObject *pluginClass = plugin->metaObject();
+    if (pluginClass != lastClass) {
+        lastSlot = pluginClass->indexOfSlot(c_pluginOrderFinishedSlot);
+        lastClass = pluginClass;
+    }
+    if (lastSlot >= 0 && signalIndex >= 0)
+        QMetaObject::connect(order, signalIndex, plugin, lastSlot);
 }
+
+/*!
+ * The special commands of the live orders of one endpoint, declared once
+ * on its messenger and handed on to every order alive when one comes.
+ *
+ * Declaring the codes for every order, and dropping them again as it goes,
+ * cost more than most orders' own work. A child of the messenger, on its
+ * thread: found again among the messenger's few children.
+ */
+class DOrderSpecialCommands : public QObject
+{
+public:
+    //! The messenger's table, made with its first order; none for an order on another thread.
+    static DOrderSpecialCommands *of(DMessenger *messenger, bool make)
+    {
+        for (QObject *child : messenger->children()) {
+            if (auto *table = dynamic_cast<DOrderSpecialCommands *>(child))
+                return table;
+        }
+        if (!make || messenger->thread() != QThread::currentThread())
+            return nullptr;
+        return new DOrderSpecialCommands(messenger);
+    }
+
+    void add(DOrder *order) { m_orders.append(order); }
+    void remove(DOrder *order) { m_orders.removeOne(order); }
+
+private:
+    explicit DOrderSpecialCommands(DMessenger *messenger)
+        : QObject(messenger)
+        , m_messenger(messenger)
+    {
+        for (const QString &code : DOrder::specialCommandCodes())
+            messenger->declareCommand(code, DMessenger::CommandHandler(this, &DOrderSpecialCommands::run));
+    }
+
+    void run(const QUuid &src, const QString &code, const QVariantMap &data)
+    {
+        // Nobody listens while no order is alive: said as the messenger says
+        // it of a code that has no handler at all.
+        if (m_orders.isEmpty()) {
+            if (m_messenger->commandHandlerCount(code) == 1)
+                D_OBJECT_LOG(critical, m_messenger) << "WARNING: unmanaged command code :" << code << "from" << src
+                                << "with data :" << convVariantMapToString(data);
+            return;
+        }
+        // The latest order first, as the messenger runs its own handlers;
+        // guarded, since an order may end another one while it runs.
+        QVector<QPointer<DOrder>> orders;
+        orders.reserve(m_orders.size());
+        for (auto it = m_orders.crbegin(); it != m_orders.crend(); ++it)
+            orders.append(*it);
+        for (const QPointer<DOrder> &order : qAsConst(orders)) {
+            if (order)
+                order->runSpecialCommand(src, code, data);
+        }
+    }
+
+    DMessenger *m_messenger;
+    QVector<DOrder *> m_orders;
+};
 
 } // namespace
 
@@ -113,13 +185,24 @@ DOrder::DOrder(quint64 orderId, quint64 msgId, const QUuid &src, const QSharedPo
     // ends nothing: only the command's finish ends an order. An order does
     // not listen to its messenger's errors and acknowledgements, which
     // would wake every live order of the instance for each of them.
+    if (auto *table = DOrderSpecialCommands::of(m_messenger.data(), true)) {
+        table->add(this);
+        return;
+    }
     for (const QString &code : specialCommandCodes())
         m_messenger->declareCommand(code, DMessenger::CommandHandler(this, &DOrder::runSpecialCommand));
 }
 
-// The messenger drops the special-command handlers of an order once it is
-// gone, so a special command arriving later reaches only live orders.
-DOrder::~DOrder() = default;
+// A gone order leaves the table of special commands (the messenger drops
+// the handlers of one declared on its own), so a special command arriving
+// later reaches only live orders.
+DOrder::~DOrder()
+{
+    if (m_messenger) {
+        if (auto *table = DOrderSpecialCommands::of(m_messenger.data(), false))
+            table->remove(this);
+    }
+}
 
 QStringList DOrder::specialCommandCodes()
 {
