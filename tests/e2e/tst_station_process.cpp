@@ -1647,13 +1647,19 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
         QSKIP(qPrintable(missing));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    StationTest::UnansweringNetwork network(folder.filePath(QStringLiteral("network")));
-    QVERIFY(network.isValid());
     SyslogReceiver syslog;
     QVERIFY(syslog.start());
 
     Station station(QStringLiteral("ST-21"));
     QVERIFY(station.prepare(m_broker.port(), syslog.port(), folder.filePath(QStringLiteral("share"))));
+    // The silent share is mounted in the removable drive, where the storage page browses.
+    const QString removableRoot
+        = QDir::cleanPath(station.program.sequencesPath() + QStringLiteral("/../../removable_storage"));
+    const QString onShare = QStringLiteral("line_share");
+    StationTest::UnansweringNetwork network(
+        folder.filePath(QStringLiteral("network")), QDir(removableRoot).filePath(onShare));
+    QVERIFY(network.isValid());
+    QVERIFY(QDir(removableRoot).mkpath(QStringLiteral("exports")));
     // A run of the station, and a report, both there before the share goes.
     const QString runDatabase = QStringLiteral("example_database_1_O.sqlite");
     QVERIFY(QFile::copy(StationTest::sourcePath(QStringLiteral(EXAMPLE_RESULTS_DATABASE)),
@@ -1769,6 +1775,46 @@ void TestStationProcess::aReportsFolderThatDoesNotAnswerLeavesTheWindowFree()
         return window.click(QStringLiteral("configurationTab_directories"))
             && window.waitForItem(QStringLiteral("locationsList"), QStringLiteral("ConfigurationDirectories"), 1000);
     }),
+        qPrintable(why()));
+
+    // A new folder: its editor browses the removable drive, into the folder
+    // on the silent share and back, twice. It says that it looks, then that
+    // the folder does not answer; the drive's own folders stay listed.
+    QVERIFY2(window.click(QStringLiteral("addButton"), QStringLiteral("locationsList")), qPrintable(why()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("PopupFolderSelect"), QString(), QStringLiteral("opened"), true),
+        qPrintable(why()));
+    const QString browser = QStringLiteral("folderBrowser");
+    const QString shareRow = QStringLiteral("subDirectoryRow_") + onShare;
+    const auto doubleClickOn = [&](const QString &name) {
+        const QJsonObject found = window.ask({ { QStringLiteral("op"), QStringLiteral("find") },
+            { QStringLiteral("name"), name }, { QStringLiteral("under"), browser } });
+        const QJsonArray rect = found.value(QStringLiteral("rect")).toArray();
+        return rect.size() == 4
+            && window.clickAt(
+                QPoint(rect.at(0).toInt() + rect.at(2).toInt() / 2, rect.at(1).toInt() + rect.at(3).toInt() / 2), 2);
+    };
+    for (int time = 0; time < 2; ++time) {
+        QVERIFY2(window.waitForItem(shareRow, browser), qPrintable(why()));
+        QVERIFY2(window.waitForItem(QStringLiteral("subDirectoryRow_exports"), browser), qPrintable(why()));
+        QVERIFY2(doubleClickOn(shareRow), qPrintable(why()));
+        QVERIFY2(window.waitForProperty(
+                     QStringLiteral("folderNotAnsweringLabel"), browser, QStringLiteral("visible"), true),
+            qPrintable(why()));
+        QVERIFY2(window.property(QStringLiteral("contentOfLabel"), browser, QStringLiteral("text"))
+                     .toString()
+                     .endsWith(onShare),
+            qPrintable(why()));
+        QVERIFY2(window.waitForProperty(
+                     QStringLiteral("previousFolderButton"), browser, QStringLiteral("enabled"), true),
+            qPrintable(why()));
+        QVERIFY2(window.click(QStringLiteral("previousFolderButton"), browser), qPrintable(why()));
+        QVERIFY2(window.waitForProperty(
+                     QStringLiteral("folderNotAnsweringLabel"), browser, QStringLiteral("visible"), false),
+            qPrintable(why()));
+    }
+    QVERIFY2(window.waitForItem(QStringLiteral("subDirectoryRow_exports"), browser), qPrintable(why()));
+    QVERIFY2(window.click(QStringLiteral("cancelButton"), QStringLiteral("folderHeader")), qPrintable(why()));
+    QVERIFY2(window.waitForProperty(QStringLiteral("PopupFolderSelect"), QString(), QStringLiteral("opened"), false),
         qPrintable(why()));
     QVERIFY2(window.click(QStringLiteral("configurationTab_home")), qPrintable(why()));
     QVERIFY2(window.waitForItem(QStringLiteral("tile_viewReport"), QStringLiteral("MainPage")), qPrintable(why()));

@@ -53,13 +53,13 @@ bool writeText(const QString &path, const QByteArray &text)
 
 } // namespace
 
-UnansweringNetwork::UnansweringNetwork(const QString &folder)
+UnansweringNetwork::UnansweringNetwork(const QString &folder, const QString &deadFolder)
 {
     const QDir dir(folder);
     m_resolverFile = dir.filePath(QStringLiteral("resolv.conf"));
-    m_deadFolder = dir.filePath(QStringLiteral("dead-share"));
+    m_deadFolder = deadFolder.isEmpty() ? dir.filePath(QStringLiteral("dead-share")) : deadFolder;
     m_script = dir.filePath(QStringLiteral("unanswering_launcher.py"));
-    if (!QDir().mkpath(m_deadFolder) || !writeText(m_script, c_launcherScript))
+    if (!QDir().mkpath(folder) || !QDir().mkpath(m_deadFolder) || !writeText(m_script, c_launcherScript))
         return;
 
     // A free address of the loopback network: other tests may hold one.

@@ -26,8 +26,12 @@ namespace StationTest {
 class UnansweringNetwork
 {
 public:
-    //! Makes the name server and the files in \a folder; see isValid().
-    explicit UnansweringNetwork(const QString &folder);
+    /*!
+     * Makes the name server and the files in \a folder; see isValid(). The
+     * dead share is mounted on \a deadFolder, made if missing ("dead-share"
+     * in \a folder by default): a folder the program browses may lie on it.
+     */
+    explicit UnansweringNetwork(const QString &folder, const QString &deadFolder = QString());
     ~UnansweringNetwork();
     UnansweringNetwork(const UnansweringNetwork &) = delete;
     UnansweringNetwork &operator=(const UnansweringNetwork &) = delete;

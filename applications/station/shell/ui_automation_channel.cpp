@@ -367,6 +367,9 @@ QJsonObject UiAutomationChannel::click(const QJsonObject &request)
     QMouseEvent release(QEvent::MouseButtonRelease, point, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &release);
     if (twice) {
+        // A second press, then the double click, in the order a platform gives them.
+        QMouseEvent second(QEvent::MouseButtonPress, point, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &second);
         QMouseEvent again(QEvent::MouseButtonDblClick, point, point, global, Qt::LeftButton, Qt::LeftButton,
             Qt::NoModifier);
         QCoreApplication::sendEvent(window, &again);

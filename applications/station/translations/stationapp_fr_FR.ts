@@ -6060,6 +6060,10 @@
         <source>The reports folder %1 does not answer: the share it lies on may be out of reach. Reports made meanwhile are kept on the station.</source>
         <translation>Le dossier des rapports %1 ne répond pas : le partage où il se trouve est peut-être hors d&apos;atteinte. Les rapports faits entre-temps sont gardés sur le poste.</translation>
     </message>
+    <message id="PopupFolderSelect_Looking">
+        <source>Looking at the folder…</source>
+        <translation>Consultation du dossier…</translation>
+    </message>
     <message id="PopupFolderSelect_Folder_does_not_answer">
         <source>This folder does not answer: check its drive or its network, then open it again</source>
         <translation>Ce dossier ne répond pas : vérifiez son support ou son réseau, puis ouvrez-le à nouveau</translation>

@@ -90,27 +90,25 @@ void Directories::setCurrentRelativePath(const QString &folderType, const QStrin
     m_currentFolderType = folderType;
     if (!isBrowsableType(folderType)) {
         // Shares are not browsed here; an unknown type has no root to browse.
+        ++m_browseRequest;
         m_currentDirectory.clear();
         m_currentDirectoryAnswers = true;
+        m_currentDirectoryLooking = false;
+        m_currentDirectoryValid = false;
         dropPick();
         emit currentPathChanged();
         return;
     }
     const QString root = QDir::cleanPath(rootPath(folderType));
     const QString wanted = QDir::cleanPath(root + QLatin1Char('/') + path);
-    // Following the links of a folder that does not answer would wait with
-    // it: it is shown as not answering, with nothing in it.
-    if (isFileInDirectoryTree(root, wanted) && DFolderProbe::lookAt(wanted) == DFolderProbe::NotAnswering) {
-        browse(wanted);
-        return;
-    }
-    // The browser never leaves the root, neither by ".." nor through a link.
-    if (isFileInDirectoryTree(root, wanted) && isFileInDirectoryTree(resolvedPath(root), resolvedPath(wanted))) {
-        browse(wanted);
-    } else {
+    // The browser never leaves the root, neither by ".." (refused here) nor
+    // through a link (refused by the look, which alone follows links).
+    if (!isFileInDirectoryTree(root, wanted)) {
         D_LOG(warning) << "WARNING: path outside of the" << folderType << "storage, its root is shown:" << path;
         browse(root);
+        return;
     }
+    browse(wanted, root);
 }
 
 void Directories::changeDirectory(int index)
@@ -141,11 +139,11 @@ void Directories::goToParentDirectory()
     browse(isFileInDirectoryTree(root, parent) ? parent : root);
 }
 
-void Directories::browse(const QString &absolutePath)
+void Directories::browse(const QString &absolutePath, const QString &confinedTo)
 {
     m_currentDirectory = absolutePath;
     dropPick();
-    updateSubDirectoriesModel();
+    listCurrentDirectory(confinedTo);
 }
 
 void Directories::dropPick()
@@ -156,19 +154,62 @@ void Directories::dropPick()
 
 void Directories::updateSubDirectoriesModel()
 {
+    listCurrentDirectory(QString());
+}
+
+void Directories::listCurrentDirectory(const QString &confinedTo)
+{
+    const quint64 request = ++m_browseRequest;
     m_subDirectories->clear();
     m_currentDirectoryAnswers = true;
-    if (!m_currentDirectory.isEmpty()) {
-        const QString root = rootPath(m_currentFolderType);
-        // Listed off the window's thread: a removable drive or a mount that
-        // stopped answering leaves the browser empty, not the window frozen.
-        QFileInfoList entries;
-        m_currentDirectoryAnswers
-            = DFolderProbe::listFolders(m_currentDirectory, &entries) != DFolderProbe::NotAnswering;
-        for (const QFileInfo &entry : qAsConst(entries))
-            m_subDirectories->append(FileInfo::create(entry, root, m_currentFolderType));
-    }
+    m_currentDirectoryValid = false;
+    m_currentDirectoryLooking = !m_currentDirectory.isEmpty();
     emit currentPathChanged();
+    if (!m_currentDirectory.isEmpty())
+        lookAtCurrentDirectory(request, confinedTo);
+}
+
+void Directories::lookAtCurrentDirectory(quint64 request, const QString &confinedTo)
+{
+    // What the look found, filled on its own thread and read once it answered.
+    struct Listing
+    {
+        QString shown;
+        QFileInfoList folders;
+    };
+    const auto listing = std::make_shared<Listing>();
+    const QString asked = m_currentDirectory;
+    // Listed off the window's thread, links resolved there too: a drive or
+    // a mount that stopped answering leaves the browser saying so, and the
+    // window free; the answer comes back to this thread.
+    const auto look = [listing, confinedTo](const QString &folder) {
+        listing->shown = folder;
+        if (!confinedTo.isEmpty() && !isFileInDirectoryTree(resolvedPath(confinedTo), resolvedPath(folder)))
+            listing->shown = QDir::cleanPath(confinedTo);
+        if (!QFileInfo(listing->shown).isDir())
+            return DFolderProbe::Missing;
+        listing->folders = QDir(listing->shown)
+                               .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                                   QDir::DirsFirst | QDir::Name);
+        return DFolderProbe::Present;
+    };
+    DFolderProbe::runLater(asked, this, look, [this, request, listing, asked](DFolderProbe::Answer answer) {
+        // A later browse asked something else: this answer shows nothing.
+        if (request != m_browseRequest)
+            return;
+        m_currentDirectoryLooking = false;
+        m_currentDirectoryAnswers = answer != DFolderProbe::NotAnswering;
+        m_currentDirectoryValid = answer == DFolderProbe::Present;
+        if (answer != DFolderProbe::NotAnswering && listing->shown != QDir::cleanPath(asked)) {
+            D_LOG(warning) << "WARNING: path outside of the" << m_currentFolderType
+                           << "storage, its root is shown:" << asked;
+            m_currentDirectory = listing->shown;
+        }
+        const QString root = rootPath(m_currentFolderType);
+        for (const QFileInfo &entry : qAsConst(listing->folders))
+            m_subDirectories->append(FileInfo::create(entry, root, m_currentFolderType));
+        emit currentPathChanged();
+    });
 }
 
 QString Directories::currentPath() const
@@ -192,7 +233,12 @@ bool Directories::currentPathHasParent() const
 
 bool Directories::isCurrentDirectoryValid() const
 {
-    return !m_currentDirectory.isEmpty() && DFolderProbe::lookAt(m_currentDirectory) == DFolderProbe::Present;
+    return !m_currentDirectory.isEmpty() && !m_currentDirectoryLooking && m_currentDirectoryValid;
+}
+
+bool Directories::currentDirectoryLooking() const
+{
+    return m_currentDirectoryLooking;
 }
 
 bool Directories::currentDirectoryAnswers() const

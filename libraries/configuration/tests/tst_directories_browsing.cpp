@@ -93,6 +93,8 @@ private slots:
 
 private:
     void writeMountTable();
+    // Waits for the look of the folder browsed, which runs on a worker.
+    bool listed() const;
 
     FakeShareManager *shareManager(const QString &aliasName) const;
 
@@ -132,6 +134,11 @@ void TestDirectoriesBrowsing::init()
     m_directories->loadSettings(configuration);
 }
 
+bool TestDirectoriesBrowsing::listed() const
+{
+    return QTest::qWaitFor([this] { return !m_directories->property("currentDirectoryLooking").toBool(); });
+}
+
 FakeShareManager *TestDirectoriesBrowsing::shareManager(const QString &aliasName) const
 {
     for (const QPointer<FakeShareManager> &manager : m_shares->managers()) {
@@ -157,6 +164,7 @@ void TestDirectoriesBrowsing::browsingStartsAtTheRoot()
 {
     QSignalSpy changed(m_directories.get(), &Directories::currentPathChanged);
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QString());
+    QVERIFY(listed());
     QVERIFY(!changed.isEmpty());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("."));
     QCOMPARE(m_directories->currentPath(), QString());
@@ -174,7 +182,9 @@ void TestDirectoriesBrowsing::browsingStartsAtTheRoot()
 void TestDirectoriesBrowsing::browsingEntersAndPicksSubDirectories()
 {
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QString());
+    QVERIFY(listed());
     m_directories->changeDirectory(rowOf(m_directories->subDirectories(), QStringLiteral("A")));
+    QVERIFY(listed());
     QCOMPARE(rowNames(m_directories->subDirectories()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A"));
     QVERIFY(m_directories->currentPathHasParent());
@@ -194,6 +204,7 @@ void TestDirectoriesBrowsing::browsingEntersAndPicksSubDirectories()
     // A row that is not there leaves the directory as it is and drops the pick.
     m_directories->selectDirectory(1);
     m_directories->changeDirectory(5);
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A"));
     QCOMPARE(m_directories->selectedDirectoryIndex(), Directories::C_InvalidIndex);
     QCOMPARE(m_directories->currentPath(), QStringLiteral("A"));
@@ -202,11 +213,15 @@ void TestDirectoriesBrowsing::browsingEntersAndPicksSubDirectories()
 void TestDirectoriesBrowsing::parentOfTheRootIsTheRoot()
 {
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A/B"));
+    QVERIFY(listed());
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A"));
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("."));
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("."));
     QVERIFY(!m_directories->currentPathHasParent());
     QVERIFY(m_directories->isCurrentDirectoryValid());
@@ -222,30 +237,37 @@ void TestDirectoriesBrowsing::linksAreNotListed()
     file.close();
 
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
+    QVERIFY(listed());
     QCOMPARE(rowNames(m_directories->subDirectories()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
 }
 
 void TestDirectoriesBrowsing::pickIsDroppedWithTheDirectory()
 {
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
+    QVERIFY(listed());
     m_directories->selectDirectory(0);
     QCOMPARE(m_directories->currentPath(), QStringLiteral("A/B"));
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentPath(), QString());
     QCOMPARE(m_directories->selectedDirectoryIndex(), Directories::C_InvalidIndex);
 
     m_directories->changeDirectory(rowOf(m_directories->subDirectories(), QStringLiteral("A")));
+    QVERIFY(listed());
     m_directories->selectDirectory(1);
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A/B"));
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentPath(), QStringLiteral("A/B"));
 }
 
 void TestDirectoriesBrowsing::sharesAreNotBrowsed()
 {
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
+    QVERIFY(listed());
     const QStringList rows = rowNames(m_directories->subDirectories());
     QSignalSpy changed(m_directories.get(), &Directories::currentPathChanged);
     m_directories->setCurrentRelativePath(QStringLiteral("samba"), QStringLiteral("anything"));
+    QVERIFY(listed());
     QCOMPARE(changed.count(), 1);
     QVERIFY(!m_directories->isCurrentDirectoryValid());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("."));
@@ -254,6 +276,7 @@ void TestDirectoriesBrowsing::sharesAreNotBrowsed()
     QCOMPARE(rowNames(m_directories->subDirectories()), rows);
     // No directory to leave: going up browses nothing either.
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QVERIFY(!m_directories->isCurrentDirectoryValid());
 }
 
@@ -265,14 +288,24 @@ void TestDirectoriesBrowsing::aFolderThatDoesNotAnswerLeavesTheBrowserFree()
     StationTest::HeldFolder held(m_internal + QStringLiteral("/A"));
 
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QString());
+    QVERIFY(listed());
     QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
     QElapsedTimer clock;
     clock.start();
+    QSignalSpy changed(m_directories.get(), &Directories::currentPathChanged);
     m_directories->changeDirectory(rowOf(m_directories->subDirectories(), QStringLiteral("A")));
+    // The caller is not held: the browser says that it looks, and tells the answer later.
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(m_directories->property("currentDirectoryLooking").toBool());
+    QVERIFY(!m_directories->isCurrentDirectoryValid());
+    QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("A"));
+    QVERIFY(listed());
+    QCOMPARE(changed.count(), 2);
     QVERIFY(rowNames(m_directories->subDirectories()).isEmpty());
     QVERIFY(!m_directories->property("currentDirectoryAnswers").toBool());
     QVERIFY(!m_directories->isCurrentDirectoryValid());
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A/B"));
+    QVERIFY(listed());
     QVERIFY(rowNames(m_directories->subDirectories()).isEmpty());
     QVERIFY(!m_directories->isCurrentDirectoryValid());
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
@@ -280,11 +313,14 @@ void TestDirectoriesBrowsing::aFolderThatDoesNotAnswerLeavesTheBrowserFree()
 
     // Up again: the root answers, and A once its look has returned.
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
     QVERIFY(m_directories->isCurrentDirectoryValid());
     QVERIFY(held.answerAgain());
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), QStringLiteral("A"));
+    QVERIFY(listed());
     QCOMPARE(rowNames(m_directories->subDirectories()), (QStringList{QStringLiteral("B"), QStringLiteral("C")}));
     QVERIFY(m_directories->property("currentDirectoryAnswers").toBool());
 }
@@ -312,10 +348,14 @@ void TestDirectoriesBrowsing::browsingStaysInsideTheRoot()
     QVERIFY(QFile::link(m_station->path(), m_internal + QStringLiteral("/A/outside")));
 
     m_directories->setCurrentRelativePath(QStringLiteral("internal"), path);
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentRelativePath(), relativePath);
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     m_directories->goToParentDirectory();
+    QVERIFY(listed());
     QCOMPARE(m_directories->currentRelativePath(), QStringLiteral("."));
 }
 
@@ -366,7 +406,7 @@ void TestDirectoriesBrowsing::browsingFromQml()
     QMetaObject::invokeMethod(editor.get(), "open", Q_ARG(QVariant, QStringLiteral("A")));
     QCOMPARE(editor->property("relative").toString(), QStringLiteral("A"));
     QCOMPARE(editor->property("hasParent").toBool(), true);
-    QCOMPARE(editor->property("rows").toInt(), 2);
+    QTRY_COMPARE(editor->property("rows").toInt(), 2);
     m_directories->selectDirectory(1);
     QCOMPARE(editor->property("path").toString(), QStringLiteral("A/C"));
     QCOMPARE(editor->property("picked").toInt(), 1);

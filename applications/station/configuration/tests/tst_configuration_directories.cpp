@@ -386,7 +386,11 @@ private slots:
         QTRY_VERIFY(item(QStringLiteral("subDirectoryRow_exports")));
         QVERIFY(!item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
         QVERIFY(doubleClick(item(QStringLiteral("subDirectoryRow_exports"))));
+        // The editor is not held by the look: it says that it looks, then that the folder does not answer.
+        QVERIFY(item(QStringLiteral("folderLookingLabel"))->isVisible());
+        QCOMPARE(labelText(QStringLiteral("folderLookingLabel")), QStringLiteral("PopupFolderSelect_Looking"));
         QTRY_VERIFY(item(QStringLiteral("folderNotAnsweringLabel"))->isVisible());
+        QVERIFY(!item(QStringLiteral("folderLookingLabel"))->isVisible());
         QVERIFY(!item(QStringLiteral("subDirectoryRow_2026")));
         QVERIFY(!isEnabled(QStringLiteral("okButton")));
 

@@ -65,6 +65,8 @@ class SYSCONFIG_EXPORT Directories : public QObject
     Q_PROPERTY(bool currentPathHasParent READ currentPathHasParent NOTIFY currentPathChanged)
     //! False while the browsed folder does not answer (a drive or mount gone silent): nothing is listed then.
     Q_PROPERTY(bool currentDirectoryAnswers READ currentDirectoryAnswers NOTIFY currentPathChanged)
+    //! True while the browsed folder is looked at, off the window's thread: nothing is listed yet.
+    Q_PROPERTY(bool currentDirectoryLooking READ currentDirectoryLooking NOTIFY currentPathChanged)
     Q_PROPERTY(bool removableStorageAvailable READ removableStorageAvailable NOTIFY removableStorageStateChanged)
     Q_PROPERTY(int configuredNetworkStorageNbr READ configuredNetworkStorageNbr
                    NOTIFY configuredNetworkStorageNbrChanged)
@@ -171,12 +173,13 @@ public:
      */
     Q_INVOKABLE QStringList getFilesForPath(const QString &path, const QStringList &filters) const;
     /*!
-     * Whether the current directory exists; never while a share is chosen,
-     * nor while the directory does not answer. Never waits longer than a
-     * bounded look at the folder.
+     * Whether the current directory was found by its last look; never while
+     * a share is chosen, while it is looked at, nor while it does not
+     * answer. Asks no file system: it changes with currentPathChanged().
      */
     Q_INVOKABLE bool isCurrentDirectoryValid() const;
     bool currentDirectoryAnswers() const;
+    bool currentDirectoryLooking() const;
     Q_INVOKABLE static QString getInternalStorageDirectoryPath();
     Q_INVOKABLE static QString getRemovableStorageDirectoryPath();
     Q_INVOKABLE QString getTemplatesDirectoryPath()
@@ -324,8 +327,11 @@ public:
 
     /*!
      * Lists the sub-directories of the current directory into
-     * subDirectories(): directories only, no links, by name. Emits
-     * currentPathChanged().
+     * subDirectories(): directories only, no links, by name. The listing
+     * runs on a worker through DFolderProbe: the list is emptied and
+     * currentDirectoryLooking() is true at once, and currentPathChanged()
+     * comes again with the rows, or with currentDirectoryAnswers() false
+     * for a folder that does not answer within the probe's bound.
      */
     void updateSubDirectoriesModel();
 
@@ -397,8 +403,9 @@ public slots:
     /*!
      * Browses \a path below the root of \a folderType. The path is cleaned
      * and kept inside the root: one that climbs out of it, also through a
-     * link, browses the root itself. Shares ("samba") are not browsed: the
-     * current directory becomes empty.
+     * link, browses the root itself (a link is followed by the listing's
+     * look, and the root shown once it answered). Shares ("samba") are not
+     * browsed: the current directory becomes empty.
      */
     void setCurrentRelativePath(const QString &folderType, const QString &path);
     //! Goes up one directory, never above the type's root.
@@ -472,8 +479,11 @@ private:
     void onResetWatchdogExpired();
     void onTestTimeout();
     // Shows the directory at absolutePath and drops the pick, which named a
-    // sub-directory of the directory shown before.
-    void browse(const QString &absolutePath);
+    // sub-directory of the directory shown before; a confinedTo root is
+    // shown instead of a path whose links lead out of it.
+    void browse(const QString &absolutePath, const QString &confinedTo = QString());
+    void listCurrentDirectory(const QString &confinedTo);
+    void lookAtCurrentDirectory(quint64 request, const QString &confinedTo);
     void dropPick();
     // The first folder, in list order, whose mounted path is the cleaned
     // path or one of its parents; rest receives the part below it ("" or
@@ -519,6 +529,10 @@ private:
     QString m_currentFolderType;
     QString m_currentDirectory;
     bool m_currentDirectoryAnswers = true;
+    bool m_currentDirectoryLooking = false;
+    bool m_currentDirectoryValid = false;
+    // Counts the listings asked: only the last one's answer is shown.
+    quint64 m_browseRequest = 0;
     QString m_selectedSubDirectory;
     int m_selectedDirectoryIndex = C_InvalidIndex;
     OLM_FileInfo *m_subDirectories = new OLM_FileInfo(this);

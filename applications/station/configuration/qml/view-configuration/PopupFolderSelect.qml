@@ -400,6 +400,18 @@ UiPopup {
                 onDoubleClickedOnIndex: directories.changeDirectory(index)
             }
 
+            // The folder is listed on a worker: say so over the empty list meanwhile.
+            UiLabel {
+                objectName: "folderLookingLabel"
+                anchors.centerIn: directoriesList
+                width: directoriesList.width
+                horizontalAlignment: Text.AlignHCenter
+                visible: (d.browserRevision, directories.currentDirectoryLooking)
+                wrapMode: Text.WordWrap
+                //% "Looking at the folder…"
+                text: qsTrId("PopupFolderSelect_Looking")
+            }
+
             // A drive or mount gone silent lists nothing: say why, over the empty list.
             UiLabel {
                 objectName: "folderNotAnsweringLabel"
