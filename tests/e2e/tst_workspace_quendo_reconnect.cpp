@@ -5,6 +5,7 @@
 #include <plugins_management/plugin/d_plugins_manager.h>
 #include <device/device.h>
 #include <tool/tool.h>
+#include <test_support/log_capture.h>
 #include <test_support/wait_helpers.h>
 #include <station/workplace/workspace/workspace.h>
 
@@ -28,7 +29,9 @@ using ControllerSimulation::QuendoController;
  * manager. A controller that comes back while the station's own attempt
  * runs (as it starts, after it was refused, silent until asked, gone again
  * under it) is connected again by the station itself, and the device
- * answers and tightens. Closing and unloading then take the chain down
+ * answers and tightens. While it stays away, each refused attempt is one
+ * line of the log at most at warning level, never an error that would reach
+ * the operator's message bar. Closing and unloading then take the chain down
  * whole.
  */
 class TestWorkspaceQuendoReconnect : public QObject
@@ -44,6 +47,7 @@ private slots:
     void chainComesBackAfterTheControllerReturns();
     void chainComesBackWhenTheControllerReturnsDuringAnAttempt_data();
     void chainComesBackWhenTheControllerReturnsDuringAnAttempt();
+    void refusedAttemptsAreNoErrors();
     // Last: the station closes and unloads its workspace.
     void closingAndUnloadingTakeTheChainDown();
 
@@ -54,6 +58,8 @@ private:
     static bool reported(const QSignalSpy &spy, const QUuid &objectId, bool connected);
     //! Waits until \a changes hold the device and the tool reported down.
     bool sawTheChainGoDown(const QSignalSpy &changes) const;
+    //! Stops the controller and waits until \a changes and the tool's own link show the chain down.
+    bool takeTheControllerAway(const QSignalSpy &changes);
     //! Runs one tightening with program 3 through the tool; the controller's counter, or -1.
     int tightenThroughTheTool(double torque);
     //! Waits until the station's own attempt reached the controller: a new client accepted, one request made.
@@ -91,6 +97,12 @@ bool TestWorkspaceQuendoReconnect::sawTheChainGoDown(const QSignalSpy &changes) 
     return StationTest::waitUntil([&] {
         return reported(changes, m_station->deviceId(), false) && reported(changes, m_station->toolId(), false);
     }, StationTest::c_eventuallyMs);
+}
+
+bool TestWorkspaceQuendoReconnect::takeTheControllerAway(const QSignalSpy &changes)
+{
+    m_controller.stop();
+    return sawTheChainGoDown(changes) && m_station->waitUntilToolDown();
 }
 
 int TestWorkspaceQuendoReconnect::tightenThroughTheTool(double torque)
@@ -252,9 +264,7 @@ void TestWorkspaceQuendoReconnect::chainComesBackWhenTheControllerReturnsDuringA
     QSignalSpy changes(m_workspace.data(), &Workspace::sigDeviceConnectionChanged);
     const quint16 port = m_controller.port();
 
-    m_controller.stop();
-    QVERIFY2(sawTheChainGoDown(changes), "the workspace did not see the device and the tool go down");
-    QVERIFY(m_station->waitUntilToolDown());
+    QVERIFY2(takeTheControllerAway(changes), "the workspace did not see the device and the tool go down");
     changes.clear();
 
     // Nobody asks: the station's own reconnection is the one under way. Each attempt
@@ -302,6 +312,36 @@ void TestWorkspaceQuendoReconnect::chainComesBackWhenTheControllerReturnsDuringA
     const int counter = m_controller.eventCount();
     QCOMPARE(tightenThroughTheTool(10.5 + counter), counter + 1);
     QCOMPARE(m_controller.lockState(), 1);
+}
+
+void TestWorkspaceQuendoReconnect::refusedAttemptsAreNoErrors()
+{
+    DNotificationItem *item = deviceItem();
+    QVERIFY(item);
+    QTRY_VERIFY_WITH_TIMEOUT(item->isConnected(), StationTest::c_eventuallyMs);
+    QSignalSpy changes(m_workspace.data(), &Workspace::sigDeviceConnectionChanged);
+    const quint16 port = m_controller.port();
+    QVERIFY2(takeTheControllerAway(changes), "the workspace did not see the device and the tool go down");
+
+    // The controller stays away for two of the station's attempts; each is refused at once.
+    StationTest::LogCapture log(true);
+    const QString refused = QStringLiteral("could not be connected: trying again");
+    QVERIFY2(StationTest::waitUntil([&] { return log.count(refused) >= 2; }, 2 * StationTest::c_eventuallyMs),
+        "the station did not say that it tries the device again");
+    QVERIFY(m_controller.start(port));
+    QVERIFY2(StationTest::waitUntil([&] { return item->isConnected(); }, StationTest::c_eventuallyMs),
+        "the controller back, the station did not connect its device again");
+
+    // The failed attempt is said once, as news; nothing of it is an error.
+    const QList<StationTest::LogCapture::Line> lines = log.lines();
+    QStringList errors;
+    for (const StationTest::LogCapture::Line &line : lines) {
+        if (line.type == QtCriticalMsg || line.type == QtFatalMsg)
+            errors << line.text;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    for (const StationTest::LogCapture::Line &line : log.linesContaining(refused))
+        QVERIFY2(line.type == QtInfoMsg || line.type == QtWarningMsg, qPrintable(line.text));
 }
 
 void TestWorkspaceQuendoReconnect::closingAndUnloadingTakeTheChainDown()

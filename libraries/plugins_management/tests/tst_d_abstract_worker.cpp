@@ -174,6 +174,7 @@ private slots:
     void runsAnOrderItHoldsAgain();
     void refusesOrdersWhileDisconnected_data();
     void refusesOrdersWhileDisconnected();
+    void answersADisconnectOfADownLinkAsDone();
     void runsQueuedOrdersOneAtATimeInStartOrder();
     void failsAnAnswerThatNeverComes();
     void takesTheFlagOfALateAnswerFromIt_data();
@@ -410,7 +411,6 @@ void TestDAbstractWorker::refusesOrdersWhileDisconnected_data()
 {
     QTest::addColumn<QString>("command");
     QTest::newRow("declared") << "succeed";
-    QTest::newRow("built-in") << "disconnect";
     QTest::newRow("connect with another case") << "Connect";
     QTest::newRow("undeclared") << "unknown";
 }
@@ -1089,6 +1089,23 @@ void TestDAbstractWorker::endsAnOlderConnectThatANewerOneReplaces()
     QCOMPARE(lastOf(c_done, older), failure(older, "connect", in, "Dropped from queue"));
     QCOMPARE(lastOf(c_answer, newer), newerAnswer);
     QVERIFY(lastOf(c_done, newer).isEmpty());
+}
+
+void TestDAbstractWorker::answersADisconnectOfADownLinkAsDone()
+{
+    // The link never came up (its peer refused it): closing it is done, not refused.
+    m_worker->linkUp = false;
+    m_worker->declareInstantConnect();
+    const quint64 disconnect = start(QStringLiteral("disconnect"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->count(c_done), 1, StationTest::c_eventuallyMs);
+    QCOMPARE(m_log->count(c_error), 0);
+    QCOMPARE(lastOf(c_answer, disconnect), QVariantMap({ { "doneOk", true }, { "disconnected", true } }));
+    QCOMPARE(lastOf(c_done, disconnect), c_doneOk);
+
+    // The worker is left clean: the next "connect" runs.
+    const quint64 connect = start(QStringLiteral("connect"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_log->count(c_answer), 2, StationTest::c_eventuallyMs);
+    QCOMPARE(lastOf(c_answer, connect), QVariantMap({ { "connected", true } }));
 }
 
 void TestDAbstractWorker::disconnectsFromTheServer()

@@ -70,6 +70,8 @@ public:
     ~DWorkerOpenProtocol() override;
 
     bool isConnected() override;
+    //! Its session is its own and keeps trying by itself: a "disconnect" while it is down is refused.
+    bool closesADownLink() const override { return false; }
 
     bool libConnect(quint64 orderId, const QVariantMap &in, QVariantMap &out);
     bool libDisconnect(quint64 orderId, const QVariantMap &in, QVariantMap &out);

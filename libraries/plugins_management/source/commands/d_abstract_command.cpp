@@ -93,6 +93,12 @@ bool DAbstractCommand::endsWithInstruction(quint64 instructionId) const
     return true;
 }
 
+bool DAbstractCommand::takeEndAsOutcome(quint64 instructionId)
+{
+    Q_UNUSED(instructionId)
+    return false;
+}
+
 quint64 DAbstractCommand::getOrderId() const
 {
     return hasData() ? m_data->orderId() : 0;

@@ -61,6 +61,17 @@ bool DCmdConnect::receiveConnectReply(quint64 instructionId, const QVariantMap &
     return ok;
 }
 
+bool DCmdConnect::takeEndAsOutcome(quint64 instructionId)
+{
+    Q_UNUSED(instructionId)
+    // A link that was up and went without a word is lost footing, not an outcome.
+    if (m_isConnected)
+        return false;
+    // Its requester hears of the failed attempt before the order ends.
+    commandUpdateResult(c_connected, false);
+    return true;
+}
+
 bool DCmdConnect::finishTheCommand(bool &done)
 {
     if (m_isConnected) {

@@ -576,6 +576,13 @@ void DCommandData::instructionFinished(quint64 instructionId, bool doneOk)
             m_command->finishTheCommand(done);
         return;
     }
+    if (lostFooting && m_command->takeEndAsOutcome(instructionId)) {
+        D_LOG(debug) << "Instruction" << instruction->commandName() << "(instructionId =" << instructionId
+                     << ") of the command" << m_commandName << "ended by itself as an expected outcome";
+        bool ended = true;
+        m_command->finishTheCommand(ended);
+        return;
+    }
     if (!doneOk || lostFooting) {
         // Why it ended is why the command fails; a side instruction's end above is not.
         if (!doneOk && instruction)

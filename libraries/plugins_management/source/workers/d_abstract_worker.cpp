@@ -178,11 +178,35 @@ void DAbstractWorker::sltStartOrder(qulonglong orderId, const QString &commandNa
 {
     if (!hasData())
         return;
+    if (!isConnected() && commandName == QLatin1String("disconnect") && closesADownLink()) {
+        closeDownLink(orderId, parameters);
+        return;
+    }
     if (!isConnected() && commandName != QLatin1String("connect")) {
         emit sigOrderError(orderId, { { QStringLiteral("Connection"), QStringLiteral("Undone") } });
         return;
     }
     m_data->addOrder(orderId, commandName, parameters, timeout);
+}
+
+void DAbstractWorker::closeDownLink(qulonglong orderId, const QVariantMap &parameters)
+{
+    // What its caller asks for is already so: the link is down. What may be left of it (an attempt under way,
+    // a worker that keeps trying by itself) is closed by the worker's own "disconnect", run at once rather
+    // than queued, since the queue waits for a link that will not come. Nothing went wrong: it is done.
+    const DWorkerFunction function = m_data->function(QStringLiteral("disconnect"));
+    QVariantMap out;
+    const bool doneOk = !function.isEmpty() && function(orderId, parameters, out);
+    // The link was down before: it is not being taken down now.
+    if (doneOk)
+        setStatus(CePsDisconnected);
+    out.insert(c_doneOk, doneOk);
+    out.insert(QStringLiteral("disconnected"), !isConnected());
+    emit sigOrderAnswer(orderId, out);
+    if (doneOk)
+        emit sigOrderDone(orderId, { { c_doneOk, true }, { QStringLiteral("errorCode"), 0 } });
+    else
+        emit sigOrderError(orderId, { { QStringLiteral("errDetails"), QStringLiteral("The link could not be closed") } });
 }
 
 void DAbstractWorker::startOrderFromDestination(qulonglong orderId, const QString &commandName,
@@ -326,6 +350,10 @@ bool DAbstractWorker::cbDisconnect(qulonglong orderId, const QVariantMap &in, QV
     Q_UNUSED(orderId)
     setStatus(CePsDisconnecting);
     const int timeout = in.value(c_timeout, c_defaultTimeout).toInt();
+    // An attempt under way ends here too: its window must not start another one.
+    if (m_connectionTimer)
+        m_connectionTimer->stop();
+    m_connectAttempts = 0;
     m_socket->abort();
     m_socket->close();
     bool doneOk = true;

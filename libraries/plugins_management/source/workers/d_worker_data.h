@@ -60,6 +60,8 @@ public:
     explicit DWorkerData(DAbstractWorker *worker);
 
     bool declareFunction(const QString &commandName, const DWorkerFunction &function);
+    //! The function declared for \a commandName; empty when none is.
+    DWorkerFunction function(const QString &commandName) const { return m_functions.value(commandName); }
     ILocalWorker::EnPluginStatus status() const { return m_status; }
     void setStatus(ILocalWorker::EnPluginStatus status);
     //! Takes an order of the worker's caller; an id the keep-alive holds, unqueued, passes to the caller.

@@ -116,6 +116,15 @@ public:
      * logged and the command runs on.
      */
     virtual bool endsWithInstruction(quint64 instructionId) const;
+    /*!
+     * Whether the standing sub-instruction \a instructionId, which ended by
+     * itself and well while the command runs, ended as one of the outcomes
+     * the command expects (an attempt that failed and said so). A command
+     * that answers true has reported that outcome; it then ends well and
+     * nothing is logged as a failure. False by default: the command has lost
+     * its footing, ends with "doneOk" false and a critical line says so.
+     */
+    virtual bool takeEndAsOutcome(quint64 instructionId);
 
     // Parameter lookups ------------------------------------------------------
 

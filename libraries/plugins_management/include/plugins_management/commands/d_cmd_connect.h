@@ -12,8 +12,11 @@
  * instruction or the element's parameters ("-1" when neither has one; an
  * empty text sends none). The command is recurrent: it runs until its stop
  * "disconnect" arrives, or until a lower element reports the connection
- * down after it was up. Its end stops the lower elements' own "connect",
- * so a "disconnect" runs down the element tree.
+ * down after it was up. A lower element whose "connect" ends by itself
+ * before the link was ever up (a driver's attempt refused by its peer) has
+ * given its outcome: the command reports "connected" false and ends, done.
+ * Its end stops the lower elements' own "connect", so a "disconnect" runs
+ * down the element tree.
  */
 class PLUGINFRAMEWORK_EXPORT DCmdConnect : public DAbstractCommand
 {
@@ -26,6 +29,8 @@ public:
     bool executeTheCommand() override;
     //! Reports "connected" false first when the connection was up.
     bool finishTheCommand(bool &done) override;
+    //! A lower "connect" that ended by itself with the link down is the failed attempt's outcome.
+    bool takeEndAsOutcome(quint64 instructionId) override;
     QSharedPointer<ICommand> clone(const QVariantMap &parameters) override;
 
     //! Takes the reply of every lower element's "connect"; false when it has no "connected".

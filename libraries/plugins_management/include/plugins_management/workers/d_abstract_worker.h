@@ -26,8 +26,12 @@ using DWorkerFunction = DCallback<bool(quint64, const QVariantMap &, QVariantMap
  * A derived worker declares a worker function per command name with
  * declareFunction() and tells with isConnected() whether its link is up.
  * The plug-in's local destination starts orders through sltStartOrder():
- * while the link is down every order other than "connect" is refused with
- * sigOrderError(id, {"Connection": "Undone"}). Accepted orders wait in a
+ * while the link is down every order other than "connect" and "disconnect"
+ * is refused with sigOrderError(id, {"Connection": "Undone"}). A
+ * "disconnect" then finds the link already down: unless the worker says
+ * otherwise with closesADownLink(), its "disconnect" function runs at once,
+ * to close what is left of an attempt, and the order is answered done, with
+ * "disconnected" true. Accepted orders wait in a
  * queue and run one at a time, in arrival order.
  *
  * A worker function answers at once through its output map, or later: it
@@ -107,6 +111,12 @@ public:
 
     //! Whether the link to the device is up.
     virtual bool isConnected() = 0;
+    /*!
+     * Whether a "disconnect" that finds the link down is answered done
+     * (true: a link over m_socket, closed at once) or refused like every
+     * other order; a worker with a link of its own answers false.
+     */
+    virtual bool closesADownLink() const { return true; }
     //! The "connect" function: starts connecting m_socket; the outcome comes as the order's late answer.
     virtual bool cbConnect(qulonglong orderId, const QVariantMap &in, QVariantMap &out);
     //! The "disconnect" function: closes m_socket.
@@ -228,6 +238,9 @@ protected:
 
 private:
     friend class DLocalDestination;
+
+    //! Answers a "disconnect" that finds the link already down; see the class's description.
+    void closeDownLink(qulonglong orderId, const QVariantMap &parameters);
 
     //! An order the local destination started, reached through the event loop: a free worker runs it at once.
     void startOrderFromDestination(qulonglong orderId, const QString &commandName, const QVariantMap &parameters,
