@@ -289,13 +289,19 @@ void TestDWorkerSerial::ordersAreRefusedOnceDisconnected()
     QCOMPARE(bench.answers(disconnect).first().data.value(QStringLiteral("connected")), QVariant(false));
     QVERIFY(!bench.worker()->isConnected());
 
-    for (const QString &function : { QStringLiteral("write"), QStringLiteral("disconnect"),
-             QStringLiteral("listenEventsData"), QStringLiteral("setKeepAliveFonction") }) {
+    for (const QString &function : { QStringLiteral("write"), QStringLiteral("listenEventsData"),
+             QStringLiteral("setKeepAliveFonction") }) {
         const quint64 refused = bench.start(function, { { c_frame, QByteArray("x") } });
         QVERIFY(bench.waitForEnd(refused));
         QVERIFY2(!bench.endedOk(refused), qPrintable(function));
         QVERIFY(bench.answers(refused).isEmpty());
     }
+    // Closing a link that is closed already is done, not refused: a device
+    // that ends a failed attempt closes its link whatever state it is in.
+    const quint64 again = bench.start(QStringLiteral("disconnect"), QVariantMap());
+    QVERIFY(bench.waitForEnd(again));
+    QVERIFY(bench.endedOk(again));
+    QVERIFY(!bench.worker()->isConnected());
     QCOMPARE(bench.device().readAvailable(), QByteArray());
 }
 
