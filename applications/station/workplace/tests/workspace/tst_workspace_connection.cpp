@@ -119,6 +119,18 @@ private:
     }
 
     /*!
+     * A workspace over \a plant's device alone, whose "connect" answers as
+     * \a outcome says, once that "connect" has reached the device.
+     */
+    bool startWithAConnectOutcome(Station &station, const Plant &plant, const QString &outcome)
+    {
+        QJsonObject elements;
+        QJsonArray rootLinks;
+        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
+        return start(station, withRoot(elements, rootLinks)) && waitForInstruction(plant.device, QStringLiteral("connect"));
+    }
+
+    /*!
      * A workspace over \a plant's device alone, whose first "init" ended on
      * the bus, as a time-out would: the device is marked disconnected while
      * its link is still up.
@@ -290,12 +302,8 @@ private Q_SLOTS:
         StationTest::LogCapture log;
 
         Plant plant;
-        QJsonObject elements;
-        QJsonArray rootLinks;
-        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
         Station station;
-        QVERIFY(start(station, withRoot(elements, rootLinks)));
-        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        QVERIFY(startWithAConnectOutcome(station, plant, outcome));
         DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
         QVERIFY(item);
 
@@ -344,12 +352,8 @@ private Q_SLOTS:
         QFETCH(bool, loseTheLink);
         const OnlyTheWorkspaceClearsLoading loadingGuard;
         Plant plant;
-        QJsonObject elements;
-        QJsonArray rootLinks;
-        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
         Station station;
-        QVERIFY(start(station, withRoot(elements, rootLinks)));
-        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        QVERIFY(startWithAConnectOutcome(station, plant, outcome));
         const qulonglong firstOrder =
             instructions(plant.device, QStringLiteral("connect")).first().value(QStringLiteral("orderId")).toULongLong();
         const auto stopsOfFirst = [&] {
@@ -638,12 +642,8 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         const StationTimings::Override quickReconnection { { Workspace::ReconnectionIntervalTiming, 100 } };
         Plant plant;
-        QJsonObject elements;
-        QJsonArray rootLinks;
-        plant.addTo(elements, rootLinks, {{"connect", outcome}}, {}, false);
         Station station;
-        QVERIFY(start(station, withRoot(elements, rootLinks)));
-        QVERIFY(waitForInstruction(plant.device, QStringLiteral("connect")));
+        QVERIFY(startWithAConnectOutcome(station, plant, outcome));
         DNotificationItem *item = itemOf(station.workspace.data(), plant.device);
         QVERIFY(item);
 
